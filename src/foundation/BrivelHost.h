@@ -1,0 +1,29 @@
+#pragma once
+// What the core asks of the program's main window. The ui implements it; tests implement it
+// headless. Core code reaches widgets only through this interface.
+#include <string>
+
+class BrivelHost {
+public:
+    enum class MessageKind { Information, Warning, Error, Question };
+
+    virtual ~BrivelHost() = default;
+
+    // Lets the windows handle pending events (paint, input, the Esc key).
+    virtual void processMessages() = 0;
+
+    // Status label of the main window ("infolinks"); colour as 0x00BBGGRR.
+    virtual void setInfoLinksText(const std::string& text) = 0;
+    virtual void setInfoLinksColor(unsigned color) = 0;
+
+    // Message box; returns true for "yes"/OK. A headless host returns defaultAnswer.
+    virtual bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
+                            bool defaultAnswer) = 0;
+};
+
+// The host of this process; null until the main window (or a test) installs one.
+BrivelHost* getBrivelHost();
+void setBrivelHost(BrivelHost* host);
+
+// Calls the host's processMessages when a host is installed.
+void HostProcessMessages();
