@@ -1,0 +1,3 @@
+#include "imaging/BildFilterBasis.h"
+
+TBildFilterProgress BildFilter_progressZeiger;
