@@ -1,0 +1,42 @@
+#pragma once
+// Worker pools and the row-parallel loop.
+//
+// A pool is a oneTBB task arena whose concurrency is the pool's maximum worker count
+// (at least its minimum, at least 1). Changing a limit re-creates the arena lazily.
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include <oneapi/tbb/task_arena.h>
+
+class TThreadPool {
+public:
+    TThreadPool() = default;
+    TThreadPool(const TThreadPool&) = delete;
+    TThreadPool& operator=(const TThreadPool&) = delete;
+
+    bool SetMinWorkerThreads(int value);
+    bool SetMaxWorkerThreads(int value);
+    int MinWorkerThreads() const { return min_; }
+    int MaxWorkerThreads() const { return max_; }
+
+    // The arena the pool's loops run in.
+    oneapi::tbb::task_arena& Arena();
+
+private:
+    int min_ = 1;
+    int max_ = 1;
+    std::unique_ptr<oneapi::tbb::task_arena> arena_;
+    std::mutex mutex_;
+};
+
+namespace TParallel {
+// Runs fn(row) for every row first .. last (inclusive), handing runs of `stride` consecutive
+// rows to the pool's workers; returns when every row is done. A stride below 1 counts as 1.
+// Without a pool the loop runs in the default arena.
+void For(int stride, int first, int last, const std::function<void(int)>& fn,
+         TThreadPool* pool = nullptr);
+}  // namespace TParallel
+
+// Number of processor cores the program uses for its pools.
+int CoreCount();
