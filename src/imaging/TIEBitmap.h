@@ -74,7 +74,19 @@ public:
     void SetHeight(int height);
     void SetSize(int width, int height);
 
-    // Converts the pixels in place to another format (rules in TIEBitmapConvert.cpp).
+    // Converts the pixels in place to another format. Same format, ienull or an unknown
+    // value: no change. An empty bitmap only takes the new format. Rules:
+    //   depth     8 -> 16 bits v * 257; 16 -> 8 bits v >> 8 (the high byte);
+    //             integer -> ie32f v / max (0..1); ie32f -> integer round(clamp(f, 0, 1) * max);
+    //             ie1g -> white = max (1.0 for ie32f), black = 0
+    //   colour -> grey   (11 R + 59 G + 30 B) / 100 at the source depth, then the depth rule
+    //   grey -> colour   the grey in every channel
+    //   -> ie1g   white where the grey, taken to 8 bits, is >= 128
+    //   ie8p      its index is taken as a grey level (there is no palette)
+    //   ie32RGB   B, G, R, A; alpha is ignored when read and written as 255
+    //   ieCMYK    C, M, Y, K bytes: R = (255 - C)(255 - K) / 255 rounded; written with
+    //             K = 255 - max(R, G, B), C = (255 - R - K) * 255 / (255 - K) rounded
+    //   ieCIELab  L, a, b bytes (L scaled 0..100 -> 0..255, a and b signed) from and to sRGB (D65)
     void SetPixelFormat(TIEPixelFormat format);
 
     // Sets every pixel. The value is truncated to int for integer formats:
