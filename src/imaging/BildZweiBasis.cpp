@@ -12,3 +12,10 @@ bool BildZweiAngleichen(const TIEBitmap& source, TIEBitmap& destination) {
     }
     return BildZweiGleich(source, destination);
 }
+
+bool BildDreiAngleichen(const TIEBitmap& first, TIEBitmap& second, TIEBitmap& result) {
+    const bool ok = BildZweiAngleichen(first, second);
+    if (&result != &first && &result != &second)
+        result.Allocate(first.Width(), first.Height(), first.PixelFormat());
+    return ok && BildZweiGleich(first, result);
+}
