@@ -3,6 +3,8 @@
 // headless. Core code reaches widgets only through this interface.
 #include <string>
 
+class BildAnsicht;
+
 class BrivelHost {
 public:
     enum class MessageKind { Information, Warning, Error, Question };
@@ -19,6 +21,23 @@ public:
     // Message box; returns true for "yes"/OK. A headless host returns defaultAnswer.
     virtual bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
                             bool defaultAnswer) = 0;
+
+    // Views of the main window (null in a host without views). After changing a view's
+    // bitmap call repaintView, which redraws it and refreshes its labels.
+    enum class Ansicht { Links, Rechts };
+    virtual BildAnsicht* viewLinks() { return nullptr; }
+    virtual BildAnsicht* viewRechts() { return nullptr; }
+    virtual void repaintView(Ansicht) {}
+    // Fits the view's image into the view.
+    virtual void fitView(Ansicht) {}
+    // Width, height, format and zoom labels under the left and right view.
+    virtual void setInfoLinks() {}
+    virtual void setInfoRechts() {}
+    // Name labels above the views ("Label_NameLinks", "Label_NameRechts"); colour 0x00BBGGRR.
+    virtual void setNameLinks(const std::string&) {}
+    virtual void setNameRechts(const std::string&, unsigned /*color*/ = 0) {}
+    // Progress meter "RzMeter", 0..100.
+    virtual void setProgress(int) {}
 };
 
 // The host of this process; null until the main window (or a test) installs one.
