@@ -1,0 +1,111 @@
+#include "imaging/Verschieben.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Starts every shift: a copy of the source, and false when nothing more is to be done
+// (zero shift, or a shift of at least the image's size, which leaves all zeros).
+bool ShiftStart(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy) {
+    destination.Assign(source);
+    if (dx == 0 && dy == 0) return false;
+    if (std::abs(dx) >= source.Width() || std::abs(dy) >= source.Height()) {
+        destination.Fill(0);
+        return false;
+    }
+    return true;
+}
+
+// Bits [x0, x1) of dst take the bits [x0 - dx, x1 - dx) of src (one packed 1-bit row).
+void MoveBits(const uint8_t* src, uint8_t* dst, int rowBytes, int x0, int x1, int dx) {
+    auto srcByte = [&](int k) -> unsigned { return (k >= 0 && k < rowBytes) ? src[k] : 0u; };
+    for (int k = x0 >> 3; k <= (x1 - 1) >> 3; ++k) {
+        const int lo = std::max(x0, 8 * k) - 8 * k;
+        const int hi = std::min(x1, 8 * k + 8) - 8 * k;
+        const unsigned mask = (0xFFu >> lo) & (0xFFu << (8 - hi)) & 0xFFu;
+        const int s = 8 * k - dx;                // source bit of this byte's first bit
+        const int sb = s >> 3, sh = s & 7;       // arithmetic shift: floor for negatives
+        unsigned v = sh == 0 ? srcByte(sb) : ((srcByte(sb) << sh) | (srcByte(sb + 1) >> (8 - sh))) & 0xFFu;
+        dst[k] = static_cast<uint8_t>((dst[k] & ~mask) | (v & mask));
+    }
+}
+
+}  // namespace
+
+void BitmapVerschiebeneinfach(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy) {
+    if (!ShiftStart(source, destination, dx, dy)) return;
+    const int W = source.Width(), H = source.Height();
+    const int x0 = std::max(0, dx), x1 = std::min(W, W + dx);
+    const int y0 = std::max(0, dy), y1 = std::min(H, H + dy);
+    const int bits = BitsPerPixel(source.PixelFormat());
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* s = source.ScanLine(y - dy);
+        uint8_t* d = destination.ScanLine(y);
+        if (bits == 1) {
+            MoveBits(s, d, source.RowLen(), x0, x1, dx);
+        } else {
+            const size_t pb = static_cast<size_t>(bits / 8);
+            std::memcpy(d + x0 * pb, s + (x0 - dx) * pb, (x1 - x0) * pb);
+        }
+    }
+}
+
+namespace {
+
+// Source index of each output index along one axis for BitmapVerschiebenA.
+std::vector<int> MirrorMap(int n, int d, bool repeatEdge) {
+    std::vector<int> m(n);
+    for (int x = 0; x < n; ++x) {
+        if (d > 0 && x < d) m[x] = repeatEdge ? 0 : d - x;
+        else if (d < 0 && x >= n + d) m[x] = repeatEdge ? n - 1 : 2 * n - 1 + d - x;
+        else m[x] = x - d;
+    }
+    return m;
+}
+
+}  // namespace
+
+void BitmapVerschiebenA(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy) {
+    if (!ShiftStart(source, destination, dx, dy)) return;
+    const int W = source.Width(), H = source.Height();
+    const bool oneBit = source.PixelFormat() == ie1g;
+    const auto mx = MirrorMap(W, dx, oneBit);
+    const auto my = MirrorMap(H, dy, oneBit);
+    if (oneBit) {
+        for (int y = 0; y < H; ++y) {
+            const uint8_t* s = source.ScanLine(my[y]);
+            uint8_t* d = destination.ScanLine(y);
+            std::memset(d, 0, destination.RowLen());
+            for (int x = 0; x < W; ++x)
+                if (s[mx[x] >> 3] & (0x80 >> (mx[x] & 7))) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+        return;
+    }
+    const size_t pb = static_cast<size_t>(BitsPerPixel(source.PixelFormat()) / 8);
+    const int x0 = std::max(0, dx), x1 = std::min(W, W + dx);
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* s = source.ScanLine(my[y]);
+        uint8_t* d = destination.ScanLine(y);
+        std::memcpy(d + x0 * pb, s + (x0 - dx) * pb, (x1 - x0) * pb);  // the moved content
+        for (int x = 0; x < x0; ++x) std::memcpy(d + x * pb, s + mx[x] * pb, pb);
+        for (int x = x1; x < W; ++x) std::memcpy(d + x * pb, s + mx[x] * pb, pb);
+    }
+}
+
+void BitmapVerschiebeneinfachS(TIEBitmap& image, int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    TIEBitmap temp;
+    BitmapVerschiebeneinfach(image, temp, dx, dy);
+    image = std::move(temp);
+}
+
+void BitmapVerschiebenAS(TIEBitmap& image, int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    TIEBitmap temp;
+    BitmapVerschiebenA(image, temp, dx, dy);
+    image = std::move(temp);
+}
