@@ -60,3 +60,16 @@ void BildZweiSampleOp(const TIEBitmap& a, const TIEBitmap& b, TIEBitmap& out, Ma
             BildZweiJeSample<T>(a, b, out, a.Width() * Tag::Traits::channels, op, messages);
     });
 }
+
+// A blended value stored in a sample: floored (or truncated) and held to the sample's range,
+// so that a weight outside 0..1 never turns into an out-of-range conversion. NaN gives 0.
+template <class T>
+inline T BildZweiSampleAus(float v) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return v;
+    } else {
+        constexpr float hi = sizeof(T) == 1 ? 255.0f : 65535.0f;
+        if (!(v > 0.0f)) return 0;
+        return static_cast<T>(v < hi ? v : hi);
+    }
+}
