@@ -17,6 +17,8 @@ public:
     // Status label of the main window ("infolinks"); colour as 0x00BBGGRR.
     virtual void setInfoLinksText(const std::string& text) = 0;
     virtual void setInfoLinksColor(unsigned color) = 0;
+    // Repaints the status label at once (after its text or colour changed).
+    virtual void repaintInfoLinks() {}
 
     // Message box; returns true for "yes"/OK. A headless host returns defaultAnswer.
     virtual bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
