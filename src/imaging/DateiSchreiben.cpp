@@ -1,0 +1,20 @@
+#include "imaging/DateiSchreiben.h"
+
+#include "imaging/DateiBmp.h"
+#include "imaging/DateiJpeg.h"
+#include "imaging/DateiPng.h"
+#include "imaging/DateiTiff.h"
+
+bool DateiBildSchreiben(const std::filesystem::path& file, const std::string& type, const TIEBitmap& src,
+                        const SaveOptions& options, std::string& reason) {
+    if (src.IsEmpty()) {
+        reason = "the image is empty";
+        return false;
+    }
+    if (type == "JPEG") return JpegSchreiben(file, src, options.jpegQuality, reason);
+    if (type == "PNG") return PngSchreiben(file, src, reason);
+    if (type == "TIFF") return TiffSchreiben(file, src, options.tiffCompression, reason);
+    if (type == "BMP") return BmpSchreiben(file, src, reason);
+    reason = "unknown file type";
+    return false;
+}
