@@ -1,0 +1,227 @@
+#include "imaging/AusrichtenMTB.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "foundation/Konstanten.h"
+#include "imaging/BildFilterBasis.h"
+#include "imaging/BildFormat.h"
+#include "imaging/BildRaender.h"
+
+namespace {
+
+// An ie8g view of the image: the image itself, or a converted copy kept in `store`.
+const TIEBitmap& Grey8(const TIEBitmap& image, TIEBitmap& store) {
+    if (image.PixelFormat() == ie8g) return image;
+    store.Assign(image);
+    store.SetPixelFormat(ie8g);
+    return store;
+}
+
+// An ie1g view of the image (the bitmap's own conversion for other formats).
+const TIEBitmap& Bits1(const TIEBitmap& image, TIEBitmap& store) {
+    if (image.PixelFormat() == ie1g) return image;
+    store.Assign(image);
+    store.SetPixelFormat(ie1g);
+    return store;
+}
+
+std::array<int64_t, 256> Histogram(const TIEBitmap& grey, bool progress) {
+    std::array<int64_t, 256> h{};
+    for (int y = 0; y < grey.Height(); ++y) {
+        const uint8_t* r = grey.ScanLine(y);
+        for (int x = 0; x < grey.Width(); ++x) ++h[r[x]];
+        if (progress) BildFilterProgress(y, grey.Height());
+    }
+    return h;
+}
+
+// Counts the set bits of a XOR b in rows [y0, y1) and bytes [k0, k1), every `step`-th.
+int CountXor(const TIEBitmap& a, const TIEBitmap& b, int step) {
+    const int H = a.Height(), R = a.RowLen();
+    const int y0 = 3 * H / 100, y1 = 97 * H / 100;
+    const int k0 = 3 * R / 100, k1 = 97 * R / 100;
+    const int hb = b.Height(), rb = b.RowLen();
+    int64_t count = 0;
+    for (int y = y0; y < y1; y += step) {
+        const uint8_t* pa = a.ScanLine(y);
+        const uint8_t* pb = y < hb ? b.ScanLine(y) : nullptr;
+        const int kEnd = std::min(k1, pb ? rb : 0);
+        int k = k0;
+        if (step == 1) {
+            for (; k + 8 <= kEnd; k += 8) {
+                uint64_t wa, wb;
+                std::memcpy(&wa, pa + k, 8);
+                std::memcpy(&wb, pb + k, 8);
+                count += std::popcount(wa ^ wb);
+            }
+        }
+        for (; k < kEnd; k += step) count += std::popcount(static_cast<unsigned>(pa[k] ^ pb[k]));
+        for (; k < k1; k += step) count += std::popcount(static_cast<unsigned>(pa[k]));  // beyond b: zero
+    }
+    return static_cast<int>(count);
+}
+
+int DiffNumber(const TIEBitmap& a, const TIEBitmap& b, int step) {
+    TIEBitmap sa, sb;
+    return CountXor(Bits1(a, sa), Bits1(b, sb), step);
+}
+
+template <class Fmt>
+float PixelDiff(const TIEBitmap& a, const TIEBitmap& b, int T, int step) {
+    using S = typename Fmt::Sample;
+    constexpr int C = Fmt::Traits::channels;
+    const int W = a.Width(), H = a.Height();
+    const int o = std::min(W, H) / 5;
+    int ya = 0, yb = H, xa = 0, xb = W;
+    if (H - 2 * o > 4) { ya = o; yb = H - o; }
+    if (W - 2 * o > 4) { xa = o; xb = W - o; }
+    float sum = 0.0f;
+    for (int y = ya; y < yb; y += step) {
+        const S* ra = a.Row<S>(y);
+        const S* rb = b.Row<S>(y);
+        for (int x = xa; x < xb; x += step) {
+            int d = 0;
+            for (int c = 0; c < C; ++c) d += std::abs(static_cast<int>(ra[x * C + c]) - static_cast<int>(rb[x * C + c]));
+            if (d > T) sum += static_cast<float>(d);
+        }
+        BildFilterProgress(y, H);
+    }
+    return sum;
+}
+
+float PixelDifferenz(const TIEBitmap& a, const TIEBitmap& b, float t, int step) {
+    if (a.Height() != b.Height() || a.Width() != b.Width()) return static_cast<float>(ERR_DIMENSIONENDIFFERENT);
+    if (a.PixelFormat() != b.PixelFormat()) return static_cast<float>(ERR_PIXELFORMATDIFFERENT);
+    float result = static_cast<float>(ERR_PIXELFORMATFALSCH);
+    DispatchIntFormat(a.PixelFormat(), [&](auto tag) {
+        using Fmt = decltype(tag);
+        const float scaled = t * static_cast<float>(Fmt::Traits::maxValue);
+        const int T = static_cast<int>(std::lround(scaled));
+        result = PixelDiff<Fmt>(a, b, T, step);
+    });
+    return result;
+}
+
+float PixelMTBDifferenz(const TIEBitmap& a, const TIEBitmap& b, int step) {
+    if (a.Height() != b.Height() || a.Width() != b.Width()) return static_cast<float>(ERR_DIMENSIONENDIFFERENT);
+    if (a.PixelFormat() != b.PixelFormat()) return static_cast<float>(ERR_PIXELFORMATDIFFERENT);
+    return static_cast<float>(DiffNumber(a, b, step));
+}
+
+}  // namespace
+
+void BitmapMTBBinaer(const TIEBitmap& source, TIEBitmap& destination) {
+    TIEBitmap store;
+    const TIEBitmap& grey = Grey8(source, store);
+    const int W = grey.Width(), H = grey.Height();
+    destination.Allocate(W, H, ie1g);
+    if (destination.IsEmpty()) return;
+    const auto hist = Histogram(grey, false);
+    const int64_t half = static_cast<int64_t>(W) * H / 2;
+    int m = 255;
+    int64_t run = 0;
+    for (int level = 0; level <= 254; ++level) {
+        run += hist[level];
+        if (run > half) { m = level; break; }
+    }
+    std::array<uint8_t, 256> set{};
+    for (int v = 0; v < 256; ++v) set[v] = v > m + 1 ? 1 : 0;
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* g = grey.ScanLine(y);
+        uint8_t* d = destination.ScanLine(y);
+        int x = 0;
+        for (; x + 8 <= W; x += 8)
+            d[x >> 3] = static_cast<uint8_t>(set[g[x]] << 7 | set[g[x + 1]] << 6 | set[g[x + 2]] << 5 |
+                                             set[g[x + 3]] << 4 | set[g[x + 4]] << 3 | set[g[x + 5]] << 2 |
+                                             set[g[x + 6]] << 1 | set[g[x + 7]]);
+        for (; x < W; ++x)
+            if (set[g[x]]) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+}
+
+void BitmapMTBBinaerS(TIEBitmap& image) {
+    InPlaceTwin(image, [](const TIEBitmap& s, TIEBitmap& d) { BitmapMTBBinaer(s, d); });
+}
+
+void BitmapMTBGrau(const TIEBitmap& source, TIEBitmap& destination) {
+    TIEBitmap store;
+    const TIEBitmap& grey = Grey8(source, store);
+    const int W = grey.Width(), H = grey.Height();
+    destination.Allocate(W, H, ie8g);
+    if (destination.IsEmpty()) return;
+    const auto hist = Histogram(grey, true);
+    const int64_t half = static_cast<int64_t>(W) * H / 2;
+    int m = 255, lo = -1, hi = 0;
+    int64_t run = 0;
+    bool found = false;
+    for (int level = 0; level <= 255; ++level) {
+        if (hist[level] > 0) {
+            if (lo < 0) lo = level;
+            hi = level;
+        }
+        run += hist[level];
+        if (!found && run > half) { m = level; found = true; }
+    }
+    if (m >= 253) m = (lo + hi) / 2;
+    if (m <= 2) m = (lo + hi) / 2;
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* g = grey.ScanLine(y);
+        uint8_t* d = destination.ScanLine(y);
+        for (int x = 0; x < W; ++x) d[x] = g[x] > m ? 255 : 0;
+        BildFilterProgress(y, H);
+    }
+}
+
+void BitmapMTBGrauS(TIEBitmap& image) {
+    InPlaceTwin(image, [](const TIEBitmap& s, TIEBitmap& d) { BitmapMTBGrau(s, d); });
+}
+
+void BitmapMTBGraulokal(const TIEBitmap& source, TIEBitmap& destination, int lower, int upper, int n) {
+    if (n < 3) {
+        destination.Assign(source);
+        return;
+    }
+    TIEBitmap grey;
+    BitmapToie8g(source, grey);
+    if (grey.PixelFormat() != ie8g || grey.IsEmpty()) {
+        destination.Assign(source);  // no grey version of this format
+        return;
+    }
+    BitmapAddSpiegelRandS(grey, n + 5);
+    const int Wb = grey.Width(), Hb = grey.Height(), h = n / 2;
+    destination.Allocate(Wb, Hb, ie8g);
+    std::vector<uint8_t> window(static_cast<size_t>(n) * n);
+    const size_t mid = window.size() / 2;
+    for (int y = h; y < Hb - h; ++y) {
+        uint8_t* d = destination.ScanLine(y);
+        for (int x = h; x < Wb - h; ++x) {
+            const int c = grey.ScanLine(y)[x];
+            if (c < lower) { d[x] = 0; continue; }
+            if (c > upper) { d[x] = 255; continue; }
+            size_t i = 0;
+            for (int yy = y - h; yy < y - h + n; ++yy) {
+                const uint8_t* r = grey.ScanLine(yy);
+                for (int xx = x - h; xx < x - h + n; ++xx) window[i++] = r[xx];
+            }
+            std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(mid), window.end());
+            d[x] = window[mid] <= c ? 255 : 0;
+        }
+        BildFilterProgress(y, Hb - h);
+    }
+    BitmapRemoveRandS(destination, n + 5);
+}
+
+int getdiffNumber1g11(const TIEBitmap& a, const TIEBitmap& b) { return DiffNumber(a, b, 1); }
+int getdiffNumber1g14(const TIEBitmap& a, const TIEBitmap& b) { return DiffNumber(a, b, 4); }
+
+float BitmapsPixelDifferenz01(const TIEBitmap& a, const TIEBitmap& b, float t) { return PixelDifferenz(a, b, t, 1); }
+float BitmapsPixelDifferenz04(const TIEBitmap& a, const TIEBitmap& b, float t) { return PixelDifferenz(a, b, t, 4); }
+
+float BitmapsPixelMTBDifferenz01(const TIEBitmap& a, const TIEBitmap& b) { return PixelMTBDifferenz(a, b, 1); }
+float BitmapsPixelMTBDifferenz04(const TIEBitmap& a, const TIEBitmap& b) { return PixelMTBDifferenz(a, b, 4); }
