@@ -1,0 +1,121 @@
+// Image file layer against the bare libraries: loading a series JPEG against TurboJPEG's
+// decode alone, and saving a 48-bit ZIP TIFF against libtiff writing the same buffer.
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "imaging/BildDatei.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path jpegFile = fs::path(BRIVEL_DATA_DIR) / "pcb" / "pcb_001.jpg";
+
+fs::path tempFolder() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("brivel_bench_imageio_" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// The series frame as a 48-bit image (each 8-bit sample widened to 16 bits).
+const TIEBitmap& bild48() {
+    static const TIEBitmap b = [] {
+        TIEBitmap src, wide;
+        std::string err;
+        if (!LoadImageFile(jpegFile, src, err)) return wide;
+        wide.Allocate(src.Width(), src.Height(), ie48RGB);
+        for (int y = 0; y < src.Height(); ++y)
+            for (int x = 0; x < src.Width(); ++x)
+                for (int c = 0; c < 3; ++c)
+                    wide.Row<uint16_t>(y)[3 * x + c] = static_cast<uint16_t>(src.ScanLine(y)[3 * x + 2 - c] * 257);
+        return wide;
+    }();
+    return b;
+}
+
+void BM_LoadImageFile_Jpeg(benchmark::State& state) {
+    for (auto _ : state) {
+        TIEBitmap b;
+        std::string err;
+        if (!LoadImageFile(jpegFile, b, err)) state.SkipWithError(err.c_str());
+        benchmark::DoNotOptimize(b.ScanLine(0));
+    }
+}
+BENCHMARK(BM_LoadImageFile_Jpeg)->Unit(benchmark::kMillisecond);
+
+void BM_TurboJpeg_DecodeOnly(benchmark::State& state) {
+    std::ifstream in(jpegFile, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    tjhandle h = tjInitDecompress();
+    int w = 0, ht = 0, ss = 0, cs = 0;
+    if (bytes.empty() || tjDecompressHeader3(h, bytes.data(), bytes.size(), &w, &ht, &ss, &cs) != 0) {
+        state.SkipWithError("sample JPEG missing");
+        tjDestroy(h);
+        return;
+    }
+    std::vector<unsigned char> out(static_cast<size_t>(w) * ht * 3);
+    for (auto _ : state) {
+        tjDecompress2(h, bytes.data(), bytes.size(), out.data(), w, w * 3, ht, TJPF_BGR, 0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    tjDestroy(h);
+}
+BENCHMARK(BM_TurboJpeg_DecodeOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SaveImageFile_Tiff48Zip(benchmark::State& state) {
+    const TIEBitmap& b = bild48();
+    if (b.IsEmpty()) {
+        state.SkipWithError("sample JPEG missing");
+        return;
+    }
+    const fs::path out = tempFolder() / "ours.tif";
+    for (auto _ : state) {
+        std::string err;
+        if (!SaveImageFile(out, b, err)) state.SkipWithError(err.c_str());
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(out));
+}
+BENCHMARK(BM_SaveImageFile_Tiff48Zip)->Unit(benchmark::kMillisecond);
+
+// libtiff writing the bitmap's rows itself: same tags, strips and compression.
+void BM_LibTiff_Write48Zip(benchmark::State& state) {
+    const TIEBitmap& b = bild48();
+    if (b.IsEmpty() || b.RowLen() != b.Width() * 6) {
+        state.SkipWithError("sample JPEG missing");
+        return;
+    }
+    const fs::path out = tempFolder() / "libtiff.tif";
+    const uint32_t rps = std::max<uint32_t>(1, (256u << 10) / (b.Width() * 6));
+    for (auto _ : state) {
+        TIFF* t = TIFFOpen(out.c_str(), "w");
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, b.Width());
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, b.Height());
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rps);
+        for (uint32_t y = 0, s = 0; y < static_cast<uint32_t>(b.Height()); y += rps, ++s) {
+            const uint32_t rows = std::min<uint32_t>(rps, b.Height() - y);
+            TIFFWriteEncodedStrip(t, s, const_cast<uint8_t*>(b.ScanLine(static_cast<int>(y))),
+                                  static_cast<tmsize_t>(rows) * b.RowLen());
+        }
+        TIFFClose(t);
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(out));
+}
+BENCHMARK(BM_LibTiff_Write48Zip)->Unit(benchmark::kMillisecond);
+
+}  // namespace
