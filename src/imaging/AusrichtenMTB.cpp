@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +40,21 @@ std::array<int64_t, 256> Histogram(const TIEBitmap& grey, bool progress) {
     return h;
 }
 
+// Bit count without relying on a popcount instruction (the build targets plain x86-64).
+inline int Bits64(uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ULL);
+    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
+}
+
+constexpr std::array<uint8_t, 256> kBitsInByte = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>((i & 1) + ((i >> 1) & 1) + ((i >> 2) & 1) + ((i >> 3) & 1) +
+                                                              ((i >> 4) & 1) + ((i >> 5) & 1) + ((i >> 6) & 1) + ((i >> 7) & 1));
+    return t;
+}();
+
 // Counts the set bits of a XOR b in rows [y0, y1) and bytes [k0, k1), every `step`-th.
 int CountXor(const TIEBitmap& a, const TIEBitmap& b, int step) {
     const int H = a.Height(), R = a.RowLen();
@@ -58,11 +72,11 @@ int CountXor(const TIEBitmap& a, const TIEBitmap& b, int step) {
                 uint64_t wa, wb;
                 std::memcpy(&wa, pa + k, 8);
                 std::memcpy(&wb, pb + k, 8);
-                count += std::popcount(wa ^ wb);
+                count += Bits64(wa ^ wb);
             }
         }
-        for (; k < kEnd; k += step) count += std::popcount(static_cast<unsigned>(pa[k] ^ pb[k]));
-        for (; k < k1; k += step) count += std::popcount(static_cast<unsigned>(pa[k]));  // beyond b: zero
+        for (; k < kEnd; k += step) count += kBitsInByte[pa[k] ^ pb[k]];
+        for (; k < k1; k += step) count += kBitsInByte[pa[k]];  // beyond b: zero
     }
     return static_cast<int>(count);
 }
@@ -114,11 +128,35 @@ float PixelMTBDifferenz(const TIEBitmap& a, const TIEBitmap& b, int step) {
     return static_cast<float>(DiffNumber(a, b, step));
 }
 
+// 8-bit grey of the source by the bitmap's own conversion, converted in bands of rows so that
+// no full-size copy of a colour image is needed.
+void GreyInBands(const TIEBitmap& source, TIEBitmap& grey) {
+    const int W = source.Width(), H = source.Height();
+    grey.Allocate(W, H, ie8g);
+    constexpr int kBand = 32;
+    TIEBitmap band;
+    for (int y0 = 0; y0 < H; y0 += kBand) {
+        const int rows = std::min(kBand, H - y0);
+        band.Allocate(W, rows, source.PixelFormat());
+        source.CopyRectTo(band, 0, y0, 0, 0, W, rows);
+        band.SetPixelFormat(ie8g);
+        for (int y = 0; y < rows; ++y) std::memcpy(grey.ScanLine(y0 + y), band.ScanLine(y), W);
+    }
+}
+
 }  // namespace
 
 void BitmapMTBBinaer(const TIEBitmap& source, TIEBitmap& destination) {
     TIEBitmap store;
-    const TIEBitmap& grey = Grey8(source, store);
+    if (source.PixelFormat() != ie8g) {
+        if (source.PixelFormat() == ie1g) {  // bit rows: convert a copy as a whole
+            store.Assign(source);
+            store.SetPixelFormat(ie8g);
+        } else {
+            GreyInBands(source, store);
+        }
+    }
+    const TIEBitmap& grey = source.PixelFormat() == ie8g ? source : store;
     const int W = grey.Width(), H = grey.Height();
     destination.Allocate(W, H, ie1g);
     if (destination.IsEmpty()) return;

@@ -23,15 +23,33 @@ bool ShiftStart(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy)
 // Bits [x0, x1) of dst take the bits [x0 - dx, x1 - dx) of src (one packed 1-bit row).
 void MoveBits(const uint8_t* src, uint8_t* dst, int rowBytes, int x0, int x1, int dx) {
     auto srcByte = [&](int k) -> unsigned { return (k >= 0 && k < rowBytes) ? src[k] : 0u; };
-    for (int k = x0 >> 3; k <= (x1 - 1) >> 3; ++k) {
+    auto edgeByte = [&](int k) {
         const int lo = std::max(x0, 8 * k) - 8 * k;
         const int hi = std::min(x1, 8 * k + 8) - 8 * k;
         const unsigned mask = (0xFFu >> lo) & (0xFFu << (8 - hi)) & 0xFFu;
-        const int s = 8 * k - dx;                // source bit of this byte's first bit
-        const int sb = s >> 3, sh = s & 7;       // arithmetic shift: floor for negatives
-        unsigned v = sh == 0 ? srcByte(sb) : ((srcByte(sb) << sh) | (srcByte(sb + 1) >> (8 - sh))) & 0xFFu;
+        const int s = 8 * k - dx;           // source bit of this byte's first bit
+        const int sb = s >> 3, sh = s & 7;  // arithmetic shift: floor for negatives
+        const unsigned v = sh == 0 ? srcByte(sb) : ((srcByte(sb) << sh) | (srcByte(sb + 1) >> (8 - sh))) & 0xFFu;
         dst[k] = static_cast<uint8_t>((dst[k] & ~mask) | (v & mask));
+    };
+    const int kFirst = x0 >> 3, kLast = (x1 - 1) >> 3;
+    // Whole bytes whose two source bytes lie inside the row: no masks, no checks.
+    const int sh = (-dx) & 7, sbOff = (-dx) >> 3;  // source byte of dst byte k: k + sbOff
+    int kIn0 = std::max(kFirst + 1, -sbOff);
+    int kIn1 = std::min(kLast - 1, rowBytes - 2 - sbOff);
+    if (kIn1 < kIn0) {
+        for (int k = kFirst; k <= kLast; ++k) edgeByte(k);
+        return;
     }
+    for (int k = kFirst; k < kIn0; ++k) edgeByte(k);
+    const uint8_t* sp = src + sbOff;
+    if (sh == 0) {
+        std::memcpy(dst + kIn0, sp + kIn0, static_cast<size_t>(kIn1 - kIn0 + 1));
+    } else {
+        for (int k = kIn0; k <= kIn1; ++k)
+            dst[k] = static_cast<uint8_t>((sp[k] << sh) | (sp[k + 1] >> (8 - sh)));
+    }
+    for (int k = kIn1 + 1; k <= kLast; ++k) edgeByte(k);
 }
 
 }  // namespace
