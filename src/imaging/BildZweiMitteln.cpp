@@ -60,8 +60,9 @@ void BitmapsMitteln(const TIEBitmap& source, TIEBitmap& destination, float sourc
                 if constexpr (std::is_floating_point_v<T>) {
                     return (s * a + d * b) / n;
                 } else {
+                    // Both weights are >= 0, so v >= 0 and truncation is the floor.
                     const float v = (static_cast<float>(d) * b + static_cast<float>(s) * a) / n;
-                    return static_cast<T>(std::floor(v));
+                    return static_cast<T>(v);
                 }
             };
         },
