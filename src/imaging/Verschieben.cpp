@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/BildRaender.h"
+#include "imaging/FilterBox.h"
+
 namespace {
 
 // Starts every shift: a copy of the source, and false when nothing more is to be done
@@ -114,6 +117,22 @@ void BitmapVerschiebenA(const TIEBitmap& source, TIEBitmap& destination, int dx,
     }
 }
 
+void BitmapVerschiebenB(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy) {
+    if (!ShiftStart(source, destination, dx, dy)) return;
+    const int W = source.Width(), H = source.Height();
+    const int m = std::max(std::abs(dx), std::abs(dy)) + 30;
+    TIEBitmap canvas;
+    BitmapAddSpiegelRand(destination, canvas, m);
+    source.CopyRectTo(canvas, 0, 0, m + dx, m + dy, W, H);
+    const int X0 = m + dx, Y0 = m + dy, Wc = canvas.Width(), Hc = canvas.Height();
+    BitmapFilterMittelwertS(canvas, X0 - 15, 2, X0 + 15, Hc - 3, 5);
+    BitmapFilterMittelwertS(canvas, X0 + W - 15, 2, X0 + W + 15, Hc - 3, 5);
+    BitmapFilterMittelwertS(canvas, 2, Y0 - 15, Wc - 3, Y0 + 15, 5);
+    BitmapFilterMittelwertS(canvas, 2, Y0 + H - 15, Wc - 3, Y0 + H + 15, 5);
+    BitmapRemoveRandS(canvas, m);
+    destination = std::move(canvas);
+}
+
 void BitmapVerschiebeneinfachS(TIEBitmap& image, int dx, int dy) {
     if (dx == 0 && dy == 0) return;
     TIEBitmap temp;
@@ -125,5 +144,12 @@ void BitmapVerschiebenAS(TIEBitmap& image, int dx, int dy) {
     if (dx == 0 && dy == 0) return;
     TIEBitmap temp;
     BitmapVerschiebenA(image, temp, dx, dy);
+    image = std::move(temp);
+}
+
+void BitmapVerschiebenBS(TIEBitmap& image, int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    TIEBitmap temp;
+    BitmapVerschiebenB(image, temp, dx, dy);
     image = std::move(temp);
 }

@@ -121,3 +121,24 @@ TEST(Verschieben, OneBitShiftAgreesWithByteShift) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Verschieben, OverlayShiftSmoothsAllFourSeams) {
+    TIEBitmap src(60, 60, ie8g);  // columns alternate 0 / 200: a box mean changes every seam
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) src.ScanLine(y)[x] = static_cast<uint8_t>((x + y) % 2 ? 200 : 0);
+    TIEBitmap out, plain;
+    BitmapVerschiebenB(src, out, 0, 5);
+    BitmapVerschiebeneinfach(src, plain, 0, 5);
+    ASSERT_EQ(out.Width(), 60);
+    ASSERT_EQ(out.PixelFormat(), ie8g);
+    EXPECT_NE(out.ScanLine(30)[0], plain.ScanLine(30)[0]);    // left seam though dx = 0
+    EXPECT_NE(out.ScanLine(30)[59], plain.ScanLine(30)[59]);  // right seam
+    EXPECT_EQ(out.ScanLine(30)[30], plain.ScanLine(30)[30]);  // the middle is untouched
+    TIEBitmap same;
+    BitmapVerschiebenB(src, same, 0, 0);
+    EXPECT_EQ(same.ScanLine(30)[0], src.ScanLine(30)[0]);
+}
+
+}  // namespace
