@@ -150,9 +150,11 @@ float BitmapContrast(const TIEBitmap& source, TIEBitmap& destination, float fact
             const int top = static_cast<int>(f * static_cast<float>(M));
             const float s = static_cast<float>(static_cast<double>(top - off) / (mx - mn));
             const float offf = static_cast<float>(off);
-            punkt::MapSamples<Tag>(destination, [&, mn = mn](S v) {
-                return static_cast<S>(punkt::ClampTrunc(std::floor(static_cast<float>(v - mn) * s) + offf, 0, M));
-            });
+            // The result depends on the sample alone: one table entry per level in [mn, mx].
+            std::vector<S> tabelle(M + 1);
+            for (int v = mn; v <= mx; ++v)
+                tabelle[v] = static_cast<S>(punkt::ClampTrunc(std::floor(static_cast<float>(v - mn) * s) + offf, 0, M));
+            punkt::MapSamples<Tag>(destination, [&](S v) { return tabelle[v]; });
             ergebnis = s;
         }
     });
@@ -235,16 +237,20 @@ void BitmapContrastRGB(const TIEBitmap& source, TIEBitmap& destination) {
         if constexpr (T::channels == 3) {
             const TStat6 st = getStat6(source);  // min R, G, B, max R, G, B
             const int idx[3] = {T::R, T::G, T::B};
-            int mn[3];
-            float k[3];
+            // One table per channel (memory order) over the levels of its range.
+            std::vector<S> tabelle[3];
             for (int c = 0; c < 3; ++c) {
-                mn[idx[c]] = st[c];
-                k[idx[c]] = Streckfaktor(T::maxValue, st[c], st[3 + c]);
+                const int mn = st[c], mx = st[3 + c];
+                const float k = Streckfaktor(T::maxValue, mn, mx);
+                std::vector<S>& t = tabelle[idx[c]];
+                t.assign(T::maxValue + 1, 0);
+                for (int v = mn; v <= mx; ++v)
+                    t[v] = static_cast<S>(punkt::ClampTrunc(std::floor(static_cast<float>(v - mn) * k), 0, T::maxValue));
             }
             punkt::MapPixels<Tag>(source, destination, [&](const S* in, S* out) {
-                for (int c = 0; c < 3; ++c)
-                    out[c] = static_cast<S>(
-                        punkt::ClampTrunc(std::floor(static_cast<float>(in[c] - mn[c]) * k[c]), 0, T::maxValue));
+                out[0] = tabelle[0][in[0]];
+                out[1] = tabelle[1][in[1]];
+                out[2] = tabelle[2][in[2]];
             });
         }
     });
