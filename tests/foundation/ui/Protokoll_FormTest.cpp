@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+#include <fstream>
+
+#include "foundation/Farben.h"
+#include "foundation/Protokoll.h"
+#include "foundation/ui/Protokoll_Form.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class Protokoll_FormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
+        ProtokollRichEd().Clear();
+        RichEd0Dokument().Clear();
+        form = std::make_unique<TProtokoll_Form>();
+    }
+    void TearDown() override {
+        form.reset();
+        ProtokollRichEd().Clear();
+    }
+    static void store(const char* name, int value) {
+        QSettings s("TALVO", "Ostrafeld");
+        s.setValue(QString("Protokoll/") + name, value);
+    }
+    static QVariant stored(const char* name) {
+        QSettings s("TALVO", "Ostrafeld");
+        return s.value(QString("Protokoll/") + name);
+    }
+
+    brivel_test::TempDir dir;
+    std::unique_ptr<TProtokoll_Form> form;
+};
+
+TEST_F(Protokoll_FormTest, ShowsLinesLiveWithTheirFormat) {
+    EXPECT_EQ(form->windowTitle(), "Log");
+    Protokoll("plain");
+    Protokollfettrot("error");
+    Protokoll("");
+    EXPECT_EQ(form->RichEd->toPlainText().toStdString(), [] {
+        std::string s = ProtokollRichEd().PlainText();
+        std::string out;
+        for (char c : s)
+            if (c != '\r') out += c;
+        return out;
+    }());
+    const QTextBlock error = form->RichEd->document()->findBlockByNumber(1);
+    const QTextCharFormat fmt = error.begin().fragment().charFormat();
+    EXPECT_EQ(fmt.fontWeight(), QFont::Bold);
+    EXPECT_EQ(fmt.foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(fmt.font().pixelSize(), 13);
+
+    // A replaced last line and a loaded file show the document anew.
+    ProtokollLrot(" more");
+    EXPECT_TRUE(form->RichEd->toPlainText().contains("error more\n"));
+    std::ofstream(dir / "cmd.txt") << "loaded\r\n";
+    ProtokollRichEd().LoadFromFile(dir / "cmd.txt");
+    EXPECT_EQ(form->RichEd->toPlainText(), "loaded\n");
+}
+
+TEST_F(Protokoll_FormTest, VisibleWindowScrollsToTheEnd) {
+    form->show();
+    for (int i = 0; i < 300; ++i) Protokoll("line " + std::to_string(i));
+    QScrollBar* bar = form->RichEd->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(Protokoll_FormTest, CopyButtonCopiesEverythingAndLeavesNoSelection) {
+    Protokoll("one");
+    Protokoll("two");
+    QApplication::clipboard()->clear();
+    form->Button_LoginZW->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), form->RichEd->toPlainText());
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("two"));
+    EXPECT_FALSE(form->RichEd->textCursor().hasSelection());
+    EXPECT_EQ(form->Button_LoginZW->toolTip(), "Copy to clipboard");
+}
+
+TEST_F(Protokoll_FormTest, NoStoredGeometryKeepsTheDesignedPlace) {
+    form->show();
+    EXPECT_EQ(form->pos(), QPoint(0, 0));
+    EXPECT_EQ(form->size(), QSize(718, 710));
+    // Showing wrote nothing over the missing values, closing stores all four.
+    form->close();
+    EXPECT_EQ(stored("ProtokollFormBreite").toInt(), 718);
+    EXPECT_EQ(stored("ProtokollFormHoehe").toInt(), 710);
+    EXPECT_EQ(stored("ProtokollFormX").toInt(), 0);
+}
+
+TEST_F(Protokoll_FormTest, OnlyStoredValuesChangeTheGeometry) {
+    store("ProtokollFormBreite", 500);
+    form->show();
+    EXPECT_EQ(form->pos(), QPoint(0, 0));
+    EXPECT_EQ(form->size(), QSize(500, 710));
+}
+
+TEST_F(Protokoll_FormTest, NextShowOpensAtTheStoredPlace) {
+    store("ProtokollFormX", 40);
+    store("ProtokollFormY", 50);
+    store("ProtokollFormBreite", 600);
+    store("ProtokollFormHoehe", 400);
+    form->show();
+    EXPECT_EQ(form->geometry().size(), QSize(600, 400));
+    EXPECT_EQ(form->pos(), QPoint(40, 50));
+
+    form->move(100, 120);
+    form->resize(520, 380);
+    form->close();
+    EXPECT_EQ(stored("ProtokollFormX").toInt(), 100);
+    EXPECT_EQ(stored("ProtokollFormY").toInt(), 120);
+
+    TProtokoll_Form second;
+    second.show();
+    EXPECT_EQ(second.pos(), QPoint(100, 120));
+    EXPECT_EQ(second.size(), QSize(520, 380));
+}
+
+}  // namespace
