@@ -4,6 +4,7 @@
 #include <array>
 #include <cfloat>
 #include <climits>
+#include <cstdlib>
 
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
@@ -14,6 +15,38 @@
 namespace {
 
 enum class Measure { Bits, Grey };
+
+struct Span {
+    int lo, hi;  // [lo, hi)
+};
+
+// Columns and rows the measure compares: the inner area of getdiffNumber1g11 or of
+// BitmapsPixelDifferenz01.
+void MeasuredArea(const TIEBitmap& img, Measure m, Span& cols, Span& rows) {
+    const int W = img.Width(), H = img.Height();
+    if (m == Measure::Bits) {
+        const int R = img.RowLen();
+        cols = {std::min(W, 8 * (3 * R / 100)), std::min(W, 8 * (97 * R / 100))};
+        rows = {3 * H / 100, 97 * H / 100};
+        return;
+    }
+    const int o = std::min(W, H) / 5;
+    cols = W - 2 * o > 4 ? Span{o, W - o} : Span{0, W};
+    rows = H - 2 * o > 4 ? Span{o, H - o} : Span{0, H};
+}
+
+// A candidate whose moved content covers less than half of the compared area along an axis
+// leaves most of that area unmoved and scores nearly like no shift at all, so on a small
+// level it ties with (0, 0) and wins by scan order: such candidates are not scored. Shifts of
+// the level's size or more (an all-zero candidate) are scored.
+bool CoversMeasuredArea(int W, int H, int x, int y, const Span& cols, const Span& rows) {
+    if (std::abs(x) >= W || std::abs(y) >= H) return true;
+    auto covered = [](int lo, int hi, const Span& s) {
+        const int n = std::min(hi, s.hi) - std::max(lo, s.lo);
+        return 2 * n >= s.hi - s.lo;
+    };
+    return covered(std::max(0, x), std::min(W, W + x), cols) && covered(std::max(0, y), std::min(H, H + y), rows);
+}
 
 TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0, int y1, Measure measure) {
     TDifferenzi r{0.0, ERR_DIMENSIONENDIFFERENT, ERR_DIMENSIONENDIFFERENT};
@@ -33,9 +66,12 @@ TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, i
         if (ca.PixelFormat() != ie1g) ca.SetPixelFormat(ie1g);
         if (cb.PixelFormat() != ie1g) cb.SetPixelFormat(ie1g);
     }
+    Span cols, rows;
+    MeasuredArea(ca, measure, cols, rows);
     double best = measure == Measure::Bits ? static_cast<double>(INT_MAX) : DBL_MAX;
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
+            if (!CoversMeasuredArea(ca.Width(), ca.Height(), x, y, cols, rows)) continue;
             BitmapVerschiebeneinfach(ca, shifted, x, y);
             HostProcessMessages();
             const double score = measure == Measure::Bits

@@ -45,9 +45,22 @@ TEST(AusrichtenShift, AppliedResultAlignsThePair) {
         for (int x = 10; x < 190; ++x) ASSERT_EQ(a.ScanLine(y)[3 * x], b.ScanLine(y)[3 * x]);
 }
 
-// The range stays below the coarse level's size here: candidates that move only pixels outside
-// the compared area score like (0, 0) and would win by scan order.
-TEST(AusrichtenShift, IdenticalImagesGiveZero) {
+// A range far beyond the small coarse level: candidates that leave most of the compared area
+// unmoved must not tie with (0, 0) and win by scan order.
+TEST(AusrichtenShift, IdenticalImagesGiveZeroForEveryMax) {
+    for (Search search : {BitmapsGetShiftPyrMTB, BitmapsGetShiftPyr})
+        for (int size : {80, 200, 320}) {
+            const TIEBitmap a = Textur(size, size * 3 / 4 < 80 ? 80 : size * 3 / 4, 2);
+            for (int max : {2, 20, 90, 200}) {
+                const TDifferenzi r = search(a, a, max);
+                EXPECT_EQ(r.dx, 0) << size << " " << max;
+                EXPECT_EQ(r.dy, 0) << size << " " << max;
+                EXPECT_EQ(r.score, 0.0);
+            }
+        }
+}
+
+TEST(AusrichtenShift, IdenticalLargerImagesGiveZero) {
     const TIEBitmap a = Textur(640, 480, 2);
     for (int max : {2, 5, 12}) {
         const TDifferenzi r = BitmapsGetShiftPyrMTB(a, a, max);
