@@ -22,6 +22,27 @@ int RowLenFor(int width, TIEPixelFormat format) {
     return static_cast<int>(((bits + 31) / 32) * 4);
 }
 
+namespace {
+// Copies n bits of a 1-bit row starting at bit sx to another row at bit dx, one
+// destination byte at a time (bits counted from the most significant bit).
+void copyBits(const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+    while (n > 0) {
+        const int dbit = dx & 7, sbit = sx & 7;
+        const int take = std::min(8 - dbit, n);
+        const uint8_t* sp = s + (sx >> 3);
+        const unsigned window = (static_cast<unsigned>(sp[0]) << 8) | (sbit + take > 8 ? sp[1] : 0u);
+        const unsigned ones = (1u << take) - 1u;
+        const unsigned bits = (window >> (16 - sbit - take)) & ones;
+        const int shift = 8 - dbit - take;
+        uint8_t& out = d[dx >> 3];
+        out = static_cast<uint8_t>((out & ~(ones << shift)) | (bits << shift));
+        sx += take;
+        dx += take;
+        n -= take;
+    }
+}
+}  // namespace
+
 void TIEBitmap::FreeDeleter::operator()(uint8_t* p) const noexcept { std::free(p); }
 
 TIEBitmap::TIEBitmap(TIEBitmap&& other) noexcept { *this = std::move(other); }
@@ -175,8 +196,7 @@ void TIEBitmap::CopyRectTo(TIEBitmap& destination, int sourceX, int sourceY, int
         return;
     }
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            destination.Pixels_ie1g(destX + x, destY + y, Pixel_ie1g(sourceX + x, sourceY + y));
+        copyBits(ScanLine(sourceY + y), sourceX, destination.ScanLine(destY + y), destX, width);
 }
 
 void TIEBitmap::Pixels_ie16g(int x, int y, uint16_t value) {

@@ -260,3 +260,31 @@ TEST(BildRaender, PaddingAndRemovingGivesTheImageBack) {
     EXPECT_EQ(img.Width(), 120);
     EXPECT_EQ(img.Height(), 80);
 }
+
+TEST(BildRaender, ArgumentsBeyondTheLimitsStayInsideTheImages) {
+    // Borders wider than the image, crops larger than it, empty sources: sizes follow the
+    // formulas (clamped at 0) and nothing reads or writes outside a bitmap.
+    const TIEBitmap src = grey8({{1, 2}, {3, 4}});
+    TIEBitmap d;
+    BitmapAddSpiegelRand(src, d, 5);
+    EXPECT_EQ(d.Width(), 12);
+    EXPECT_EQ(d.ScanLine(5)[5], 1);
+    BitmapAddSpiegelRand(src, d, -3);
+    EXPECT_EQ(rowsOf(d), (Rows{{1, 2}, {3, 4}}));
+    BitmapAddSpiegelRando(src, d, 7);
+    EXPECT_EQ(d.Height(), 9);
+    BitmapAddSpiegelRandu(src, d, 7);
+    EXPECT_EQ(rowsOf(d)[4], (std::vector<int>{0, 0}));
+    BitmapAddSpiegelRand(TIEBitmap(0, 0, ie8g), d, 2);
+    EXPECT_EQ(d.Width(), 4);
+    BitmapRemoveRand(src, d, 1);
+    EXPECT_TRUE(d.IsEmpty());
+    BitmapRemoveRandr(src, d, 9);
+    EXPECT_TRUE(d.IsEmpty());
+    BitmapAddSpiegelRandx(src, d, 99);
+    EXPECT_EQ(rowsOf(d), (Rows{{1, 2}, {3, 4}}));
+    BitmapAddSpiegelRandy(src, d, -4);
+    EXPECT_EQ(rowsOf(d), (Rows{{1, 2}, {3, 4}}));
+    BitmapAddExRand1gl(TIEBitmap(0, 0, ie1g), d, 3);
+    EXPECT_EQ(d.PixelFormat(), ie1g);
+}

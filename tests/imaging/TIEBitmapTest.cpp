@@ -63,3 +63,28 @@ TEST(TIEBitmap, CopyRectToClipsAndNeedsSameFormat) {
     s.CopyRectTo(other, 0, 0, 0, 0, 3, 3);
     EXPECT_EQ(other.Pixel_ie16g(0, 0), 0);
 }
+
+TEST(TIEBitmap, OneBitCopyRectToMatchesPixelCopies) {
+    // A pseudo-random 1-bit source copied at every bit offset pairing.
+    TIEBitmap s(37, 3, ie1g);
+    unsigned seed = 12345;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 37; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            s.Pixels_ie1g(x, y, (seed >> 16) & 1);
+        }
+    for (int sx = 0; sx < 9; ++sx)
+        for (int dx = 0; dx < 9; ++dx)
+            for (int w : {1, 7, 8, 9, 25}) {
+                TIEBitmap d(40, 3, ie1g);
+                d.Fill(1);
+                s.CopyRectTo(d, sx, 0, dx, 0, w, 3);
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x < 40; ++x) {
+                        const bool inside = x >= dx && x < dx + w && x - dx + sx < 37;
+                        const bool want = inside ? s.Pixel_ie1g(x - dx + sx, y) : true;
+                        ASSERT_EQ(d.Pixel_ie1g(x, y), want) << sx << " " << dx << " " << w << " x " << x;
+                    }
+                for (int y = 0; y < 3; ++y) EXPECT_EQ(d.ScanLine(y)[5], 0);  // padding stays zero
+            }
+}
