@@ -100,7 +100,7 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
 
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (grey && depth < 8 && !bilevel) png_set_expand_gray_1_2_4_to_8(png);
-    if (type & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    png_set_strip_alpha(png);  // also the alpha a palette's transparency table expands to
     if (wide) png_set_swap(png);           // native little-endian words
     if (!grey && !wide) png_set_bgr(png);  // ie24RGB is B, G, R
     png_set_interlace_handling(png);

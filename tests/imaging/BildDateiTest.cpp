@@ -471,6 +471,8 @@ void pngSchreiben(const fs::path& p, int type, int depth, bool interlaced, int w
         png_color pal[256];
         for (int i = 0; i < 256; ++i) pal[i] = {static_cast<png_byte>(i), static_cast<png_byte>(255 - i), 9};
         png_set_PLTE(png, info, pal, 256);
+        png_byte trans[3] = {0, 100, 200};  // transparency is dropped, the colours stay
+        png_set_tRNS(png, info, trans, 3, nullptr);
     }
     png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dpi
     png_write_info(png, info);
