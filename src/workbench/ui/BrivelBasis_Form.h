@@ -1,11 +1,235 @@
 #pragma once
-// The main window (the workbench).
+// The main window (the workbench): folder trees and file lists, the control column with the
+// tool pages, the two image views with their labels and tool bars, the Commander page, the
+// start-up and shutdown, the settings, the Esc and Ctrl hook and the host interface.
 #include <QMainWindow>
 
-class TBrivelBasis_Form : public QMainWindow {
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/BrivelHost.h"
+#include "workbench/BildAnsicht.h"
+#include "workbench/Einstellungen.h"
+
+class ImageView;
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QFileSystemModel;
+class QLabel;
+class QListView;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+class QTreeView;
+
+class TBrivelBasis_Form : public QMainWindow, public BrivelHost {
     Q_OBJECT
 public:
     explicit TBrivelBasis_Form(QWidget* parent = nullptr);
+    ~TBrivelBasis_Form() override;
+
+    // --- Shell ---
+    void FormShow();
+    void FormClose();
+    bool FormCloseQuery();
+    void disenableControls(bool enable);
+    void disenableControlsAllWithoutShiftLeftSel(bool enable);
+    void CheckUndoStatusrechts();
+    void CheckUndoStatuslinks();
+    void PageControl_WerkzeugePageChange();
+    void setDateiListenIcons();
+    void MainMenuBasis_OptionenClick();
+    void MainMenu_ProtokollFensterClick();
+    void MainMenuBasis_InfoClick();
+    // Shows or hides the second file pane (the options window's "Show second folder tree").
+    void setZweiterOrdnerbaum(bool show);
+    // Enables or disables both folder trees and file lists (while the options window is open).
+    void setDateiControlsEnabled(bool enable);
+    // Splits the two views evenly.
+    void Panel_ViewsegalizeDblClick();
+    // True once the start-up sequence ran.
+    bool startupDone() const { return startupDone_; }
+
+    // --- Settings ---
+    void getRegVars();
+    void setRegVars();
+
+    // --- Parameters and file selection ---
+    void setBrivelParameters();
+    bool CheckImageCount(const std::string& operationName);
+    // Selected files of the left list in processing order.
+    void getDateiliste(std::vector<std::string>& list);
+    // Folder shown by the left and right folder tree.
+    std::string ordnerLinks() const;
+    std::string ordnerRechts() const;
+    // Opens a folder in the left or right tree (and its file list).
+    void oeffneOrdnerLinks(const std::string& folder);
+    void oeffneOrdnerRechts(const std::string& folder);
+
+    // --- Views ---
+    bool BildLadenLinks(const std::string& name);
+    bool BildLadenRechts(const std::string& name);
+    bool BildLaden(const std::string& name);
+    void setInfoLinks() override;
+    void setInfoRechts() override;
+    void setLinksFarbLabel(int x, int y);
+    void setRechtsFarbLabel(int x, int y);
+    void SynchronizeRechts();
+    void SynchronizeLinks();
+    BildAnsicht& ansichtLinks() { return modelLinks_; }
+    BildAnsicht& ansichtRechts() { return modelRechts_; }
+
+    // --- Host ---
+    void processMessages() override;
+    void setInfoLinksText(const std::string& text) override;
+    void setInfoLinksColor(unsigned color) override;
+    bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
+                    bool defaultAnswer) override;
+    BildAnsicht* viewLinks() override { return &modelLinks_; }
+    BildAnsicht* viewRechts() override { return &modelRechts_; }
+    void repaintView(Ansicht which) override;
+    void fitView(Ansicht which) override;
+    void setNameLinks(const std::string& text) override;
+    void setNameRechts(const std::string& text, unsigned color = 0) override;
+    void setProgress(int percent) override;
+    void repaintInfoLinks();
+
+    // Text of the last message box (also when answered headless).
+    std::string letzteMeldung;
+
+    // Message boxes are answered with their default while this is set (tests, batch runs).
+    static bool s_headlessMessages;
+
+    // --- Controls other parts drive (object names as the member names) ---
+    QProgressBar* RzMeter = nullptr;
+    QLabel* Label_infoLinks = nullptr;
+    QWidget* Panel_Oben = nullptr;
+    QWidget* Panel_Testoben = nullptr;
+    QSplitter* Splitter_Haupt = nullptr;
+    QWidget* Panel_DateienLinks = nullptr;
+    QLabel* Label_PfadLinks = nullptr;
+    QTreeView* FolderTree_Links = nullptr;
+    QListView* FileList_Links = nullptr;
+    QWidget* Panel_DateienRechts = nullptr;
+    QLabel* Label_PfadRechts = nullptr;
+    QTreeView* FolderTree_Rechts = nullptr;
+    QListView* FileList_Rechts = nullptr;
+    QScrollArea* ScrollBox_Steuerung = nullptr;
+    QWidget* Panel_Steuerung = nullptr;
+    QWidget* Panel_Brush = nullptr;
+    QWidget* Panel_Grundfunktionen = nullptr;
+    QTabWidget* PageControl_Werkzeuge = nullptr;
+    QTabWidget* PageControl_BildCommand = nullptr;
+    QWidget* Tab_Images = nullptr;
+    QWidget* Tab_Commander = nullptr;
+    QWidget* Panel_Views = nullptr;
+    QSplitter* Splitter_ViewsHost = nullptr;
+    QWidget* Panel_ViewLinks = nullptr;
+    QWidget* Panel_ViewMitte = nullptr;
+    QWidget* Panel_ViewRechts = nullptr;
+    QWidget* Panel_ViewLoben = nullptr;
+    QWidget* Panel_ViewRoben = nullptr;
+    QWidget* Panel_Linksunten = nullptr;
+    QWidget* Panel_Rechtsunten = nullptr;
+    QWidget* Panel_CommanderLinks = nullptr;
+    QLabel* Label_Commanderinfo = nullptr;
+    QTextEdit* Commander = nullptr;
+    QTextEdit* RichEd0 = nullptr;
+    ImageView* View_Links = nullptr;
+    ImageView* View_Rechts = nullptr;
+    QLabel* Label_NameLinks = nullptr;
+    QLabel* Label_NameRechts = nullptr;
+    QLabel *Label_BreiteLinks = nullptr, *Label_HoeheLinks = nullptr, *Label_FormatLinks = nullptr,
+           *Label_Zoomlinks = nullptr;
+    QLabel *Label_BreiteRechts = nullptr, *Label_HoeheRechts = nullptr, *Label_FormatRechts = nullptr,
+           *Label_Zoomrechts = nullptr;
+    QLabel *Label_xLinks = nullptr, *Label_yLinks = nullptr, *Label_rLinks = nullptr, *Label_gLinks = nullptr,
+           *Label_bLinks = nullptr, *Label_hLinks = nullptr;
+    QLabel *Label_xRechts = nullptr, *Label_yRechts = nullptr, *Label_rRechts = nullptr,
+           *Label_gRechts = nullptr, *Label_bRechts = nullptr, *Label_hRechts = nullptr;
+    QSlider *Track_StackSchaerfe = nullptr, *Track_0StackSchaerfe = nullptr, *Track_StackStruktur = nullptr,
+            *Track_StackDenoise = nullptr, *Track_HDRfak = nullptr, *Track_HDRStructure = nullptr;
+    QSlider *Track_PinselopazitaetS = nullptr, *Track_PinselhaerteS = nullptr;
+    QSpinBox *Spin_PinselradiusS = nullptr, *Spin_Copyshiftx = nullptr, *Spin_Copyshifty = nullptr;
+    QCheckBox *Check_FocusScaleSE = nullptr, *Check_FocusScaleSI = nullptr, *Check_FocusShift = nullptr;
+    QCheckBox* Check_TestPyraPause = nullptr;
+    QSpinBox *Spin_FocusSubStackSize = nullptr, *Spin_FocusSubStackOverlap = nullptr, *Spin_Scale = nullptr;
+    QRadioButton *Radio_ScaleWidth = nullptr, *Radio_ScaleHeight = nullptr;
+    QSpinBox *Spin_KanteAnalyse2 = nullptr, *Spin_Kontrast2 = nullptr, *Spin_KontrastHelligkeit2 = nullptr;
+    QSpinBox *Spin_mitteMittelnLinksgewicht = nullptr, *Spin_mitteMittelnRechtsgewicht = nullptr;
+    QToolButton *Button_ObenUnten = nullptr, *Button_UntenOben = nullptr;
+    QToolButton *Button_rechtsRueckgaengig = nullptr, *Button_rechtsRueckgaengig1 = nullptr,
+                *Button_linksRueckgaengig = nullptr;
+    QAbstractButton* Button_SelectShiftPoints = nullptr;
+    QAbstractButton *Button_AlleHKippen = nullptr, *Button_AlleVKippen = nullptr,
+                    *Button_AlleRechtsDrehen = nullptr, *Button_AlleLinksDrehen = nullptr,
+                    *Button_Alle180Drehen = nullptr;
+    QAction* MainMenuBasis_Optionen = nullptr;
+    QAction* MainMenu_ProtokollFenster = nullptr;
+    QAction* MainMenuBasis_Info = nullptr;
+    QFileSystemModel* FolderModel_Links = nullptr;
+    QFileSystemModel* FileModel_Links = nullptr;
+    QFileSystemModel* FolderModel_Rechts = nullptr;
+    QFileSystemModel* FileModel_Rechts = nullptr;
+
+    // Save dialogs' remembered folders and names.
+    std::string SaveDialogRechts_InitialDir;
+    std::string SaveDialogRechts_FileName;
+    std::string OpenDialog_Commander_InitialDir;
+    std::vector<std::string> DragDateiliste;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildUi();
+    QWidget* buildDateiPane(bool links);
+    QWidget* buildSteuerung();
+    QWidget* buildBeginnerSeite();
+    QWidget* buildExpertSeite();
+    QWidget* buildBildSeite();
+    QWidget* buildViewPanel(bool links);
+    QWidget* buildMitte();
+    QWidget* buildCommanderSeite();
+    void connectViews();
+    void FolderTree_LinksFolderChange();
+    void FolderTree_RechtsFolderChange();
+    void zoomToggle(ImageView* view);
+    void setPfadLabel(QLabel* label, const QString& path);
+    void setDateilisteLook(QListView* list, int entry);
+    void Check_FocusScaleSEClick();
+    void Check_FocusScaleSIClick();
+
+    BildAnsicht modelLinks_;
+    BildAnsicht modelRechts_;
+    QButtonGroup* orderGroup_ = nullptr;
+    bool startupDone_ = false;
+    bool closing_ = false;
+    // Values kept for the histogram viewer (read and written back with the settings).
+    EinstellungenWerte histoWerte_;
 };
 
 extern TBrivelBasis_Form* BrivelBasis_Form;
+
+// Application-wide key hook of the main window: Esc anywhere sets flagb_abbruch and is consumed;
+// the Ctrl key sets and clears gb_ctrldown. Installed on the QApplication by the main window.
+class BrivelKeyHook : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,875 @@
+// Building the main window's widgets. Object names are the control names other parts use.
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "foundation/Farben.h"
+#include "workbench/ui/BrivelBasis_Dateiliste.h"
+#include "workbench/ui/BrivelBasis_Form.h"
+#include "workbench/ui/ImageView.h"
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+
+QIcon glyph(const QString& text, const QColor& color = QColor(20, 40, 110), int px = 14) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f("DejaVu Sans");
+    f.setPixelSize(px);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(color);
+    p.drawText(pm.rect(), Qt::AlignCenter, text);
+    return QIcon(pm);
+}
+
+template <class W>
+W* named(W* w, const char* name) {
+    w->setObjectName(name);
+    return w;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+    auto* b = named(new QPushButton(caption, parent), name);
+    if (!hint.isEmpty()) b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// A push button whose caption wraps onto two lines.
+QPushButton* wrapButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+    auto* b = button(parent, name, QString(), hint);
+    auto* lay = new QHBoxLayout(b);
+    lay->setContentsMargins(4, 2, 4, 2);
+    auto* l = new QLabel(caption, b);
+    l->setObjectName(QString(name) + "_Caption");
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lay->addWidget(l);
+    b->setMinimumHeight(l->sizeHint().height() + 14);
+    b->setAccessibleName(caption);
+    return b;
+}
+
+QToolButton* tool(QWidget* parent, const char* name, const QIcon& icon, const QString& hint) {
+    auto* b = named(new QToolButton(parent), name);
+    b->setIcon(icon);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(20, 20));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QToolButton* textTool(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return b;
+}
+
+QSlider* slider(QWidget* parent, const char* name, int min, int max, int value) {
+    auto* s = named(new QSlider(Qt::Horizontal, parent), name);
+    s->setRange(min, max);
+    s->setValue(value);
+    s->setFocusPolicy(Qt::NoFocus);
+    return s;
+}
+
+QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int value, const QString& hint = {}) {
+    auto* s = named(new QSpinBox(parent), name);
+    s->setRange(min, max);
+    s->setValue(value);
+    if (!hint.isEmpty()) s->setToolTip(hint);
+    return s;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
+    return named(new QLabel(text, parent), name);
+}
+
+// A caption, the slider and its value in one row block.
+QWidget* sliderRow(QWidget* parent, const QString& caption, QSlider* s) {
+    auto* w = new QWidget(parent);
+    auto* g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setVerticalSpacing(0);
+    auto* cap = new QLabel(caption, w);
+    auto* val = new QLabel(QString::number(s->value()), w);
+    val->setObjectName(s->objectName() + "_Wert");
+    val->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QObject::connect(s, &QSlider::valueChanged, val, [val](int v) { val->setNum(v); });
+    g->addWidget(cap, 0, 0);
+    g->addWidget(val, 0, 1);
+    g->addWidget(s, 1, 0, 1, 2);
+    return w;
+}
+
+QGroupBox* group(QWidget* parent, const char* name, const QString& title) {
+    auto* g = named(new QGroupBox(title, parent), name);
+    return g;
+}
+
+}  // namespace
+
+void TBrivelBasis_Form::buildUi() {
+    setWindowTitle("Brivel");
+    QFont f("Tahoma");
+    f.setPointSize(8);
+    setFont(f);
+    resize(1497, 936);
+
+    // Main menu: three entries that act directly.
+    auto* menu = named(menuBar(), "MainMenu_Basis");
+    MainMenuBasis_Optionen = menu->addAction("Options");
+    MainMenuBasis_Optionen->setObjectName("MainMenuBasis_Optionen");
+    MainMenu_ProtokollFenster = menu->addAction("Show log");
+    MainMenu_ProtokollFenster->setObjectName("MainMenu_ProtokollFenster");
+    MainMenuBasis_Info = menu->addAction("Info");
+    MainMenuBasis_Info->setObjectName("MainMenuBasis_Info");
+    connect(MainMenuBasis_Optionen, &QAction::triggered, this, [this] { MainMenuBasis_OptionenClick(); });
+    connect(MainMenu_ProtokollFenster, &QAction::triggered, this, [this] { MainMenu_ProtokollFensterClick(); });
+    connect(MainMenuBasis_Info, &QAction::triggered, this, [this] { MainMenuBasis_InfoClick(); });
+
+    auto* central = new QWidget(this);
+    central->setObjectName("Basis_Client");
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    // Top bar: progress meter, separator, hidden test bar, status label.
+    Panel_Oben = named(new QWidget(central), "Panel_Oben");
+    Panel_Oben->setFixedHeight(23);
+    Panel_Oben->setAutoFillBackground(true);
+    {
+        QPalette p = Panel_Oben->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        Panel_Oben->setPalette(p);
+    }
+    auto* ob = new QHBoxLayout(Panel_Oben);
+    ob->setContentsMargins(0, 0, 0, 0);
+    ob->setSpacing(0);
+    RzMeter = named(new QProgressBar(Panel_Oben), "RzMeter");
+    RzMeter->setFixedWidth(273);
+    RzMeter->setRange(0, 100);
+    RzMeter->setValue(0);
+    RzMeter->setTextVisible(true);
+    RzMeter->setStyleSheet(
+        "QProgressBar{background:#c0c0c0;border:1px solid #808080;text-align:center;}"
+        "QProgressBar::chunk{background:#00ff00;}");
+    auto* sep = new QWidget(Panel_Oben);
+    sep->setFixedWidth(3);
+    sep->setStyleSheet("background:#808080;");
+    Panel_Testoben = named(new QWidget(Panel_Oben), "Panel_Testoben");
+    Panel_Testoben->setFixedWidth(186);
+    Check_TestPyraPause = named(new QCheckBox("Pyramid pause", Panel_Testoben), "Check_TestPyraPause");
+    Panel_Testoben->hide();
+    Label_infoLinks = label(Panel_Oben, "Label_infoLinks", QString());
+    {
+        QFont lf("Tahoma");
+        lf.setPixelSize(13);
+        lf.setBold(true);
+        Label_infoLinks->setFont(lf);
+    }
+    Label_infoLinks->setAutoFillBackground(true);
+    setInfoLinksColor(RGBFarbe(234, 235, 255));
+    ob->addWidget(RzMeter);
+    ob->addWidget(sep);
+    ob->addWidget(Panel_Testoben);
+    ob->addWidget(Label_infoLinks, 1);
+    v->addWidget(Panel_Oben);
+
+    // Below: file panes, control column, main pages.
+    Splitter_Haupt = named(new QSplitter(Qt::Horizontal, central), "Splitter_Haupt");
+    Splitter_Haupt->setChildrenCollapsible(false);
+    Splitter_Haupt->setHandleWidth(5);
+    Panel_DateienLinks = buildDateiPane(true);
+    Panel_DateienRechts = buildDateiPane(false);
+    auto* rest = new QWidget(Splitter_Haupt);
+    rest->setObjectName("Panel_Arbeit");
+    auto* rl = new QHBoxLayout(rest);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(2);
+    ScrollBox_Steuerung = named(new QScrollArea(rest), "ScrollBox_Steuerung");
+    ScrollBox_Steuerung->setFixedWidth(174 + 8);
+    ScrollBox_Steuerung->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox_Steuerung->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBox_Steuerung->setWidget(buildSteuerung());
+    ScrollBox_Steuerung->setWidgetResizable(true);
+    rl->addWidget(ScrollBox_Steuerung);
+
+    PageControl_BildCommand = named(new QTabWidget(rest), "PageControl_BildCommand");
+    Tab_Images = buildBildSeite();
+    Tab_Commander = buildCommanderSeite();
+    PageControl_BildCommand->addTab(Tab_Images, "Images");
+    PageControl_BildCommand->addTab(Tab_Commander, "Commander");
+    PageControl_BildCommand->tabBar()->setStyleSheet(
+        "QTabBar::tab:selected{background:#d8e4ff;font-weight:bold;}"
+        "QTabBar::tab{padding:3px 14px;}");
+    rl->addWidget(PageControl_BildCommand, 1);
+
+    Splitter_Haupt->addWidget(Panel_DateienLinks);
+    Splitter_Haupt->addWidget(Panel_DateienRechts);
+    Splitter_Haupt->addWidget(rest);
+    Splitter_Haupt->setStretchFactor(0, 0);
+    Splitter_Haupt->setStretchFactor(1, 0);
+    Splitter_Haupt->setStretchFactor(2, 1);
+    // The handle before the right pane hides with it; the one before the working area stays.
+    Splitter_Haupt->handle(1)->setObjectName("Splitter_DateienRechts");
+    Splitter_Haupt->handle(2)->setObjectName("Splitter_DateienLinks");
+    for (int i = 1; i <= 2; ++i) Splitter_Haupt->handle(i)->setStyleSheet("background:#000080;");
+    Panel_DateienRechts->hide();
+    Splitter_Haupt->setSizes({196, 211, 1000});
+    v->addWidget(Splitter_Haupt, 1);
+
+    // Invisible run-log mirror.
+    RichEd0 = named(new QTextEdit(central), "RichEd0");
+    RichEd0->hide();
+
+    setCentralWidget(central);
+}
+
+QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
+    auto* pane = new QWidget(this);
+    pane->setObjectName(links ? "Panel_DateienLinks" : "Panel_DateienRechts");
+    auto* v = new QVBoxLayout(pane);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(2);
+    QLabel* pfad = label(pane, links ? "Label_PfadLinks" : "Label_PfadRechts", QString());
+    pfad->setFixedHeight(16);
+    pfad->setStyleSheet("QLabel{background:#f4f4f4;border:1px solid #c8c8c8;padding-left:2px;}");
+    pfad->setTextInteractionFlags(Qt::NoTextInteraction);
+    pfad->setMinimumWidth(40);
+    pfad->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    pfad->installEventFilter(this);
+    v->addWidget(pfad);
+
+    auto* split = new QSplitter(Qt::Vertical, pane);
+    split->setObjectName(links ? "Splitter_DateiLinks" : "Splitter_DateiRechts");
+    split->setChildrenCollapsible(false);
+
+    auto* dirs = new QFileSystemModel(this);
+    dirs->setObjectName(links ? "FolderModel_Links" : "FolderModel_Rechts");
+    dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    dirs->setRootPath(QDir::rootPath());
+    auto* tree = named(new QTreeView(split), links ? "FolderTree_Links" : "FolderTree_Rechts");
+    tree->setModel(dirs);
+    for (int c = 1; c < dirs->columnCount(); ++c) tree->hideColumn(c);
+    tree->setHeaderHidden(true);
+    tree->setAnimated(false);
+    tree->setMinimumHeight(60);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto* files = new QFileSystemModel(this);
+    files->setObjectName(links ? "FileModel_Links" : "FileModel_Rechts");
+    files->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    files->setNameFilters({"*.jpg", "*.jpeg", "*.jpe", "*.tif", "*.tiff", "*.png", "*.bmp", "*.gif", "*.webp",
+                           "*.dng", "*.pcx", "*.tga", "*.ppm", "*.pgm", "*.pbm", "*.psd", "*.jp2", "*.ico",
+                           "*.wmf", "*.emf", "*.wbmp", "*.hdp", "*.jxr", "*.dcx", "*.j2k"});
+    files->setNameFilterDisables(false);
+    auto* look = new BrivelDateilisteModell(this);
+    look->setSourceModel(files);
+    auto* list = named(new QListView(split), links ? "FileList_Links" : "FileList_Rechts");
+    list->setModel(look);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setUniformItemSizes(true);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->setMinimumHeight(60);
+
+    split->addWidget(tree);
+    split->addWidget(list);
+    split->setSizes({390, 400});
+    v->addWidget(split, 1);
+
+    if (links) {
+        Label_PfadLinks = pfad;
+        FolderTree_Links = tree;
+        FileList_Links = list;
+        FolderModel_Links = dirs;
+        FileModel_Links = files;
+        pane->setMinimumWidth(120);
+        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this] { FolderTree_LinksFolderChange(); });
+    } else {
+        Label_PfadRechts = pfad;
+        FolderTree_Rechts = tree;
+        FileList_Rechts = list;
+        FolderModel_Rechts = dirs;
+        FileModel_Rechts = files;
+        pane->setMinimumWidth(120);
+        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this] { FolderTree_RechtsFolderChange(); });
+    }
+    return pane;
+}
+
+QWidget* TBrivelBasis_Form::buildSteuerung() {
+    Panel_Steuerung = named(new QWidget, "Panel_Steuerung");
+    Panel_Steuerung->setMinimumWidth(161);
+    auto* v = new QVBoxLayout(Panel_Steuerung);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(4);
+
+    // Retouch controls.
+    Panel_Brush = group(Panel_Steuerung, "Panel_Brush", "Retouch");
+    {
+        auto* g = new QGridLayout(Panel_Brush);
+        g->setContentsMargins(4, 4, 4, 4);
+        g->setVerticalSpacing(2);
+        auto* ret = button(Panel_Brush, "Button_RetuscheS", "Retouch with brush");
+        g->addWidget(ret, 0, 0, 1, 3);
+        g->addWidget(new QLabel("brush radius:", Panel_Brush), 1, 0, 1, 2);
+        Spin_PinselradiusS = spin(Panel_Brush, "Spin_PinselradiusS", 3, 700, 50);
+        g->addWidget(Spin_PinselradiusS, 1, 2);
+        Track_PinselopazitaetS = slider(Panel_Brush, "Track_PinselopazitaetS", 1, 100, 100);
+        g->addWidget(sliderRow(Panel_Brush, "Opacity", Track_PinselopazitaetS), 2, 0, 1, 3);
+        Track_PinselhaerteS = slider(Panel_Brush, "Track_PinselhaerteS", 0, 100, 49);
+        g->addWidget(sliderRow(Panel_Brush, "Hardness", Track_PinselhaerteS), 3, 0, 1, 3);
+        Button_SelectShiftPoints = button(Panel_Brush, "Button_SelectShiftPoints", "Select copy points");
+        g->addWidget(Button_SelectShiftPoints, 4, 0, 1, 3);
+        Spin_Copyshiftx = spin(Panel_Brush, "Spin_Copyshiftx", -3000, 3000, 0);
+        Spin_Copyshifty = spin(Panel_Brush, "Spin_Copyshifty", -3000, 3000, 0);
+        auto* xy = label(Panel_Brush, "Label_Copyshift", "x    |    y");
+        xy->setAlignment(Qt::AlignCenter);
+        g->addWidget(Spin_Copyshiftx, 5, 0);
+        g->addWidget(xy, 5, 1);
+        g->addWidget(Spin_Copyshifty, 5, 2);
+        Button_rechtsRueckgaengig1 = tool(Panel_Brush, "Button_rechtsRueckgaengig1",
+                                          style()->standardIcon(QStyle::SP_ArrowBack), "Undo last operation");
+        g->addWidget(Button_rechtsRueckgaengig1, 6, 2, Qt::AlignRight);
+    }
+    v->addWidget(Panel_Brush);
+
+    // Basic functions on the left list.
+    Panel_Grundfunktionen = group(Panel_Steuerung, "Panel_Grundfunktionen", QString());
+    {
+        auto* g = new QGridLayout(Panel_Grundfunktionen);
+        g->setContentsMargins(4, 4, 4, 4);
+        g->setSpacing(2);
+        auto* sel = tool(Panel_Grundfunktionen, "Button_selektierenS", glyph("☑"), "Select all images");
+        auto* desel = tool(Panel_Grundfunktionen, "Button_deselektierenS", glyph("☐"), "deselect all images");
+        auto* bb = tool(Panel_Grundfunktionen, "Button_BildbetrachterS", glyph("◫"),
+                        "Open image(s) with image viewer");
+        Button_ObenUnten = tool(Panel_Grundfunktionen, "Button_ObenUnten", glyph("↓"), "Prcess from top to bottom");
+        Button_UntenOben = tool(Panel_Grundfunktionen, "Button_UntenOben", glyph("↑"), "Process from bottom to top");
+        for (QToolButton* b : {Button_ObenUnten, Button_UntenOben}) b->setCheckable(true);
+        orderGroup_ = new QButtonGroup(this);
+        orderGroup_->setExclusive(true);
+        orderGroup_->addButton(Button_ObenUnten);
+        orderGroup_->addButton(Button_UntenOben);
+        Button_ObenUnten->setChecked(true);
+        g->addWidget(sel, 0, 0);
+        g->addWidget(desel, 0, 1);
+        g->addWidget(bb, 0, 2);
+        g->addWidget(Button_ObenUnten, 0, 3);
+        g->addWidget(Button_UntenOben, 0, 4);
+        auto* proj = button(Panel_Grundfunktionen, "Button_CreateProjectFolder", "Create project subfolder",
+                            "Brivel creates a new subfolder and copies the selected  images into it");
+        g->addWidget(proj, 1, 0, 1, 5);
+        connect(sel, &QToolButton::clicked, this, [this] {
+            setBrivelParameters();
+            FileList_Links->selectAll();
+        });
+        connect(desel, &QToolButton::clicked, this, [this] { FileList_Links->clearSelection(); });
+    }
+    v->addWidget(Panel_Grundfunktionen);
+
+    PageControl_Werkzeuge = named(new QTabWidget(Panel_Steuerung), "PageControl_Werkzeuge");
+    PageControl_Werkzeuge->addTab(buildBeginnerSeite(), "beginner");
+    PageControl_Werkzeuge->addTab(buildExpertSeite(), "expert");
+    PageControl_Werkzeuge->setCurrentIndex(1);
+    PageControl_Werkzeuge->setDocumentMode(false);
+    connect(PageControl_Werkzeuge, &QTabWidget::currentChanged, this, [this] { PageControl_WerkzeugePageChange(); });
+    v->addWidget(PageControl_Werkzeuge);
+    v->addStretch(1);
+    return Panel_Steuerung;
+}
+
+QWidget* TBrivelBasis_Form::buildBeginnerSeite() {
+    auto* page = named(new QWidget, "TabSheet_Werkeugesimple");
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(4, 6, 4, 4);
+    v->setSpacing(5);
+    auto* avg = button(page, "Button_Averagebeginner", "Shift and Average");
+    avg->setMinimumHeight(28);
+    v->addWidget(avg);
+    auto* focus = label(page, "Label_Focusbeginner", "Focus");
+    QFont bf = focus->font();
+    bf.setBold(true);
+    focus->setFont(bf);
+    v->addWidget(focus);
+    auto* row = new QHBoxLayout;
+    for (auto [name, cap] : {std::pair{"Button_FocusS1beginner", "S1"}, std::pair{"Button_FocusS2beginner", "S2"},
+                             std::pair{"Button_FocusP1beginner", "P1"}}) {
+        auto* b = button(page, name, cap);
+        b->setMinimumHeight(28);
+        row->addWidget(b);
+    }
+    v->addLayout(row);
+    Track_0StackSchaerfe = slider(page, "Track_0StackSchaerfe", 0, 100, 50);
+    v->addWidget(sliderRow(page, "Sharpness", Track_0StackSchaerfe));
+    auto* rw = new QHBoxLayout;
+    rw->addWidget(button(page, "Button_FocusFinishS2beginner", "Rework S2"));
+    rw->addWidget(button(page, "Button_FocusFinishP1beginner", "Rework P1"));
+    v->addLayout(rw);
+    auto* hdr = button(page, "Button_0HDRStack", "HDR Stack");
+    hdr->setMinimumHeight(28);
+    v->addWidget(hdr);
+
+    auto* test = named(new QWidget(page), "Panel_Testlinks");
+    auto* tl = new QVBoxLayout(test);
+    tl->addWidget(button(test, "Button_ChangeMetadata", "Change metadata", "Change metadata of image stack"));
+    tl->addWidget(button(test, "Button_Collage", "Collage"));
+    tl->addWidget(button(test, "Button_FocusStack3", "P3"));
+    test->hide();
+    v->addWidget(test);
+    v->addStretch(1);
+    return page;
+}
+
+QWidget* TBrivelBasis_Form::buildExpertSeite() {
+    auto* page = named(new QWidget, "TabSheet_Werkzezugekomplex");
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(2, 4, 2, 2);
+    v->setSpacing(4);
+
+    auto* stack = group(page, "Panel_Stack", "Stacking");
+    {
+        auto* g = new QGridLayout(stack);
+        g->setContentsMargins(4, 4, 4, 4);
+        g->setSpacing(3);
+        auto* avg = tool(stack, "Button_Averageexpert", glyph("Ø"), "Shift and Average");
+        avg->setAutoRaise(false);
+        avg->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        g->addWidget(avg, 0, 0);
+        int col = 1;
+        for (auto [name, cap] : {std::pair{"Button_FocusS1expert", "S1"}, std::pair{"Button_FocusS2expert", "S2"},
+                                 std::pair{"Button_FocusP1expert", "P1"}}) {
+            auto* b = textTool(stack, name, cap, QString("Focus stack ") + cap);
+            g->addWidget(b, 0, col++);
+        }
+        auto* sub = textTool(stack, "Button_FocusSubStackexpert", "Sub", "Focus stack in sub-stacks (S2)");
+        g->addWidget(sub, 1, 0);
+        g->addWidget(new QLabel("Size:", stack), 1, 1, Qt::AlignRight);
+        Spin_FocusSubStackSize = spin(stack, "Spin_FocusSubStackSize", 4, 50, 10);
+        g->addWidget(Spin_FocusSubStackSize, 1, 2, 1, 2);
+        g->addWidget(new QLabel("Overlap:", stack), 2, 0, 1, 2, Qt::AlignRight);
+        Spin_FocusSubStackOverlap = spin(stack, "Spin_FocusSubStackOverlap", 0, 20, 2);
+        g->addWidget(Spin_FocusSubStackOverlap, 2, 2, 1, 2);
+        Check_FocusScaleSE = named(new QCheckBox("Scale SE", stack), "Check_FocusScaleSE");
+        Check_FocusScaleSI = named(new QCheckBox("Scale SI", stack), "Check_FocusScaleSI");
+        Check_FocusShift = named(new QCheckBox("Shift", stack), "Check_FocusShift");
+        g->addWidget(Check_FocusScaleSE, 3, 0, 1, 2);
+        g->addWidget(Check_FocusScaleSI, 3, 2, 1, 2);
+        g->addWidget(Check_FocusShift, 4, 0, 1, 2);
+        Track_StackSchaerfe = slider(stack, "Track_StackSchaerfe", 0, 100, 50);
+        Track_StackStruktur = slider(stack, "Track_StackStruktur", 0, 100, 50);
+        Track_StackDenoise = slider(stack, "Track_StackDenoise", 0, 100, 0);
+        g->addWidget(sliderRow(stack, "Sharpness", Track_StackSchaerfe), 5, 0, 1, 4);
+        g->addWidget(sliderRow(stack, "Structure", Track_StackStruktur), 6, 0, 1, 4);
+        g->addWidget(sliderRow(stack, "Denoise", Track_StackDenoise), 7, 0, 1, 4);
+        g->addWidget(button(stack, "Button_FocusFinishS2expert", "Rework S2"), 8, 0, 1, 2);
+        g->addWidget(button(stack, "Button_FocusFinishP1expert", "Rework P1"), 8, 2, 1, 2);
+        connect(Check_FocusScaleSE, &QCheckBox::clicked, this, [this] { Check_FocusScaleSEClick(); });
+        connect(Check_FocusScaleSI, &QCheckBox::clicked, this, [this] { Check_FocusScaleSIClick(); });
+    }
+    v->addWidget(stack);
+
+    auto* hdr = group(page, "Panel_HDR", "HDR");
+    {
+        auto* g = new QVBoxLayout(hdr);
+        g->setContentsMargins(4, 4, 4, 4);
+        g->setSpacing(2);
+        g->addWidget(button(hdr, "Button_HDRStapelSimple", "HDR Stack"));
+        Track_HDRfak = slider(hdr, "Track_HDRfak", 1, 100, 49);
+        Track_HDRStructure = slider(hdr, "Track_HDRStructure", 1, 20, 10);
+        g->addWidget(sliderRow(hdr, "Brightness", Track_HDRfak));
+        g->addWidget(sliderRow(hdr, "Structure", Track_HDRStructure));
+    }
+    v->addWidget(hdr);
+
+    auto* serie = group(page, "Panel_Serie", "Various stack functions");
+    {
+        auto* g = new QGridLayout(serie);
+        g->setContentsMargins(4, 4, 4, 4);
+        g->setSpacing(2);
+        g->addWidget(textTool(serie, "Button_SerieScaleSE", "Scale SE", "Align all selected images so that they are congruent"), 0, 0, 1, 3);
+        g->addWidget(textTool(serie, "Button_SerieScaleSI", "Scale SI", "Align all selected images so that they are congruent"), 0, 3, 1, 3);
+        g->addWidget(textTool(serie, "Button_SerieShiftSE", "Shift SE", "Shift all selected images so that they are congruent"), 1, 0, 1, 3);
+        g->addWidget(textTool(serie, "Button_SerieShiftSI", "Shift SI", "Shift all selected images so that they are congruent"), 1, 3, 1, 3);
+        Button_AlleHKippen = tool(serie, "Button_AlleHKippen", glyph("⇆"), "Flip horizontal");
+        Button_AlleVKippen = tool(serie, "Button_AlleVKippen", glyph("⇅"), "Flip vertical");
+        Button_AlleRechtsDrehen = tool(serie, "Button_AlleRechtsDrehen", glyph("↻"), "Rotate right (90 degrees)");
+        Button_AlleLinksDrehen = tool(serie, "Button_AlleLinksDrehen", glyph("↺"), "Rotate left (90 degrees)");
+        Button_Alle180Drehen = tool(serie, "Button_Alle180Drehen", glyph("180", QColor(20, 40, 110), 9), "Rotate 180 degrees");
+        int c = 0;
+        for (QAbstractButton* b : {Button_AlleHKippen, Button_AlleVKippen, Button_AlleRechtsDrehen,
+                                   Button_AlleLinksDrehen, Button_Alle180Drehen})
+            g->addWidget(b, 2, c++);
+        auto* skal = textTool(serie, "Button_AlleSkalieren", "Scale", "Scale all selected images");
+        g->addWidget(skal, 3, 0, 1, 3);
+        Spin_Scale = spin(serie, "Spin_Scale", 10, 10000, 1998);
+        g->addWidget(Spin_Scale, 3, 3, 1, 3);
+        Radio_ScaleWidth = named(new QRadioButton("Width", serie), "Radio_ScaleWidth");
+        Radio_ScaleHeight = named(new QRadioButton("Height", serie), "Radio_ScaleHeight");
+        Radio_ScaleWidth->setChecked(true);
+        g->addWidget(Radio_ScaleWidth, 4, 0, 1, 3);
+        g->addWidget(Radio_ScaleHeight, 4, 3, 1, 3);
+        g->addWidget(wrapButton(serie, "Button_Beschneiden", "Cropp selected images"), 5, 0, 1, 6);
+        g->addWidget(wrapButton(serie, "Button_Umbenennen", "Rename selected images ...  (open additional window)"), 6, 0, 1, 6);
+    }
+    v->addWidget(serie);
+    v->addStretch(1);
+    return page;
+}
+
+QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
+    auto* panel = named(new QWidget, links ? "Panel_ViewLinks" : "Panel_ViewRechts");
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(1);
+
+    // Tool bar.
+    QWidget* bar = named(new QWidget(panel), links ? "Panel_ViewLoben" : "Panel_ViewRoben");
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(2, 1, 2, 1);
+    h->setSpacing(1);
+    auto* st = style();
+    auto add = [&](QWidget* w) { h->addWidget(w); };
+    if (links) {
+        add(tool(bar, "Button_linksSpeichernUnter1", st->standardIcon(QStyle::SP_DialogSaveButton), "Save as ..."));
+        add(tool(bar, "Button_linksInZW", glyph("⎘"), "Copy to clipboard"));
+        add(tool(bar, "Button_linksAusZW", glyph("⇲"), "Paste from clipboard"));
+        Button_linksRueckgaengig = tool(bar, "Button_linksRueckgaengig", st->standardIcon(QStyle::SP_ArrowBack),
+                                        "Undo last operation");
+        add(Button_linksRueckgaengig);
+        add(tool(bar, "Button_linksbearbeiten", glyph("✎"), "Modify image"));
+    } else {
+        add(tool(bar, "Button_rechtsSpeichernUnter1", st->standardIcon(QStyle::SP_DialogSaveButton), "Save as ..."));
+        add(tool(bar, "Button_rechtsInZW", glyph("⎘"), "Copy to clipboard"));
+        add(tool(bar, "Button_rechtsAusZW", glyph("⇲"), "Paste from clipboard"));
+        Button_rechtsRueckgaengig = tool(bar, "Button_rechtsRueckgaengig", st->standardIcon(QStyle::SP_ArrowBack),
+                                         "Undo last operation");
+        add(Button_rechtsRueckgaengig);
+        add(tool(bar, "Button_rechtsBearbeiten", glyph("✎"), "Modify image"));
+        auto* s1 = new QFrame(bar);
+        s1->setFrameShape(QFrame::VLine);
+        add(s1);
+        add(tool(bar, "Button_rechtsGaussFilter", glyph("≈"), "Gaussian filter (noise reduction, smoothing)"));
+        Spin_KanteAnalyse2 = spin(bar, "Spin_KanteAnalyse2", 3, 17, 3, "Degree of Smoothing");
+        Spin_KanteAnalyse2->setSingleStep(2);
+        add(Spin_KanteAnalyse2);
+        add(tool(bar, "Button_rechtsSchaerfen", glyph("◭"), "Sharpen image"));
+        add(tool(bar, "Button_rechtsKontrastieren2F", glyph("◐"), "Full contrast"));
+        add(tool(bar, "Button_rechtsKontrastieren", glyph("◑"), "Contrast image with settings"));
+        Spin_Kontrast2 = spin(bar, "Spin_Kontrast2", -100, 100, 12, "Degree of contrast change");
+        Spin_KontrastHelligkeit2 = spin(bar, "Spin_KontrastHelligkeit2", -100, 100, -1, "Center of contrast (brightness)");
+        add(Spin_Kontrast2);
+        add(Spin_KontrastHelligkeit2);
+        add(tool(bar, "Button_rechtsWallisfilter", glyph("W"), "Wallis filter"));
+        add(tool(bar, "Button_rechtsInvert", glyph("◧"), "Invert image"));
+        auto* s2 = new QFrame(bar);
+        s2->setFrameShape(QFrame::VLine);
+        add(s2);
+        add(tool(bar, "Button_rechtsRechtsrotieren", glyph("↻"), "Rotate right (90 degrees)"));
+        add(tool(bar, "Button_rechtsLinksrotieren", glyph("↺"), "Rotate left (90 degrees)"));
+        add(tool(bar, "Button_rechts180rotieren", glyph("180", QColor(20, 40, 110), 9), "Rotate 180 degrees"));
+        add(tool(bar, "Button_rechtskippenhor", glyph("⇆"), "Flip horizontal"));
+        add(tool(bar, "Button_rechtskippenvert", glyph("⇅"), "Flip vertical"));
+    }
+    h->addStretch(1);
+    bar->installEventFilter(this);
+    v->addWidget(bar);
+
+    // Name label.
+    QLabel* name = label(panel, links ? "Label_NameLinks" : "Label_NameRechts", QString());
+    name->setFixedHeight(18);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    name->setStyleSheet("QLabel{background:#eef1f7;padding-left:3px;}");
+    if (!links) {
+        QFont nf = name->font();
+        nf.setBold(true);
+        name->setFont(nf);
+        name->setAlignment(Qt::AlignCenter);
+    }
+    name->installEventFilter(this);
+    v->addWidget(name);
+
+    // The view.
+    auto* view = new ImageView(links ? &modelLinks_ : &modelRechts_, panel);
+    view->setObjectName(links ? "View_Links" : "View_Rechts");
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    v->addWidget(view, 1);
+
+    // Info bar: size, format, zoom and the pixel under the pointer.
+    QWidget* info = named(new QWidget(panel), links ? "Panel_Linksunten" : "Panel_Rechtsunten");
+    info->setFixedHeight(20);
+    info->setAutoFillBackground(true);
+    auto* ih = new QHBoxLayout(info);
+    ih->setContentsMargins(3, 0, 3, 0);
+    ih->setSpacing(8);
+    const char* suffix = links ? "Links" : "Rechts";
+    auto mk = [&](const char* stem, int minW) {
+        const QByteArray nm = QByteArray(stem) + suffix;
+        QLabel* l = label(info, nm.constData(), QString());
+        l->setMinimumWidth(minW);
+        l->installEventFilter(this);
+        ih->addWidget(l);
+        return l;
+    };
+    QLabel* breite = mk("Label_Breite", 70);
+    QLabel* hoehe = mk("Label_Hoehe", 74);
+    QLabel* format = mk("Label_Format", 90);
+    QLabel* zoom = label(info, links ? "Label_Zoomlinks" : "Label_Zoomrechts", QString());
+    zoom->setMinimumWidth(34);
+    zoom->setToolTip("Zoom in percent (double click: 100 % or fit)");
+    zoom->setStyleSheet("QLabel{color:#000080;font-weight:bold;}");
+    zoom->installEventFilter(this);
+    ih->addWidget(zoom);
+    ih->addStretch(1);
+    QLabel* x = mk("Label_x", 32);
+    QLabel* y = mk("Label_y", 32);
+    QLabel* r = mk("Label_r", 32);
+    QLabel* gl = mk("Label_g", 32);
+    QLabel* b = mk("Label_b", 32);
+    QLabel* hl = label(info, links ? "Label_hLinks" : "Label_hRechts", QString());
+    hl->setMinimumWidth(40);
+    ih->addWidget(hl);
+    r->setStyleSheet("color:#b00000;");
+    gl->setStyleSheet("color:#007000;");
+    b->setStyleSheet("color:#0000b0;");
+    x->setToolTip("x");
+    y->setToolTip("y");
+    hl->setToolTip("Brightness");
+    v->addWidget(info);
+
+    if (links) {
+        Panel_ViewLinks = panel;
+        Panel_ViewLoben = bar;
+        Label_NameLinks = name;
+        View_Links = view;
+        Panel_Linksunten = info;
+        Label_BreiteLinks = breite;
+        Label_HoeheLinks = hoehe;
+        Label_FormatLinks = format;
+        Label_Zoomlinks = zoom;
+        Label_xLinks = x;
+        Label_yLinks = y;
+        Label_rLinks = r;
+        Label_gLinks = gl;
+        Label_bLinks = b;
+        Label_hLinks = hl;
+    } else {
+        Panel_ViewRechts = panel;
+        Panel_ViewRoben = bar;
+        Label_NameRechts = name;
+        View_Rechts = view;
+        Panel_Rechtsunten = info;
+        Label_BreiteRechts = breite;
+        Label_HoeheRechts = hoehe;
+        Label_FormatRechts = format;
+        Label_Zoomrechts = zoom;
+        Label_xRechts = x;
+        Label_yRechts = y;
+        Label_rRechts = r;
+        Label_gRechts = gl;
+        Label_bRechts = b;
+        Label_hRechts = hl;
+    }
+    return panel;
+}
+
+QWidget* TBrivelBasis_Form::buildMitte() {
+    Panel_ViewMitte = named(new QWidget, "Panel_ViewMitte");
+    Panel_ViewMitte->setFixedWidth(40);
+    auto* v = new QVBoxLayout(Panel_ViewMitte);
+    v->setContentsMargins(1, 22, 1, 1);
+    v->setSpacing(2);
+    Spin_mitteMittelnLinksgewicht = spin(Panel_ViewMitte, "Spin_mitteMittelnLinksgewicht", 1, 100, 48, "Weight of left image");
+    Spin_mitteMittelnRechtsgewicht = spin(Panel_ViewMitte, "Spin_mitteMittelnRechtsgewicht", 1, 100, 50, "Weight of right image");
+    for (QSpinBox* s : {Spin_mitteMittelnLinksgewicht, Spin_mitteMittelnRechtsgewicht}) {
+        s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        s->setAlignment(Qt::AlignCenter);
+        v->addWidget(s);
+    }
+    struct B {
+        const char* name;
+        const char* glyph;
+        const char* hint;
+    };
+    const B buttons[] = {
+        {"Button_mitteMitteln", "Ø", "weighted average"},
+        {"Button_mitteMulti", "×", "multiply"},
+        {"Button_mitteSubtrahieren", "−", "subtract"},
+        {"Button_mitteAddieren", "+", "add"},
+        {"Button_mitteLogischUnd", "∧", "bitwise AND"},
+        {"Button_mitteLogischOr", "∨", "bitwise OR"},
+        {"Button_mitteLogischXOr", "⊕", "bitwise XOR"},
+        {"Button_mitteDimensionenanpassenRechts", "⇥", "right image to the left image's size"},
+        {"Button_mitteDimensionenanpassenLinks", "⇤", "left image to the right image's size"},
+        {"Button_mitteVerschieben", "✥", "Shifts the left image so that it is congruent with the right one"},
+        {"Button_mitteVergroessern", "⤢", "Enlarges or shrinks left file so that it is congruent with right file"},
+        {"Button_mitteVerschiebenTest", "✥?", "Tests whether the left image needs to be shifted"},
+        {"Button_mitteVergroessernTest", "⤢?", "Tests whether the left image needs to be enlarged/shrinked"},
+    };
+    int i = 0;
+    for (const B& b : buttons) {
+        auto* t = tool(Panel_ViewMitte, b.name, glyph(QString::fromUtf8(b.glyph), QColor(20, 40, 110), 13), b.hint);
+        t->setAutoRaise(false);
+        t->setFixedSize(36, 28);
+        v->addWidget(t, 0, Qt::AlignHCenter);
+        if (i == 3 || i == 6 || i == 8) v->addSpacing(8);
+        ++i;
+    }
+    v->addStretch(1);
+    Panel_ViewMitte->installEventFilter(this);
+    return Panel_ViewMitte;
+}
+
+QWidget* TBrivelBasis_Form::buildBildSeite() {
+    auto* page = named(new QWidget, "Tab_Images");
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    Panel_Views = named(new QWidget(page), "Panel_Views");
+    auto* h = new QHBoxLayout(Panel_Views);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    Splitter_ViewsHost = named(new QSplitter(Qt::Horizontal, Panel_Views), "Splitter_ViewsHost");
+    Splitter_ViewsHost->setChildrenCollapsible(false);
+    Splitter_ViewsHost->setHandleWidth(4);
+    Splitter_ViewsHost->addWidget(buildViewPanel(true));
+    auto* rest = new QWidget(Splitter_ViewsHost);
+    rest->setObjectName("Panel_ViewMitteRechts");
+    auto* rh = new QHBoxLayout(rest);
+    rh->setContentsMargins(0, 0, 0, 0);
+    rh->setSpacing(0);
+    rh->addWidget(buildMitte());
+    rh->addWidget(buildViewPanel(false), 1);
+    Splitter_ViewsHost->addWidget(rest);
+    Splitter_ViewsHost->handle(1)->setObjectName("Splitter_Views");
+    Splitter_ViewsHost->handle(1)->setStyleSheet("background:#000080;");
+    h->addWidget(Splitter_ViewsHost);
+    v->addWidget(Panel_Views);
+    return page;
+}
+
+QWidget* TBrivelBasis_Form::buildCommanderSeite() {
+    auto* page = named(new QWidget, "Tab_Commander");
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    Label_Commanderinfo = label(page, "Label_Commanderinfo", QString());
+    {
+        QFont f("Tahoma");
+        f.setPixelSize(13);
+        Label_Commanderinfo->setFont(f);
+        Label_Commanderinfo->setMinimumHeight(22);
+        Label_Commanderinfo->setAutoFillBackground(true);
+        QPalette p = Label_Commanderinfo->palette();
+        p.setColor(QPalette::Window, QColor(234, 235, 255));
+        Label_Commanderinfo->setPalette(p);
+    }
+    v->addWidget(Label_Commanderinfo);
+    auto* h = new QHBoxLayout;
+    h->setSpacing(0);
+    v->addLayout(h, 1);
+
+    Panel_CommanderLinks = named(new QWidget(page), "Panel_CommanderLinks");
+    Panel_CommanderLinks->setFixedWidth(201);
+    auto* cl = new QVBoxLayout(Panel_CommanderLinks);
+    cl->setContentsMargins(4, 4, 4, 4);
+    cl->setSpacing(3);
+    auto* bh = new QHBoxLayout;
+    bh->setSpacing(1);
+    auto* st = style();
+    bh->addWidget(tool(Panel_CommanderLinks, "Button_CheckAllCommands", glyph("✓"), "Debug command lines"));
+    bh->addWidget(tool(Panel_CommanderLinks, "Button_ProcessAllCommands", glyph("▶", QColor(0, 120, 0)), "Process command lines"));
+    bh->addWidget(tool(Panel_CommanderLinks, "Button_LoadCommand", st->standardIcon(QStyle::SP_DialogOpenButton), "Load command file"));
+    bh->addWidget(tool(Panel_CommanderLinks, "Button_LoadCommandplus", glyph("+"), "Append command file to existing comand lines"));
+    bh->addWidget(tool(Panel_CommanderLinks, "Button_SaveCommand", st->standardIcon(QStyle::SP_DialogSaveButton), "Save command file"));
+    bh->addStretch(1);
+    cl->addLayout(bh);
+    auto* memo1 = label(Panel_CommanderLinks, "Memo1", "Available commands:");
+    {
+        QFont f("Tahoma");
+        f.setPixelSize(15);
+        f.setBold(true);
+        memo1->setFont(f);
+    }
+    cl->addWidget(memo1);
+    const std::pair<const char*, const char*> labels[] = {
+        {"CLabel_flipH", "flipH"},       {"CLabel_flipV", "flipV"},     {"CLabel_rotateL", "rotateL"},
+        {"CLabel_rotateR", "rotateR"},   {"CLabel_scaleSE", "scaleSE"}, {"CLabel_scaleSI", "scaleSI"},
+        {"CLabel_shift", "shift"},       {"CLabel_average", "average"}, {"CLabel_S1", "S1"},
+        {"CLabel_S2", "S2"},             {"CLabel_P1", "P1"},           {"CLabel_substack", "Make substacks"},
+        {"CLabel_createprojectfolder", "create_project_subfolder"},
+    };
+    for (auto [name, cap] : labels) {
+        QLabel* l = label(Panel_CommanderLinks, name, cap);
+        QFont f("Tahoma");
+        f.setPixelSize(12);
+        f.setBold(true);
+        l->setFont(f);
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumHeight(20);
+        l->setStyleSheet("QLabel{background:#fbfbfb;border:1px solid #d0d0d0;}");
+        cl->addWidget(l);
+    }
+    auto* memo2 = label(Panel_CommanderLinks, "Memo2",
+                        "The folder name follows the \ncommand and must be enclosed \nin sharp brackets. For example, \n"
+                        "\"p1 <C:\\images>\" \nprocesses all JPG and TIF files of \nthe folder using the algorithms \n"
+                        "of pyramid focus stacking \nmethod. \n\nYou also can drag a folder to\nthe command above and brivel\n"
+                        "writes the corresponding line\ninto the commander.\n \nAll commander actions will be \n"
+                        "documented in the log file.\n");
+    {
+        QFont f("Tahoma");
+        f.setPixelSize(13);
+        memo2->setFont(f);
+        memo2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    cl->addWidget(memo2);
+    cl->addStretch(1);
+    h->addWidget(Panel_CommanderLinks);
+
+    Commander = named(new QTextEdit(page), "Commander");
+    {
+        QFont f("Consolas");
+        f.setStyleHint(QFont::Monospace);
+        f.setPixelSize(13);
+        Commander->setFont(f);
+        Commander->setAcceptRichText(true);
+        Commander->setLineWrapMode(QTextEdit::NoWrap);
+    }
+    h->addWidget(Commander, 1);
+    return page;
+}

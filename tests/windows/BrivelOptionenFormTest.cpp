@@ -1,0 +1,59 @@
+#include "windows/BrivelOptionen_Form.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QListView>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include "workbench/ui/BrivelBasis_Form.h"
+
+TEST(BrivelOptionenForm, RestoreDefaultsTouchesOnlyTheWallisValues) {
+    TBrivelOptionen_Form o;
+    for (QSpinBox* s : {o.Spin_WallisKontrastZiel, o.Spin_WallisMittelwertZiel, o.Spin_WallisFilterkante,
+                        o.Spin_WallisGrenze, o.Spin_WallisMittelwertEinfluss, o.Spin_WallisVerstaerkung})
+        s->setValue(200);
+    o.Check_16BitRGB->setChecked(true);
+    o.Check_AutomaticBackup->setChecked(false);
+    o.Button_StandardwerteClick();
+    EXPECT_EQ(o.Spin_WallisKontrastZiel->value(), 60);
+    EXPECT_EQ(o.Spin_WallisMittelwertZiel->value(), 110);
+    EXPECT_EQ(o.Spin_WallisFilterkante->value(), 6);
+    EXPECT_EQ(o.Spin_WallisGrenze->value(), 31);
+    EXPECT_EQ(o.Spin_WallisMittelwertEinfluss->value(), 5);
+    EXPECT_EQ(o.Spin_WallisVerstaerkung->value(), 8);
+    EXPECT_TRUE(o.Check_16BitRGB->isChecked());
+    EXPECT_FALSE(o.Check_AutomaticBackup->isChecked());
+    EXPECT_EQ(o.Spin_WallisGrenze->maximum(), 254);
+}
+
+TEST(BrivelOptionenForm, LocksTheFileControlsWhileOpenAndTogglesTheSecondTree) {
+    // The main window is built but never shown: no settings or log files are touched.
+    auto* main = new TBrivelBasis_Form;
+    BrivelBasis_Form = main;
+    TBrivelOptionen_Form o;
+    BrivelOptionen_Form = &o;
+    main->resize(1200, 800);
+
+    o.show();
+    QCoreApplication::processEvents();
+    for (QWidget* w : {static_cast<QWidget*>(main->FileList_Links), static_cast<QWidget*>(main->FileList_Rechts),
+                       static_cast<QWidget*>(main->FolderTree_Links), static_cast<QWidget*>(main->FolderTree_Rechts)})
+        EXPECT_FALSE(w->isEnabled());
+    o.hide();
+    EXPECT_TRUE(main->FileList_Links->isEnabled());
+    EXPECT_TRUE(main->FolderTree_Rechts->isEnabled());
+
+    for (int i = 0; i < 2; ++i) {
+        o.CheckBox_RechtsOrdnerbaum->click();
+        EXPECT_FALSE(main->Panel_DateienRechts->isHidden());
+        o.CheckBox_RechtsOrdnerbaum->click();
+        EXPECT_TRUE(main->Panel_DateienRechts->isHidden());
+    }
+
+    BrivelOptionen_Form = nullptr;
+    delete main;
+}

@@ -1,0 +1,445 @@
+#include "workbench/ui/BrivelBasis_Form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWheelEvent>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "foundation/BrivelGlobals.h"
+#include "support/TestSupport.h"
+#include "windows/BrivelOptionen_Form.h"
+#include "workbench/Parameter.h"
+#include "workbench/ui/ImageView.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BasisFormTest : public ::testing::Test {
+protected:
+    brivel_test::TempDir tmp;
+    TBrivelOptionen_Form* optionen = nullptr;
+    TBrivelBasis_Form* form = nullptr;
+
+    void SetUp() override {
+        qputenv("HOME", QByteArray::fromStdString(tmp.path().string()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((tmp / "config").string()));
+        const QString settings = QString::fromStdString((tmp / "settings").string());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+        TBrivelBasis_Form::s_headlessMessages = true;
+        flagb_abbruch = false;
+        gflag_aktion = false;
+        gb_ctrldown = false;
+        create();
+    }
+
+    void TearDown() override {
+        destroy();
+        gflag_aktion = false;
+    }
+
+    void create() {
+        optionen = new TBrivelOptionen_Form;
+        BrivelOptionen_Form = optionen;
+        form = new TBrivelBasis_Form;
+        BrivelBasis_Form = form;
+    }
+
+    void destroy() {
+        if (form) {
+            gflag_aktion = false;
+            form->close();
+        }
+        delete form;
+        delete optionen;
+        form = nullptr;
+        optionen = nullptr;
+        BrivelOptionen_Form = nullptr;
+    }
+
+    void start() {
+        form->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form->startupDone());
+    }
+
+    // Restarts the program: close (writes the settings), then a fresh window.
+    void restart() {
+        destroy();
+        create();
+        start();
+    }
+
+    fs::path makeSeries(const std::vector<std::string>& names) {
+        const fs::path dir = tmp / "series";
+        fs::create_directories(dir);
+        for (const auto& n : names) std::ofstream(dir / n) << "x";
+        return dir;
+    }
+
+    void openLeft(const fs::path& dir, int expectedRows) {
+        form->oeffneOrdnerLinks(dir.string());
+        QTRY_COMPARE_WITH_TIMEOUT(form->FileList_Links->model()->rowCount(form->FileList_Links->rootIndex()),
+                                  expectedRows, 5000);
+        form->FileList_Links->model()->sort(0);
+        QCoreApplication::processEvents();
+    }
+
+    void selectRows(const std::vector<int>& rows) {
+        auto* list = form->FileList_Links;
+        list->clearSelection();
+        for (int r : rows)
+            list->selectionModel()->select(list->model()->index(r, 0, list->rootIndex()), QItemSelectionModel::Select);
+    }
+};
+
+}  // namespace
+
+TEST_F(BasisFormTest, StartUpCreatesTheLogFoldersAndShowsTheExpertPage) {
+    start();
+    const fs::path docs = tmp / "Documents" / "brivel";
+    EXPECT_TRUE(fs::exists(docs / "Commandlog.txt"));
+    EXPECT_EQ(fs::path(gb_CommandLogDateiNameTXT), docs / "Commandlog.txt");
+    EXPECT_EQ(fs::path(gb_LogDateiNameRTF), docs / "log.rtf");
+    ASSERT_NE(gb_CommandLogDatei, nullptr);
+    EXPECT_EQ(form->PageControl_Werkzeuge->currentIndex(), 1);
+    EXPECT_EQ(form->PageControl_BildCommand->currentWidget(), form->Tab_Images);
+    EXPECT_TRUE(form->PageControl_BildCommand->isTabVisible(1));
+    EXPECT_TRUE(form->Panel_ViewMitte->isVisible());
+    EXPECT_FALSE(form->Panel_DateienRechts->isVisible());
+    EXPECT_EQ(gb_defaultCommand, "S2 ");
+    // Controls carry the names other parts look for.
+    for (const char* name : {"Button_FocusS1expert", "Button_Averagebeginner", "Button_SerieScaleSE",
+                             "Button_AlleHKippen", "Button_mitteMitteln", "Button_rechtsGaussFilter", "CLabel_P1",
+                             "Button_ProcessAllCommands", "Label_hRechts", "Splitter_Views"})
+        EXPECT_NE(form->findChild<QWidget*>(name), nullptr) << name;
+
+    form->close();
+    EXPECT_TRUE(fs::exists(docs / "log.rtf"));
+}
+
+TEST_F(BasisFormTest, SettingsSurviveARestart) {
+    start();
+    const fs::path series = makeSeries({"a.jpg"});
+    fs::create_directories(tmp / "right");
+    form->oeffneOrdnerLinks(series.string());
+    form->oeffneOrdnerRechts((tmp / "right").string());
+    form->Track_StackSchaerfe->setValue(70);
+    form->Track_StackDenoise->setValue(12);  // not stored
+    form->Check_FocusScaleSI->setChecked(true);
+    form->Spin_FocusSubStackSize->setValue(23);
+    form->Track_HDRStructure->setValue(17);
+    form->Spin_KontrastHelligkeit2->setValue(-40);
+    form->Spin_PinselradiusS->setValue(120);
+    optionen->Edit_Autor->setText(QString::fromUtf8("Jörg"));
+    optionen->ComboBox_DefaultCommand->setCurrentText("P1SH");
+    optionen->Check_16BitRGB->setChecked(true);
+    optionen->Check_AutomaticBackup->setChecked(false);
+    optionen->setDateilisteIconsIndex(3);
+    optionen->Spin_WallisGrenze->setValue(99);
+    form->PageControl_Werkzeuge->setCurrentIndex(0);
+    // The brush values are written from the brush globals, which start-up took from the controls.
+    EXPECT_EQ(gb_Pinselradius, 50);
+
+    restart();
+    EXPECT_EQ(form->Track_StackSchaerfe->value(), 70);
+    EXPECT_EQ(form->Track_0StackSchaerfe->value(), 70);
+    EXPECT_EQ(form->Track_StackDenoise->value(), 0);
+    EXPECT_TRUE(form->Check_FocusScaleSI->isChecked());
+    EXPECT_EQ(form->Spin_FocusSubStackSize->value(), 23);
+    EXPECT_EQ(form->Track_HDRStructure->value(), 17);
+    EXPECT_EQ(form->Spin_KontrastHelligkeit2->value(), -40);
+    EXPECT_EQ(form->Spin_PinselradiusS->value(), 50);
+    EXPECT_EQ(optionen->Edit_Autor->text(), QString::fromUtf8("Jörg"));
+    EXPECT_EQ(optionen->ComboBox_DefaultCommand->currentText(), "P1SH");
+    EXPECT_EQ(gb_defaultCommand, "P1SH ");
+    EXPECT_TRUE(optionen->Check_16BitRGB->isChecked());
+    EXPECT_FALSE(optionen->Check_AutomaticBackup->isChecked());
+    EXPECT_EQ(optionen->dateilisteIconsIndex(), 3);
+    EXPECT_EQ(optionen->Spin_WallisGrenze->value(), 99);
+    EXPECT_EQ(form->PageControl_Werkzeuge->currentIndex(), 0);
+    EXPECT_EQ(fs::path(form->ordnerLinks()), series);
+    EXPECT_EQ(fs::path(form->ordnerRechts()), tmp / "right");
+
+    QSettings s("TALVO", "Ostrafeld");
+    s.beginGroup("Brivler");
+    EXPECT_EQ(s.value("StackPinselradius").toInt(), 0);
+    EXPECT_EQ(s.value("Spin_PHaerte").toInt(), 70);
+}
+
+TEST_F(BasisFormTest, MalformedOrVanishedSettingsFallBackToDefaults) {
+    fs::create_directories(tmp / "kept");
+    {
+        QSettings s("TALVO", "Ostrafeld");
+        s.beginGroup("Brivler");
+        s.setValue("Spin_PHaerte", "seventy");
+        s.setValue("Check_16BitRGB", "yes");
+        s.setValue("FocusSubStackSize", "");
+        s.setValue("PageControl_Werkzeuge", 9);
+        s.setValue("gb_aktFolderLinks", QString::fromStdString((tmp / "kept" / "deleted" / "deeper").string()));
+        s.setValue("BasisFormBreite", QStringList{"1", "2"});
+    }
+    start();
+    EXPECT_EQ(form->Track_StackSchaerfe->value(), 50);
+    EXPECT_FALSE(optionen->Check_16BitRGB->isChecked());
+    EXPECT_EQ(form->Spin_FocusSubStackSize->value(), 10);
+    EXPECT_EQ(form->PageControl_Werkzeuge->currentIndex(), 1);
+    EXPECT_EQ(fs::path(form->ordnerLinks()), tmp / "kept");
+    EXPECT_GT(form->width(), 150);
+}
+
+TEST_F(BasisFormTest, ParameterCopyFollowsTheShownPage) {
+    start();
+    form->Track_StackSchaerfe->setValue(80);
+    form->Track_0StackSchaerfe->setValue(30);
+    form->Track_StackStruktur->setValue(61);
+    form->Track_StackDenoise->setValue(7);
+    form->Check_FocusShift->setChecked(true);
+    form->Spin_FocusSubStackOverlap->setValue(5);
+    optionen->Check_DateTimeFiles->setChecked(false);
+    optionen->Edit_Copyright->setText("(c) me");
+    form->setBrivelParameters();
+    EXPECT_EQ(gb_StackSchaerfe, 80);
+    EXPECT_EQ(gb_StackStruktur, 61);
+    EXPECT_EQ(gb_StackRauschRed, 7);
+    EXPECT_TRUE(gflag_StackShiftSI);
+    EXPECT_EQ(gb_FocusSubStackOverlap, 5);
+    EXPECT_FALSE(gflag_DateTimeFiles);
+    EXPECT_EQ(gb_Copyright, "(c) me");
+
+    // Switching to "beginner" carries the expert value over; the copy then reads the beginner slider.
+    form->PageControl_Werkzeuge->setCurrentIndex(0);
+    EXPECT_EQ(form->Track_0StackSchaerfe->value(), 80);
+    form->Track_0StackSchaerfe->setValue(25);
+    form->setBrivelParameters();
+    EXPECT_EQ(gb_StackSchaerfe, 25);
+    EXPECT_FALSE(form->Panel_ViewMitte->isVisible());
+    EXPECT_FALSE(form->PageControl_BildCommand->isTabVisible(1));
+    form->PageControl_Werkzeuge->setCurrentIndex(1);
+    EXPECT_EQ(form->Track_StackSchaerfe->value(), 25);
+}
+
+TEST_F(BasisFormTest, FileListOrderAndImageCount) {
+    start();
+    const fs::path dir = makeSeries({"a.jpg", "b.TIF", "c.png", "notes.txt", "doc.pdf"});
+    openLeft(dir, 3);
+    std::vector<std::string> list;
+
+    selectRows({1});
+    EXPECT_FALSE(form->CheckImageCount("stacking"));
+    EXPECT_EQ(form->letzteMeldung, "Not enough files selected");
+
+    selectRows({0, 1, 2});
+    EXPECT_TRUE(form->CheckImageCount("stacking"));
+    form->getDateiliste(list);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(fs::path(list[0]), dir / "a.jpg");
+    EXPECT_EQ(fs::path(list[1]), dir / "b.TIF");
+    EXPECT_EQ(fs::path(list[2]), dir / "c.png");
+
+    form->Button_UntenOben->click();
+    EXPECT_FALSE(form->Button_ObenUnten->isChecked());
+    form->getDateiliste(list);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(fs::path(list[0]), dir / "c.png");
+    EXPECT_EQ(fs::path(list[2]), dir / "a.jpg");
+
+    form->FileList_Links->clearSelection();
+    form->getDateiliste(list);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(BasisFormTest, EscDuringALongOperationSetsTheCancelFlagAndIsConsumed) {
+    start();
+    QDialog other;
+    other.show();
+    QCoreApplication::processEvents();
+    gflag_aktion = true;
+    flagb_abbruch = false;
+    // A long operation: steps that process pending events, as the pipelines do.
+    for (int step = 0; step < 40 && !flagb_abbruch; ++step) {
+        if (step == 3)
+            QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        form->processMessages();
+    }
+    EXPECT_TRUE(flagb_abbruch);
+    EXPECT_TRUE(other.isVisible());  // a dialog would have closed on Esc
+
+    // Ctrl: two presses and one release leave it released.
+    QWidget* target = form->FileList_Links;
+    for (auto t : {QEvent::KeyPress, QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, Qt::Key_Control, t == QEvent::KeyRelease ? Qt::NoModifier : Qt::ControlModifier);
+        QApplication::sendEvent(target, &e);
+        if (t == QEvent::KeyPress) {
+            EXPECT_TRUE(gb_ctrldown);
+        }
+    }
+    EXPECT_FALSE(gb_ctrldown);
+}
+
+TEST_F(BasisFormTest, ClosingIsRefusedWhileBusy) {
+    start();
+    gflag_aktion = true;
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    gflag_aktion = false;
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(BasisFormTest, EnableGroups) {
+    start();
+    form->disenableControls(false);
+    for (QWidget* w : {form->Panel_Steuerung, form->Panel_DateienLinks, form->Panel_ViewLoben, form->Panel_ViewRoben,
+                       form->Panel_CommanderLinks})
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_FALSE(form->MainMenuBasis_Optionen->isEnabled());
+    EXPECT_TRUE(form->View_Links->isEnabled());
+    form->disenableControls(true);
+    EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
+    EXPECT_TRUE(form->MainMenuBasis_Optionen->isEnabled());
+}
+
+TEST_F(BasisFormTest, PixelReadoutsUnderTheViews) {
+    start();
+    form->resize(1400, 900);
+    QCoreApplication::processEvents();
+    BildAnsicht& links = form->ansichtLinks();
+    links.IEBitmap().Allocate(3, 3, ie24RGB);
+    uint8_t* p = links.IEBitmap().ScanLine(2) + 3 * 1;
+    p[0] = 0;    // B
+    p[1] = 100;  // G
+    p[2] = 200;  // R
+    form->repaintView(BrivelHost::Ansicht::Links);
+    form->View_Links->setZoom(2000);
+    auto scr = [&](double bx, double by) {
+        return QPoint(static_cast<int>(links.XBmp2Scr(bx + 0.5)), static_cast<int>(links.YBmp2Scr(by + 0.5)));
+    };
+
+    QPoint s = scr(1, 2);
+    form->setLinksFarbLabel(s.x(), s.y());
+    EXPECT_EQ(form->Label_xLinks->text(), "1");
+    EXPECT_EQ(form->Label_yLinks->text(), "2");
+    EXPECT_EQ(form->Label_rLinks->text(), "200");
+    EXPECT_EQ(form->Label_gLinks->text(), "100");
+    EXPECT_EQ(form->Label_bLinks->text(), "0");
+    EXPECT_EQ(form->Label_hLinks->text(), "81");
+
+    for (auto [bx, by] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 0}, std::pair{3, 1}}) {
+        form->setLinksFarbLabel(scr(1, 2).x(), scr(1, 2).y());
+        s = scr(bx, by);
+        form->setLinksFarbLabel(s.x(), s.y());
+        for (QLabel* l : {form->Label_xLinks, form->Label_yLinks, form->Label_rLinks, form->Label_gLinks,
+                          form->Label_bLinks, form->Label_hLinks})
+            EXPECT_TRUE(l->text().isEmpty()) << bx << "," << by;
+    }
+
+    // Grey images change only the coordinates.
+    form->setLinksFarbLabel(scr(1, 2).x(), scr(1, 2).y());
+    links.IEBitmap().Allocate(3, 3, ie8g);
+    form->repaintView(BrivelHost::Ansicht::Links);
+    s = scr(2, 1);
+    form->setLinksFarbLabel(s.x(), s.y());
+    EXPECT_EQ(form->Label_xLinks->text(), "2");
+    EXPECT_EQ(form->Label_rLinks->text(), "200");
+    EXPECT_EQ(form->Label_hLinks->text(), "81");
+    EXPECT_EQ(form->Label_FormatLinks->text().left(8), "Format: ");
+    EXPECT_EQ(form->Label_BreiteLinks->text(), "Width: 3");
+}
+
+TEST_F(BasisFormTest, ViewsFollowEachOthersZoomAndPosition) {
+    start();
+    form->resize(1400, 900);
+    QCoreApplication::processEvents();
+    for (BildAnsicht* m : {&form->ansichtLinks(), &form->ansichtRechts()}) {
+        m->IEBitmap().Allocate(4000, 3000, ie24RGB);
+        m->Update();
+    }
+    form->repaintView(BrivelHost::Ansicht::Links);
+    form->repaintView(BrivelHost::Ansicht::Rechts);
+
+    form->View_Links->setZoom(250);
+    EXPECT_DOUBLE_EQ(form->ansichtRechts().Zoom(), 250.0);
+    EXPECT_EQ(form->Label_Zoomrechts->text(), "250");
+    form->View_Links->setViewXY(300, 200);
+    EXPECT_EQ(form->ansichtRechts().ViewX(), 300);
+    EXPECT_EQ(form->ansichtRechts().ViewY(), 200);
+
+    // The mouse wheel on the right view zooms the left one with it.
+    QWidget* vp = form->View_Rechts->viewport();
+    QWheelEvent wheel(QPointF(50, 50), vp->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &wheel);
+    EXPECT_NE(form->ansichtRechts().Zoom(), 250.0);
+    EXPECT_DOUBLE_EQ(form->ansichtLinks().Zoom(), form->ansichtRechts().Zoom());
+    EXPECT_EQ(form->ansichtLinks().ViewX(), form->ansichtRechts().ViewX());
+    EXPECT_FALSE(gflag_NoViewChange);
+
+    // Double click on a zoom label: 100 %, then fitted.
+    QTest::mouseDClick(form->Label_Zoomlinks, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(form->ansichtLinks().Zoom(), 100.0);
+    QTest::mouseDClick(form->Label_Zoomlinks, Qt::LeftButton);
+    EXPECT_NEAR(form->ansichtLinks().Zoom(), form->ansichtLinks().FitZoom(), 1e-9);
+    EXPECT_DOUBLE_EQ(form->ansichtRechts().Zoom(), form->ansichtLinks().Zoom());
+}
+
+TEST_F(BasisFormTest, LoadingSeriesImagesIntoBothViews) {
+    const fs::path pcb = brivel_test::dataDir() / "pcb";
+    if (!fs::exists(pcb / "pcb_001.jpg")) GTEST_SKIP() << "sample data missing";
+    start();
+    form->resize(1400, 900);
+    QCoreApplication::processEvents();
+    optionen->CheckBox_linkseinpassen->setChecked(true);
+    form->PageControl_BildCommand->setCurrentWidget(form->Tab_Commander);
+    ASSERT_TRUE(form->BildLadenLinks((pcb / "pcb_001.jpg").string()));
+    EXPECT_EQ(form->PageControl_BildCommand->currentWidget(), form->Tab_Images);
+    EXPECT_EQ(form->Label_BreiteLinks->text(), "Width: 2048");
+    EXPECT_EQ(form->Label_HoeheLinks->text(), "Height: 1536");
+    EXPECT_EQ(form->ansichtLinks().IEBitmap().PixelFormat(), ie24RGB);
+    EXPECT_LT(form->ansichtLinks().Zoom(), 100.0);
+    EXPECT_EQ(DateiNameLinks, (pcb / "pcb_001.jpg").string());
+
+    form->ansichtRechts().SaveUndo();
+    ASSERT_TRUE(form->BildLadenRechts((pcb / "pcb_007.jpg").string()));
+    EXPECT_FALSE(form->ansichtRechts().CanUndo());
+    EXPECT_FALSE(form->Button_rechtsRueckgaengig->isEnabled());
+    EXPECT_DOUBLE_EQ(form->ansichtLinks().Zoom(), form->ansichtRechts().Zoom());
+    EXPECT_EQ(form->Label_NameRechts->text().toStdString(), (pcb / "pcb_007.jpg").string());
+    EXPECT_FALSE(form->View_Rechts->displayImage().isNull());
+
+    // A failed load changes nothing and names the list's selection.
+    EXPECT_FALSE(form->BildLadenLinks((tmp / "missing.jpg").string()));
+    EXPECT_EQ(form->letzteMeldung.rfind("Could not load image\r\n (", 0), 0u);
+    EXPECT_EQ(DateiNameLinks, (pcb / "pcb_001.jpg").string());
+    EXPECT_EQ(form->ansichtLinks().IEBitmap().Width(), 2048);
+}
+
+TEST_F(BasisFormTest, ScaleCheckBoxesExcludeEachOther) {
+    start();
+    form->Check_FocusScaleSI->click();
+    form->Check_FocusShift->click();
+    form->Check_FocusScaleSE->click();
+    EXPECT_TRUE(form->Check_FocusScaleSE->isChecked());
+    EXPECT_FALSE(form->Check_FocusScaleSI->isChecked());
+    EXPECT_TRUE(form->Check_FocusShift->isChecked());
+    form->Check_FocusScaleSI->click();
+    EXPECT_FALSE(form->Check_FocusScaleSE->isChecked());
+}
