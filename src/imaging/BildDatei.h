@@ -34,6 +34,7 @@ enum class TiffCompression { None, Zip };
 struct SaveOptions {
     int jpegQuality = 90;  // 1 .. 100
     TiffCompression tiffCompression = TiffCompression::Zip;
+    double dpiX = 0, dpiY = 0;  // resolution to record (JPEG, PNG, TIFF); 0 = none
 };
 
 // Loads by content (never by extension). On failure returns false, sets error to a message

@@ -219,8 +219,7 @@ void strukturEntfernen(Exiv2::ExifData& exif) {
         "Exif.Image.RowsPerStrip", "Exif.Image.StripByteCounts", "Exif.Image.PlanarConfiguration",
         "Exif.Image.TileWidth", "Exif.Image.TileLength", "Exif.Image.TileOffsets", "Exif.Image.TileByteCounts",
         "Exif.Image.SampleFormat", "Exif.Image.Predictor", "Exif.Image.ExtraSamples", "Exif.Image.JPEGTables",
-        "Exif.Image.NewSubfileType", "Exif.Image.SubIFDs", "Exif.Image.XResolution", "Exif.Image.YResolution",
-        "Exif.Image.ResolutionUnit"};
+        "Exif.Image.NewSubfileType", "Exif.Image.SubIFDs"};
     for (const char* k : keys) {
         const auto it = exif.findKey(Exiv2::ExifKey(k));
         if (it != exif.end()) exif.erase(it);

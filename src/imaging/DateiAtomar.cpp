@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -21,11 +22,20 @@ DateiVorUmbenennenHook currentHook() {
     return vorUmbenennenHook;
 }
 
+// The process umask, read without changing it (other threads may be creating files).
 mode_t defaultMode() {
-    // umask can only be read by setting it; set it straight back.
     static const mode_t mask = [] {
-        const mode_t m = ::umask(0);
-        ::umask(m);
+        mode_t m = 022;
+        if (FILE* f = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            unsigned v = 0;
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "Umask: %o", &v) == 1) {
+                    m = static_cast<mode_t>(v);
+                    break;
+                }
+            std::fclose(f);
+        }
         return m;
     }();
     return static_cast<mode_t>(0666 & ~mask);

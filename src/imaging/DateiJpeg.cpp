@@ -114,7 +114,8 @@ bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     return true;
 }
 
-bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src, int quality, std::string& reason) {
+bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src, int quality, double dpiX, double dpiY,
+                   std::string& reason) {
     const TIEBitmap* img = &src;
     TIEBitmap copy;
     if (src.PixelFormat() != ie24RGB && src.PixelFormat() != ie8g) {
@@ -139,6 +140,16 @@ bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src, int 
     if (rc != 0) {
         reason = tjReason(h.get());
         return false;
+    }
+    // TurboJPEG writes a JFIF header with an aspect ratio only; put the density in.
+    if (dpiX > 0 && dpiY > 0 && outSize > 20 && out[2] == 0xFF && out[3] == 0xE0 && std::memcmp(out + 6, "JFIF\0", 5) == 0) {
+        const auto x = static_cast<unsigned>(std::clamp(dpiX + 0.5, 1.0, 65535.0));
+        const auto y = static_cast<unsigned>(std::clamp(dpiY + 0.5, 1.0, 65535.0));
+        out[13] = 1;  // dots per inch
+        out[14] = static_cast<unsigned char>(x >> 8);
+        out[15] = static_cast<unsigned char>(x);
+        out[16] = static_cast<unsigned char>(y >> 8);
+        out[17] = static_cast<unsigned char>(y);
     }
     return DateiBytesSchreiben(file, out, outSize, reason);
 }

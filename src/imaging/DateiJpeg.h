@@ -11,5 +11,7 @@
 // (grey -> ie8g, colour and CMYK -> ie24RGB). false with a reason on failure.
 bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info, std::string& reason);
 
-// Encodes src (ie24RGB or ie8g; other formats through an 8-bit copy) into file.
-bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src, int quality, std::string& reason);
+// Encodes src (ie24RGB or ie8g; other formats through an 8-bit copy) into file; a
+// resolution above 0 goes into the JFIF header.
+bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src, int quality, double dpiX, double dpiY,
+                   std::string& reason);

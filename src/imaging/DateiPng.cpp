@@ -130,7 +130,7 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
     return true;
 }
 
-bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, std::string& reason) {
+bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, double dpiX, double dpiY, std::string& reason) {
     const TIEPixelFormat f = src.PixelFormat();
     const bool grey = f == ie1g || f == ie8g || f == ie16g;
     if (!grey && f != ie24RGB && f != ie48RGB) {
@@ -162,6 +162,9 @@ bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, std::
     png_init_io(png, fp);
     png_set_IHDR(png, pinfo, static_cast<png_uint_32>(src.Width()), static_cast<png_uint_32>(src.Height()), depth,
                  type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (dpiX > 0 && dpiY > 0)
+        png_set_pHYs(png, pinfo, static_cast<png_uint_32>(dpiX / 0.0254 + 0.5), static_cast<png_uint_32>(dpiY / 0.0254 + 0.5),
+                     PNG_RESOLUTION_METER);
     png_write_info(png, pinfo);
     if (depth == 16) png_set_swap(png);
     if (f == ie24RGB) png_set_bgr(png);

@@ -12,5 +12,5 @@
 // alpha is dropped.
 bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info, std::string& reason);
 
-// Encodes ie1g, ie8g, ie16g, ie24RGB or ie48RGB into file.
-bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, std::string& reason);
+// Encodes ie1g, ie8g, ie16g, ie24RGB or ie48RGB into file; a resolution above 0 is recorded.
+bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, double dpiX, double dpiY, std::string& reason);

@@ -11,9 +11,9 @@ bool DateiBildSchreiben(const std::filesystem::path& file, const std::string& ty
         reason = "the image is empty";
         return false;
     }
-    if (type == "JPEG") return JpegSchreiben(file, src, options.jpegQuality, reason);
-    if (type == "PNG") return PngSchreiben(file, src, reason);
-    if (type == "TIFF") return TiffSchreiben(file, src, options.tiffCompression, reason);
+    if (type == "JPEG") return JpegSchreiben(file, src, options.jpegQuality, options.dpiX, options.dpiY, reason);
+    if (type == "PNG") return PngSchreiben(file, src, options.dpiX, options.dpiY, reason);
+    if (type == "TIFF") return TiffSchreiben(file, src, options.tiffCompression, options.dpiX, options.dpiY, reason);
     if (type == "BMP") return BmpSchreiben(file, src, reason);
     reason = "unknown file type";
     return false;

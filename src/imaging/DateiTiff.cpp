@@ -361,8 +361,8 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     return true;
 }
 
-bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src, TiffCompression compression,
-                   std::string& reason) {
+bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src, TiffCompression compression, double dpiX,
+                   double dpiY, std::string& reason) {
     const TIEPixelFormat f = src.PixelFormat();
     uint16_t bps = 0, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, sampleFormat = SAMPLEFORMAT_UINT;
     switch (f) {
@@ -402,6 +402,11 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src, Tiff
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression == TiffCompression::Zip ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rps);
+    if (dpiX > 0 && dpiY > 0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(dpiX));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(dpiY));
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
 
     bool ok = true;
     std::vector<uint8_t> strip;

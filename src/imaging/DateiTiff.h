@@ -12,6 +12,7 @@
 // grey -> ie32f, everything else libtiff's RGBA reader accepts -> ie24RGB.
 bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info, std::string& reason);
 
-// Encodes ie1g, ie8g, ie16g, ie24RGB, ie48RGB or ie32f into file.
-bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src, TiffCompression compression,
-                   std::string& reason);
+// Encodes ie1g, ie8g, ie16g, ie24RGB, ie48RGB or ie32f into file; a resolution above 0 is
+// recorded in dots per inch.
+bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src, TiffCompression compression, double dpiX,
+                   double dpiY, std::string& reason);

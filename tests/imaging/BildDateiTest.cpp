@@ -173,6 +173,22 @@ TEST(BildDatei, LossyAndReducedSavesStayClose) {
     }
 }
 
+TEST(BildDatei, ResolutionIsRecordedAndReadBack) {
+    TempDir dir;
+    for (const char* name : {"r.jpg", "r.png", "r.tif"}) {
+        SCOPED_TRACE(name);
+        SaveOptions o;
+        o.dpiX = 300;
+        o.dpiY = 72;
+        std::string err;
+        ASSERT_TRUE(SaveImageFile(dir / name, muster(8, 8, ie24RGB), err, o)) << err;
+        ImageFileInfo info;
+        ASSERT_TRUE(ReadImageInfo(dir / name, info, err)) << err;
+        EXPECT_NEAR(info.dpiX, 300, 0.05);
+        EXPECT_NEAR(info.dpiY, 72, 0.05);
+    }
+}
+
 TEST(BildDatei, JpegQualityChangesTheFile) {
     TempDir dir;
     const TIEBitmap src = muster(64, 64, ie24RGB);
