@@ -19,13 +19,19 @@ namespace {
 
 const fs::path jpegFile = fs::path(BRIVEL_DATA_DIR) / "pcb" / "pcb_001.jpg";
 
+// A scratch folder removed when the program ends.
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("brivel_bench_imageio_" + std::to_string(::getpid()));
+    Scratch() { fs::create_directories(dir); }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
 fs::path tempFolder() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("brivel_bench_imageio_" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const Scratch scratch;
+    return scratch.dir;
 }
 
 // The series frame as a 48-bit image (each 8-bit sample widened to 16 bits).
