@@ -1,0 +1,218 @@
+#include "imaging/AusrichtenScale.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "foundation/BrivelHost.h"
+#include "foundation/Konstanten.h"
+#include "imaging/AusrichtenMTB.h"
+#include "imaging/AusrichtenShift.h"
+#include "imaging/FilterGauss.h"
+#include "imaging/Skalierung.h"
+#include "imaging/Strecken.h"
+
+namespace {
+
+enum class Measure { Grey01, Grey04, Bits11, Bits14 };
+
+double Score(Measure m, const TIEBitmap& reference, const TIEBitmap& stretched) {
+    switch (m) {
+        case Measure::Grey01: return BitmapsPixelDifferenz01(reference, stretched, 0.005f);
+        case Measure::Grey04: return BitmapsPixelDifferenz04(reference, stretched, 0.005f);
+        case Measure::Bits11: return getdiffNumber1g11(reference, stretched);
+        case Measure::Bits14: return getdiffNumber1g14(reference, stretched);
+    }
+    return 0.0;
+}
+
+TDifferenzi Scan(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag, int step, Measure m) {
+    TDifferenzi r{0.0, ERR_DIMENSIONENDIFFERENT, ERR_DIMENSIONENDIFFERENT};
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return r;
+    r.dx = r.dy = 0;
+    if (!(from < to)) return r;
+    const bool bits = m == Measure::Bits11 || m == Measure::Bits14;
+    TIEBitmap ca, cb, stretched;
+    ca.Assign(a);
+    cb.Assign(b);
+    if (bits) {
+        if (ca.PixelFormat() != ie1g) ca.SetPixelFormat(ie1g);
+        if (cb.PixelFormat() != ie1g) cb.SetPixelFormat(ie1g);
+    }
+    HostProcessMessages();
+    r.score = DBL_MAX;
+    const int W = a.Width(), H = a.Height();
+    const int side = widthFlag ? W : H;
+    double best = DBL_MAX, limit = DBL_MAX;
+    for (int i = from; i <= to; i += std::max(step, 1)) {
+        if (side + i < 6) continue;
+        const int e = static_cast<int>(std::lround(widthFlag ? static_cast<double>(i) * H / W
+                                                             : static_cast<double>(i) * W / H));
+        const int dx = widthFlag ? i : e, dy = widthFlag ? e : i;
+        double f;
+        if (i > 0) {
+            BitmapStretchContent(ca, stretched, dx, dy);
+            f = Score(m, cb, stretched);
+        } else if (i < 0) {
+            BitmapStretchContent(cb, stretched, -dx, -dy);
+            f = Score(m, ca, stretched);
+        } else {
+            f = Score(m, ca, cb);
+        }
+        if (f < 0.0) {  // the measure could not compare the images: report its error
+            const int code = static_cast<int>(f);
+            return {f, code, code};
+        }
+        if (f > limit) break;
+        if (f < best) {
+            r = {f, dx, dy};
+            best = f;
+            limit = 2.0 * f;
+        }
+    }
+    return r;
+}
+
+int OnAxis(const TDifferenzi& d, bool widthFlag) { return widthFlag ? d.dx : d.dy; }
+
+// M' of the pyramids from the longer side of A's 1/16 level.
+int CoarseReach(int longSide) {
+    int M = longSide < 16 ? 4 : longSide / 4;
+    M = std::min(M, 110);
+    return M + 1;
+}
+
+}  // namespace
+
+TDifferenzi BitmapsGetScaleDiff01(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag) {
+    return Scan(a, b, from, to, widthFlag, 1, Measure::Grey01);
+}
+
+TDifferenzi BitmapsGetScaleDiff04(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag) {
+    return Scan(a, b, from, to, widthFlag, 1, Measure::Grey04);
+}
+
+TDifferenzi BitmapsGetMTBScaleDiff01(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag,
+                                     int step) {
+    return Scan(a, b, from, to, widthFlag, step, Measure::Bits11);
+}
+
+TDifferenzi BitmapsGetMTBScaleDiff04(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag,
+                                     int step) {
+    return Scan(a, b, from, to, widthFlag, step, Measure::Bits14);
+}
+
+namespace {
+
+using Levels = std::array<TIEBitmap, 5>;  // full, 1/2, 1/4, 1/8, 1/16
+
+void Ein04telLevels(Levels& l) {
+    for (int i = 1; i < 5; ++i) BitmapEin04tel(l[i - 1], l[i]);
+}
+
+struct LevelRange {
+    int fromOffset;  // from = 2c + fromOffset ...
+    int special;     // ... or 2 when c equals this value
+    int toOffset;
+    int step;
+};
+
+// Runs the refinement scans on levels 1/8 .. full after the coarse result r.
+TDifferenzi Refine(const Levels& la, const Levels& lb, TDifferenzi r, bool flag, const std::array<LevelRange, 4>& ranges,
+                   bool bits) {
+    for (int k = 0; k < 4; ++k) {
+        if (IstFehler(r)) return r;  // every finer scan would report the same
+        const int level = 3 - k;
+        const int c = OnAxis(r, flag);
+        const LevelRange& lr = ranges[k];
+        const int from = c == lr.special ? 2 : 2 * c + lr.fromOffset;
+        const int to = 2 * c + lr.toOffset;
+        r = bits ? BitmapsGetMTBScaleDiff01(la[level], lb[level], from, to, flag, lr.step)
+                 : BitmapsGetScaleDiff01(la[level], lb[level], from, to, flag);
+    }
+    return r;
+}
+
+constexpr int kNever = INT32_MIN;
+
+}  // namespace
+
+TDifferenzi BitmapsGetScaleDiffi4Pyr(const TIEBitmap& a, const TIEBitmap& b) {
+    if (a.PixelFormat() != b.PixelFormat()) return {0.0, ERR_PIXELFORMATDIFFERENT, ERR_PIXELFORMATDIFFERENT};
+    if (a.Width() < 300 || a.Height() < 300) return BitmapsGetScaleDiff01(a, b, -20, 20, true);
+    HostProcessMessages();
+    Levels la, lb;
+    la[0].Assign(a);
+    lb[0].Assign(b);
+    Ein04telLevels(la);
+    Ein04telLevels(lb);
+    for (int i = 0; i < 5; ++i) {
+        BitmapMTBBinaerS(la[i]);
+        BitmapMTBBinaerS(lb[i]);
+    }
+    const bool flag = a.Width() <= a.Height();
+    const int L = flag ? la[4].Height() : la[4].Width();
+    const int Mp = CoarseReach(L);
+    const TDifferenzi coarse = BitmapsGetMTBScaleDiff01(la[4], lb[4], -Mp, Mp, flag, 2);
+    return Refine(la, lb, coarse, flag, {{{-11, 6, 10, 2}, {-9, 5, 8, 2}, {-5, 3, 4, 2}, {-3, kNever, 3, 1}}}, true);
+}
+
+TDifferenzi BitmapsGetScaleDiffi4PyrExA(const TIEBitmap& a, const TIEBitmap& b) {
+    if (a.PixelFormat() != b.PixelFormat()) return {0.0, ERR_PIXELFORMATDIFFERENT, ERR_PIXELFORMATDIFFERENT};
+    if (a.Width() < 300 || a.Height() < 300) return BitmapsGetScaleDiff01(a, b, -20, 20, true);
+    Levels la, lb;
+    const auto blurredLevels = [](const TIEBitmap& src, Levels& lv) {
+        TIEBitmap grey;
+        grey.Assign(src);
+        if (grey.PixelFormat() != ie8g) grey.SetPixelFormat(ie8g);
+        BitmapFilterGaussFlo(grey, lv[0], 5);
+        Ein04telLevels(lv);
+    };
+    blurredLevels(a, la);
+    blurredLevels(b, lb);
+    const bool flag = a.Width() <= a.Height();
+    const int L = flag ? la[4].Height() : la[4].Width();
+    const int Mp = CoarseReach(L);
+    const TDifferenzi coarse = BitmapsGetScaleDiff01(la[4], lb[4], -Mp, Mp, flag);
+    return Refine(la, lb, coarse, flag, {{{-11, 6, 10, 1}, {-11, 6, 10, 1}, {-7, 4, 6, 1}, {-3, kNever, 3, 1}}},
+                  false);
+}
+
+TScaleDiffdErgebnis BitmapsGetScaleDiffd(const TIEBitmap& a, const TIEBitmap& b) {
+    TScaleDiffdErgebnis r;
+    r.code = ERR_PIXELFORMATDIFFERENT;
+    if (a.PixelFormat() != b.PixelFormat()) return r;
+    r.code = ERR_BILDZUKLEIN;
+    if (!(a.Width() > 79 && a.Height() > 79)) return r;
+    r.code = 0;
+    Levels la, lb;
+    BitmapMTBBinaer(a, la[0]);
+    BitmapMTBBinaer(b, lb[0]);
+    HostProcessMessages();
+    for (int i = 1; i < 5; ++i) {
+        la[i].Assign(la[i - 1]);
+        PyramidHalbieren(la[i], TResampleFilter::Bilinear);
+        lb[i].Assign(lb[i - 1]);
+        PyramidHalbieren(lb[i], TResampleFilter::Bilinear);
+    }
+    HostProcessMessages();
+    const bool flag = a.Width() > a.Height();
+    const int L = std::max(la[4].Width(), la[4].Height());
+    const int Mp = CoarseReach(L);
+    const TDifferenzi coarse = BitmapsGetMTBScaleDiff01(la[4], lb[4], -Mp, Mp, flag, 1);
+    const TDifferenzi d =
+        Refine(la, lb, coarse, flag, {{{-8, kNever, 8, 1}, {-4, kNever, 4, 1}, {-3, kNever, 3, 1}, {-2, kNever, 2, 1}}},
+               true);
+    const int w = d.dx;
+    if (w < -99999) {
+        r.code = w;
+        r.factor = 1.0;
+        return r;
+    }
+    r.code = 0;
+    r.score = d.score;
+    r.factor = static_cast<double>(w + a.Width()) / a.Width();
+    return r;
+}
