@@ -1,5 +1,7 @@
 #include "foundation/BrivelHost.h"
 
+#include <thread>
+
 namespace {
 BrivelHost* g_host = nullptr;
 }
@@ -9,4 +11,9 @@ void setBrivelHost(BrivelHost* host) { g_host = host; }
 
 void HostProcessMessages() {
     if (g_host) g_host->processMessages();
+}
+
+int BrivelHost::coreCount() const {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
 }

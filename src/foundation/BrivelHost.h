@@ -40,6 +40,13 @@ public:
     virtual void setNameRechts(const std::string&, unsigned /*color*/ = 0) {}
     // Progress meter "RzMeter", 0..100.
     virtual void setProgress(int) {}
+
+    // Processor cores the stacks size their pools by ("Core number").
+    virtual int coreCount() const;
+    // Hourglass cursor while a long operation runs.
+    virtual void setBusyCursor(bool) {}
+    // Initial folder of the right view's save dialog.
+    virtual void setSaveDialogRechtsFolder(const std::string&) {}
 };
 
 // The host of this process; null until the main window (or a test) installs one.

@@ -1,0 +1,17 @@
+#pragma once
+// One-time backup copies of input files before an operation rewrites them.
+#include <filesystem>
+#include <string>
+
+enum class SicherungErgebnis {
+    Kopiert,      // the file was copied into the backup folder
+    Vorhanden,    // the backup folder already holds a file of that name; nothing was copied
+    Fehlgeschlagen,
+};
+
+// Copies file into backupFolder under its own name unless a file of that name is there
+// already (an existing backup is never overwritten). The copy is written to a temporary file
+// in the backup folder first and then linked in place, so a failed copy leaves no partial
+// backup. On failure reason says why.
+SicherungErgebnis DateiSichern(const std::filesystem::path& file,
+                               const std::filesystem::path& backupFolder, std::string& reason);
