@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -47,6 +48,26 @@ QIcon glyph(const QString& text, const QColor& color = QColor(20, 40, 110), int 
     p.setFont(f);
     p.setPen(color);
     p.drawText(pm.rect(), Qt::AlignCenter, text);
+    return QIcon(pm);
+}
+
+// Two overlapping sheets (copy) or a sheet on a board (paste).
+QIcon sheets(bool paste) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(20, 40, 110), 1.4));
+    if (paste) {
+        p.setBrush(QColor(205, 170, 110));
+        p.drawRoundedRect(QRectF(3.5, 3.5, 12, 14), 1.5, 1.5);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(8.5, 7.5, 9, 10));
+    } else {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 3.5, 9, 11));
+        p.drawRect(QRectF(7.5, 6.5, 9, 11));
+    }
     return QIcon(pm);
 }
 
@@ -286,7 +307,14 @@ QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
     tree->setModel(dirs);
     for (int c = 1; c < dirs->columnCount(); ++c) tree->hideColumn(c);
     tree->setHeaderHidden(true);
+    // The model lists folders in the background: keep the current folder in sight.
+    connect(dirs, &QFileSystemModel::directoryLoaded, tree, [tree] {
+        if (!tree->currentIndex().isValid()) return;
+        tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+        tree->horizontalScrollBar()->setValue(0);
+    });
     tree->setAnimated(false);
+    tree->setIndentation(10);
     tree->setMinimumHeight(60);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -568,16 +596,16 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
     auto add = [&](QWidget* w) { h->addWidget(w); };
     if (links) {
         add(tool(bar, "Button_linksSpeichernUnter1", st->standardIcon(QStyle::SP_DialogSaveButton), "Save as ..."));
-        add(tool(bar, "Button_linksInZW", glyph("⎘"), "Copy to clipboard"));
-        add(tool(bar, "Button_linksAusZW", glyph("⇲"), "Paste from clipboard"));
+        add(tool(bar, "Button_linksInZW", sheets(false), "Copy to clipboard"));
+        add(tool(bar, "Button_linksAusZW", sheets(true), "Paste from clipboard"));
         Button_linksRueckgaengig = tool(bar, "Button_linksRueckgaengig", st->standardIcon(QStyle::SP_ArrowBack),
                                         "Undo last operation");
         add(Button_linksRueckgaengig);
         add(tool(bar, "Button_linksbearbeiten", glyph("✎"), "Modify image"));
     } else {
         add(tool(bar, "Button_rechtsSpeichernUnter1", st->standardIcon(QStyle::SP_DialogSaveButton), "Save as ..."));
-        add(tool(bar, "Button_rechtsInZW", glyph("⎘"), "Copy to clipboard"));
-        add(tool(bar, "Button_rechtsAusZW", glyph("⇲"), "Paste from clipboard"));
+        add(tool(bar, "Button_rechtsInZW", sheets(false), "Copy to clipboard"));
+        add(tool(bar, "Button_rechtsAusZW", sheets(true), "Paste from clipboard"));
         Button_rechtsRueckgaengig = tool(bar, "Button_rechtsRueckgaengig", st->standardIcon(QStyle::SP_ArrowBack),
                                          "Undo last operation");
         add(Button_rechtsRueckgaengig);
