@@ -67,7 +67,7 @@ bool LogDocument::DeleteLastLine() {
     size_t b = 0, e = 0, le = 0;
     if (!lastLineRange(b, e, le)) return false;
     eraseRange(b, e - b + le);
-    notify(Change::Reset, nullptr);
+    notify(Change::LastLineDeleted, nullptr);
     return true;
 }
 

@@ -11,8 +11,9 @@
 class LogDocument {
 public:
     enum class Change {
-        Appended,  // the run passed to the listener was added at the end
-        Reset      // the content changed otherwise; re-read all runs
+        Appended,         // the run passed to the listener was added at the end
+        LastLineDeleted,  // the last line holding text was removed with its line end
+        Reset             // the content changed otherwise; re-read all runs
     };
     using Listener = std::function<void(Change, const LogRun* appended)>;
 

@@ -82,11 +82,11 @@ TEST(Rtf, PlainTextPassesThrough) {
 
 TEST(LogDocument, LastLineAndDelete) {
     LogDocument doc;
-    int resets = 0;
+    int deletes = 0;
     std::string appended;
     doc.AddListener([&](LogDocument::Change c, const LogRun* r) {
-        if (c == LogDocument::Change::Reset) ++resets;
-        else appended += r->text;
+        if (c == LogDocument::Change::LastLineDeleted) ++deletes;
+        if (c == LogDocument::Change::Appended) appended += r->text;
     });
     EXPECT_EQ(doc.LastLine(), "");
     EXPECT_FALSE(doc.DeleteLastLine());
@@ -96,7 +96,7 @@ TEST(LogDocument, LastLineAndDelete) {
     EXPECT_EQ(appended, "one\r\ntwo\r\n\r\n");
     EXPECT_EQ(doc.LastLine(), "two");
     ASSERT_TRUE(doc.DeleteLastLine());
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(deletes, 1);
     EXPECT_EQ(doc.PlainText(), "one\r\n\r\n");
     // The runs that remain are merged again.
     ASSERT_EQ(doc.Runs().size(), 1u);

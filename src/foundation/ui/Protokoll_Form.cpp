@@ -4,7 +4,9 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,6 +67,7 @@ TProtokoll_Form::TProtokoll_Form(QWidget* parent) : QWidget(parent) {
     rebuild();
     listenerId_ = ProtokollRichEd().AddListener([this](LogDocument::Change change, const LogRun* run) {
         if (change == LogDocument::Change::Appended && run) appendRun(*run);
+        else if (change == LogDocument::Change::LastLineDeleted) deleteLastLine();
         else rebuild();
     });
 }
@@ -82,6 +85,18 @@ void TProtokoll_Form::appendRun(const LogRun& run) {
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(lineText(run.text), fmt);
     if (isVisible()) scrollToEnd();
+}
+
+void TProtokoll_Form::deleteLastLine() {
+    QTextDocument* doc = RichEd->document();
+    QTextBlock block = doc->lastBlock();
+    while (block.isValid() && block.text().isEmpty()) block = block.previous();
+    if (!block.isValid()) return;
+    QTextCursor cursor(doc);
+    cursor.setPosition(block.position());
+    const int end = block.next().isValid() ? block.next().position() : block.position() + block.length() - 1;
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 void TProtokoll_Form::rebuild() {

@@ -31,6 +31,7 @@ protected:
 
 private:
     void appendRun(const LogRun& run);
+    void deleteLastLine();
     void rebuild();
     void scrollToEnd();
 

@@ -16,6 +16,13 @@
 
 namespace {
 
+// The document's text as the window shows it (line ends without CR).
+QString dokumentText() {
+    QString s = QString::fromStdString(ProtokollRichEd().PlainText());
+    s.remove('\r');
+    return s;
+}
+
 class Protokoll_FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,22 +53,22 @@ TEST_F(Protokoll_FormTest, ShowsLinesLiveWithTheirFormat) {
     Protokoll("plain");
     Protokollfettrot("error");
     Protokoll("");
-    EXPECT_EQ(form->RichEd->toPlainText().toStdString(), [] {
-        std::string s = ProtokollRichEd().PlainText();
-        std::string out;
-        for (char c : s)
-            if (c != '\r') out += c;
-        return out;
-    }());
+    EXPECT_EQ(form->RichEd->toPlainText(), dokumentText());
     const QTextBlock error = form->RichEd->document()->findBlockByNumber(1);
     const QTextCharFormat fmt = error.begin().fragment().charFormat();
     EXPECT_EQ(fmt.fontWeight(), QFont::Bold);
     EXPECT_EQ(fmt.foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(fmt.font().pixelSize(), 13);
 
-    // A replaced last line and a loaded file show the document anew.
+    // A replaced last line (here followed by a blank line) and a loaded file show the document anew.
     ProtokollLrot(" more");
     EXPECT_TRUE(form->RichEd->toPlainText().contains("error more\n"));
+    EXPECT_EQ(form->RichEd->toPlainText(), dokumentText());
+    ProtokollRichEd().Clear();
+    Protokoll("only");
+    ProtokollL("+");
+    EXPECT_EQ(form->RichEd->toPlainText(), dokumentText());
+    EXPECT_TRUE(form->RichEd->toPlainText().endsWith("only+\n"));
     std::ofstream(dir / "cmd.txt") << "loaded\r\n";
     ProtokollRichEd().LoadFromFile(dir / "cmd.txt");
     EXPECT_EQ(form->RichEd->toPlainText(), "loaded\n");
