@@ -1,0 +1,156 @@
+#pragma once
+// Row-parallel image operations.
+//
+// TparaBild runs every operation the same way: it copies its inputs into work bitmaps it
+// owns, stores its parameters in its fields and runs one per-row event for every row of the
+// work area on its own pool (TParallel::For); the call returns when every row is done.
+//
+// One object runs one operation at a time: its fields and work bitmaps are shared between an
+// operation and its events. Code that filters in parallel gives each task its own object.
+//
+// Neighbourhood filters (box means, kernel passes, Gaussian blur):
+//   - dst first becomes a copy of src, so every early return leaves a copy.
+//   - Kernels shorter than 3 (box length n < 3) give that copy.
+//   - Region (x0, y0, x1, y1) in source coordinates: x0, y0 below 0 become 0; x1 >= W
+//     becomes W - 1, y1 >= H becomes H - 1; x1 (y1) = 0 means through the last column
+//     (row), a non-zero x1 (y1) is exclusive. x1 <= x0 with x1 > 0 (likewise y) filters
+//     nothing. Samples outside the region keep their source values.
+//   - The source is read through a mirror border of n pixels (mirror about the edge pixel,
+//     the edge not repeated); a tap j of an n-tap kernel weights offset j - n / 2.
+//   - Rows run in runs of (bordered end row) / 8 rows.
+//   - Integer results: box means floor the int sum / n; float kernels floor(sum / divisor);
+//     int kernels truncate float(int sum) / divisor toward zero. ie32f keeps the quotient.
+//     The divisor is the kernel sum (float, in kernel order), 1.0 when that sum is 0.
+//     No clamping.
+//   - Formats ie48RGB, ie24RGB, ie16g, ie8g, ie32f; any other format gives the copy.
+//
+// Events: one member template per operation, instantiated per format. The event of an
+// operation for a format is the template at that format: MittelwertXEvent<ie48RGB> is
+// MittelwertXEvent48, LinfloatYEvent<ie32f> is LinfloatYEvent_f, BitmapEin04Event<ie8g> is
+// BitmapEin04Event08, and so on.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "focus/TThreadPool.h"
+#include "imaging/TIEBitmap.h"
+
+class TparaBild {
+public:
+    TparaBild();
+    ~TparaBild();
+    TparaBild(const TparaBild&) = delete;
+    TparaBild& operator=(const TparaBild&) = delete;
+
+    void CreateBitmaps();
+    void DeleteBitmaps();
+
+    // Work bitmaps 0 .. 11. 0: the source copy (bordered for the neighbourhood filters);
+    // 2: the work destination of whole-image operations.
+    std::array<std::unique_ptr<TIEBitmap>, 12> Bilder;
+
+    std::vector<float> FilterF;
+    std::vector<int> FilterI;
+    int KontrastMin = 0;
+    float KontrastMinF = 0.0f;
+    float KontrastFaktor = 1.0f;
+    // Work area in the coordinates of work bitmap 0: columns xStart .. xEnde - 1, rows
+    // yStart .. yEnde - 1. The reductions use xEnde as their output width.
+    int xStart = 0, yStart = 0, xEnde = 0, yEnde = 0;
+    int FilterLaenge = 0;
+    int FilterHalbe = 0;
+    float FilterSumme = 1.0f;
+    float ZFaktor = 0.0f;
+    float ZFaktorNenner = 1.0f;
+    int Fenster = 0;
+    int Schwelle = 0;
+    // The object's own pool: created with 12 .. 24 workers; owners may change its limits.
+    std::unique_ptr<TThreadPool> Pool;
+
+    // Box means (X: along the rows, Y: along the columns; both: X then Y).
+    void BitmapParFilterMittelwertX(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, int n);
+    void BitmapParFilterMittelwertX(const TIEBitmap& src, TIEBitmap& dst, int n);
+    void BitmapParFilterMittelwertY(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, int n);
+    void BitmapParFilterMittelwertY(const TIEBitmap& src, TIEBitmap& dst, int n);
+    void BitmapParFilterMittelwert(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, int n);
+    void BitmapParFilterMittelwert(const TIEBitmap& src, TIEBitmap& dst, int n);
+    // In place; n < 3 leaves the bitmap untouched.
+    void BitmapParFilterMittelwertS(TIEBitmap& bmp, int x0, int y0, int x1, int y1, int n);
+    void BitmapParFilterMittelwertS(TIEBitmap& bmp, int n);
+
+    // Float-kernel correlation (XY: Y pass, then X pass).
+    void BitmapParFilterXLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+                                  const std::vector<float>& kernel);
+    void BitmapParFilterYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+                                  const std::vector<float>& kernel);
+    void BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+                                   const std::vector<float>& kernel);
+    void BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, const std::vector<float>& kernel);
+    void BitmapParFilterXYLinFloatS(TIEBitmap& bmp, int x0, int y0, int x1, int y1, const std::vector<float>& kernel);
+    void BitmapParFilterXYLinFloatS(TIEBitmap& bmp, const std::vector<float>& kernel);
+
+    // Integer-kernel correlation (XY: Y pass, then X pass).
+    void BitmapParFilterXLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+                                const std::vector<int>& kernel);
+    void BitmapParFilterYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+                                const std::vector<int>& kernel);
+    void BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+                                 const std::vector<int>& kernel);
+    void BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, const std::vector<int>& kernel);
+    void BitmapParFilterXYLinIntS(TIEBitmap& bmp, int x0, int y0, int x1, int y1, const std::vector<int>& kernel);
+    void BitmapParFilterXYLinIntS(TIEBitmap& bmp, const std::vector<int>& kernel);
+
+    // Gaussian blur of length n (n + 1 when even) and width x (1.0 by default; <= 0 means
+    // 1.0): the getGauss1_float kernel, Y pass then X pass over the whole image. n <= 2 gives
+    // a copy; the in-place twins then leave the bitmap untouched.
+    void BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n);
+    void BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n, float x);
+    void BitmapParFilterGaussFloS(TIEBitmap& bmp, int n);
+    void BitmapParFilterGaussFloS(TIEBitmap& bmp, int n, float x);
+
+    // Full-range stretch of the global minimum .. maximum over all channels: integer formats
+    // floor((v - min) * M / (max - min)), ie32f (v - min) / (max - min) with min <= 1 and
+    // max >= 0; an image with one value everywhere becomes 0. Runs on the default pool.
+    // Other formats: dst gets the source's size and format, zero samples.
+    void BitmapParContrast(const TIEBitmap& src, TIEBitmap& dst);
+    void BitmapParContrastS(TIEBitmap& bmp);
+
+    // Halving: (W / 2) x (H / 2), each sample the 2 x 2 block sum >> 2 (ie48RGB, ie24RGB,
+    // ie16g, ie8g; other formats give the zero half-size bitmap). The last odd column and
+    // row are not used.
+    void BitmapParEin04tel(const TIEBitmap& src, TIEBitmap& dst);
+    void BitmapParEin04telS(TIEBitmap& bmp);
+    // Quartering: (W / 4) x (H / 4), each sample the 4 x 4 block sum >> 4 (ie24RGB, ie16g,
+    // ie8g; ie48RGB and other formats give the zero quarter-size bitmap).
+    void BitmapParEin16tel(const TIEBitmap& src, TIEBitmap& dst);
+    void BitmapParEin16telS(TIEBitmap& bmp);
+
+    // Per-row events; sender is not read. Rows are in the coordinates of work bitmap 0.
+    template <TIEPixelFormat F> void MittelwertXEvent(void* sender, int row);
+    template <TIEPixelFormat F> void MittelwertYEvent(void* sender, int row);
+    template <TIEPixelFormat F> void LinfloatXEvent(void* sender, int row);
+    template <TIEPixelFormat F> void LinfloatYEvent(void* sender, int row);
+    template <TIEPixelFormat F> void LinintXEvent(void* sender, int row);
+    template <TIEPixelFormat F> void LinintYEvent(void* sender, int row);
+    template <TIEPixelFormat F> void BitmapContrastEvent(void* sender, int row);
+    template <TIEPixelFormat F> void BitmapEin04Event(void* sender, int row);
+    template <TIEPixelFormat F> void BitmapEin16Event(void* sender, int row);
+
+private:
+    enum class Art { Box, Float, Int };
+    // One pass of a neighbourhood filter.
+    void Durchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, Art art, bool vertikal);
+    // Shared body of the pass events.
+    template <TIEPixelFormat F, Art A, bool V> void PassZeile(int row);
+    // Shared body of the reductions (block size 2 or 4).
+    void Reduktion(const TIEBitmap& src, TIEBitmap& dst, int faktor);
+
+    // The bitmap the filter and reduction events write (the caller's destination) and the one
+    // the reduction events read.
+    TIEBitmap* Ziel_ = nullptr;
+    const TIEBitmap* Quelle_ = nullptr;
+};
+
+// The program-wide instance, created during static initialisation and never freed. GUI
+// thread only.
+extern TparaBild* pBild0;
