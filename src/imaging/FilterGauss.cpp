@@ -13,9 +13,7 @@ void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, 
     }
     std::vector<int> kernel;
     getGauss1_int(kernel, n, w, 1000);
-    TIEBitmap temp;
-    BitmapFilterYLinInt(source, temp, x0, y0, x1, y1, kernel);
-    BitmapFilterXLinInt(temp, destination, x0, y0, x1, y1, kernel);
+    BitmapFilterXYLinInt(source, destination, x0, y0, x1, y1, kernel);  // vertical, then horizontal
 }
 
 void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n) {

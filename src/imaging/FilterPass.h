@@ -80,56 +80,145 @@ inline int32_t AbrundeInt(float q) {
     return t;
 }
 
+// a[i] = sum over k of Acc(taps[k][i]) * kern[k], added in kernel order, for i in
+// [from, to). Blocks of eight samples keep their sums in registers across all taps.
+template <class Acc, class T>
+inline void Korrelation(Acc* __restrict a, const T* const* taps, const Acc* kern, int count, int from, int to) {
+    int i = from;
+    for (; i + 8 <= to; i += 8) {
+        Acc v[8] = {};
+        for (int k = 0; k < count; ++k) {
+            const T* __restrict t = taps[k] + i;
+            const Acc w = kern[k];
+            for (int j = 0; j < 8; ++j) v[j] += static_cast<Acc>(t[j]) * w;
+        }
+        for (int j = 0; j < 8; ++j) a[i + j] = v[j];
+    }
+    for (; i < to; ++i) {
+        Acc v = Acc(0);
+        for (int k = 0; k < count; ++k) v += static_cast<Acc>(taps[k][i]) * kern[k];
+        a[i] = v;
+    }
+}
+
+// out[i] = fn(a[i]) for i in [from, to), in blocks of eight.
+template <class Acc, class T, class Fn>
+inline void Wandle(const Acc* __restrict a, T* __restrict out, int from, int to, Fn&& fn) {
+    int i = from;
+    for (; i + 8 <= to; i += 8)
+        for (int j = 0; j < 8; ++j) out[i + j] = fn(a[i + j]);
+    for (; i < to; ++i) out[i] = fn(a[i]);
+}
+
+// Gives dst the source's size and format (reusing its buffer when they match) and copies
+// the source into every part of it that the region leaves unfiltered.
+template <class T>
+void KopiereAussen(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, int channels) {
+    if (dst.Width() != src.Width() || dst.Height() != src.Height() || dst.PixelFormat() != src.PixelFormat())
+        dst.Allocate(src.Width(), src.Height(), src.PixelFormat());
+    const int n = src.Width() * channels;
+    const int from = b.x0 * channels, to = b.x1 * channels;
+    for (int y = 0; y < src.Height(); ++y) {
+        const T* s = src.Row<T>(y);
+        T* d = dst.Row<T>(y);
+        if (y < b.y0 || y >= b.y1 || to <= from) {
+            std::copy(s, s + n, d);
+        } else {
+            std::copy(s, s + from, d);
+            std::copy(s + to, s + n, d + to);
+        }
+    }
+}
+
+// Sums of one row of the vertical pass: rows y - half .. y - half + count - 1, mirrored.
+template <class T, class Acc>
+void SummeVertikal(const TIEBitmap& src, int y, const std::vector<Acc>& kern, Acc* a, int from, int to) {
+    const int count = static_cast<int>(kern.size()), half = count / 2;
+    std::vector<const T*> taps(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) taps[static_cast<size_t>(k)] = src.Row<T>(Spiegel(y + k - half, src.Height()));
+    Korrelation(a, taps.data(), kern.data(), count, from, to);
+}
+
+// Sums of one row of the horizontal pass over the samples of `row` (width W); ext holds
+// at least (W + 2 count) * channels elements.
+template <class T, class Acc>
+void SummeHorizontal(const T* row, int W, int channels, const std::vector<Acc>& kern, Acc* ext, Acc* a,
+                     int from, int to) {
+    const int count = static_cast<int>(kern.size()), half = count / 2;
+    const int pad = count;
+    for (int x = -pad; x < W + pad; ++x) {
+        const T* p = row + static_cast<size_t>(Spiegel(x, W)) * channels;
+        Acc* q = ext + static_cast<size_t>(x + pad) * channels;
+        for (int c = 0; c < channels; ++c) q[c] = static_cast<Acc>(p[c]);
+    }
+    const Acc* e0 = ext + static_cast<size_t>(pad) * channels;
+    std::vector<const Acc*> taps(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) taps[static_cast<size_t>(k)] = e0 + (k - half) * channels;
+    Korrelation(a, taps.data(), kern.data(), count, from, to);
+}
+
+template <class Acc, class KT>
+std::vector<Acc> KernAls(const std::vector<KT>& K) {
+    std::vector<Acc> kern(K.size());
+    for (size_t k = 0; k < K.size(); ++k) kern[k] = static_cast<Acc>(K[k]);
+    return kern;
+}
+
 // One correlation pass with kernel K (element k weights offset k - half) over the filtered
 // region, accumulating in Acc (uint32_t: 32-bit wrap-around integer sums; float: single
-// precision in kernel order). dst must already be a copy of src. speichern(accRow, outRow,
-// from, to) turns the sums of samples [from, to) into output samples.
+// precision in kernel order). speichern(sums, outRow, from, to) turns the sums of samples
+// [from, to) into output samples; everything else of dst is the source.
 template <class T, class Acc, class KT, class Store>
 void Durchgang(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, const std::vector<KT>& K,
                int channels, bool vertikal, Store&& speichern) {
-    const int count = static_cast<int>(K.size());
-    const int half = count / 2;
-    const int W = src.Width(), H = src.Height();
+    KopiereAussen<T>(src, dst, b, channels);
+    const int W = src.Width();
     const int from = b.x0 * channels, to = b.x1 * channels;
     if (to <= from) {
         FuerZeilen(b, [](int) {});
         return;
     }
-    std::vector<Acc> kern(K.size());
-    for (size_t k = 0; k < K.size(); ++k) kern[k] = static_cast<Acc>(K[k]);
+    const std::vector<Acc> kern = KernAls<Acc>(K);
     std::vector<Acc> acc(static_cast<size_t>(W) * channels);
-    std::vector<Acc> ext;
-    const int pad = count;
-    if (!vertikal) ext.resize(static_cast<size_t>(W + 2 * pad) * channels);
-    std::vector<const T*> zeilen(static_cast<size_t>(count));
-
+    std::vector<Acc> ext(vertikal ? 0 : static_cast<size_t>(W + 2 * K.size()) * channels);
     FuerZeilen(b, [&](int y) {
-        Acc* a = acc.data();
-        std::fill(a + from, a + to, Acc(0));
-        if (vertikal) {
-            for (int k = 0; k < count; ++k) zeilen[static_cast<size_t>(k)] = src.Row<T>(Spiegel(y + k - half, H));
-            for (int k = 0; k < count; ++k) {
-                const T* s = zeilen[static_cast<size_t>(k)];
-                const Acc w = kern[static_cast<size_t>(k)];
-                for (int i = from; i < to; ++i) a[i] += static_cast<Acc>(s[i]) * w;
-            }
-        } else {
-            const T* s = src.Row<T>(y);
-            Acc* e = ext.data();
-            for (int x = -pad; x < W + pad; ++x) {
-                const T* p = s + static_cast<size_t>(Spiegel(x, W)) * channels;
-                Acc* q = e + static_cast<size_t>(x + pad) * channels;
-                for (int c = 0; c < channels; ++c) q[c] = static_cast<Acc>(p[c]);
-            }
-            const Acc* e0 = e + static_cast<size_t>(pad) * channels;
-            for (int k = 0; k < count; ++k) {
-                const Acc* s2 = e0 + (k - half) * channels;
-                const Acc w = kern[static_cast<size_t>(k)];
-                for (int i = from; i < to; ++i) a[i] += s2[i] * w;
-            }
-        }
-        speichern(static_cast<const Acc*>(a), dst.Row<T>(y), from, to);
+        if (vertikal)
+            SummeVertikal<T>(src, y, kern, acc.data(), from, to);
+        else
+            SummeHorizontal(src.Row<T>(y), W, channels, kern, ext.data(), acc.data(), from, to);
+        speichern(static_cast<const Acc*>(acc.data()), dst.Row<T>(y), from, to);
     });
+}
+
+// Vertical pass then horizontal pass with the same kernel and region, row by row: the
+// horizontal pass of row y reads only row y of the vertical result, so that row is kept in
+// a row buffer instead of a temporary image. The progress hook sees the vertical pass's
+// rows, then the horizontal pass's.
+template <class T, class Acc, class KT, class StoreY, class StoreX>
+void DurchgangXY(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, const std::vector<KT>& K,
+                 int channels, StoreY&& speichernY, StoreX&& speichernX) {
+    KopiereAussen<T>(src, dst, b, channels);
+    const int W = src.Width();
+    const int from = b.x0 * channels, to = b.x1 * channels;
+    if (to > from) {
+        const std::vector<Acc> kern = KernAls<Acc>(K);
+        std::vector<Acc> acc(static_cast<size_t>(W) * channels);
+        std::vector<Acc> ext(static_cast<size_t>(W + 2 * K.size()) * channels);
+        std::vector<T> zeile(static_cast<size_t>(W) * channels);
+        for (int y = b.y0; y < b.y1; ++y) {
+            const T* s = src.Row<T>(y);
+            std::copy(s, s + from, zeile.data());
+            std::copy(s + to, s + W * channels, zeile.data() + to);
+            SummeVertikal<T>(src, y, kern, acc.data(), from, to);
+            speichernY(static_cast<const Acc*>(acc.data()), zeile.data(), from, to);
+            SummeHorizontal(static_cast<const T*>(zeile.data()), W, channels, kern, ext.data(), acc.data(), from, to);
+            speichernX(static_cast<const Acc*>(acc.data()), dst.Row<T>(y), from, to);
+        }
+    }
+    if (BildFilter_progressZeiger.isSet()) {
+        FuerZeilen(b, [](int) {});
+        FuerZeilen(b, [](int) {});
+    }
 }
 
 // Runs fn(source, destination) through a temporary when both are the same bitmap.
