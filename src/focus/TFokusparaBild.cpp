@@ -1,0 +1,343 @@
+#include "focus/TFokusparaBild.h"
+
+// The shared constants of this unit are built before FpBild0 below.
+#include "foundation/Konstanten.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "imaging/BildFilterBasis.h"
+#include "imaging/BildRaender.h"
+#include "imaging/FilterArrays.h"
+
+// Created during static initialisation (a plain global), never freed.
+TFokusparaBild* FpBild0 = new TFokusparaBild();
+
+namespace {
+
+// Mirror about the edge without repeating it: -k -> k, n - 1 + k -> n - 1 - k.
+inline int Spiegeln(int i, int n) {
+    if (i < 0) return -i;
+    if (i >= n) return 2 * (n - 1) - i;
+    return i;
+}
+
+// trunc(v) limited to 0 .. top.
+template <int Top>
+inline int Kanal(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= static_cast<float>(Top)) return Top;
+    return static_cast<int>(v);
+}
+
+bool IstEbene(const TIEBitmap& p, int w, int h) {
+    return p.PixelFormat() == ie32f && p.Width() == w && p.Height() == h;
+}
+
+}  // namespace
+
+TFokusparaBild::TFokusparaBild() {
+    Pool = std::make_unique<TThreadPool>();
+    Pool->SetMinWorkerThreads(12);
+    Pool->SetMaxWorkerThreads(24);
+    CreateBitmaps();
+    ClearBitmaps();
+    getGamma1_int(Gamma16, 65536, 1.0f, 0.82f, 65535);
+}
+
+TFokusparaBild::~TFokusparaBild() {
+    Pool.reset();
+    DeleteBitmaps();
+}
+
+void TFokusparaBild::CreateBitmaps() {
+    for (auto& b : Bilder) b = std::make_unique<TIEBitmap>();
+}
+
+void TFokusparaBild::ClearBitmaps() {
+    for (auto& b : Bilder)
+        if (b) b->Clear();
+}
+
+void TFokusparaBild::DeleteBitmaps() {
+    for (auto& b : Bilder) b.reset();
+}
+
+void TFokusparaBild::KurveBauen(TIEPixelFormat format, float slope) {
+    const bool sechzehn = format == ie48RGB;
+    Knick = sechzehn ? 1000 : 40;
+    if (kurveCache_.empty() || format != kurveFormat_ || !(slope == kurveSlope_)) {
+        const int n = sechzehn ? 65536 : 256;
+        const double teiler = sechzehn ? 100.0 : 5.0;
+        kurveCache_.resize(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            kurveCache_[static_cast<size_t>(k)] =
+                k < Knick ? static_cast<float>(k / teiler) : static_cast<float>(k) * slope;
+        Filter1Smooth(kurveCache_, Knick / 3);
+        kurveFormat_ = format;
+        kurveSlope_ = slope;
+    }
+    Gewichtskurve = kurveCache_;
+}
+
+void TFokusparaBild::QuelleVorbereiten(const TIEBitmap& src, int rand, int spiegelRand, bool gamma, int stride) {
+    const int W = src.Width(), H = src.Height();
+    const int BW = W + 2 * rand, BH = H + 2 * rand;
+    TIEBitmap& dst = *Bilder[0];
+    if (dst.Width() != BW || dst.Height() != BH || dst.PixelFormat() != src.PixelFormat())
+        dst.Allocate(BW, BH, src.PixelFormat());
+
+    // Source row and column of every bordered row and column.
+    std::vector<int> zeilen(static_cast<size_t>(BH)), spalten(static_cast<size_t>(BW));
+    const TIEBitmap* quelle = &src;
+    TIEBitmap gross;
+    if (std::min(W, H) > rand) {
+        for (int y = 0; y < BH; ++y) zeilen[static_cast<size_t>(y)] = Spiegeln(y - rand, H);
+        for (int x = 0; x < BW; ++x) spalten[static_cast<size_t>(x)] = Spiegeln(x - rand, W);
+    } else {
+        // Too small to mirror by rand: take the library's border of the full width.
+        BitmapAddSpiegelRand(src, gross, spiegelRand);
+        quelle = &gross;
+        for (int y = 0; y < BH; ++y) zeilen[static_cast<size_t>(y)] = y + spiegelRand - rand;
+        for (int x = 0; x < BW; ++x) spalten[static_cast<size_t>(x)] = x + spiegelRand - rand;
+    }
+
+    DispatchIntFormat(src.PixelFormat(), [&](auto tag) {
+        using Tag = decltype(tag);
+        using S = typename Tag::Sample;
+        constexpr int C = Tag::Traits::channels;
+        const int* g = Gamma16.data();
+        TParallel::For(
+            stride, 0, BH - 1,
+            [&](int y) {
+                S* d = dst.Row<S>(y);
+                const S* s = quelle->Row<S>(zeilen[static_cast<size_t>(y)]);
+                const auto pixel = [&](int x) {
+                    const S* p = s + C * spalten[static_cast<size_t>(x)];
+                    for (int c = 0; c < C; ++c)
+                        d[C * x + c] = gamma ? static_cast<S>(g[p[c]]) : p[c];
+                };
+                for (int x = 0; x < rand; ++x) pixel(x);
+                const S* mitte = s + C * spalten[static_cast<size_t>(rand)];
+                S* ziel = d + C * rand;
+                if (gamma) {
+                    for (int i = 0; i < C * W; ++i) ziel[i] = static_cast<S>(g[mitte[i]]);
+                } else {
+                    std::memcpy(ziel, mitte, sizeof(S) * static_cast<size_t>(C) * static_cast<size_t>(W));
+                }
+                for (int x = rand + W; x < BW; ++x) pixel(x);
+            },
+            Pool.get());
+    });
+}
+
+template <TIEPixelFormat F, TFokusparaBild::Art A>
+void TFokusparaBild::GewichtZeile(int row) {
+    using T = PixelTraits<F>;
+    using S = typename T::Sample;
+    constexpr int R = A == Art::A33 ? 1 : 2;  // neighbourhood radius = border of the copy
+    constexpr int C = 3;
+    constexpr int top = T::maxValue;
+    const int W = Breite;
+    const int n = C * W;
+
+    // Rows row .. row + 2R of the bordered copy, each from its first image column on.
+    const TIEBitmap& q = *Bilder[0];
+    const S* z[2 * R + 1];
+    for (int k = 0; k <= 2 * R; ++k) z[k] = q.Row<S>(row + k) + C * R;
+
+    thread_local std::vector<int> summen;
+    if (summen.size() < static_cast<size_t>(n)) summen.resize(static_cast<size_t>(n));
+    int* d = summen.data();
+
+    // Per sample: the sum of |centre - neighbour| over the neighbourhood.
+    const S* m = z[R];
+    const S* o1 = z[R - 1];
+    const S* u1 = z[R + 1];
+    if constexpr (R == 1) {
+        for (int i = 0; i < n; ++i) {
+            const int c = m[i];
+            d[i] = std::abs(c - m[i - C]) + std::abs(c - m[i + C]) + std::abs(c - o1[i - C]) + std::abs(c - o1[i]) +
+                   std::abs(c - o1[i + C]) + std::abs(c - u1[i - C]) + std::abs(c - u1[i]) + std::abs(c - u1[i + C]);
+        }
+    } else {
+        const S* o2 = z[0];
+        const S* u2 = z[4];
+        for (int i = 0; i < n; ++i) {
+            const int c = m[i];
+            d[i] = std::abs(c - m[i - C]) + std::abs(c - m[i + C]) + std::abs(c - o1[i - C]) + std::abs(c - o1[i]) +
+                   std::abs(c - o1[i + C]) + std::abs(c - u1[i - C]) + std::abs(c - u1[i]) + std::abs(c - u1[i + C]) +
+                   std::abs(c - m[i - 2 * C]) + std::abs(c - m[i + 2 * C]) + std::abs(c - o2[i - 2 * C]) +
+                   std::abs(c - o2[i]) + std::abs(c - o2[i + 2 * C]) + std::abs(c - u2[i - 2 * C]) +
+                   std::abs(c - u2[i]) + std::abs(c - u2[i + 2 * C]);
+        }
+    }
+
+    const float* kurve = Gewichtskurve.data();
+    const S* roh = quelle_->Row<S>(row);  // raw samples of the centre pixels
+    float* pr = ebenen_[0]->Row<float>(row);
+    float* pg = ebenen_[1]->Row<float>(row);
+    float* pb = ebenen_[2]->Row<float>(row);
+    float* pw = ebenen_[3]->Row<float>(row);
+    float* pm = A == Art::B55 ? ebenen_[4]->Row<float>(row) : nullptr;
+    for (int x = 0; x < W; ++x) {
+        int s = d[C * x] + d[C * x + 1] + d[C * x + 2];
+        if (s > top) s = top;
+        const float c = kurve[s];
+        float w;
+        if constexpr (A == Art::A33) {
+            w = F == ie48RGB ? c / 100.0f : c;
+        } else if constexpr (A == Art::Q55) {
+            const float v = F == ie48RGB ? c / 500.0f : c / 50.0f;
+            w = v * v;
+        } else {
+            w = F == ie48RGB ? c / 500.0f : c / 10.0f;
+        }
+        if constexpr (A == Art::B55) {
+            if (!(pm[x] < w)) continue;
+            pm[x] = w;
+        }
+        const S* p = roh + C * x;
+        pr[x] += static_cast<float>(p[T::R]) * w;
+        pg[x] += static_cast<float>(p[T::G]) * w;
+        pb[x] += static_cast<float>(p[T::B]) * w;
+        pw[x] += w;
+    }
+}
+
+template <TIEPixelFormat F>
+void TFokusparaBild::BFGewichte33to32faEvent(void*, int row) {
+    GewichtZeile<F, Art::A33>(row);
+}
+template <TIEPixelFormat F>
+void TFokusparaBild::BFGewichte55to32faEvent(void*, int row) {
+    GewichtZeile<F, Art::A55>(row);
+}
+template <TIEPixelFormat F>
+void TFokusparaBild::BFGewichte55to32fbEvent(void*, int row) {
+    GewichtZeile<F, Art::B55>(row);
+}
+template <TIEPixelFormat F>
+void TFokusparaBild::BFGewichteQ55to32faEvent(void*, int row) {
+    GewichtZeile<F, Art::Q55>(row);
+}
+
+template void TFokusparaBild::BFGewichte33to32faEvent<ie48RGB>(void*, int);
+template void TFokusparaBild::BFGewichte33to32faEvent<ie24RGB>(void*, int);
+template void TFokusparaBild::BFGewichte55to32faEvent<ie48RGB>(void*, int);
+template void TFokusparaBild::BFGewichte55to32faEvent<ie24RGB>(void*, int);
+template void TFokusparaBild::BFGewichte55to32fbEvent<ie48RGB>(void*, int);
+template void TFokusparaBild::BFGewichte55to32fbEvent<ie24RGB>(void*, int);
+template void TFokusparaBild::BFGewichteQ55to32faEvent<ie48RGB>(void*, int);
+template void TFokusparaBild::BFGewichteQ55to32faEvent<ie24RGB>(void*, int);
+
+int TFokusparaBild::Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
+                             TIEBitmap* maxPlane, float slope) {
+    const TIEPixelFormat f = src.PixelFormat();
+    if ((f != ie48RGB && f != ie24RGB) || src.IsEmpty()) return 0;
+    const int W = src.Width(), H = src.Height();
+    std::array<TIEBitmap*, 5> ebenen{&r, &g, &b, &w, maxPlane};
+    for (TIEBitmap* p : ebenen) {
+        if (!p) continue;
+        if (p->PixelFormat() != ie32f) return ERR_ZIELPIXELFORMATFALSCH;
+        if (!IstEbene(*p, W, H)) return ERR_DIMENSIONENDIFFERENT;
+    }
+
+    const int rand = art == Art::A33 ? 1 : 2;
+    const int spiegelRand = art == Art::A33 ? 4 : 6;
+    const int stride = (H + 2 * spiegelRand) / 15;
+    const bool gamma = f == ie48RGB && (art == Art::A33 || art == Art::A55);
+    KurveBauen(f, slope);
+    QuelleVorbereiten(src, rand, spiegelRand, gamma, stride);
+    if (Bilder[0]->IsEmpty()) throw std::bad_alloc();
+    Breite = W;
+    yMax = H - 1;
+    quelle_ = &src;
+    ebenen_ = ebenen;
+
+    using Event = void (TFokusparaBild::*)(void*, int);
+    Event ev = nullptr;
+    const bool f48 = f == ie48RGB;
+    switch (art) {
+        case Art::A33: ev = f48 ? &TFokusparaBild::BFGewichte33to32faEvent<ie48RGB>
+                                : &TFokusparaBild::BFGewichte33to32faEvent<ie24RGB>; break;
+        case Art::A55: ev = f48 ? &TFokusparaBild::BFGewichte55to32faEvent<ie48RGB>
+                                : &TFokusparaBild::BFGewichte55to32faEvent<ie24RGB>; break;
+        case Art::B55: ev = f48 ? &TFokusparaBild::BFGewichte55to32fbEvent<ie48RGB>
+                                : &TFokusparaBild::BFGewichte55to32fbEvent<ie24RGB>; break;
+        case Art::Q55: ev = f48 ? &TFokusparaBild::BFGewichteQ55to32faEvent<ie48RGB>
+                                : &TFokusparaBild::BFGewichteQ55to32faEvent<ie24RGB>; break;
+    }
+    TParallel::For(stride, 0, yMax, [this, ev](int y) { (this->*ev)(nullptr, y); }, Pool.get());
+    ebenen_ = {};
+    quelle_ = nullptr;
+    return 0;
+}
+
+int TFokusparaBild::BFGewichte33to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
+                                       TIEBitmap& w, float slope, int) {
+    return Gewichte(Art::A33, src, r, g, b, w, nullptr, slope);
+}
+
+int TFokusparaBild::BFGewichte55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
+                                       TIEBitmap& w, float slope, int) {
+    return Gewichte(Art::A55, src, r, g, b, w, nullptr, slope);
+}
+
+int TFokusparaBild::BFGewichteQ55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
+                                        TIEBitmap& w, float slope, int) {
+    return Gewichte(Art::Q55, src, r, g, b, w, nullptr, slope);
+}
+
+int TFokusparaBild::BFGewichte55to32fb(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
+                                       TIEBitmap& w, TIEBitmap& maxPlane, float slope, int) {
+    return Gewichte(Art::B55, src, r, g, b, w, &maxPlane, slope);
+}
+
+template <TIEPixelFormat F>
+void TFokusparaBild::BFGetBitmapFromGewichtEvent(void*, int row) {
+    using T = PixelTraits<F>;
+    using S = typename T::Sample;
+    constexpr int top = T::maxValue;
+    S* o = ausgabe_->Row<S>(row);
+    const float* pr = quellEbenen_[0]->Row<float>(row);
+    const float* pg = quellEbenen_[1]->Row<float>(row);
+    const float* pb = quellEbenen_[2]->Row<float>(row);
+    const float* pw = quellEbenen_[3]->Row<float>(row);
+    for (int x = 0; x < Breite; ++x) {
+        float d;
+        if constexpr (F == ie48RGB)
+            d = std::max(pw[x], 1.0f);
+        else
+            d = pw[x] > 0.0f ? pw[x] : 0.01f;
+        S* p = o + 3 * x;
+        p[T::R] = static_cast<S>(Kanal<top>(pr[x] / d));
+        p[T::G] = static_cast<S>(Kanal<top>(pg[x] / d));
+        p[T::B] = static_cast<S>(Kanal<top>(pb[x] / d));
+    }
+}
+
+template void TFokusparaBild::BFGetBitmapFromGewichtEvent<ie48RGB>(void*, int);
+template void TFokusparaBild::BFGetBitmapFromGewichtEvent<ie24RGB>(void*, int);
+
+int TFokusparaBild::BFGetBitmapfromGewicht(TIEBitmap& out, const TIEBitmap& r, const TIEBitmap& g,
+                                           const TIEBitmap& b, const TIEBitmap& w) {
+    const TIEPixelFormat f = out.PixelFormat();
+    if ((f != ie48RGB && f != ie24RGB) || out.IsEmpty()) return 0;
+    for (const TIEBitmap* p : {&r, &g, &b, &w}) {
+        if (p->PixelFormat() != ie32f) return ERR_QUELLPIXELFORMATFALSCH;
+        if (p->Width() < out.Width() || p->Height() < out.Height()) return ERR_DIMENSIONENDIFFERENT;
+    }
+    Breite = out.Width();
+    yMax = out.Height() - 1;
+    ausgabe_ = &out;
+    quellEbenen_ = {&r, &g, &b, &w};
+    using Event = void (TFokusparaBild::*)(void*, int);
+    const Event ev = f == ie48RGB ? &TFokusparaBild::BFGetBitmapFromGewichtEvent<ie48RGB>
+                                  : &TFokusparaBild::BFGetBitmapFromGewichtEvent<ie24RGB>;
+    TParallel::For(out.Height() / 15, 0, yMax, [this, ev](int y) { (this->*ev)(nullptr, y); }, Pool.get());
+    ausgabe_ = nullptr;
+    quellEbenen_ = {};
+    return 0;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// Focus-weight object: the row-parallel focus kernels of the stacks.
+//
+// Like TparaBild, every operation stores its parameters in fields and runs one per-row event
+// for every row on the object's own pool (TParallel::For); the call returns when every row is
+// done. One object runs one operation at a time; code that runs focus kernels in parallel
+// gives every task its own object.
+//
+// Sharpness weights (BFGewichte*): for every pixel of an ie48RGB or ie24RGB source the
+// sharpness s is the sum over R, G, B and over a neighbourhood of |g(centre) - g(neighbour)|
+// (integers). Neighbourhoods: 3x3 (the 8 adjacent pixels) or the 5x5 star (those 8 and the
+// 8 at distance 2 in the same directions). Edge pixels see a mirror border (mirrored about
+// the edge pixel, the edge not repeated). c = Gewichtskurve[min(s, top)], top = 65535 (16
+// bit) or 255 (8 bit), gives the weight w (float):
+//
+//   operation             g (48 / 24)         neighbours   w for ie48RGB    w for ie24RGB
+//   BFGewichte33to32fa    Gamma16 / identity  3x3          c / 100          c
+//   BFGewichte55to32fa    Gamma16 / identity  5x5 star     c / 500          c / 10
+//   BFGewichte55to32fb    identity            5x5 star     c / 500          c / 10
+//   BFGewichteQ55to32fa   identity            5x5 star     (c / 500)^2      (c / 50)^2
+//
+// and the planes take R*w, G*w, B*w and w (float: plane += float(sample) * w) at the pixel.
+// BFGewichte55to32fb accumulates a pixel only where w is above its maximum plane, which then
+// takes w. The planes are ie32f images of the source's size: red, green, blue (R = word 0 of
+// ie48RGB, byte 2 of ie24RGB), weight, and for 55to32fb the maximum plane. A source of
+// another format changes nothing and returns 0. Planes of another size or format are refused
+// (ERR_DIMENSIONENDIFFERENT, ERR_ZIELPIXELFORMATFALSCH) and left unchanged. The source is
+// never changed; the last int argument has no effect.
+//
+// Weight curve: ie48RGB: 65536 entries, k / 100 below the knee 1000, k * slope from it;
+// ie24RGB: 256 entries, k / 5 below 40, k * slope from it; then Filter1Smooth with window
+// knee / 3. The curve is kept while format and slope stay the same.
+//
+// BFGetBitmapfromGewicht writes the stacked image: out keeps its size and format (ie48RGB:
+// sample = trunc(plane / max(w, 1)), at most 65535; ie24RGB: trunc(plane / (w > 0 ? w :
+// 0.01)), at most 255; R, G, B as above). Other output formats stay unchanged. The planes
+// must be ie32f and at least as large as out (else ERR_QUELLPIXELFORMATFALSCH or
+// ERR_DIMENSIONENDIFFERENT, out unchanged).
+//
+// Events: one member template per operation, instantiated per source format:
+// BFGewichte55to32faEvent<ie48RGB> is BFGewichte55to32faEvent48, and so on. The weight events
+// take image rows 0 .. H - 1.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "focus/TThreadPool.h"
+#include "imaging/TIEBitmap.h"
+
+class TFokusparaBild {
+public:
+    TFokusparaBild();
+    ~TFokusparaBild();
+    TFokusparaBild(const TFokusparaBild&) = delete;
+    TFokusparaBild& operator=(const TFokusparaBild&) = delete;
+
+    void CreateBitmaps();
+    void ClearBitmaps();
+    void DeleteBitmaps();
+
+    // Work bitmaps 0 .. 11. 0: the (bordered, for 16-bit gamma variants mapped) source copy
+    // of the weight operations.
+    std::array<std::unique_ptr<TIEBitmap>, 12> Bilder;
+
+    int Breite = 0;  // columns the events process
+    int yMax = 0;    // last row of the loop
+    // Parameters of the detail-map operations.
+    int Teiler = 1;
+    int Schwelle = 0;
+    float FaktorU = 0.0f, FaktorA = 0.0f;
+    float Faktor1 = 0.0f, Faktor2 = 0.0f;
+    int Knick = 0;                      // knee of the weight curve: 1000 (16 bit), 40 (8 bit)
+    std::vector<float> Gewichtskurve;   // weight curve of the last weight operation
+    std::vector<int> Gamma16;           // 65537 entries: 65535 * (v / 65536)^0.82 rounded
+    // The object's own pool: created with 12 .. 24 workers; owners may change its limits.
+    std::unique_ptr<TThreadPool> Pool;
+
+    int BFGewichte33to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
+                           float slope, int n);
+    int BFGewichte55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
+                           float slope, int n);
+    int BFGewichteQ55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
+                            float slope, int n);
+    int BFGewichte55to32fb(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
+                           TIEBitmap& maxPlane, float slope, int n);
+    int BFGetBitmapfromGewicht(TIEBitmap& out, const TIEBitmap& r, const TIEBitmap& g, const TIEBitmap& b,
+                               const TIEBitmap& w);
+
+    // Per-row events; sender is not read.
+    template <TIEPixelFormat F> void BFGewichte33to32faEvent(void* sender, int row);
+    template <TIEPixelFormat F> void BFGewichte55to32faEvent(void* sender, int row);
+    template <TIEPixelFormat F> void BFGewichte55to32fbEvent(void* sender, int row);
+    template <TIEPixelFormat F> void BFGewichteQ55to32faEvent(void* sender, int row);
+    template <TIEPixelFormat F> void BFGetBitmapFromGewichtEvent(void* sender, int row);
+
+private:
+    enum class Art { A33, A55, B55, Q55 };
+    int Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
+                 TIEBitmap* maxPlane, float slope);
+    void KurveBauen(TIEPixelFormat format, float slope);
+    // Copies the source into work bitmap 0 with a mirror border of `rand` pixels, through
+    // Gamma16 when asked.
+    void QuelleVorbereiten(const TIEBitmap& src, int rand, int spiegelRand, bool gamma, int stride);
+    template <TIEPixelFormat F, Art A> void GewichtZeile(int row);
+
+    // Planes of the running operation (the caller's bitmaps).
+    std::array<TIEBitmap*, 5> ebenen_{};
+    std::array<const TIEBitmap*, 4> quellEbenen_{};
+    const TIEBitmap* quelle_ = nullptr;
+    TIEBitmap* ausgabe_ = nullptr;
+
+    // The curve of the last (format, slope) it was built for.
+    std::vector<float> kurveCache_;
+    TIEPixelFormat kurveFormat_ = ienull;
+    float kurveSlope_ = 0.0f;
+};
+
+// The program-wide instance, created during static initialisation and never freed.
+extern TFokusparaBild* FpBild0;
