@@ -34,13 +34,16 @@ TDifferenzi Scan(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool 
     r.dx = r.dy = 0;
     if (!(from < to)) return r;
     const bool bits = m == Measure::Bits11 || m == Measure::Bits14;
-    TIEBitmap ca, cb, stretched;
-    ca.Assign(a);
-    cb.Assign(b);
-    if (bits) {
-        if (ca.PixelFormat() != ie1g) ca.SetPixelFormat(ie1g);
-        if (cb.PixelFormat() != ie1g) cb.SetPixelFormat(ie1g);
-    }
+    // 1-bit copies only where the inputs are not 1-bit already.
+    TIEBitmap sa, sb, stretched;
+    const auto asBits = [bits](const TIEBitmap& in, TIEBitmap& store) -> const TIEBitmap& {
+        if (!bits || in.PixelFormat() == ie1g) return in;
+        store.Assign(in);
+        store.SetPixelFormat(ie1g);
+        return store;
+    };
+    const TIEBitmap& ca = asBits(a, sa);
+    const TIEBitmap& cb = asBits(b, sb);
     HostProcessMessages();
     r.score = DBL_MAX;
     const int W = a.Width(), H = a.Height();
@@ -144,14 +147,15 @@ TDifferenzi BitmapsGetScaleDiffi4Pyr(const TIEBitmap& a, const TIEBitmap& b) {
     if (a.Width() < 300 || a.Height() < 300) return BitmapsGetScaleDiff01(a, b, -20, 20, true);
     HostProcessMessages();
     Levels la, lb;
-    la[0].Assign(a);
-    lb[0].Assign(b);
-    Ein04telLevels(la);
-    Ein04telLevels(lb);
-    for (int i = 0; i < 5; ++i) {
-        BitmapMTBBinaerS(la[i]);
-        BitmapMTBBinaerS(lb[i]);
-    }
+    // The reductions start from the inputs themselves; the full level is thresholded last.
+    const auto levels = [](const TIEBitmap& src, Levels& lv) {
+        BitmapEin04tel(src, lv[1]);
+        for (int i = 2; i < 5; ++i) BitmapEin04tel(lv[i - 1], lv[i]);
+        for (int i = 1; i < 5; ++i) BitmapMTBBinaerS(lv[i]);
+        BitmapMTBBinaer(src, lv[0]);
+    };
+    levels(a, la);
+    levels(b, lb);
     const bool flag = a.Width() <= a.Height();
     const int L = flag ? la[4].Height() : la[4].Width();
     const int Mp = CoarseReach(L);
