@@ -32,32 +32,17 @@ inline int KappeInt(float q) {
     return static_cast<int>(q);
 }
 
-// A row buffer of the calling worker, reused by every later row it handles.
-template <class Acc>
+// Row buffers of the calling worker (two per sum type), reused by every later row it handles.
+template <class Acc, int Nr>
 Acc* Puffer(size_t n) {
     thread_local std::vector<Acc> puffer;
     if (puffer.size() < n) puffer.resize(n);
     return puffer.data();
 }
 
-// Refills the n-pixel border of a bordered copy by folding the mirror back and forth, for
-// sources no larger than n in a dimension (a single reflection cannot reach every border
-// pixel there). Where one reflection suffices the result is the same mirror.
-void FalteRand(TIEBitmap& b, int n, int W, int H) {
-    const size_t pixel = static_cast<size_t>(BitsPerPixel(b.PixelFormat()) / 8);
-    for (int r = n; r < n + H; ++r) {
-        uint8_t* z = b.ScanLine(r);
-        for (int x = 0; x < W + 2 * n; ++x) {
-            if (x >= n && x < n + W) continue;
-            const int q = n + filter_detail::Spiegel(x - n, W);
-            std::memcpy(z + static_cast<size_t>(x) * pixel, z + static_cast<size_t>(q) * pixel, pixel);
-        }
-    }
-    const size_t bytes = static_cast<size_t>(W + 2 * n) * pixel;
-    for (int r = 0; r < H + 2 * n; ++r) {
-        if (r >= n && r < n + H) continue;
-        std::memcpy(b.ScanLine(r), b.ScanLine(n + filter_detail::Spiegel(r - n, H)), bytes);
-    }
+// Gives dst the size and format without keeping its samples; reuses its memory when they match.
+void Bereitstellen(TIEBitmap& dst, int w, int h, TIEPixelFormat f) {
+    if (dst.Width() != w || dst.Height() != h || dst.PixelFormat() != f || dst.IsEmpty()) dst.Allocate(w, h, f);
 }
 
 }  // namespace
@@ -99,18 +84,20 @@ void TparaBild::PassZeile(int row) {
     using Acc = std::conditional_t<F == ie32f || A == Art::Float, float, uint32_t>;
 
     const int n = FilterLaenge, h = FilterHalbe;
+    const TIEBitmap& q = *Quelle_;
     TIEBitmap& ziel = *Ziel_;
+    const int W = q.Width(), H = q.Height();
+    // Bordered coordinates to image coordinates; border rows and columns are not kept.
     const int y = row - n;
-    if (y < 0 || y >= ziel.Height()) return;  // border rows are not kept
-    const int xa = std::max(xStart, n), xe = std::min(xEnde, n + ziel.Width());
+    if (y < 0 || y >= H) return;
+    const int xa = std::max(xStart, n) - n, xe = std::min(xEnde, n + W) - n;
     if (xe <= xa) return;
     const int len = (xe - xa) * C;
-    Acc* acc = Puffer<Acc>(static_cast<size_t>(len));
+    Acc* acc = Puffer<Acc, 0>(static_cast<size_t>(len));
     std::fill(acc, acc + len, Acc(0));
 
-    const TIEBitmap& q = *Bilder[0];
-    for (int j = 0; j < n; ++j) {
-        const T* s = V ? q.Row<T>(row - h + j) + xa * C : q.Row<T>(row) + (xa - h + j) * C;
+    // Tap j reads the sample at offset j - h, mirrored about the edge (edge not repeated).
+    auto addiere = [&](const auto* s, int j) {
         if constexpr (A == Art::Box) {
             for (int i = 0; i < len; ++i) acc[i] += static_cast<Acc>(s[i]);
         } else {
@@ -118,9 +105,22 @@ void TparaBild::PassZeile(int row) {
                                           : static_cast<Acc>(FilterI[static_cast<size_t>(j)]);
             for (int i = 0; i < len; ++i) acc[i] += static_cast<Acc>(s[i]) * w;
         }
+    };
+    if constexpr (V) {
+        for (int j = 0; j < n; ++j) addiere(q.Row<T>(filter_detail::Spiegel(y - h + j, H)) + xa * C, j);
+    } else {
+        // The row's samples from column xa - h to xe - 1 + n - 1 - h, as sums.
+        const int lo = xa - h, hi = xe + n - 1 - h;
+        Acc* e = Puffer<Acc, 1>(static_cast<size_t>(hi - lo) * C);
+        const T* s = q.Row<T>(y);
+        for (int x = lo; x < hi; ++x) {
+            const T* p = s + filter_detail::Spiegel(x, W) * C;
+            for (int c = 0; c < C; ++c) e[(x - lo) * C + c] = static_cast<Acc>(p[c]);
+        }
+        for (int j = 0; j < n; ++j) addiere(static_cast<const Acc*>(e + j * C), j);
     }
 
-    T* out = ziel.Row<T>(y) + (xa - n) * C;
+    T* out = ziel.Row<T>(y) + xa * C;
     if constexpr (F == ie32f) {
         const float d = A == Art::Box ? static_cast<float>(n) : FilterSumme;
         for (int i = 0; i < len; ++i) out[i] = acc[i] / d;
@@ -144,19 +144,23 @@ template <TIEPixelFormat F> void TparaBild::LinfloatYEvent(void*, int row) { Pas
 template <TIEPixelFormat F> void TparaBild::LinintXEvent(void*, int row) { PassZeile<F, Art::Int, false>(row); }
 template <TIEPixelFormat F> void TparaBild::LinintYEvent(void*, int row) { PassZeile<F, Art::Int, true>(row); }
 
-// dst is already a copy of src; FilterLaenge, FilterHalbe and the kernel fields are set.
-// The events read work bitmap 0 (src with an n-pixel mirror border) and write the filtered
-// samples straight into dst, so the pixels outside the work area keep their source values.
+// FilterLaenge (>= 3), FilterHalbe and the kernel fields are set. The events read the source
+// through mirrored indices, which is the n-pixel mirror border without building it (and for
+// sources no larger than the border, the mirror folded back again), and write the work area
+// straight into dst; dst is a copy of src outside the work area.
 void TparaBild::Durchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, Art art,
                           bool vertikal) {
     const int n = FilterLaenge;
     const int W = src.Width(), H = src.Height();
-    if (W <= 0 || H <= 0) return;
+    auto kopie = [&] {
+        if (&src != &dst) dst.Assign(src);
+    };
+    if (W <= 0 || H <= 0) return kopie();
     if (x0 < 0) x0 = 0;
     if (y0 < 0) y0 = 0;
     if (x1 >= W) x1 = W - 1;
     if (y1 >= H) y1 = H - 1;
-    if ((x1 <= x0 && x1 > 0) || (y1 <= y0 && y1 > 0)) return;
+    if ((x1 <= x0 && x1 > 0) || (y1 <= y0 && y1 > 0)) return kopie();
 
     std::function<void(int)> event;
     const bool bekannt = DispatchWorkFormat(src.PixelFormat(), [&](auto tag) {
@@ -176,19 +180,28 @@ void TparaBild::Durchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, 
                 break;
         }
     });
-    if (!bekannt) return;
+    if (!bekannt) return kopie();
 
-    TIEBitmap& rand = *Bilder[0];
-    BitmapAddSpiegelRand(src, rand, n);
-    if (W <= n || H <= n) FalteRand(rand, n, W, H);
+    // The events must not read what they write: an aliased source is read from a copy.
+    const TIEBitmap* quelle = &src;
+    if (&src == &dst) {
+        Bilder[0]->Assign(src);
+        quelle = Bilder[0].get();
+    }
+    if (x0 == 0 && y0 == 0 && x1 == 0 && y1 == 0)
+        Bereitstellen(dst, W, H, src.PixelFormat());  // every sample is written
+    else
+        kopie();
 
     xStart = x0 > 0 ? x0 + n : n / 2;
     yStart = y0 > 0 ? y0 + n : n / 2;
-    xEnde = x1 != 0 ? x1 + n : rand.Width() - n / 2;
-    yEnde = y1 != 0 ? y1 + n : rand.Height() - n / 2;
+    xEnde = x1 != 0 ? x1 + n : W + 2 * n - n / 2;
+    yEnde = y1 != 0 ? y1 + n : H + 2 * n - n / 2;
 
+    Quelle_ = quelle;
     Ziel_ = &dst;
     TParallel::For(yEnde / 8, yStart, yEnde - 1, event, Pool.get());
+    Quelle_ = nullptr;
     Ziel_ = nullptr;
 }
 
@@ -207,8 +220,7 @@ float KernSumme(const std::vector<int>& k) {
 
 void TparaBild::BitmapParFilterMittelwertX(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                            int n) {
-    dst.Assign(src);
-    if (n < 3) return;
+    if (n < 3) return dst.Assign(src);
     FilterLaenge = n;
     FilterHalbe = n / 2;
     Durchgang(src, dst, x0, y0, x1, y1, Art::Box, false);
@@ -220,8 +232,7 @@ void TparaBild::BitmapParFilterMittelwertX(const TIEBitmap& src, TIEBitmap& dst,
 
 void TparaBild::BitmapParFilterMittelwertY(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                            int n) {
-    dst.Assign(src);
-    if (n < 3) return;
+    if (n < 3) return dst.Assign(src);
     FilterLaenge = n;
     FilterHalbe = n / 2;
     Durchgang(src, dst, x0, y0, x1, y1, Art::Box, true);
@@ -237,9 +248,9 @@ void TparaBild::BitmapParFilterMittelwert(const TIEBitmap& src, TIEBitmap& dst, 
         dst.Assign(src);
         return;
     }
-    TIEBitmap temp;
-    BitmapParFilterMittelwertX(src, temp, x0, y0, x1, y1, n);
-    BitmapParFilterMittelwertY(temp, dst, x0, y0, x1, y1, n);
+    TIEBitmap& zwischen = *Bilder[1];
+    BitmapParFilterMittelwertX(src, zwischen, x0, y0, x1, y1, n);
+    BitmapParFilterMittelwertY(zwischen, dst, x0, y0, x1, y1, n);
 }
 
 void TparaBild::BitmapParFilterMittelwert(const TIEBitmap& src, TIEBitmap& dst, int n) {
@@ -248,19 +259,15 @@ void TparaBild::BitmapParFilterMittelwert(const TIEBitmap& src, TIEBitmap& dst, 
 
 void TparaBild::BitmapParFilterMittelwertS(TIEBitmap& bmp, int x0, int y0, int x1, int y1, int n) {
     if (n < 3) return;
-    TIEBitmap t1, t2;
-    BitmapParFilterMittelwertX(bmp, t1, x0, y0, x1, y1, n);
-    BitmapParFilterMittelwertY(t1, t2, x0, y0, x1, y1, n);
-    bmp = std::move(t2);
+    BitmapParFilterMittelwert(bmp, bmp, x0, y0, x1, y1, n);
 }
 
 void TparaBild::BitmapParFilterMittelwertS(TIEBitmap& bmp, int n) { BitmapParFilterMittelwertS(bmp, 0, 0, 0, 0, n); }
 
 void TparaBild::BitmapParFilterXLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                          const std::vector<float>& kernel) {
-    dst.Assign(src);
     const int n = static_cast<int>(kernel.size());
-    if (n < 3) return;
+    if (n < 3) return dst.Assign(src);
     FilterLaenge = n;
     FilterHalbe = n / 2;
     FilterF = kernel;
@@ -270,9 +277,8 @@ void TparaBild::BitmapParFilterXLinFloat(const TIEBitmap& src, TIEBitmap& dst, i
 
 void TparaBild::BitmapParFilterYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                          const std::vector<float>& kernel) {
-    dst.Assign(src);
     const int n = static_cast<int>(kernel.size());
-    if (n < 3) return;
+    if (n < 3) return dst.Assign(src);
     FilterLaenge = n;
     FilterHalbe = n / 2;
     FilterF = kernel;
@@ -282,9 +288,9 @@ void TparaBild::BitmapParFilterYLinFloat(const TIEBitmap& src, TIEBitmap& dst, i
 
 void TparaBild::BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                           const std::vector<float>& kernel) {
-    TIEBitmap temp;
-    BitmapParFilterYLinFloat(src, temp, x0, y0, x1, y1, kernel);
-    BitmapParFilterXLinFloat(temp, dst, x0, y0, x1, y1, kernel);
+    TIEBitmap& zwischen = *Bilder[1];
+    BitmapParFilterYLinFloat(src, zwischen, x0, y0, x1, y1, kernel);
+    BitmapParFilterXLinFloat(zwischen, dst, x0, y0, x1, y1, kernel);
 }
 
 void TparaBild::BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, const std::vector<float>& kernel) {
@@ -293,9 +299,7 @@ void TparaBild::BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, 
 
 void TparaBild::BitmapParFilterXYLinFloatS(TIEBitmap& bmp, int x0, int y0, int x1, int y1,
                                            const std::vector<float>& kernel) {
-    TIEBitmap temp;
-    BitmapParFilterXYLinFloat(bmp, temp, x0, y0, x1, y1, kernel);
-    bmp = std::move(temp);
+    BitmapParFilterXYLinFloat(bmp, bmp, x0, y0, x1, y1, kernel);
 }
 
 void TparaBild::BitmapParFilterXYLinFloatS(TIEBitmap& bmp, const std::vector<float>& kernel) {
@@ -304,9 +308,8 @@ void TparaBild::BitmapParFilterXYLinFloatS(TIEBitmap& bmp, const std::vector<flo
 
 void TparaBild::BitmapParFilterXLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                        const std::vector<int>& kernel) {
-    dst.Assign(src);
     const int n = static_cast<int>(kernel.size());
-    if (n < 3) return;
+    if (n < 3) return dst.Assign(src);
     FilterLaenge = n;
     FilterHalbe = n / 2;
     FilterI = kernel;
@@ -316,9 +319,8 @@ void TparaBild::BitmapParFilterXLinInt(const TIEBitmap& src, TIEBitmap& dst, int
 
 void TparaBild::BitmapParFilterYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                        const std::vector<int>& kernel) {
-    dst.Assign(src);
     const int n = static_cast<int>(kernel.size());
-    if (n < 3) return;
+    if (n < 3) return dst.Assign(src);
     FilterLaenge = n;
     FilterHalbe = n / 2;
     FilterI = kernel;
@@ -328,9 +330,9 @@ void TparaBild::BitmapParFilterYLinInt(const TIEBitmap& src, TIEBitmap& dst, int
 
 void TparaBild::BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                         const std::vector<int>& kernel) {
-    TIEBitmap temp;
-    BitmapParFilterYLinInt(src, temp, x0, y0, x1, y1, kernel);
-    BitmapParFilterXLinInt(temp, dst, x0, y0, x1, y1, kernel);
+    TIEBitmap& zwischen = *Bilder[1];
+    BitmapParFilterYLinInt(src, zwischen, x0, y0, x1, y1, kernel);
+    BitmapParFilterXLinInt(zwischen, dst, x0, y0, x1, y1, kernel);
 }
 
 void TparaBild::BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, const std::vector<int>& kernel) {
@@ -339,9 +341,7 @@ void TparaBild::BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, co
 
 void TparaBild::BitmapParFilterXYLinIntS(TIEBitmap& bmp, int x0, int y0, int x1, int y1,
                                          const std::vector<int>& kernel) {
-    TIEBitmap temp;
-    BitmapParFilterXYLinInt(bmp, temp, x0, y0, x1, y1, kernel);
-    bmp = std::move(temp);
+    BitmapParFilterXYLinInt(bmp, bmp, x0, y0, x1, y1, kernel);
 }
 
 void TparaBild::BitmapParFilterXYLinIntS(TIEBitmap& bmp, const std::vector<int>& kernel) {
@@ -355,9 +355,9 @@ void TparaBild::BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, in
     }
     std::vector<float> kernel;
     getGauss1_float(kernel, n, x);
-    TIEBitmap temp;
-    BitmapParFilterYLinFloat(src, temp, 0, 0, 0, 0, kernel);
-    BitmapParFilterXLinFloat(temp, dst, 0, 0, 0, 0, kernel);
+    TIEBitmap& zwischen = *Bilder[1];
+    BitmapParFilterYLinFloat(src, zwischen, 0, 0, 0, 0, kernel);
+    BitmapParFilterXLinFloat(zwischen, dst, 0, 0, 0, 0, kernel);
 }
 
 void TparaBild::BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n) {
@@ -366,9 +366,7 @@ void TparaBild::BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, in
 
 void TparaBild::BitmapParFilterGaussFloS(TIEBitmap& bmp, int n, float x) {
     if (n < 3) return;
-    TIEBitmap temp;
-    BitmapParFilterGaussFlo(bmp, temp, n, x);
-    bmp = std::move(temp);
+    BitmapParFilterGaussFlo(bmp, bmp, n, x);
 }
 
 void TparaBild::BitmapParFilterGaussFloS(TIEBitmap& bmp, int n) { BitmapParFilterGaussFloS(bmp, n, 1.0f); }
@@ -391,26 +389,18 @@ void TparaBild::BitmapContrastEvent(void*, int row) {
 }
 
 void TparaBild::BitmapParContrast(const TIEBitmap& src, TIEBitmap& dst) {
-    // The events read the caller's source unless it is also the destination.
-    if (&src == &dst) {
-        Bilder[0]->Assign(src);
-        Quelle_ = Bilder[0].get();
-    } else {
-        Quelle_ = &src;
-    }
-    const TIEBitmap& q = *Quelle_;
-    dst.Allocate(q.Width(), q.Height(), q.PixelFormat());
-
+    const int W = src.Width(), H = src.Height();
+    const TIEPixelFormat format = src.PixelFormat();
     std::function<void(int)> event;
-    DispatchWorkFormat(q.PixelFormat(), [&](auto tag) {
+    DispatchWorkFormat(format, [&](auto tag) {
         constexpr TIEPixelFormat F = decltype(tag)::format;
         if constexpr (F == ie32f) {
-            const TStat2f mm = getmima_f(q);
+            const TStat2f mm = getmima_f(src);
             KontrastMinF = mm[0];
             const float d = mm[1] - mm[0];
             KontrastFaktor = d > 0.0f ? static_cast<float>(1.0 / static_cast<double>(d)) : 1.0f;
         } else {
-            const TStat2 mm = getmima(q);
+            const TStat2 mm = getmima(src);
             KontrastMin = mm[0];
             KontrastFaktor = mm[0] < mm[1]
                                  ? static_cast<float>(static_cast<double>(PixelTraits<F>::maxValue) / (mm[1] - mm[0]))
@@ -418,20 +408,20 @@ void TparaBild::BitmapParContrast(const TIEBitmap& src, TIEBitmap& dst) {
         }
         event = [this](int r) { BitmapContrastEvent<F>(nullptr, r); };
     });
-    if (event) {
-        Ziel_ = &dst;
-        const int H = q.Height();
-        TParallel::For((H - 1) / 8, 0, H - 1, event, nullptr);  // the default pool
-        Ziel_ = nullptr;
+    if (!event) {
+        dst.Allocate(W, H, format);  // size and format only
+        return;
     }
+    // Each sample depends on itself alone, so source and destination may be one bitmap.
+    if (&src != &dst) Bereitstellen(dst, W, H, format);
+    Quelle_ = &src;
+    Ziel_ = &dst;
+    TParallel::For((H - 1) / 8, 0, H - 1, event, nullptr);  // the default pool
     Quelle_ = nullptr;
+    Ziel_ = nullptr;
 }
 
-void TparaBild::BitmapParContrastS(TIEBitmap& bmp) {
-    TIEBitmap temp;
-    BitmapParContrast(bmp, temp);
-    bmp = std::move(temp);
-}
+void TparaBild::BitmapParContrastS(TIEBitmap& bmp) { BitmapParContrast(bmp, bmp); }
 
 // ---------------------------------------------------------------------------------------------
 // Halving and quartering
@@ -477,7 +467,6 @@ void TparaBild::Reduktion(const TIEBitmap& src, TIEBitmap& dst, int faktor) {
     }
     const TIEBitmap& q = *Quelle_;
     const int w = q.Width() / faktor, h = q.Height() / faktor;
-    dst.Allocate(w, h, q.PixelFormat());
     xEnde = w;
 
     std::function<void(int)> event;
@@ -486,6 +475,8 @@ void TparaBild::Reduktion(const TIEBitmap& src, TIEBitmap& dst, int faktor) {
         if (faktor == 2) event = [this](int r) { BitmapEin04Event<F>(nullptr, r); };
         else if constexpr (F != ie48RGB) event = [this](int r) { BitmapEin16Event<F>(nullptr, r); };
     });
+    if (event) Bereitstellen(dst, w, h, q.PixelFormat());
+    else dst.Allocate(w, h, q.PixelFormat());  // size and format only, samples 0
     if (event && w > 0 && h > 0) {
         Ziel_ = &dst;
         TParallel::For((h - 1) / 8, 0, h - 1, event, Pool.get());

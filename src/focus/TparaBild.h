@@ -15,8 +15,9 @@
 //     becomes W - 1, y1 >= H becomes H - 1; x1 (y1) = 0 means through the last column
 //     (row), a non-zero x1 (y1) is exclusive. x1 <= x0 with x1 > 0 (likewise y) filters
 //     nothing. Samples outside the region keep their source values.
-//   - The source is read through a mirror border of n pixels (mirror about the edge pixel,
-//     the edge not repeated); a tap j of an n-tap kernel weights offset j - n / 2.
+//   - The source is read through a mirror border (mirror about the edge pixel, the edge not
+//     repeated; folded back again where the image is narrower than the kernel reaches);
+//     tap j of an n-tap kernel weights offset j - n / 2.
 //   - Rows run in runs of (bordered end row) / 8 rows.
 //   - Integer results: box means floor the int sum / n; float kernels floor(sum / divisor);
 //     int kernels truncate float(int sum) / divisor toward zero. ie32f keeps the quotient.
@@ -45,8 +46,10 @@ public:
     void CreateBitmaps();
     void DeleteBitmaps();
 
-    // Work bitmaps 0 .. 11. 0: the source copy (bordered for the neighbourhood filters);
-    // 2: the work destination of whole-image operations.
+    // Work bitmaps 0 .. 11, kept between operations so that repeated calls reuse their
+    // memory. 0: a copy of the source when the caller passes one bitmap as source and
+    // destination; 1: the intermediate image of the two-pass filters (and so of the blur).
+    // The events write the caller's destination directly.
     std::array<std::unique_ptr<TIEBitmap>, 12> Bilder;
 
     std::vector<float> FilterF;
