@@ -16,6 +16,7 @@
 #include "imaging/FilterSeparabel.h"
 #include "imaging/FilterTestHilfe.h"
 #include "imaging/Skalierung.h"
+#include "imaging/Tonwerte.h"
 
 using namespace filter_test;
 
@@ -330,6 +331,9 @@ TEST(TparaBildContrast, FlatImageBecomesZeroUnlikeTheSerialStretch) {
         p.BitmapParContrast(src, d);
         TIEBitmap null(5, 3, f);
         EXPECT_TRUE(Gleich(d, null)) << f;
+        TIEBitmap serial;
+        BitmapContrast(src, serial);
+        EXPECT_TRUE(Gleich(serial, src)) << f;
     }
 }
 
