@@ -144,9 +144,87 @@ void GreyInBands(const TIEBitmap& source, TIEBitmap& grey) {
     }
 }
 
+// Grey of one ie24RGB row (B, G, R bytes) by the bitmap's own conversion rule.
+void GreyRow24(const uint8_t* s, int w, uint8_t* g) {
+    for (int x = 0; x < w; ++x)
+        g[x] = static_cast<uint8_t>((11u * s[3 * x + 2] + 59u * s[3 * x + 1] + 30u * s[3 * x]) / 100u);
+}
+
+// Grey rows of an ie8g or ie24RGB image, one at a time, without a grey copy of the whole image.
+class GreyRows {
+public:
+    explicit GreyRows(const TIEBitmap& image) : image_(image) {
+        if (image.PixelFormat() == ie24RGB) row_.resize(static_cast<size_t>(image.Width()));
+    }
+    const uint8_t* operator()(int y) {
+        if (image_.PixelFormat() == ie8g) return image_.ScanLine(y);
+        GreyRow24(image_.ScanLine(y), image_.Width(), row_.data());
+        return row_.data();
+    }
+
+private:
+    const TIEBitmap& image_;
+    std::vector<uint8_t> row_;
+};
+
+void PackThreshold(const uint8_t* g, int W, int m, uint8_t* d) {
+    std::array<uint8_t, 256> set{};
+    for (int v = 0; v < 256; ++v) set[v] = v > m + 1 ? 1 : 0;
+    int x = 0;
+    for (; x + 8 <= W; x += 8)
+        d[x >> 3] = static_cast<uint8_t>(set[g[x]] << 7 | set[g[x + 1]] << 6 | set[g[x + 2]] << 5 | set[g[x + 3]] << 4 |
+                                         set[g[x + 4]] << 3 | set[g[x + 5]] << 2 | set[g[x + 6]] << 1 | set[g[x + 7]]);
+    for (; x < W; ++x)
+        if (set[g[x]]) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+}
+
+// The first level (0..254) whose running histogram sum exceeds half the pixels, else 255.
+int MedianLevel(const std::array<int64_t, 256>& hist, int64_t pixels) {
+    const int64_t half = pixels / 2;
+    int64_t run = 0;
+    for (int level = 0; level <= 254; ++level) {
+        run += hist[level];
+        if (run > half) return level;
+    }
+    return 255;
+}
+
+// BitmapMTBBinaer of an ie8g or ie24RGB image in two passes over its rows.
+void MTBBinaerRows(const TIEBitmap& source, TIEBitmap& destination) {
+    const int W = source.Width(), H = source.Height();
+    destination.Allocate(W, H, ie1g);
+    if (destination.IsEmpty()) return;
+    GreyRows grey(source);
+    std::array<std::array<uint32_t, 256>, 4> part{};  // four counters hide the store-to-load stalls
+    std::array<int64_t, 256> hist{};
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* g = grey(y);
+        int x = 0;
+        for (; x + 4 <= W; x += 4) {
+            ++part[0][g[x]];
+            ++part[1][g[x + 1]];
+            ++part[2][g[x + 2]];
+            ++part[3][g[x + 3]];
+        }
+        for (; x < W; ++x) ++part[0][g[x]];
+        if ((y & 1023) == 1023 || y == H - 1 || W > (1 << 20)) {  // flush before a counter can overflow
+            for (auto& p : part) {
+                for (int v = 0; v < 256; ++v) hist[v] += p[v];
+                p.fill(0);
+            }
+        }
+    }
+    const int m = MedianLevel(hist, static_cast<int64_t>(W) * H);
+    for (int y = 0; y < H; ++y) PackThreshold(grey(y), W, m, destination.ScanLine(y));
+}
+
 }  // namespace
 
 void BitmapMTBBinaer(const TIEBitmap& source, TIEBitmap& destination) {
+    if ((source.PixelFormat() == ie8g || source.PixelFormat() == ie24RGB) && &source != &destination) {
+        MTBBinaerRows(source, destination);
+        return;
+    }
     TIEBitmap store;
     if (source.PixelFormat() != ie8g) {
         if (source.PixelFormat() == ie1g) {  // bit rows: convert a copy as a whole

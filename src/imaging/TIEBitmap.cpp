@@ -43,7 +43,7 @@ void copyBits(const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
 }
 }  // namespace
 
-void TIEBitmap::FreeDeleter::operator()(uint8_t* p) const noexcept { std::free(p); }
+void TIEBitmap::FreeDeleter::operator()(uint8_t*) const noexcept { std::free(block); }
 
 TIEBitmap::TIEBitmap(TIEBitmap&& other) noexcept { *this = std::move(other); }
 
@@ -70,13 +70,15 @@ bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
     const int rowLen = RowLenFor(width, format);
     size_t bytes = static_cast<size_t>(rowLen) * static_cast<size_t>(height);
     size_t rounded = (bytes + 31) / 32 * 32;
-    void* p = std::aligned_alloc(32, rounded);
-    if (!p) {
+    // calloc hands out fresh pages already zero without writing them; the pixels start at the
+    // first 32-byte boundary of the block.
+    void* block = std::calloc(rounded + 32, 1);
+    if (!block) {
         width_ = height_ = rowLen_ = 0;
         return false;
     }
-    std::memset(p, 0, rounded);
-    data_.reset(static_cast<uint8_t*>(p));
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(block) + 31) & ~uintptr_t{31};
+    data_ = std::unique_ptr<uint8_t[], FreeDeleter>(reinterpret_cast<uint8_t*>(aligned), FreeDeleter{block});
     width_ = width;
     height_ = height;
     rowLen_ = rowLen;

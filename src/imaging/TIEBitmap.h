@@ -113,8 +113,12 @@ public:
     size_t ByteSize() const { return static_cast<size_t>(rowLen_) * static_cast<size_t>(height_ > 0 ? height_ : 0); }
 
 private:
+    // Frees the block the aligned pixel pointer was carved from.
     struct FreeDeleter {
+        FreeDeleter() noexcept : block(nullptr) {}
+        explicit FreeDeleter(void* b) noexcept : block(b) {}
         void operator()(uint8_t* p) const noexcept;
+        void* block;
     };
     std::unique_ptr<uint8_t[], FreeDeleter> data_;
     int width_ = 0;
