@@ -5,12 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <type_traits>
 
 #include "imaging/BildFilterBasis.h"
-#include "imaging/BildRaender.h"
 #include "imaging/BildStatistik.h"
 #include "imaging/FilterArrays.h"
 #include "imaging/FilterPass.h"
