@@ -144,28 +144,29 @@ void GreyInBands(const TIEBitmap& source, TIEBitmap& grey) {
     }
 }
 
+// v / 100 for v <= 25500 (the largest weighted sum) by a multiply and a shift.
+constexpr unsigned Div100(unsigned v) { return (v * 5243u) >> 19; }
+constexpr bool Div100Exact() {
+    for (unsigned v = 0; v <= 25500; ++v)
+        if (Div100(v) != v / 100) return false;
+    return true;
+}
+static_assert(Div100Exact());
+
 // Grey of one ie24RGB row (B, G, R bytes) by the bitmap's own conversion rule.
 void GreyRow24(const uint8_t* s, int w, uint8_t* g) {
     for (int x = 0; x < w; ++x)
-        g[x] = static_cast<uint8_t>((11u * s[3 * x + 2] + 59u * s[3 * x + 1] + 30u * s[3 * x]) / 100u);
+        g[x] = static_cast<uint8_t>(Div100(11u * s[3 * x + 2] + 59u * s[3 * x + 1] + 30u * s[3 * x]));
 }
 
-// Grey rows of an ie8g or ie24RGB image, one at a time, without a grey copy of the whole image.
-class GreyRows {
-public:
-    explicit GreyRows(const TIEBitmap& image) : image_(image) {
-        if (image.PixelFormat() == ie24RGB) row_.resize(static_cast<size_t>(image.Width()));
-    }
-    const uint8_t* operator()(int y) {
-        if (image_.PixelFormat() == ie8g) return image_.ScanLine(y);
-        GreyRow24(image_.ScanLine(y), image_.Width(), row_.data());
-        return row_.data();
-    }
-
-private:
-    const TIEBitmap& image_;
-    std::vector<uint8_t> row_;
-};
+// The image as ie8g rows: the image itself, or for ie24RGB its grey computed once into `store`.
+const TIEBitmap& GreyOf8or24(const TIEBitmap& image, TIEBitmap& store) {
+    if (image.PixelFormat() == ie8g) return image;
+    store.Allocate(image.Width(), image.Height(), ie8g);
+    if (store.IsEmpty()) return store;
+    for (int y = 0; y < image.Height(); ++y) GreyRow24(image.ScanLine(y), image.Width(), store.ScanLine(y));
+    return store;
+}
 
 void PackThreshold(const uint8_t* g, int W, int m, uint8_t* d) {
     std::array<uint8_t, 256> set{};
@@ -194,11 +195,16 @@ void MTBBinaerRows(const TIEBitmap& source, TIEBitmap& destination) {
     const int W = source.Width(), H = source.Height();
     destination.Allocate(W, H, ie1g);
     if (destination.IsEmpty()) return;
-    GreyRows grey(source);
+    TIEBitmap store;
+    const TIEBitmap& grey = GreyOf8or24(source, store);
+    if (grey.IsEmpty()) {  // no memory for the grey rows
+        destination.Allocate(0, 0, ie1g);
+        return;
+    }
     std::array<std::array<uint32_t, 256>, 4> part{};  // four counters hide the store-to-load stalls
     std::array<int64_t, 256> hist{};
     for (int y = 0; y < H; ++y) {
-        const uint8_t* g = grey(y);
+        const uint8_t* g = grey.ScanLine(y);
         int x = 0;
         for (; x + 4 <= W; x += 4) {
             ++part[0][g[x]];
@@ -215,7 +221,7 @@ void MTBBinaerRows(const TIEBitmap& source, TIEBitmap& destination) {
         }
     }
     const int m = MedianLevel(hist, static_cast<int64_t>(W) * H);
-    for (int y = 0; y < H; ++y) PackThreshold(grey(y), W, m, destination.ScanLine(y));
+    for (int y = 0; y < H; ++y) PackThreshold(grey.ScanLine(y), W, m, destination.ScanLine(y));
 }
 
 }  // namespace
