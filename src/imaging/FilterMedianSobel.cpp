@@ -36,7 +36,6 @@ void Flaeche(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, in
     const bool done = !b.leer && DispatchWorkFormat(source.PixelFormat(), [&](auto tag) {
         using T = typename decltype(tag)::Sample;
         constexpr int C = decltype(tag)::Traits::channels;
-        constexpr int maxV = decltype(tag)::Traits::maxValue;
         KopiereAussen<T>(source, destination, b, C);
         const std::vector<int> spalten = SpiegelTabelle(W, half);
         std::vector<const T*> zeilen(static_cast<size_t>(N));
@@ -63,7 +62,7 @@ void Flaeche(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, in
                                 acc += static_cast<uint32_t>(kf[static_cast<size_t>(i * N + j)]) *
                                        zeilen[static_cast<size_t>(i)][spalten[static_cast<size_t>(x + j)] * C + c];
                         const int64_t q = static_cast<int64_t>(static_cast<int32_t>(acc)) / D;
-                        out[x * C + c] = static_cast<T>(std::clamp<int64_t>(q, 0, maxV));
+                        out[x * C + c] = static_cast<T>(std::clamp<int64_t>(q, 0, decltype(tag)::Traits::maxValue));
                     }
                 }
         });
