@@ -219,13 +219,19 @@ TDifferenzi BWGetScaleDiffi4PyrTa(const TIEBitmap& a, const TIEBitmap& b) {
     if (!ReduzierFormat(a.PixelFormat())) return Fehler(ERR_PIXELFORMATFALSCH);
     Pyramide pa, pb;
     HostProcessMessages();
-    pa[0].Assign(a);
-    pb[0].Assign(b);
-    Reduzieren(pa, pb);
-    for (int i = 0; i < 5; ++i) {
+    // Level 1 is reduced from the inputs themselves, level 0 thresholded from them last.
+    BitmapEin04tel(a, pa[1]);
+    BitmapEin04tel(b, pb[1]);
+    for (int i = 2; i < 5; ++i) {
+        BitmapEin04tel(pa[i - 1], pa[i]);
+        BitmapEin04tel(pb[i - 1], pb[i]);
+    }
+    for (int i = 1; i < 5; ++i) {
         BitmapMTBBinaerS(pa[i]);
         BitmapMTBBinaerS(pb[i]);
     }
+    BitmapMTBBinaer(a, pa[0]);
+    BitmapMTBBinaer(b, pb[0]);
     return Verfeinern(pa, pb, {true, BWGetMTBScaleDiff01Ta15, BWGetMTBScaleDiff01Ta09});
 }
 
