@@ -4,7 +4,10 @@
 #include <array>
 #include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
@@ -48,6 +51,35 @@ bool CoversMeasuredArea(int W, int H, int x, int y, const Span& cols, const Span
     return covered(std::max(0, x), std::min(W, W + x), cols) && covered(std::max(0, y), std::min(H, H + y), rows);
 }
 
+inline int PopCount64(uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ULL);
+    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
+}
+
+// getdiffNumber1g11(reference, BitmapVerschiebeneinfach(moved, dx, dy)) of two ie1g images of
+// one size, building only the compared rows of the shifted image, one at a time.
+int ShiftedDiffBits(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy, uint8_t* row) {
+    const int H = reference.Height(), R = reference.RowLen();
+    const int y0 = 3 * H / 100, y1 = 97 * H / 100;
+    const int k0 = 3 * R / 100, k1 = 97 * R / 100;
+    int64_t count = 0;
+    for (int y = y0; y < y1; ++y) {
+        BitmapVerschiebeneinfachZeile1g(moved, y, dx, dy, row);
+        const uint8_t* p = reference.ScanLine(y);
+        int k = k0;
+        for (; k + 8 <= k1; k += 8) {
+            uint64_t wa, wb;
+            std::memcpy(&wa, p + k, 8);
+            std::memcpy(&wb, row + k, 8);
+            count += PopCount64(wa ^ wb);
+        }
+        for (; k < k1; ++k) count += PopCount64(static_cast<uint64_t>(p[k] ^ row[k]));
+    }
+    return static_cast<int>(count);
+}
+
 TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0, int y1, Measure measure) {
     TDifferenzi r{0.0, ERR_DIMENSIONENDIFFERENT, ERR_DIMENSIONENDIFFERENT};
     if (a.Width() != b.Width() || a.Height() != b.Height()) return r;
@@ -59,24 +91,30 @@ TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, i
     }
     r = {0.0, 0, 0};
     if (!(x0 < x1 || y0 < y1)) return r;
-    TIEBitmap ca, cb, shifted;
-    ca.Assign(a);
-    cb.Assign(b);
-    if (measure == Measure::Bits) {
-        if (ca.PixelFormat() != ie1g) ca.SetPixelFormat(ie1g);
-        if (cb.PixelFormat() != ie1g) cb.SetPixelFormat(ie1g);
-    }
+    // Working copies only where a 1-bit measure needs a conversion.
+    TIEBitmap sa, sb, shifted;
+    const auto asBits = [measure](const TIEBitmap& in, TIEBitmap& store) -> const TIEBitmap& {
+        if (measure != Measure::Bits || in.PixelFormat() == ie1g) return in;
+        store.Assign(in);
+        store.SetPixelFormat(ie1g);
+        return store;
+    };
+    const TIEBitmap& ca = asBits(a, sa);
+    const TIEBitmap& cb = asBits(b, sb);
+    std::vector<uint8_t> row(static_cast<size_t>(ca.RowLen()));
     Span cols, rows;
     MeasuredArea(ca, measure, cols, rows);
     double best = measure == Measure::Bits ? static_cast<double>(INT_MAX) : DBL_MAX;
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             if (!CoversMeasuredArea(ca.Width(), ca.Height(), x, y, cols, rows)) continue;
-            BitmapVerschiebeneinfach(ca, shifted, x, y);
+            const bool rowWise = measure == Measure::Bits && (x != 0 || y != 0) && std::abs(x) < ca.Width() &&
+                                 std::abs(y) < ca.Height();
+            if (!rowWise) BitmapVerschiebeneinfach(ca, shifted, x, y);
             HostProcessMessages();
-            const double score = measure == Measure::Bits
-                                     ? static_cast<double>(getdiffNumber1g11(cb, shifted))
-                                     : static_cast<double>(BitmapsPixelDifferenz01(cb, shifted, 0.01f));
+            const double score = rowWise                   ? static_cast<double>(ShiftedDiffBits(cb, ca, x, y, row.data()))
+                                 : measure == Measure::Bits ? static_cast<double>(getdiffNumber1g11(cb, shifted))
+                                                            : static_cast<double>(BitmapsPixelDifferenz01(cb, shifted, 0.01f));
             if (score < best) {  // the first candidate that reaches the minimum stays
                 best = score;
                 r = {score, x, y};

@@ -75,6 +75,13 @@ void BitmapVerschiebeneinfach(const TIEBitmap& source, TIEBitmap& destination, i
     }
 }
 
+void BitmapVerschiebeneinfachZeile1g(const TIEBitmap& source, int y, int dx, int dy, uint8_t* row) {
+    const int W = source.Width(), H = source.Height();
+    std::memcpy(row, source.ScanLine(y), source.RowLen());
+    if (y < std::max(0, dy) || y >= std::min(H, H + dy)) return;
+    MoveBits(source.ScanLine(y - dy), row, source.RowLen(), std::max(0, dx), std::min(W, W + dx), dx);
+}
+
 namespace {
 
 // Source index of each output index along one axis for BitmapVerschiebenA.

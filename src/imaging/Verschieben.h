@@ -7,6 +7,9 @@
 
 // The strip keeps the source's own pixels (the moved image laid over the unmoved one).
 void BitmapVerschiebeneinfach(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy);
+// Row y of BitmapVerschiebeneinfach's result for an ie1g source with 0 < |dx| < W or
+// 0 < |dy| < H, written to `row` (RowLen bytes), without building the whole image.
+void BitmapVerschiebeneinfachZeile1g(const TIEBitmap& source, int y, int dx, int dy, uint8_t* row);
 // The strip is mirror-filled from the moved content: at the left and top edge without
 // repeating the edge pixel, at the right and bottom edge with it; ie1g repeats the edge.
 void BitmapVerschiebenA(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy);
