@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/Konstanten.h"
@@ -366,6 +367,32 @@ TEST(TFokusparaBild, SameBitsWithOneOrEightWorkers) {
             acht.BFGetBitmapfromGewicht(ob, b.r, b.g, b.b, b.w);
             EXPECT_TRUE(GleicheBits(oa, ob));
         }
+}
+
+// Two objects working at the same time on two threads give what they give one after the other.
+TEST(TFokusparaBild, TwoObjectsSideBySide) {
+    const TIEBitmap a = Zufall(257, 129, ie48RGB, 0, 65535, 41);
+    const TIEBitmap b = Zufall(257, 129, ie24RGB, 0, 255, 42);
+    TFokusparaBild fa, fb;
+    Ebenen seqA(257, 129), seqB(257, 129), parA(257, 129), parB(257, 129);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Gewichten(fa, Op::A55, a, seqA, 1.6f), 0);
+        ASSERT_EQ(Gewichten(fb, Op::A33, b, seqB, 2.0f), 0);
+    }
+    std::thread ta([&] {
+        for (int i = 0; i < 3; ++i) Gewichten(fa, Op::A55, a, parA, 1.6f);
+    });
+    std::thread tb([&] {
+        for (int i = 0; i < 3; ++i) Gewichten(fb, Op::A33, b, parB, 2.0f);
+    });
+    ta.join();
+    tb.join();
+    for (auto [x, y] : {std::pair{&seqA, &parA}, std::pair{&seqB, &parB}}) {
+        EXPECT_TRUE(GleicheBits(x->r, y->r));
+        EXPECT_TRUE(GleicheBits(x->g, y->g));
+        EXPECT_TRUE(GleicheBits(x->b, y->b));
+        EXPECT_TRUE(GleicheBits(x->w, y->w));
+    }
 }
 
 // Stacking identical images gives the image back (truncation may lose one step).
