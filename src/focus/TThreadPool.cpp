@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
 
 bool TThreadPool::SetMinWorkerThreads(int value) {
@@ -23,7 +24,10 @@ bool TThreadPool::SetMaxWorkerThreads(int value) {
 
 oneapi::tbb::task_arena& TThreadPool::Arena() {
     std::lock_guard lock(mutex_);
-    if (!arena_) arena_ = std::make_unique<oneapi::tbb::task_arena>(std::max({1, min_, max_}));
+    // More slots than the machine has threads would only be refused (with a warning) by oneTBB.
+    if (!arena_)
+        arena_ = std::make_unique<oneapi::tbb::task_arena>(
+            std::clamp(std::max(min_, max_), 1, oneapi::tbb::info::default_concurrency()));
     return *arena_;
 }
 

@@ -2,7 +2,8 @@
 // Worker pools and the row-parallel loop.
 //
 // A pool is a oneTBB task arena whose concurrency is the pool's maximum worker count
-// (at least its minimum, at least 1). Changing a limit re-creates the arena lazily.
+// (at least its minimum, at least 1, at most the machine's hardware threads). Changing a
+// limit re-creates the arena lazily.
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -1,0 +1,65 @@
+#include "stacking/FocusSimple1.h"
+
+#include "focus/TFokusparaBild.h"
+#include "focus/TparaBild.h"
+#include "foundation/BrivelHost.h"
+#include "stacking/StackRahmen.h"
+
+namespace {
+
+class S1Arbeit : public StackArbeit {
+public:
+    explicit S1Arbeit(std::string method) : method_(std::move(method)) {}
+
+    void Start(StackKontext&, const TIEBitmap& erstesBild) override {
+        ergebnis_.Assign(erstesBild);
+        for (TIEBitmap* p : {&r_, &g_, &b_, &w_}) {
+            p->Allocate(erstesBild.Width(), erstesBild.Height(), ie32f);
+            p->Fill(0.0);
+        }
+    }
+
+    void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
+        Gewichten(k.fokusBild, bild);
+        k.fokusBild.BFGetBitmapfromGewicht(ergebnis_, r_, g_, b_, w_);
+        k.RechtsZeigen(ergebnis_);
+    }
+
+    bool Ergebnis(StackKontext& k) override {
+        k.fokusBild.BFGetBitmapfromGewicht(ergebnis_, r_, g_, b_, w_);
+        k.paraBild.BitmapParFilterGaussFloS(ergebnis_, 3);
+        k.RechtsZeigen(ergebnis_);
+        k.host.processMessages();
+        return k.ErgebnisSpeichern(ergebnis_, "Simple1");
+    }
+
+private:
+    void Gewichten(TFokusparaBild& f, TIEBitmap& bild) {
+        if (method_ == "S1-S55a")
+            f.BFGewichte55to32fa(bild, r_, g_, b_, w_, 1.6f, -1);
+        else if (method_ == "S1-Q55")
+            f.BFGewichteQ55to32fa(bild, r_, g_, b_, w_, 1.6f, -1);
+        else
+            f.BFGewichte33to32fa(bild, r_, g_, b_, w_, 1.6f, -1);
+    }
+
+    std::string method_;
+    TIEBitmap ergebnis_, r_, g_, b_, w_;
+};
+
+}  // namespace
+
+bool FocusSimple1(const std::vector<std::string>& files, const std::string& folder,
+                  const std::string& method) {
+    static const StackTexte texte{
+        "Prepare simple stack 1",
+        ": Simple Stack 1",
+        "Simple stack 1 - processing image ",
+        "Simple stack 1 done",
+        "Simple stack 1 done;  Duration: ",
+        "Simple stack 1 done;  No images processed",
+        "S1: Serious internal Error",
+    };
+    S1Arbeit arbeit(method);
+    return StackRahmenAusfuehren(files, folder, texte, arbeit);
+}

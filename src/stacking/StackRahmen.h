@@ -1,0 +1,76 @@
+#pragma once
+// The frame every simple stack runs in: parallel objects, project folders, run log, header
+// lines, first and last image in the two views, the per-image loop with read-ahead, size
+// check, backup, scale and shift alignment and write-back, progress, Esc, closing lines.
+// A stack fills in its own work through StackArbeit.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/TIEBitmap.h"
+
+class TparaBild;
+class TFokusparaBild;
+class BrivelHost;
+
+// Texts that name the stack in its log lines and labels.
+struct StackTexte {
+    std::string vorbereitung;     // "Prepare simple stack 1"
+    std::string titel;            // ": Simple Stack 1"
+    std::string fortschritt;      // "Simple stack 1 - processing image "
+    std::string fertig;           // "Simple stack 1 done"
+    std::string dauer;            // "Simple stack 1 done;  Duration: "
+    std::string nichtsGestapelt;  // "Simple stack 1 done;  No images processed"
+    std::string ausnahme;         // "S1: Serious internal Error"
+};
+
+// What a stack's own work can reach of the running frame.
+struct StackKontext {
+    BrivelHost& host;
+    TparaBild& paraBild;
+    TFokusparaBild& fokusBild;
+    std::filesystem::path projektOrdner;  // series folder / "brivel"
+    std::filesystem::path arbeitsOrdner;  // projektOrdner / "workingfiles"
+    int breite0 = 0, hoehe0 = 0;          // frame size (first image)
+    TIEPixelFormat tiefe = ie24RGB;       // working depth
+    int gestapelt = 0;                    // images stacked so far
+
+    // Repaints the right view after its bitmap was changed.
+    void RechtsZeigen(const TIEBitmap& bild);
+    // Saves a result file: projektOrdner / base [+ "_" + date] + ".TIF", ZIP-compressed.
+    // Returns false (and logs why) when the file cannot be written.
+    bool ErgebnisSpeichern(const TIEBitmap& bild, const std::string& basisName);
+};
+
+class StackArbeit {
+public:
+    virtual ~StackArbeit() = default;
+    // Before the loop: the first image in the working depth; planes are sized here.
+    virtual void Start(StackKontext& k, const TIEBitmap& erstesBild) = 0;
+    // One accepted, aligned image.
+    virtual void BildStapeln(StackKontext& k, TIEBitmap& bild) = 0;
+    // After the loop when not cancelled and at least one image was stacked: build, show and
+    // save the result. Returns false when the result could not be written.
+    virtual bool Ergebnis(StackKontext& k) = 0;
+};
+
+// Runs the frame over files (full paths in processing order) in folder. Returns true when the
+// list was not empty, the run log could be created, no image was skipped for its size, no
+// exception was caught and the result was written when one was due.
+bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string folder,
+                           const StackTexte& texte, StackArbeit& arbeit);
+
+// Scale correction of image i of n from the series' total correction f (pixels per image):
+// k = n - i when reversed, else i; rounded half away from zero; below 2 in magnitude gives 0.
+int SkalierungFuerBild(float f, int i, int n, bool umgekehrt);
+
+// The total difference (dx, dy) of a series of n images made ready for the loop: components
+// below n / 10 in magnitude become 0; a negative component flips the sign of both and sets
+// reversed. Returns the per-image factors.
+struct SerienSkalierung {
+    int dx = 0, dy = 0;  // as logged
+    float fx = 0, fy = 0;
+    bool umgekehrt = false;
+};
+SerienSkalierung SerienSkalierungBerechnen(int dx, int dy, int n);
