@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -50,18 +52,20 @@ struct Series {
 void RunS1(benchmark::State& state, bool align) {
     HeadlessHost host;
     setBrivelHost(&host);
+    std::unique_ptr<Series> s;
     for (auto _ : state) {
         state.PauseTiming();
-        Series s;  // fresh copies: alignment rewrites its inputs
+        s.reset();
+        s = std::make_unique<Series>();  // fresh copies: alignment rewrites its inputs
         gflag_StackScaleSE = false;
         gflag_StackScaleSI = align;
         gflag_StackShiftSI = align;
         gflag_AutomaticBackup = false;
         flagb_abbruch = false;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(FocusSimple1(s.files, s.dir.string(), "S1-S55a"));
-        state.PauseTiming();
+        benchmark::DoNotOptimize(FocusSimple1(s->files, s->dir.string(), "S1-S55a"));
     }
+    s.reset();
     setBrivelHost(nullptr);
     state.counters["peak_MB"] = PeakMB();
 }
