@@ -936,3 +936,14 @@ void TBrivelBasis_Form::setProgress(int percent) {
     RzMeter->setValue(std::clamp(percent, 0, 100));
     RzMeter->repaint();
 }
+
+void TBrivelBasis_Form::setBusyCursor(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TBrivelBasis_Form::setSaveDialogRechtsFolder(const std::string& folder) {
+    SaveDialogRechts_InitialDir = folder;
+}

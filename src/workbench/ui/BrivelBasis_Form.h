@@ -102,7 +102,9 @@ public:
     void setNameLinks(const std::string& text) override;
     void setNameRechts(const std::string& text, unsigned color = 0) override;
     void setProgress(int percent) override;
-    void repaintInfoLinks();
+    void setBusyCursor(bool busy) override;
+    void setSaveDialogRechtsFolder(const std::string& folder) override;
+    void repaintInfoLinks() override;
 
     // Text of the last message box (also when answered headless).
     std::string letzteMeldung;
