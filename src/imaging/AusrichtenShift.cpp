@@ -108,8 +108,9 @@ TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, i
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             if (!CoversMeasuredArea(ca.Width(), ca.Height(), x, y, cols, rows)) continue;
-            const bool rowWise = measure == Measure::Bits && (x != 0 || y != 0) && std::abs(x) < ca.Width() &&
-                                 std::abs(y) < ca.Height();
+            // Row by row pays off on long rows; small levels are cheaper as one block.
+            const bool rowWise = measure == Measure::Bits && ca.RowLen() >= 64 && (x != 0 || y != 0) &&
+                                 std::abs(x) < ca.Width() && std::abs(y) < ca.Height();
             if (!rowWise) BitmapVerschiebeneinfach(ca, shifted, x, y);
             HostProcessMessages();
             const double score = rowWise                   ? static_cast<double>(ShiftedDiffBits(cb, ca, x, y, row.data()))
