@@ -24,7 +24,8 @@ bool ShiftStart(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy)
 }
 
 // Bits [x0, x1) of dst take the bits [x0 - dx, x1 - dx) of src (one packed 1-bit row).
-void MoveBits(const uint8_t* src, uint8_t* dst, int rowBytes, int x0, int x1, int dx) {
+// Inlined into both callers: a call per row costs much on the small pyramid levels.
+[[gnu::always_inline]] inline void MoveBits(const uint8_t* src, uint8_t* dst, int rowBytes, int x0, int x1, int dx) {
     auto srcByte = [&](int k) -> unsigned { return (k >= 0 && k < rowBytes) ? src[k] : 0u; };
     auto edgeByte = [&](int k) {
         const int lo = std::max(x0, 8 * k) - 8 * k;
