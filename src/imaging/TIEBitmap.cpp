@@ -4,6 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+// From this size on a pixel buffer gets pages of its own (see Allocate).
+constexpr size_t kGrosserBlock = size_t{4} << 20;
+}  // namespace
+
 int BitsPerPixel(TIEPixelFormat format) {
     switch (format) {
         case ie1g: return 1;
@@ -43,7 +51,12 @@ void copyBits(const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
 }
 }  // namespace
 
-void TIEBitmap::FreeDeleter::operator()(uint8_t*) const noexcept { std::free(block); }
+void TIEBitmap::FreeDeleter::operator()(uint8_t*) const noexcept {
+    if (mapped)
+        ::munmap(block, mapped);
+    else
+        std::free(block);
+}
 
 TIEBitmap::TIEBitmap(TIEBitmap&& other) noexcept { *this = std::move(other); }
 
@@ -70,6 +83,24 @@ bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
     const int rowLen = RowLenFor(width, format);
     size_t bytes = static_cast<size_t>(rowLen) * static_cast<size_t>(height);
     size_t rounded = (bytes + 31) / 32 * 32;
+    if (rounded >= kGrosserBlock) {
+        // Large images: anonymous pages (already zero) on a huge-page boundary, with the kernel
+        // asked for huge pages. Touching a camera-size image page by page otherwise costs more
+        // than the operations on it.
+        const size_t len = (rounded + kHugePage - 1) / kHugePage * kHugePage + kHugePage;
+        void* base = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base != MAP_FAILED) {
+            const uintptr_t aligned =
+                (reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+            ::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+            data_ = std::unique_ptr<uint8_t[], FreeDeleter>(reinterpret_cast<uint8_t*>(aligned),
+                                                            FreeDeleter{base, len});
+            width_ = width;
+            height_ = height;
+            rowLen_ = rowLen;
+            return true;
+        }
+    }
     // calloc hands out fresh pages already zero without writing them; the pixels start at the
     // first 32-byte boundary of the block.
     void* block = std::calloc(rounded + 32, 1);

@@ -115,10 +115,11 @@ public:
 private:
     // Frees the block the aligned pixel pointer was carved from.
     struct FreeDeleter {
-        FreeDeleter() noexcept : block(nullptr) {}
-        explicit FreeDeleter(void* b) noexcept : block(b) {}
+        FreeDeleter() noexcept : block(nullptr), mapped(0) {}
+        explicit FreeDeleter(void* b, size_t m = 0) noexcept : block(b), mapped(m) {}
         void operator()(uint8_t* p) const noexcept;
         void* block;
+        size_t mapped;  // length of an mmap'd block; 0 for a calloc'd one
     };
     std::unique_ptr<uint8_t[], FreeDeleter> data_;
     int width_ = 0;
