@@ -8,6 +8,8 @@
 // the canvas rows are still walked for the progress hook.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "imaging/BildFilterBasis.h"
@@ -64,41 +66,106 @@ void FuerZeilen(const Bereich& b, F&& zeile) {
     }
 }
 
-// Float to int, halves away from zero; out-of-range values saturate at about +-2^31.
+// Float to int, halves away from zero; out-of-range values saturate at about +-2^31 (NaN
+// at the upper bound).
+inline float Begrenze(float q) {
+    q = q < 2147483520.0f ? q : 2147483520.0f;
+    return q >= -2147483520.0f ? q : -2147483520.0f;
+}
+
 inline int32_t RundeInt(float q) {
-    q = std::max(-2147483520.0f, std::min(q, 2147483520.0f));
-    int32_t t = static_cast<int32_t>(q);
+    q = Begrenze(q);
+    const int32_t t = static_cast<int32_t>(q);
     const float r = q - static_cast<float>(t);
-    t += static_cast<int32_t>(r >= 0.5f) - static_cast<int32_t>(r <= -0.5f);
-    return t;
+    return t + static_cast<int32_t>(r >= 0.5f) - static_cast<int32_t>(r <= -0.5f);
 }
 
 inline int32_t AbrundeInt(float q) {
-    q = std::max(-2147483520.0f, std::min(q, 2147483520.0f));
-    int32_t t = static_cast<int32_t>(q);
-    t -= static_cast<int32_t>(q < static_cast<float>(t));
-    return t;
+    q = Begrenze(q);
+    const int32_t t = static_cast<int32_t>(q);
+    return t - static_cast<int32_t>(q < static_cast<float>(t));
+}
+
+// Four-lane float and int vectors (the compiler's vector extension; plain SSE2 code).
+using V4f = float __attribute__((vector_size(16)));
+using V4i = int32_t __attribute__((vector_size(16)));
+
+template <class T> struct Vier;
+template <> struct Vier<uint8_t> { using type = uint8_t __attribute__((vector_size(4))); };
+template <> struct Vier<uint16_t> { using type = uint16_t __attribute__((vector_size(8))); };
+
+// Four samples converted to floats.
+template <class T>
+inline V4f Lade4(const T* p) {
+    if constexpr (std::is_same_v<T, float>) {
+        V4f v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    } else {
+        typename Vier<T>::type v;
+        std::memcpy(&v, p, sizeof v);
+        return __builtin_convertvector(v, V4f);
+    }
 }
 
 // a[i] = sum over k of Acc(taps[k][i]) * kern[k], added in kernel order, for i in
-// [from, to). Blocks of eight samples keep their sums in registers across all taps.
+// [from, to). Blocks of eight samples keep their sums in registers across all taps; the
+// float sums use four-lane vectors, which add each sample's products in the same order.
 template <class Acc, class T>
 inline void Korrelation(Acc* __restrict a, const T* const* taps, const Acc* kern, int count, int from, int to) {
     int i = from;
-    for (; i + 8 <= to; i += 8) {
-        Acc v[8] = {};
-        for (int k = 0; k < count; ++k) {
-            const T* __restrict t = taps[k] + i;
-            const Acc w = kern[k];
-            for (int j = 0; j < 8; ++j) v[j] += static_cast<Acc>(t[j]) * w;
+    if constexpr (std::is_same_v<Acc, float>) {
+        for (; i + 8 <= to; i += 8) {
+            V4f v0 = {0, 0, 0, 0}, v1 = {0, 0, 0, 0};
+            for (int k = 0; k < count; ++k) {
+                const T* t = taps[k] + i;
+                const float w = kern[k];
+                v0 += Lade4(t) * w;
+                v1 += Lade4(t + 4) * w;
+            }
+            std::memcpy(a + i, &v0, sizeof v0);
+            std::memcpy(a + i + 4, &v1, sizeof v1);
         }
-        for (int j = 0; j < 8; ++j) a[i + j] = v[j];
+    } else {
+        for (; i + 8 <= to; i += 8) {
+            Acc v[8] = {};
+            for (int k = 0; k < count; ++k) {
+                const T* __restrict t = taps[k] + i;
+                const Acc w = kern[k];
+                for (int j = 0; j < 8; ++j) v[j] += static_cast<Acc>(t[j]) * w;
+            }
+            for (int j = 0; j < 8; ++j) a[i + j] = v[j];
+        }
     }
     for (; i < to; ++i) {
         Acc v = Acc(0);
         for (int k = 0; k < count; ++k) v += static_cast<Acc>(taps[k][i]) * kern[k];
         a[i] = v;
     }
+}
+
+// out[i] = low bits of round(a[i] / D) (halves away from zero), or of floor(a[i] / D).
+template <class T, bool abrunden>
+inline void RundeZeile(const float* a, T* out, int from, int to, float D) {
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        V4f q;
+        std::memcpy(&q, a + i, sizeof q);
+        q = q / D;
+        q = q < 2147483520.0f ? q : 2147483520.0f;
+        q = q >= -2147483520.0f ? q : -2147483520.0f;
+        V4i t = __builtin_convertvector(q, V4i);
+        const V4f tf = __builtin_convertvector(t, V4f);
+        if constexpr (abrunden) {
+            t += (q < tf);  // true lanes are -1
+        } else {
+            const V4f r = q - tf;
+            t -= (r >= 0.5f);
+            t += (r <= -0.5f);
+        }
+        for (int j = 0; j < 4; ++j) out[i + j] = static_cast<T>(t[j]);
+    }
+    for (; i < to; ++i) out[i] = static_cast<T>(abrunden ? AbrundeInt(a[i] / D) : RundeInt(a[i] / D));
 }
 
 // out[i] = fn(a[i]) for i in [from, to), in blocks of eight.
@@ -146,7 +213,9 @@ void SummeHorizontal(const T* row, int W, int channels, const std::vector<Acc>& 
                      int from, int to) {
     const int count = static_cast<int>(kern.size()), half = count / 2;
     const int pad = count;
-    for (int x = -pad; x < W + pad; ++x) {
+    Acc* mitte = ext + static_cast<size_t>(pad) * channels;
+    for (int i = 0; i < W * channels; ++i) mitte[i] = static_cast<Acc>(row[i]);
+    for (int x = -pad; x < W + pad; x = (x == -1 ? W : x + 1)) {
         const T* p = row + static_cast<size_t>(Spiegel(x, W)) * channels;
         Acc* q = ext + static_cast<size_t>(x + pad) * channels;
         for (int c = 0; c < channels; ++c) q[c] = static_cast<Acc>(p[c]);

@@ -70,13 +70,9 @@ void LinFloat(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, i
             };
             Laufe<T, float>(source, destination, b, K, C, m, store, store);
         } else {
-            auto rund = [D](const float* a, T* out, int from, int to) {
-                Wandle(a, out, from, to, [D](float v) { return static_cast<T>(RundeInt(v / D)); });
-            };
+            auto rund = [D](const float* a, T* out, int from, int to) { RundeZeile<T, false>(a, out, from, to, D); };
             if constexpr (decltype(tag)::format == ie48RGB) {
-                auto ab = [D](const float* a, T* out, int from, int to) {
-                    Wandle(a, out, from, to, [D](float v) { return static_cast<T>(AbrundeInt(v / D)); });
-                };
+                auto ab = [D](const float* a, T* out, int from, int to) { RundeZeile<T, true>(a, out, from, to, D); };
                 Laufe<T, float>(source, destination, b, K, C, m, ab, rund);
             } else {
                 Laufe<T, float>(source, destination, b, K, C, m, rund, rund);
