@@ -68,3 +68,22 @@ TEST(FilterBox, TwoDimensionalBoxAndFloat) {
     EXPECT_FLOAT_EQ(out.Row<float>(1)[2], 1.0f / 3.0f);
     EXPECT_EQ(out.Row<float>(0)[2], 0.0f);
 }
+
+TEST(FilterBox, TwoDimensionalEqualsBothPasses) {
+    struct Region { int x0, y0, x1, y1; };
+    const Region regionen[] = {{0, 0, 0, 0}, {2, 3, 9, 8}, {0, 4, 0, 0}, {5, 5, 5, 9}, {-3, 0, 40, 6}};
+    for (TIEPixelFormat f : {ie8g, ie16g, ie24RGB, ie48RGB, ie32f}) {
+        const TIEBitmap src = Zufall(13, 11, f, 21u + f);
+        for (int n : {3, 4, 5, 8})
+            for (const Region& g : regionen) {
+                TIEBitmap tmp, expect, out;
+                BitmapFilterMittelwertX(src, tmp, g.x0, g.y0, g.x1, g.y1, n);
+                BitmapFilterMittelwertY(tmp, expect, g.x0, g.y0, g.x1, g.y1, n);
+                BitmapFilterMittelwert(src, out, g.x0, g.y0, g.x1, g.y1, n);
+                EXPECT_TRUE(Gleich(out, expect)) << f << " n=" << n << " x0=" << g.x0;
+                out.Assign(src);
+                BitmapFilterMittelwertS(out, g.x0, g.y0, g.x1, g.y1, n);
+                EXPECT_TRUE(Gleich(out, expect)) << f << " n=" << n << " in place";
+            }
+    }
+}
