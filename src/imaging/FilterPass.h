@@ -7,6 +7,7 @@
 // sample i >= N as sample 2 (N - 1) - i gives the same values without building the canvas;
 // the canvas rows are still walked for the progress hook.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -197,13 +198,65 @@ void KopiereAussen(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, int c
     }
 }
 
+// d[i] = Acc(s[i]) for i in [from, to).
+template <class T, class Acc>
+inline void Konvertiere(const T* s, Acc* d, int from, int to) {
+    int i = from;
+    if constexpr (std::is_same_v<Acc, float> && !std::is_same_v<T, float>)
+        for (; i + 4 <= to; i += 4) {
+            const V4f v = Lade4(s + i);
+            std::memcpy(d + i, &v, sizeof v);
+        }
+    for (; i < to; ++i) d[i] = static_cast<Acc>(s[i]);
+}
+
+// The source rows of the vertical window (positions y - half .. y - half + count - 1,
+// mirrored), each converted to Acc once while the window slides down.
+template <class T, class Acc>
+class ZeilenFenster {
+public:
+    ZeilenFenster(const TIEBitmap& src, int count, int channels, int from, int to)
+        : src_(src), count_(count), stride_(static_cast<size_t>(src.Width()) * channels), from_(from), to_(to),
+          pos_(static_cast<size_t>(count), INT32_MIN) {
+        if constexpr (!std::is_same_v<T, Acc>) daten_.resize(stride_ * static_cast<size_t>(count));
+    }
+    const Acc* Hole(int p) {
+        const int zeile = Spiegel(p, src_.Height());
+        if constexpr (std::is_same_v<T, Acc>) {
+            return src_.Row<T>(zeile);
+        } else {
+            const size_t slot = static_cast<size_t>(((p % count_) + count_) % count_);
+            Acc* d = daten_.data() + slot * stride_;
+            if (pos_[slot] != p) {
+                Konvertiere(src_.Row<T>(zeile), d, from_, to_);
+                pos_[slot] = p;
+            }
+            return d;
+        }
+    }
+
+private:
+    const TIEBitmap& src_;
+    int count_;
+    size_t stride_;
+    int from_, to_;
+    std::vector<int> pos_;
+    std::vector<Acc> daten_;
+};
+
 // Sums of one row of the vertical pass: rows y - half .. y - half + count - 1, mirrored.
 template <class T, class Acc>
-void SummeVertikal(const TIEBitmap& src, int y, const std::vector<Acc>& kern, Acc* a, int from, int to) {
+void SummeVertikal(ZeilenFenster<T, Acc>& fenster, int y, const std::vector<Acc>& kern, Acc* a, int from, int to) {
     const int count = static_cast<int>(kern.size()), half = count / 2;
-    std::vector<const T*> taps(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k) taps[static_cast<size_t>(k)] = src.Row<T>(Spiegel(y + k - half, src.Height()));
-    Korrelation(a, taps.data(), kern.data(), count, from, to);
+    const Acc* taps[64];
+    std::vector<const Acc*> viele;
+    const Acc** t = taps;
+    if (count > 64) {
+        viele.resize(static_cast<size_t>(count));
+        t = viele.data();
+    }
+    for (int k = 0; k < count; ++k) t[k] = fenster.Hole(y + k - half);
+    Korrelation(a, t, kern.data(), count, from, to);
 }
 
 // Sums of one row of the horizontal pass over the samples of `row` (width W); ext holds
@@ -213,8 +266,7 @@ void SummeHorizontal(const T* row, int W, int channels, const std::vector<Acc>& 
                      int from, int to) {
     const int count = static_cast<int>(kern.size()), half = count / 2;
     const int pad = count;
-    Acc* mitte = ext + static_cast<size_t>(pad) * channels;
-    for (int i = 0; i < W * channels; ++i) mitte[i] = static_cast<Acc>(row[i]);
+    Konvertiere(row, ext + static_cast<size_t>(pad) * channels, 0, W * channels);
     for (int x = -pad; x < W + pad; x = (x == -1 ? W : x + 1)) {
         const T* p = row + static_cast<size_t>(Spiegel(x, W)) * channels;
         Acc* q = ext + static_cast<size_t>(x + pad) * channels;
@@ -250,9 +302,10 @@ void Durchgang(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, const std
     const std::vector<Acc> kern = KernAls<Acc>(K);
     std::vector<Acc> acc(static_cast<size_t>(W) * channels);
     std::vector<Acc> ext(vertikal ? 0 : static_cast<size_t>(W + 2 * K.size()) * channels);
+    ZeilenFenster<T, Acc> fenster(src, vertikal ? static_cast<int>(K.size()) : 1, channels, from, to);
     FuerZeilen(b, [&](int y) {
         if (vertikal)
-            SummeVertikal<T>(src, y, kern, acc.data(), from, to);
+            SummeVertikal(fenster, y, kern, acc.data(), from, to);
         else
             SummeHorizontal(src.Row<T>(y), W, channels, kern, ext.data(), acc.data(), from, to);
         speichern(static_cast<const Acc*>(acc.data()), dst.Row<T>(y), from, to);
@@ -274,11 +327,12 @@ void DurchgangXY(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, const s
         std::vector<Acc> acc(static_cast<size_t>(W) * channels);
         std::vector<Acc> ext(static_cast<size_t>(W + 2 * K.size()) * channels);
         std::vector<T> zeile(static_cast<size_t>(W) * channels);
+        ZeilenFenster<T, Acc> fenster(src, static_cast<int>(K.size()), channels, from, to);
         for (int y = b.y0; y < b.y1; ++y) {
             const T* s = src.Row<T>(y);
             std::copy(s, s + from, zeile.data());
             std::copy(s + to, s + W * channels, zeile.data() + to);
-            SummeVertikal<T>(src, y, kern, acc.data(), from, to);
+            SummeVertikal(fenster, y, kern, acc.data(), from, to);
             speichernY(static_cast<const Acc*>(acc.data()), zeile.data(), from, to);
             SummeHorizontal(static_cast<const T*>(zeile.data()), W, channels, kern, ext.data(), acc.data(), from, to);
             speichernX(static_cast<const Acc*>(acc.data()), dst.Row<T>(y), from, to);
