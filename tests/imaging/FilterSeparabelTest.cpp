@@ -118,6 +118,23 @@ TEST(FilterSeparabel, PassesMatchTheCanvasDefinition) {
     }
 }
 
+TEST(FilterSeparabel, TallImagesSlideTheRowWindow) {
+    std::vector<float> gauss;
+    getGauss1_float(gauss, 15, 0.8f);
+    for (TIEPixelFormat f : kFormate) {
+        const TIEBitmap src = Zufall(21, 57, f, 99u + f);
+        for (const Region& g : {Region{0, 0, 0, 0}, Region{3, 17, 15, 40}}) {
+            TIEBitmap out;
+            BitmapFilterXYLinFloat(src, out, g.x0, g.y0, g.x1, g.y1, gauss);
+            const TIEBitmap expect = ReferenzPass(ReferenzPass(src, g.x0, g.y0, g.x1, g.y1, gauss, true), g.x0, g.y0,
+                                                  g.x1, g.y1, gauss, false);
+            EXPECT_TRUE(Gleich(out, expect)) << f << " y0=" << g.y0;
+            BitmapFilterYLinInt(src, out, g.x0, g.y0, g.x1, g.y1, {1, 4, 6, 4, 1});
+            EXPECT_TRUE(Gleich(out, ReferenzPass(src, g.x0, g.y0, g.x1, g.y1, std::vector<int>{1, 4, 6, 4, 1}, true)));
+        }
+    }
+}
+
 TEST(FilterSeparabel, WorkedCases) {
     // Uniform image unchanged; a bright pixel spreads over three columns at a third.
     TIEBitmap u(6, 5, ie8g), out;
