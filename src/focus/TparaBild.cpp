@@ -262,26 +262,29 @@ void TparaBild::BitmapParFilterMittelwertS(TIEBitmap& bmp, int x0, int y0, int x
 
 void TparaBild::BitmapParFilterMittelwertS(TIEBitmap& bmp, int n) { BitmapParFilterMittelwertS(bmp, 0, 0, 0, 0, n); }
 
-void TparaBild::BitmapParFilterXLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                         const std::vector<float>& kernel) {
+template <class K>
+void TparaBild::KernDurchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+                              const std::vector<K>& kernel, bool vertikal) {
     const int n = static_cast<int>(kernel.size());
     if (n < 3) return dst.Assign(src);
     FilterLaenge = n;
     FilterHalbe = n / 2;
-    FilterF = kernel;
-    FilterSumme = KernSumme(FilterF);
-    Durchgang(src, dst, x0, y0, x1, y1, Art::Float, false);
+    std::vector<K>& ziel = [this]() -> std::vector<K>& {
+        if constexpr (std::is_same_v<K, float>) return FilterF; else return FilterI;
+    }();
+    ziel = kernel;
+    FilterSumme = KernSumme(ziel);
+    Durchgang(src, dst, x0, y0, x1, y1, std::is_same_v<K, float> ? Art::Float : Art::Int, vertikal);
+}
+
+void TparaBild::BitmapParFilterXLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+                                         const std::vector<float>& kernel) {
+    KernDurchgang(src, dst, x0, y0, x1, y1, kernel, false);
 }
 
 void TparaBild::BitmapParFilterYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                          const std::vector<float>& kernel) {
-    const int n = static_cast<int>(kernel.size());
-    if (n < 3) return dst.Assign(src);
-    FilterLaenge = n;
-    FilterHalbe = n / 2;
-    FilterF = kernel;
-    FilterSumme = KernSumme(FilterF);
-    Durchgang(src, dst, x0, y0, x1, y1, Art::Float, true);
+    KernDurchgang(src, dst, x0, y0, x1, y1, kernel, true);
 }
 
 void TparaBild::BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
@@ -306,24 +309,12 @@ void TparaBild::BitmapParFilterXYLinFloatS(TIEBitmap& bmp, const std::vector<flo
 
 void TparaBild::BitmapParFilterXLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                        const std::vector<int>& kernel) {
-    const int n = static_cast<int>(kernel.size());
-    if (n < 3) return dst.Assign(src);
-    FilterLaenge = n;
-    FilterHalbe = n / 2;
-    FilterI = kernel;
-    FilterSumme = KernSumme(FilterI);
-    Durchgang(src, dst, x0, y0, x1, y1, Art::Int, false);
+    KernDurchgang(src, dst, x0, y0, x1, y1, kernel, false);
 }
 
 void TparaBild::BitmapParFilterYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                                        const std::vector<int>& kernel) {
-    const int n = static_cast<int>(kernel.size());
-    if (n < 3) return dst.Assign(src);
-    FilterLaenge = n;
-    FilterHalbe = n / 2;
-    FilterI = kernel;
-    FilterSumme = KernSumme(FilterI);
-    Durchgang(src, dst, x0, y0, x1, y1, Art::Int, true);
+    KernDurchgang(src, dst, x0, y0, x1, y1, kernel, true);
 }
 
 void TparaBild::BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,

@@ -143,6 +143,10 @@ private:
     enum class Art { Box, Float, Int };
     // One pass of a neighbourhood filter.
     void Durchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, Art art, bool vertikal);
+    // One kernel pass: stores the kernel, its length and divisor, then runs Durchgang.
+    template <class K>
+    void KernDurchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+                       const std::vector<K>& kernel, bool vertikal);
     // Shared body of the pass events.
     template <TIEPixelFormat F, Art A, bool V> void PassZeile(int row);
     // Shared body of the reductions (block size 2 or 4).
