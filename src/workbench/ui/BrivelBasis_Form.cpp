@@ -374,15 +374,12 @@ void TBrivelBasis_Form::Check_FocusScaleSIClick() {
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-void TBrivelBasis_Form::getRegVars() {
-    EinstellungenWerte w;
+// The stored values that the controls hold (panel sizes, parameters, pages, options).
+void TBrivelBasis_Form::werteAusSteuerelementen(EinstellungenWerte& w) const {
     w.Panel_DateienLinksBreite = Splitter_Haupt->sizes().value(0, 196);
     w.Panel_ViewLinksBreite = Splitter_ViewsHost->sizes().value(0, 410);
     w.FolderTreeHoehe = FolderTree_Links->height();
     w.SaveDialogRechts_InitialDir = SaveDialogRechts_InitialDir;
-    w.Pinselradius = Spin_PinselradiusS->value();
-    w.Pinselhaerte = Track_PinselhaerteS->value();
-    w.Pinselopazitaet = Track_PinselopazitaetS->value();
     w.Spin_KanteAnalyse2 = Spin_KanteAnalyse2->value();
     w.Spin_KontrastHelligkeit2 = Spin_KontrastHelligkeit2->value();
     w.Spin_Kontrast2 = Spin_Kontrast2->value();
@@ -397,15 +394,6 @@ void TBrivelBasis_Form::getRegVars() {
     w.Spin_HDRStructure = Track_HDRStructure->value();
     w.PageControl_BildCommand = PageControl_BildCommand->currentIndex();
     w.PageControl_Werkzeuge = PageControl_Werkzeuge->currentIndex();
-    w.BetrachterFormHistoX = histoWerte_.BetrachterFormHistoX;
-    w.BetrachterFormHistoY = histoWerte_.BetrachterFormHistoY;
-    w.BetrachterFormHistoBreite = histoWerte_.BetrachterFormHistoBreite;
-    w.BetrachterFormHistoHoehe = histoWerte_.BetrachterFormHistoHoehe;
-    w.RadioGroup_HistoDarstellung = histoWerte_.RadioGroup_HistoDarstellung;
-    w.Check_HistoRot = histoWerte_.Check_HistoRot;
-    w.Check_HistoGruen = histoWerte_.Check_HistoGruen;
-    w.Check_HistoBlau = histoWerte_.Check_HistoBlau;
-    w.Check_HistoGrau = histoWerte_.Check_HistoGrau;
     if (auto* o = BrivelOptionen_Form) {
         w.Check_16BitRGB = o->Check_16BitRGB->isChecked();
         w.Check_AutomaticBackup = o->Check_AutomaticBackup->isChecked();
@@ -425,6 +413,24 @@ void TBrivelBasis_Form::getRegVars() {
         w.OptionenCopyright = ss(o->Edit_Copyright->text());
         w.ExternalProgram = ss(o->Edit_ExternalProgram->text());
     }
+}
+
+void TBrivelBasis_Form::getRegVars() {
+    // Defaults for missing values: what the controls show now.
+    EinstellungenWerte w;
+    werteAusSteuerelementen(w);
+    w.BetrachterFormHistoX = histoWerte_.BetrachterFormHistoX;
+    w.BetrachterFormHistoY = histoWerte_.BetrachterFormHistoY;
+    w.BetrachterFormHistoBreite = histoWerte_.BetrachterFormHistoBreite;
+    w.BetrachterFormHistoHoehe = histoWerte_.BetrachterFormHistoHoehe;
+    w.RadioGroup_HistoDarstellung = histoWerte_.RadioGroup_HistoDarstellung;
+    w.Check_HistoRot = histoWerte_.Check_HistoRot;
+    w.Check_HistoGruen = histoWerte_.Check_HistoGruen;
+    w.Check_HistoBlau = histoWerte_.Check_HistoBlau;
+    w.Check_HistoGrau = histoWerte_.Check_HistoGrau;
+    w.Pinselradius = Spin_PinselradiusS->value();
+    w.Pinselhaerte = Track_PinselhaerteS->value();
+    w.Pinselopazitaet = Track_PinselopazitaetS->value();
 
     EinstellungenUmgebung u;
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
@@ -516,48 +522,12 @@ void TBrivelBasis_Form::setRegVars() {
     w.BasisFormY = y();
     w.BasisFormBreite = width();
     w.BasisFormHoehe = height();
-    w.Panel_DateienLinksBreite = Splitter_Haupt->sizes().value(0, 196);
-    w.Panel_ViewLinksBreite = Splitter_ViewsHost->sizes().value(0, 410);
-    w.FolderTreeHoehe = FolderTree_Links->height();
-    w.SaveDialogRechts_InitialDir = SaveDialogRechts_InitialDir;
+    werteAusSteuerelementen(w);
     w.gb_aktFolderLinks = gb_aktFolderLinks;
     w.gb_aktFolderRechts = gb_aktFolderRechts;
     w.Pinselradius = gb_Pinselradius;
     w.Pinselhaerte = gb_Pinselhaerte;
     w.Pinselopazitaet = gb_Pinselopazitaet;
-    w.Spin_KanteAnalyse2 = Spin_KanteAnalyse2->value();
-    w.Spin_KontrastHelligkeit2 = Spin_KontrastHelligkeit2->value();
-    w.Spin_Kontrast2 = Spin_Kontrast2->value();
-    w.Spin_PHaerte = Track_StackSchaerfe->value();
-    w.Spin_PStruktur = Track_StackStruktur->value();
-    w.Spin_HDRfak = Track_HDRfak->value();
-    w.Check_FocusScaleSE = Check_FocusScaleSE->isChecked();
-    w.Check_FocusScaleSI = Check_FocusScaleSI->isChecked();
-    w.Check_FocusShift = Check_FocusShift->isChecked();
-    w.FocusSubStackSize = Spin_FocusSubStackSize->value();
-    w.FocusSubStackOverlap = Spin_FocusSubStackOverlap->value();
-    w.Spin_HDRStructure = Track_HDRStructure->value();
-    w.PageControl_BildCommand = PageControl_BildCommand->currentIndex();
-    w.PageControl_Werkzeuge = PageControl_Werkzeuge->currentIndex();
-    if (auto* o = BrivelOptionen_Form) {
-        w.Check_16BitRGB = o->Check_16BitRGB->isChecked();
-        w.Check_AutomaticBackup = o->Check_AutomaticBackup->isChecked();
-        w.Check_DateTimeFiles = o->Check_DateTimeFiles->isChecked();
-        w.OptionenDateilisteDblClick = o->dateilisteDblClickIndex();
-        w.OptionenDateilisteIcons = o->dateilisteIconsIndex();
-        w.Check_InitialEinpassen = o->Check_InitialEinpassen->isChecked();
-        w.Spin_WallisVerstaerkung = o->Spin_WallisVerstaerkung->value();
-        w.Spin_WallisMittelwertEinfluss = o->Spin_WallisMittelwertEinfluss->value();
-        w.Spin_WallisGrenze = o->Spin_WallisGrenze->value();
-        w.Spin_WallisFilterkante = o->Spin_WallisFilterkante->value();
-        w.Spin_WallisMittelwertZiel = o->Spin_WallisMittelwertZiel->value();
-        w.Spin_WallisKontrastZiel = o->Spin_WallisKontrastZiel->value();
-        w.CheckBox_linkseinpassen = o->CheckBox_linkseinpassen->isChecked();
-        w.ComboBox_DefaultCommand = ss(o->ComboBox_DefaultCommand->currentText());
-        w.OptionenAutor = ss(o->Edit_Autor->text());
-        w.OptionenCopyright = ss(o->Edit_Copyright->text());
-        w.ExternalProgram = ss(o->Edit_ExternalProgram->text());
-    }
     QSettingsSpeicher store;
     schreibeEinstellungen(store, w);
     store.sync();

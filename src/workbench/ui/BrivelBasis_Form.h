@@ -63,6 +63,7 @@ public:
     // --- Settings ---
     void getRegVars();
     void setRegVars();
+    void werteAusSteuerelementen(EinstellungenWerte& w) const;
 
     // --- Parameters and file selection ---
     void setBrivelParameters();
