@@ -444,6 +444,13 @@ void TBrivelBasis_Form::getRegVars() {
     // Window rectangle, then its state.
     move(w.BasisFormX, w.BasisFormY);
     resize(std::max(200, w.BasisFormBreite), std::max(150, w.BasisFormHoehe));
+    // A rectangle stored on a larger screen is brought back onto this one.
+    if (QScreen* scr = QGuiApplication::primaryScreen()) {
+        const QRect avail = scr->availableGeometry();
+        const int bw = std::min(width(), avail.width()), bh = std::min(height(), avail.height());
+        if (bw != width() || bh != height()) resize(bw, bh);
+        move(std::clamp(x(), avail.left(), avail.right() - bw + 1), std::clamp(y(), avail.top(), avail.bottom() - bh + 1));
+    }
     if (w.Fensterstatus == FensterMaximiert)
         setWindowState(Qt::WindowMaximized);
     else if (w.Fensterstatus == FensterMinimiert)
