@@ -8,6 +8,9 @@
 #include "imaging/AusrichtenScale.h"
 #include "imaging/AusrichtenShift.h"
 #include "imaging/BildDatei.h"
+#include "imaging/AusrichtenMTB.h"
+#include "imaging/Skalierung.h"
+#include "imaging/Strecken.h"
 
 namespace {
 
@@ -46,6 +49,50 @@ void BM_ScaleDiffi4Pyr(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(BitmapsGetScaleDiffi4Pyr(p.a, p.b));
 }
 BENCHMARK(BM_ScaleDiffi4Pyr)->Unit(benchmark::kMillisecond);
+
+// Content stretch of a full colour frame, as the stacking run applies a found scale.
+void BM_StretchContentColour(benchmark::State& state) {
+    const Paar& p = Frames();
+    if (!p.ok) {
+        state.SkipWithError("sample frames not readable");
+        return;
+    }
+    for (auto _ : state) {
+        TIEBitmap out;
+        BitmapStretchContent(p.a, out, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        benchmark::DoNotOptimize(out.ScanLine(0));
+    }
+}
+BENCHMARK(BM_StretchContentColour)->Args({12, 9})->Args({-12, -9})->Unit(benchmark::kMillisecond);
+
+// The pieces of the searches on one frame.
+void BM_Ein04telColour(benchmark::State& state) {
+    const Paar& p = Frames();
+    if (!p.ok) {
+        state.SkipWithError("sample frames not readable");
+        return;
+    }
+    for (auto _ : state) {
+        TIEBitmap out;
+        BitmapEin04tel(p.a, out);
+        benchmark::DoNotOptimize(out.ScanLine(0));
+    }
+}
+BENCHMARK(BM_Ein04telColour)->Unit(benchmark::kMillisecond);
+
+void BM_MTBBinaerColour(benchmark::State& state) {
+    const Paar& p = Frames();
+    if (!p.ok) {
+        state.SkipWithError("sample frames not readable");
+        return;
+    }
+    for (auto _ : state) {
+        TIEBitmap out;
+        BitmapMTBBinaer(p.a, out);
+        benchmark::DoNotOptimize(out.ScanLine(0));
+    }
+}
+BENCHMARK(BM_MTBBinaerColour)->Unit(benchmark::kMillisecond);
 
 // For comparison: decoding one frame.
 void BM_DecodeFrame(benchmark::State& state) {

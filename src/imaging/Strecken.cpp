@@ -6,8 +6,18 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "imaging/BildFilterBasis.h"
 #include "imaging/BildRaender.h"
+#include "imaging/FilterPass.h"
+
+using filter_detail::Lade4;
+using filter_detail::V4f;
+using filter_detail::V4i;
+using filter_detail::Vier;
 
 namespace {
 
@@ -33,38 +43,147 @@ std::vector<Tap> Taps(int srcLen, int dstLen) {
     return taps;
 }
 
-template <class T>
-inline T Lerp(T s0, T s1, float f) {
-    return static_cast<T>(std::floor(static_cast<float>(s1) * f + static_cast<float>(s0) * (1.0f - f)));
+// Taps of one axis as flat sample offsets (i0 * C + c, i1 * C + c) and the two weights of
+// every output sample; the first and last output take their edge sample alone (weight 0 on
+// the second tap gives that sample exactly).
+// Output samples [j0, j1) whose taps are j + d0 and j + d1.
+struct Lauf {
+    int j0, j1, d0, d1;
+};
+
+struct FlatTaps {
+    std::vector<int> off0, off1;
+    std::vector<float> f, g;  // weight of off1, and 1 - f
+    std::vector<Lauf> laeufe;
+};
+
+FlatTaps FlatTapsOf(int srcLen, int dstLen, int from, int count, int C, bool lastWins) {
+    auto tap = Taps(srcLen, dstLen);
+    const Tap first{0, 0, 0.0f}, last{srcLen - 1, srcLen - 1, 0.0f};
+    if (dstLen > 0) {
+        // With a single output the columns take the last sample, the rows the first.
+        if (lastWins) { tap[0] = first; tap[dstLen - 1] = last; }
+        else { tap[dstLen - 1] = last; tap[0] = first; }
+    }
+    FlatTaps t;
+    const size_t n = static_cast<size_t>(count) * C;
+    t.off0.resize(n); t.off1.resize(n); t.f.resize(n); t.g.resize(n);
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < C; ++c) {
+            const Tap& a = tap[from + k];
+            const size_t j = static_cast<size_t>(k) * C + c;
+            t.off0[j] = a.i0 * C + c;
+            t.off1[j] = a.i1 * C + c;
+            t.f[j] = a.f;
+            t.g[j] = 1.0f - a.f;
+        }
+    for (size_t j = 0; j < n; ++j) {
+        const int j32 = static_cast<int>(j), d0 = t.off0[j] - j32, d1 = t.off1[j] - j32;
+        if (t.laeufe.empty() || t.laeufe.back().d0 != d0 || t.laeufe.back().d1 != d1) t.laeufe.push_back({j32, j32 + 1, d0, d1});
+        else t.laeufe.back().j1 = j32 + 1;
+    }
+    return t;
 }
 
+// floor(s1 * f + s0 * (1 - f)) of four samples; the sum is never negative, so truncation is
+// the floor.
+template <class T>
+inline void Lerp4(V4f s0, V4f s1, V4f f, V4f g, T* out) {
+    const auto t = __builtin_convertvector(__builtin_convertvector(s1 * f + s0 * g, V4i), typename Vier<T>::type);
+    std::memcpy(out, &t, sizeof t);
+}
+
+#if defined(__SSE2__)
+// Sixteen 8-bit samples: the same four-lane sums, widened and narrowed with SSE2 unpacks and
+// packs (every result lies in 0..255, so the saturating packs keep it).
+inline void Lerp16(const uint8_t* s0, const uint8_t* s1, const float* f, const float* g, uint8_t* out) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s0));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s1));
+    const __m128i a16[2] = {_mm_unpacklo_epi8(a, z), _mm_unpackhi_epi8(a, z)};
+    const __m128i b16[2] = {_mm_unpacklo_epi8(b, z), _mm_unpackhi_epi8(b, z)};
+    __m128i t[4];
+    for (int q = 0; q < 4; ++q) {
+        const __m128i a32 = q & 1 ? _mm_unpackhi_epi16(a16[q >> 1], z) : _mm_unpacklo_epi16(a16[q >> 1], z);
+        const __m128i b32 = q & 1 ? _mm_unpackhi_epi16(b16[q >> 1], z) : _mm_unpacklo_epi16(b16[q >> 1], z);
+        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(b32), _mm_loadu_ps(f + 4 * q)),
+                                    _mm_mul_ps(_mm_cvtepi32_ps(a32), _mm_loadu_ps(g + 4 * q)));
+        t[q] = _mm_cvttps_epi32(v);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm_packs_epi32(t[0], t[1]), _mm_packs_epi32(t[2], t[3])));
+}
+#endif
+
+template <class T>
+inline T Lerp1(T s0, T s1, float f, float g) {
+    return static_cast<T>(static_cast<int32_t>(static_cast<float>(s1) * f + static_cast<float>(s0) * g));
+}
+
+// Columns [ox, ox + outW) and rows [oy, oy + outH) of the bilinear resampling of the
+// source to newW x newH, written to the destination (outW x outH, allocated).
 template <class Fmt>
-void MagniBilin(const TIEBitmap& source, TIEBitmap& destination, int newW, int newH) {
+void MagniBilinFenster(const TIEBitmap& source, TIEBitmap& destination, int newW, int newH, int ox, int oy) {
     using T = typename Fmt::Sample;
     constexpr int C = Fmt::Traits::channels;
-    const int W = source.Width(), H = source.Height();
-    TIEBitmap mid(newW, H, source.PixelFormat());
-    const auto tx = Taps(W, newW);
-    for (int y = 0; y < H; ++y) {
-        const T* s = source.Row<T>(y);
-        T* d = mid.Row<T>(y);
-        for (int c = 0; c < C; ++c) d[c] = s[c];
-        for (int k = 1; k < newW - 1; ++k)
-            for (int c = 0; c < C; ++c) d[k * C + c] = Lerp(s[tx[k].i0 * C + c], s[tx[k].i1 * C + c], tx[k].f);
-        for (int c = 0; c < C; ++c) d[(newW - 1) * C + c] = s[(W - 1) * C + c];
-    }
-    const auto ty = Taps(H, newH);
-    const size_t rowBytes = static_cast<size_t>(newW) * C * sizeof(T);
-    for (int k = 0; k < newH; ++k) {
-        T* d = destination.Row<T>(k);
-        if (k == 0 || k == newH - 1) {
-            std::memcpy(d, mid.Row<T>(k == 0 ? 0 : H - 1), rowBytes);
+    const int H = source.Height();
+    const int outW = destination.Width(), outH = destination.Height();
+    const int n = outW * C;
+    const FlatTaps tx = FlatTapsOf(source.Width(), newW, ox, outW, C, true);
+    const FlatTaps ty = FlatTapsOf(H, newH, oy, outH, 1, false);
+    // Horizontal passes of the two source rows in use, each computed once.
+    std::vector<T> zeilen[2] = {std::vector<T>(n), std::vector<T>(n)};
+    int hat[2] = {-1, -1};
+    const auto horizontal = [&](int y, int keep) -> const T* {
+        if (hat[0] == y) return zeilen[0].data();
+        if (hat[1] == y) return zeilen[1].data();
+        // Rows only move down: drop the upper one, never the row still in use.
+        const int slot = hat[0] == keep ? 1 : hat[1] == keep ? 0 : hat[0] < hat[1] ? 0 : 1;
+        hat[slot] = y;
+        const T* __restrict s = source.Row<T>(y);
+        T* __restrict d = zeilen[slot].data();
+        for (const Lauf& r : tx.laeufe) {
+            // Inside a run both taps move with the output sample: plain vector loads.
+            const T* s0 = s + r.d0;
+            const T* s1 = s + r.d1;
+            int j = r.j0;
+#if defined(__SSE2__)
+            if constexpr (sizeof(T) == 1)
+                for (; j + 16 <= r.j1; j += 16) Lerp16(s0 + j, s1 + j, &tx.f[j], &tx.g[j], d + j);
+#endif
+            for (; j + 4 <= r.j1; j += 4) {
+                V4f f, g;
+                std::memcpy(&f, &tx.f[j], sizeof f);
+                std::memcpy(&g, &tx.g[j], sizeof g);
+                Lerp4(Lade4(s0 + j), Lade4(s1 + j), f, g, d + j);
+            }
+            for (; j < r.j1; ++j) d[j] = Lerp1(s0[j], s1[j], tx.f[j], tx.g[j]);
+        }
+        return d;
+    };
+    for (int k = 0; k < outH; ++k) {
+        const T* __restrict a = horizontal(ty.off0[k], -1);
+        const T* __restrict b = horizontal(ty.off1[k], ty.off0[k]);
+        T* __restrict d = destination.Row<T>(k);
+        const float f = ty.f[k], g = ty.g[k];
+        if (f == 0.0f) {  // the row itself
+            std::memcpy(d, a, static_cast<size_t>(n) * sizeof(T));
             continue;
         }
-        const T* r0 = mid.Row<T>(ty[k].i0);
-        const T* r1 = mid.Row<T>(ty[k].i1);
-        const float f = ty[k].f;
-        for (int i = 0; i < newW * C; ++i) d[i] = Lerp(r0[i], r1[i], f);
+        const V4f fv = {f, f, f, f}, gv = {g, g, g, g};
+        int j = 0;
+#if defined(__SSE2__)
+        if constexpr (sizeof(T) == 1) {
+            const float fs[16] = {f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f};
+            const float gs[16] = {g, g, g, g, g, g, g, g, g, g, g, g, g, g, g, g};
+            for (; j + 16 <= n; j += 16) Lerp16(a + j, b + j, fs, gs, d + j);
+        }
+#endif
+        for (; j + 8 <= n; j += 8) {
+            Lerp4(Lade4(a + j), Lade4(b + j), fv, gv, d + j);
+            Lerp4(Lade4(a + j + 4), Lade4(b + j + 4), fv, gv, d + j + 4);
+        }
+        for (; j < n; ++j) d[j] = Lerp1(a[j], b[j], f, g);
     }
 }
 
@@ -73,7 +192,7 @@ void MagniFor(const TIEBitmap& source, TIEBitmap& destination, int newW, int new
     const TIEPixelFormat f = source.PixelFormat();
     destination.Allocate(newW, newH, f);
     if ((f != a && f != b) || destination.IsEmpty() || source.IsEmpty()) return;
-    DispatchIntFormat(f, [&](auto tag) { MagniBilin<decltype(tag)>(source, destination, newW, newH); });
+    DispatchIntFormat(f, [&](auto tag) { MagniBilinFenster<decltype(tag)>(source, destination, newW, newH, 0, 0); });
 }
 
 int RoundHalfAway(float v) { return static_cast<int>(std::lround(v)); }
@@ -283,6 +402,17 @@ void BitmapStretchContent(const TIEBitmap& source, TIEBitmap& destination, int d
             destination.Allocate(W, H, ie1g);
         if (destination.IsEmpty()) return;
         BitStretcher(source, dx, dy).Run(destination);
+        return;
+    }
+    const TIEPixelFormat pf = source.PixelFormat();
+    if (dx > 0 && dy > 0 && &source != &destination && !source.IsEmpty() &&
+        (pf == ie48RGB || pf == ie24RGB || pf == ie16g || pf == ie8g)) {
+        // Only the window that stays after the cut: columns from dx / 2, rows from dy / 2.
+        destination.Allocate(W, H, pf);
+        if (destination.IsEmpty()) return;
+        DispatchIntFormat(pf, [&](auto tag) {
+            MagniBilinFenster<decltype(tag)>(source, destination, W + dx, H + dy, dx / 2, dy / 2);
+        });
         return;
     }
     destination.Assign(source);
