@@ -13,6 +13,7 @@
 #include "imaging/BildFilterBasis.h"
 #include "imaging/BildRaender.h"
 #include "imaging/FilterPass.h"
+#include "imaging/ResampleBilinear.h"
 
 using filter_detail::Lade4;
 using filter_detail::V4f;
@@ -185,6 +186,48 @@ void MagniBilinFenster(const TIEBitmap& source, TIEBitmap& destination, int newW
         }
         for (; j < n; ++j) d[j] = Lerp1(a[j], b[j], f, g);
     }
+}
+
+// Index into the resampled line (length len + d) that output i of the stretch shows: the
+// cut (d > 0) starts at d / 2; the mirrored borders (d < 0) are the ones BitmapStretchContent
+// adds (columns: right, then left; rows: top, then bottom). -1 where a border would be left
+// zero because the line is too short to mirror.
+int StretchIndex(int i, int len, int d, bool columns) {
+    if (d >= 0) return i + d / 2;
+    const int n = len + d, e = -d;
+    if (columns) {
+        const int r = e - e / 2, l = e / 2;
+        const auto afterRight = [&](int j) {  // column j of the image with the right border
+            if (j < n) return j;
+            const int k = j - n + 1;
+            return k <= n ? n - k : -1;
+        };
+        if (i >= l) return afterRight(i - l);
+        const int k = l - i;
+        return k <= n + r - 1 ? afterRight(k) : -1;
+    }
+    const int o = e / 2;
+    const auto afterTop = [&](int j) {  // row j of the image with the top border
+        if (j >= o) return j - o;
+        const int k = o - j;
+        return k <= n - 1 ? k : -1;
+    };
+    if (i < n + o) return afterTop(i);
+    const int k = i - (n + o) + 1;
+    return k <= n + o ? afterTop(n + o - k) : -1;
+}
+
+// Resample taps of every output index of one axis of the stretch; false where a zero border
+// would be needed.
+bool StretchResampleTaps(int len, int d, bool columns, std::vector<BilinearTap>& out) {
+    const auto full = BilinearTaps(len, len + d);
+    out.resize(len);
+    for (int i = 0; i < len; ++i) {
+        const int j = StretchIndex(i, len, d, columns);
+        if (j < 0 || j >= len + d) return false;
+        out[i] = full[j];
+    }
+    return true;
 }
 
 void MagniFor(const TIEBitmap& source, TIEBitmap& destination, int newW, int newH, TIEPixelFormat a,
@@ -414,6 +457,18 @@ void BitmapStretchContent(const TIEBitmap& source, TIEBitmap& destination, int d
             MagniBilinFenster<decltype(tag)>(source, destination, W + dx, H + dy, dx / 2, dy / 2);
         });
         return;
+    }
+    if ((dx < 0 || dy < 0) && &source != &destination && !source.IsEmpty() && W + dx >= 1 && H + dy >= 1 &&
+        (pf == ie48RGB || pf == ie24RGB || pf == ie16g || pf == ie8g)) {
+        // Resampling, cuts and mirrored borders in one pass: the borders are folded into the taps.
+        std::vector<BilinearTap> mx, my;
+        if (StretchResampleTaps(W, dx, true, mx) && StretchResampleTaps(H, dy, false, my)) {
+            destination.Allocate(W, H, pf);
+            if (destination.IsEmpty()) return;
+            const int channels = pf == ie48RGB || pf == ie24RGB ? 3 : 1;
+            BilinearInteger(source, destination, channels, mx, my);
+            return;
+        }
     }
     destination.Assign(source);
     if (dx == 0 && dy == 0) return;

@@ -15,12 +15,14 @@
 //   ie8p (palette indices) is always resampled nearest-neighbour.
 //   ie24RGB, ie32RGB, ieCMYK, ieCIELab: each byte of a pixel is interpolated alike.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
+#include "imaging/ResampleBilinear.h"
 #include "imaging/TIEBitmap.h"
 
 namespace {
@@ -69,9 +71,37 @@ void NearestSamples(const TIEBitmap& src, TIEBitmap& dst, int channels) {
     }
 }
 
+// Bits 1, 3, 5 and 7 (from the left) of a byte as a nibble, leftmost first.
+constexpr std::array<uint8_t, 256> kOddBits = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        t[v] = static_cast<uint8_t>(((v >> 3) & 8) | ((v >> 2) & 4) | ((v >> 1) & 2) | (v & 1));
+    return t;
+}();
+
+// Columns 1, 3, 5, ... of a packed row: two source bytes give one byte.
+void OddColumns(const uint8_t* s, int srcRowLen, uint8_t* d, int width) {
+    const int bytes = (width + 7) / 8;
+    for (int k = 0; k < bytes; ++k) {
+        const unsigned lo = 2 * k + 1 < srcRowLen ? kOddBits[s[2 * k + 1]] : 0u;
+        d[k] = static_cast<uint8_t>(kOddBits[s[2 * k]] << 4 | lo);
+    }
+    if (width & 7) d[bytes - 1] &= static_cast<uint8_t>(0xFF00 >> (width & 7));
+}
+
 void NearestBits(const TIEBitmap& src, TIEBitmap& dst) {
     const auto mx = NearestMap(src.Width(), dst.Width());
     const auto my = NearestMap(src.Height(), dst.Height());
+    bool odd = true;  // halving: every output column x takes column 2x + 1
+    for (int x = 0; x < dst.Width() && odd; ++x) odd = mx[x] == 2 * x + 1;
+    if (odd) {
+        for (int y = 0; y < dst.Height(); ++y) {
+            uint8_t* d = dst.ScanLine(y);
+            std::memset(d, 0, dst.RowLen());
+            OddColumns(src.ScanLine(my[y]), src.RowLen(), d, dst.Width());
+        }
+        return;
+    }
     for (int y = 0; y < dst.Height(); ++y) {
         const uint8_t* s = src.ScanLine(my[y]);
         uint8_t* d = dst.ScanLine(y);
@@ -157,7 +187,8 @@ void TIEBitmap::Resample(int newWidth, int newHeight, TResampleFilter filter) {
             break;
         case ie16g: case ie48RGB: {
             const int ch = format_ == ie16g ? 1 : 3;
-            bilinear ? BilinearSamples<uint16_t>(*this, out, ch) : NearestSamples<uint16_t>(*this, out, ch);
+            if (bilinear) BilinearInteger(*this, out, ch, BilinearTaps(width_, newWidth), BilinearTaps(height_, newHeight));
+            else NearestSamples<uint16_t>(*this, out, ch);
             break;
         }
         case ie32f:
@@ -165,7 +196,8 @@ void TIEBitmap::Resample(int newWidth, int newHeight, TResampleFilter filter) {
             break;
         default: {
             const int ch = BitsPerPixel(format_) / 8;
-            bilinear ? BilinearSamples<uint8_t>(*this, out, ch) : NearestSamples<uint8_t>(*this, out, ch);
+            if (bilinear) BilinearInteger(*this, out, ch, BilinearTaps(width_, newWidth), BilinearTaps(height_, newHeight));
+            else NearestSamples<uint8_t>(*this, out, ch);
             break;
         }
     }

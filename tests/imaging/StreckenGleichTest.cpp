@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include "imaging/BildRaender.h"
 
 namespace {
 
@@ -125,6 +129,79 @@ TEST(StreckenGleich, EnlargingStretchIsTheCentredWindowOfTheReference) {
             TIEBitmap inPlace = Zufall(c.w, c.h, f, seed - 1);
             BitmapStretchContentS(inPlace, c.dx, c.dy);
             EXPECT_TRUE(Gleich(inPlace, want));
+        }
+}
+
+// Centre-aligned bilinear resampling with weights in 1/2048, rounded half up per sample.
+TIEBitmap RefResample(const TIEBitmap& s, int nw, int nh) {
+    const bool wide = s.PixelFormat() == ie16g || s.PixelFormat() == ie48RGB;
+    const int C = BitsPerPixel(s.PixelFormat()) / (wide ? 16 : 8);
+    struct T {
+        int i0, i1;
+        int64_t f;
+    };
+    auto tap = [](int i, int src, int dst) {
+        double u = (i + 0.5) * (static_cast<double>(src) / dst) - 0.5;
+        u = std::clamp(u, 0.0, static_cast<double>(src - 1));
+        const int i0 = static_cast<int>(std::floor(u)), i1 = std::min(i0 + 1, src - 1);
+        return T{i0, i1, i1 == i0 ? 0 : std::lround((u - i0) * 2048)};
+    };
+    TIEBitmap out(nw, nh, s.PixelFormat());
+    for (int y = 0; y < nh; ++y) {
+        const T ty = tap(y, s.Height(), nh);
+        for (int x = 0; x < nw; ++x) {
+            const T tx = tap(x, s.Width(), nw);
+            for (int c = 0; c < C; ++c) {
+                auto at = [&](int yy, int xx) -> int64_t { return Sample(s, yy, xx * C + c); };
+                const int64_t top = at(ty.i0, tx.i0) * (2048 - tx.f) + at(ty.i0, tx.i1) * tx.f;
+                const int64_t bot = at(ty.i1, tx.i0) * (2048 - tx.f) + at(ty.i1, tx.i1) * tx.f;
+                SetSample(out, y, x * C + c, static_cast<int>((top * (2048 - ty.f) + bot * ty.f + (1 << 21)) >> 22));
+            }
+        }
+    }
+    return out;
+}
+
+// Resampled to (W + dx) x (H + dy), then cut or mirror-padded back with the border functions.
+TIEBitmap RefStretch(const TIEBitmap& s, int dx, int dy) {
+    const int W = s.Width(), H = s.Height();
+    TIEBitmap d = RefResample(s, W + dx, H + dy);
+    const int ex = std::abs(dx), ey = std::abs(dy);
+    if (dx > 0) {
+        BitmapRemoveRandrS(d, ex - ex / 2);
+        if (ex / 2 > 0) BitmapRemoveRandlS(d, ex / 2);
+    } else if (dx < 0) {
+        BitmapAddSpiegelRandrS(d, ex - ex / 2);
+        if (ex / 2 > 0) BitmapAddSpiegelRandlS(d, ex / 2);
+    }
+    if (dy > 0) {
+        if (ey / 2 > 0) BitmapRemoveRandoS(d, ey / 2);
+        BitmapRemoveRanduS(d, ey - ey / 2);
+    } else if (dy < 0) {
+        if (ey / 2 > 0) BitmapAddSpiegelRandoS(d, ey / 2);
+        BitmapAddSpiegelRanduS(d, ey - ey / 2);
+    }
+    return d;
+}
+
+TEST(StreckenGleich, ShrinkingStretchMatchesResampleWithMirroredBorders) {
+    struct Fall {
+        int w, h, dx, dy;
+    };
+    // Shrinking on either axis or both, mixed with growing and unchanged axes; small images
+    // whose borders reach past the mirrored content.
+    const Fall faelle[] = {{9, 7, -1, -1},  {9, 7, -4, -3},  {12, 10, -5, 0}, {12, 10, 0, -6}, {20, 15, 6, -5},
+                           {20, 15, -7, 4}, {33, 21, -12, -9}, {4, 4, -3, -3}, {5, 3, -2, -2},  {7, 9, -6, 2},
+                           {2, 2, -1, -1}};
+    unsigned seed = 300;
+    for (const TIEPixelFormat f : kFormate)
+        for (const Fall& c : faelle) {
+            SCOPED_TRACE(testing::Message() << "format " << f << " " << c.w << "x" << c.h << " by " << c.dx << "," << c.dy);
+            const TIEBitmap src = Zufall(c.w, c.h, f, seed++);
+            const TIEBitmap want = RefStretch(src, c.dx, c.dy);
+            TIEBitmap out = Zufall(3, 5, ie8g, 9);
+            BitmapStretchContent(src, out, c.dx, c.dy);
+            EXPECT_TRUE(Gleich(out, want));
         }
 }
 
