@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/Konstanten.h"
 #include "imaging/BildFilterBasis.h"
 #include "imaging/BildFormat.h"
@@ -159,19 +163,95 @@ void GreyRow24(const uint8_t* s, int w, uint8_t* g) {
         g[x] = static_cast<uint8_t>(Div100(11u * s[3 * x + 2] + 59u * s[3 * x + 1] + 30u * s[3 * x]));
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels at a time: the B, G and R bytes gathered with byte shuffles, the weighted sum
+// in 16-bit lanes (at most 25500) and Div100 as (v * 5243) >> 16 >> 3.
+__attribute__((target("ssse3"))) void GreyRow24Ssse3(const uint8_t* s, int w, uint8_t* g) {
+    // Lane of each output byte in the three input vectors (-1: take nothing).
+    alignas(16) static constexpr int8_t kSel[3][3][16] = {
+        // B
+        {{0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13}},
+        // G
+        {{1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14}},
+        // R
+        {{2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1},
+         {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15}}};
+    __m128i sel[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 3; ++v) sel[c][v] = _mm_load_si128(reinterpret_cast<const __m128i*>(kSel[c][v]));
+    const __m128i z = _mm_setzero_si128();
+    const __m128i wB = _mm_set1_epi16(30), wG = _mm_set1_epi16(59), wR = _mm_set1_epi16(11);
+    const __m128i m5243 = _mm_set1_epi16(5243);
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const uint8_t* p = s + 3 * x;
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        __m128i ch[3];
+        for (int c = 0; c < 3; ++c)
+            ch[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, sel[c][0]), _mm_shuffle_epi8(v1, sel[c][1])),
+                                 _mm_shuffle_epi8(v2, sel[c][2]));
+        const auto grey8 = [&](__m128i b, __m128i gg, __m128i r) {
+            const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, wR), _mm_mullo_epi16(gg, wG)),
+                                              _mm_mullo_epi16(b, wB));
+            return _mm_srli_epi16(_mm_mulhi_epu16(sum, m5243), 3);
+        };
+        const __m128i lo = grey8(_mm_unpacklo_epi8(ch[0], z), _mm_unpacklo_epi8(ch[1], z), _mm_unpacklo_epi8(ch[2], z));
+        const __m128i hi = grey8(_mm_unpackhi_epi8(ch[0], z), _mm_unpackhi_epi8(ch[1], z), _mm_unpackhi_epi8(ch[2], z));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), _mm_packus_epi16(lo, hi));
+    }
+    GreyRow24(s + 3 * x, w - x, g + x);
+}
+
+const bool kSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
 // The image as ie8g rows: the image itself, or for ie24RGB its grey computed once into `store`.
 const TIEBitmap& GreyOf8or24(const TIEBitmap& image, TIEBitmap& store) {
     if (image.PixelFormat() == ie8g) return image;
     store.Allocate(image.Width(), image.Height(), ie8g);
     if (store.IsEmpty()) return store;
+#if defined(__x86_64__) || defined(__i386__)
+    if (kSsse3) {
+        for (int y = 0; y < image.Height(); ++y) GreyRow24Ssse3(image.ScanLine(y), image.Width(), store.ScanLine(y));
+        return store;
+    }
+#endif
     for (int y = 0; y < image.Height(); ++y) GreyRow24(image.ScanLine(y), image.Width(), store.ScanLine(y));
     return store;
 }
+
+constexpr std::array<uint8_t, 256> kReversed = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+        int r = 0;
+        for (int b = 0; b < 8; ++b) r |= ((v >> b) & 1) << (7 - b);
+        t[v] = static_cast<uint8_t>(r);
+    }
+    return t;
+}();
 
 void PackThreshold(const uint8_t* g, int W, int m, uint8_t* d) {
     std::array<uint8_t, 256> set{};
     for (int v = 0; v < 256; ++v) set[v] = v > m + 1 ? 1 : 0;
     int x = 0;
+#if defined(__SSE2__)
+    // Unsigned g > t as a signed compare of both biased by 128; t = 255 sets nothing.
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i t = _mm_set1_epi8(static_cast<char>(std::min(m + 1, 255) ^ 0x80));
+    for (; x + 16 <= W; x += 16) {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)), bias);
+        const int bits = _mm_movemask_epi8(_mm_cmpgt_epi8(v, t));  // bit i: pixel x + i
+        d[x >> 3] = kReversed[bits & 0xFF];
+        d[(x >> 3) + 1] = kReversed[bits >> 8];
+    }
+#endif
     for (; x + 8 <= W; x += 8)
         d[x >> 3] = static_cast<uint8_t>(set[g[x]] << 7 | set[g[x + 1]] << 6 | set[g[x + 2]] << 5 | set[g[x + 3]] << 4 |
                                          set[g[x + 4]] << 3 | set[g[x + 5]] << 2 | set[g[x + 6]] << 1 | set[g[x + 7]]);
