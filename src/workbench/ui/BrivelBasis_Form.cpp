@@ -659,17 +659,22 @@ void TBrivelBasis_Form::connectViews() {
     });
 }
 
+// Error box of a failed load into a view, naming the file selected in the left list.
+void TBrivelBasis_Form::LadefehlerMelden() {
+    const QModelIndex cur = FileList_Links->currentIndex();
+    const QString sel = cur.isValid() ? FileModel_Links->filePath(
+                                            qobject_cast<BrivelDateilisteModell*>(FileList_Links->model())->mapToSource(cur))
+                                      : QString();
+    messageBox(MessageKind::Error, "Brivel", ERR_BILDLADENS + ascii_NL + " (" + ss(sel) + ")", false);
+}
+
 bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
     const double zoom = modelLinks_.Zoom();
     const int vx = modelLinks_.ViewX(), vy = modelLinks_.ViewY();
     TIEBitmap bmp;
     std::string error;
     if (!LoadImageFile(std::filesystem::path(name), bmp, error)) {
-        const QModelIndex cur = FileList_Links->currentIndex();
-        const QString sel = cur.isValid() ? FileModel_Links->filePath(
-                                                qobject_cast<BrivelDateilisteModell*>(FileList_Links->model())->mapToSource(cur))
-                                          : QString();
-        messageBox(MessageKind::Error, "Brivel", "Could not load image" + ascii_NL + " (" + ss(sel) + ")", false);
+        LadefehlerMelden();
         return false;
     }
     modelLinks_.IEBitmap() = std::move(bmp);
@@ -705,11 +710,7 @@ bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
     TIEBitmap bmp;
     std::string error;
     if (!LoadImageFile(std::filesystem::path(name), bmp, error)) {
-        const QModelIndex cur = FileList_Links->currentIndex();
-        const QString sel = cur.isValid() ? FileModel_Links->filePath(
-                                                qobject_cast<BrivelDateilisteModell*>(FileList_Links->model())->mapToSource(cur))
-                                          : QString();
-        messageBox(MessageKind::Error, "Brivel", "Could not load image" + ascii_NL + " (" + ss(sel) + ")", false);
+        LadefehlerMelden();
         return false;
     }
     modelRechts_.IEBitmap() = std::move(bmp);

@@ -81,6 +81,7 @@ public:
     bool BildLadenLinks(const std::string& name);
     bool BildLadenRechts(const std::string& name);
     bool BildLaden(const std::string& name);
+    void LadefehlerMelden();
     void setInfoLinks() override;
     void setInfoRechts() override;
     void setLinksFarbLabel(int x, int y);
