@@ -245,29 +245,13 @@ int RoundHalfAway(float v) { return static_cast<int>(std::lround(v)); }
 // The same result as TIEBitmap::Resample (bilinear) followed by the crops or edge-repeating
 // borders, computed in one pass straight into the destination, 64 pixels at a time.
 
-constexpr int kFracBits = 11;
-constexpr int kOne = 1 << kFracBits;
+constexpr int kFracBits = kBilinearFracBits;
+constexpr int kOne = kBilinearOne;
 constexpr int64_t kHalf = int64_t{1} << (2 * kFracBits - 1);
 
 // The bilinear taps of TIEBitmap::Resample along one axis.
-struct LinearTap {
-    int i0, i1, f;  // f in [0, kOne]: weight of i1
-};
-
-std::vector<LinearTap> ResampleTaps(int srcLen, int dstLen) {
-    std::vector<LinearTap> map(dstLen);
-    const double scale = static_cast<double>(srcLen) / dstLen;
-    for (int i = 0; i < dstLen; ++i) {
-        double u = (i + 0.5) * scale - 0.5;
-        u = std::clamp(u, 0.0, static_cast<double>(srcLen - 1));
-        const int i0 = static_cast<int>(std::floor(u));
-        const int i1 = std::min(i0 + 1, srcLen - 1);
-        int f = static_cast<int>(std::lround((u - i0) * kOne));
-        if (i1 == i0) f = 0;
-        map[i] = {i0, i1, f};
-    }
-    return map;
-}
+using LinearTap = BilinearTap;
+inline std::vector<LinearTap> ResampleTaps(int srcLen, int dstLen) { return BilinearTaps(srcLen, dstLen); }
 
 // Taps of every output index of one axis: resampled to len + d, then cut back to len
 // (d > 0: floor(d / 2) removed before) or padded with the edge (d < 0: floor(-d / 2) before).
