@@ -159,10 +159,7 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
     fokusBild->Pool->SetMaxWorkerThreads(6 * c);
 
     // Step 4.
-    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) {
-        folder.pop_back();
-        break;
-    }
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     const fs::path ordner(folder);
     const fs::path sicherungsOrdner = ordner / "backup";
     const fs::path projektOrdner = ordner / "brivel";
