@@ -202,6 +202,7 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
     BildAnsicht* rechts = host.viewRechts();
     const int n = static_cast<int>(files.size());
     bool abgebrochenOhneBild = false;
+    bool eingerueckt = false;
 
     try {
         // Step 8.
@@ -265,6 +266,7 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
         pumpen();
         arbeit.Start(k, links->IEBitmap());
         Einzugrauf();
+        eingerueckt = true;
 
         // Step 11.
         for (int i = 0; i < n; ++i) {
@@ -388,6 +390,7 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
 
         // Step 12.
         Einzugrunter();
+        eingerueckt = false;
         if (!flagb_abbruch) {
             if (k.gestapelt > 0) {
                 if (!arbeit.Ergebnis(k)) ergebnis = false;
@@ -402,8 +405,7 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
             Protokollfettrot(texte.ausnahme);
         }
         ergebnis = false;
-        gb_Einzugnum = 0;
-        gb_Einzug.clear();
+        if (eingerueckt) Einzugrunter();
     }
 
     // Step 14.
