@@ -306,3 +306,35 @@ TEST_F(FocusSimple1Test, ShiftedImagesAreWrittenBackAfterAOneTimeBackup) {
     ASSERT_TRUE(FocusSimple1(files, dir.path().string(), "S1-S55a"));
     EXPECT_EQ(ReadAll(dir / "backup" / "s1.png"), original1);
 }
+
+namespace {
+// A stack whose work fails on its second image.
+class FehlerArbeit : public StackArbeit {
+public:
+    void Start(StackKontext&, const TIEBitmap&) override {}
+    void BildStapeln(StackKontext&, TIEBitmap&) override {
+        if (++bilder == 2) throw std::runtime_error("boom");
+    }
+    bool Ergebnis(StackKontext&) override { return true; }
+    int bilder = 0;
+};
+}  // namespace
+
+TEST_F(FocusSimple1Test, AnExceptionIsReportedAndTheRunStillClosesItsLog) {
+    TempDir dir;
+    auto files = Series(dir.path(), ".png", ie24RGB);
+    const StackTexte texte{"prep", ": Test", "Test - processing image ", "Test done",
+                           "Test done;  Duration: ", "Test done;  No images processed", "S1: Serious internal Error"};
+    const int einzug = gb_Einzugnum;
+    FehlerArbeit arbeit;
+    EXPECT_FALSE(StackRahmenAusfuehren(files, dir.path().string(), texte, arbeit));
+    ASSERT_FALSE(host.meldungen.empty());
+    EXPECT_EQ(host.meldungen.back().text, "S1: Serious internal Error");
+    const std::string log = RichEd0Dokument().PlainText();
+    EXPECT_NE(log.find("S1: Serious internal Error"), std::string::npos);
+    EXPECT_NE(log.find("Test done;  Duration: "), std::string::npos);  // the first image was counted
+    EXPECT_EQ(gb_Einzugnum, einzug);
+    EXPECT_EQ(gb_LogDatei, nullptr);
+    EXPECT_TRUE(fs::exists(dir / "brivel" / "workingfiles" / "log.rtf"));
+    EXPECT_FALSE(fs::exists(dir / "brivel" / "workingfiles" / "log.txt"));
+}
