@@ -40,6 +40,40 @@ void BM_ShiftPyrMTB(benchmark::State& state) {
 }
 BENCHMARK(BM_ShiftPyrMTB)->Arg(20)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond);
 
+// The pyramid search alone, on the two frames' median-threshold bitmaps.
+void BM_MTBShiftPyrSearch(benchmark::State& state) {
+    const Paar& p = Frames();
+    if (!p.ok) {
+        state.SkipWithError("sample frames not readable");
+        return;
+    }
+    TIEBitmap ma, mb;
+    BitmapMTBBinaer(p.a, ma);
+    BitmapMTBBinaer(p.b, mb);
+    for (auto _ : state) benchmark::DoNotOptimize(BitmapsGetMTBShiftPyr(ma, mb, static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_MTBShiftPyrSearch)->Arg(20)->Arg(90)->Unit(benchmark::kMillisecond);
+
+// One level's exhaustive search of the shift pyramid (level 0 full size .. 4 at 1/16, max 20).
+void BM_MTBShiftLevel(benchmark::State& state) {
+    const Paar& p = Frames();
+    if (!p.ok) {
+        state.SkipWithError("sample frames not readable");
+        return;
+    }
+    const int level = static_cast<int>(state.range(0));
+    TIEBitmap la, lb;
+    BitmapMTBBinaer(p.a, la);
+    BitmapMTBBinaer(p.b, lb);
+    for (int i = 0; i < level; ++i) {
+        PyramidHalbieren(la, TResampleFilter::NearestNeighbour);
+        PyramidHalbieren(lb, TResampleFilter::NearestNeighbour);
+    }
+    const int reach = level == 4 ? 20 : level == 3 ? 6 : level == 0 ? 1 : 2;
+    for (auto _ : state) benchmark::DoNotOptimize(BitmapsGetMTBShiftvoll(la, lb, -reach, reach, -reach, reach));
+}
+BENCHMARK(BM_MTBShiftLevel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
 void BM_ScaleDiffi4Pyr(benchmark::State& state) {
     const Paar& p = Frames();
     if (!p.ok) {

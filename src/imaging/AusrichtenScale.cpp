@@ -9,6 +9,7 @@
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
 #include "imaging/AusrichtenMTB.h"
+#include "imaging/AusrichtenParallel.h"
 #include "imaging/AusrichtenShift.h"
 #include "imaging/FilterGauss.h"
 #include "imaging/Skalierung.h"
@@ -154,8 +155,8 @@ TDifferenzi BitmapsGetScaleDiffi4Pyr(const TIEBitmap& a, const TIEBitmap& b) {
         for (int i = 1; i < 5; ++i) BitmapMTBBinaerS(lv[i]);
         BitmapMTBBinaer(src, lv[0]);
     };
-    levels(a, la);
-    levels(b, lb);
+    // The 2 x 2 means report progress: the two frames side by side only when nobody listens.
+    AusrichtenBeide(AusrichtenOhneFortschritt(), [&] { levels(a, la); }, [&] { levels(b, lb); });
     const bool flag = a.Width() <= a.Height();
     const int L = flag ? la[4].Height() : la[4].Width();
     const int Mp = CoarseReach(L);

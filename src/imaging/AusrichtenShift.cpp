@@ -12,6 +12,7 @@
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
 #include "imaging/AusrichtenMTB.h"
+#include "imaging/AusrichtenParallel.h"
 #include "imaging/BildFormat.h"
 #include "imaging/Verschieben.h"
 
@@ -58,14 +59,14 @@ inline int PopCount64(uint64_t v) {
     return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
 }
 
-// getdiffNumber1g11(reference, BitmapVerschiebeneinfach(moved, dx, dy)) of two ie1g images of
-// one size, building only the compared rows of the shifted image, one at a time.
-int ShiftedDiffBits(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy, uint8_t* row) {
-    const int H = reference.Height(), R = reference.RowLen();
-    const int y0 = 3 * H / 100, y1 = 97 * H / 100;
+// Differing bits of the reference rows [ya, yb) and the same rows of
+// BitmapVerschiebeneinfach(moved, dx, dy), over the compared bytes; `row` holds one row.
+int64_t ShiftedDiffRows(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy, int ya, int yb,
+                        uint8_t* row) {
+    const int R = reference.RowLen();
     const int k0 = 3 * R / 100, k1 = 97 * R / 100;
     int64_t count = 0;
-    for (int y = y0; y < y1; ++y) {
+    for (int y = ya; y < yb; ++y) {
         BitmapVerschiebeneinfachZeile1g(moved, y, dx, dy, row);
         const uint8_t* p = reference.ScanLine(y);
         int k = k0;
@@ -77,6 +78,28 @@ int ShiftedDiffBits(const TIEBitmap& reference, const TIEBitmap& moved, int dx, 
         }
         for (; k < k1; ++k) count += PopCount64(static_cast<uint64_t>(p[k] ^ row[k]));
     }
+    return count;
+}
+
+// getdiffNumber1g11(reference, BitmapVerschiebeneinfach(moved, dx, dy)) of two ie1g images of
+// one size, building only the compared rows of the shifted image, one at a time. Large images
+// count bands of rows on worker threads (read-only inputs, a row buffer per band).
+int ShiftedDiffBits(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy, uint8_t* row) {
+    const int H = reference.Height();
+    const int y0 = 3 * H / 100, y1 = 97 * H / 100;
+    constexpr int kBandBytes = 16384, kMaxBands = 16;
+    const int64_t bytes = static_cast<int64_t>(y1 - y0) * reference.RowLen();
+    const int bands = static_cast<int>(std::min<int64_t>(kMaxBands, bytes / kBandBytes));
+    if (bands < 2) return static_cast<int>(ShiftedDiffRows(reference, moved, dx, dy, y0, y1, row));
+    std::array<int64_t, kMaxBands> part{};
+    const int n = y1 - y0;
+    TParallel::For(1, 0, bands - 1, [&](int band) {
+        std::vector<uint8_t> own(static_cast<size_t>(reference.RowLen()));
+        part[band] = ShiftedDiffRows(reference, moved, dx, dy, y0 + n * band / bands, y0 + n * (band + 1) / bands,
+                                     own.data());
+    });
+    int64_t count = 0;
+    for (int band = 0; band < bands; ++band) count += part[band];
     return static_cast<int>(count);
 }
 
@@ -125,37 +148,50 @@ TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, i
     return r;
 }
 
-TDifferenzi Pyramid(const TIEBitmap& a, const TIEBitmap& b, int max, Measure measure) {
-    TDifferenzi r{0.0, ERR_PIXELFORMATDIFFERENT, ERR_PIXELFORMATDIFFERENT};
-    if (a.PixelFormat() != b.PixelFormat()) return r;
-    r.dx = r.dy = ERR_BILDZUKLEIN;
-    if (a.Width() < 80 || a.Height() < 80) return r;
-    std::array<TIEBitmap, 5> la, lb;  // full, 1/2, 1/4, 1/8, 1/16
-    if (measure == Measure::Bits) {
-        la[0].Assign(a);
-        lb[0].Assign(b);
-        if (la[0].PixelFormat() != ie1g) la[0].SetPixelFormat(ie1g);
-        if (lb[0].PixelFormat() != ie1g) lb[0].SetPixelFormat(ie1g);
-    } else {
-        BitmapToie8g(a, la[0]);
-        BitmapToie8g(b, lb[0]);
-    }
-    const int M = std::clamp(max, 5, 90);
+using Levels = std::array<TIEBitmap, 5>;  // full, 1/2, 1/4, 1/8, 1/16
+
+// Levels 1/2 .. 1/16 from level 0 by nearest-neighbour halvings.
+void Halvings(Levels& l) {
     for (int i = 1; i < 5; ++i) {
-        la[i].Assign(la[i - 1]);
-        PyramidHalbieren(la[i], TResampleFilter::NearestNeighbour);
-        lb[i].Assign(lb[i - 1]);
-        PyramidHalbieren(lb[i], TResampleFilter::NearestNeighbour);
+        l[i].Assign(l[i - 1]);
+        PyramidHalbieren(l[i], TResampleFilter::NearestNeighbour);
     }
+}
+
+// The pyramid search on built levels: coarse search over -M..M at 1/16 size, then the
+// refinements around twice the previous result.
+TDifferenzi SearchLevels(const Levels& la, const Levels& lb, int max, Measure measure) {
+    const int M = std::clamp(max, 5, 90);
     const int second = measure == Measure::Bits ? 6 : 9;
     const std::array<int, 5> reach = {1, 2, 2, second, 0};  // by level index; 1/16 uses M
-    r = Exhaustive(la[4], lb[4], -M, M, -M, M, measure);
+    TDifferenzi r = Exhaustive(la[4], lb[4], -M, M, -M, M, measure);
     for (int i = 3; i >= 0; --i) {
         if (IstFehler(r)) return r;  // every finer level would report the same
         const int px = 2 * r.dx, py = 2 * r.dy;
         r = Exhaustive(la[i], lb[i], px - reach[i], px + reach[i], py - reach[i], py + reach[i], measure);
     }
     return r;
+}
+
+TDifferenzi Pyramid(const TIEBitmap& a, const TIEBitmap& b, int max, Measure measure) {
+    TDifferenzi r{0.0, ERR_PIXELFORMATDIFFERENT, ERR_PIXELFORMATDIFFERENT};
+    if (a.PixelFormat() != b.PixelFormat()) return r;
+    r.dx = r.dy = ERR_BILDZUKLEIN;
+    if (a.Width() < 80 || a.Height() < 80) return r;
+    Levels la, lb;
+    const auto build = [measure](const TIEBitmap& in, Levels& l) {
+        if (measure == Measure::Bits) {
+            l[0].Assign(in);
+            if (l[0].PixelFormat() != ie1g) l[0].SetPixelFormat(ie1g);
+        } else {
+            BitmapToie8g(in, l[0]);
+        }
+        Halvings(l);
+    };
+    // The grey conversion reports progress: side by side only when nobody listens.
+    AusrichtenBeide(measure == Measure::Bits || AusrichtenOhneFortschritt(), [&] { build(a, la); },
+                    [&] { build(b, lb); });
+    return SearchLevels(la, lb, max, measure);
 }
 
 }  // namespace
@@ -181,8 +217,15 @@ TDifferenzi BitmapsGetShiftPyr(const TIEBitmap& a, const TIEBitmap& b, int max) 
 }
 
 TDifferenzi BitmapsGetShiftPyrMTB(const TIEBitmap& a, const TIEBitmap& b, int max) {
-    TIEBitmap ma, mb;
-    BitmapMTBBinaer(a, ma);
-    BitmapMTBBinaer(b, mb);
-    return BitmapsGetMTBShiftPyr(ma, mb, max);
+    // Both thresholded images are ie1g: only the size check of the pyramid can fail first.
+    if (a.Width() < 80 || a.Height() < 80) return {0.0, ERR_BILDZUKLEIN, ERR_BILDZUKLEIN};
+    Levels la, lb;
+    // Thresholding and halving report nothing: each frame's levels on its own thread.
+    const auto build = [](const TIEBitmap& in, Levels& l) {
+        BitmapMTBBinaer(in, l[0]);
+        Halvings(l);
+    };
+    AusrichtenBeide(true, [&] { build(a, la); }, [&] { build(b, lb); });
+    if (la[0].Width() < 80 || la[0].Height() < 80) return {0.0, ERR_BILDZUKLEIN, ERR_BILDZUKLEIN};  // no memory
+    return SearchLevels(la, lb, max, Measure::Bits);
 }

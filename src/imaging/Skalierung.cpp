@@ -5,6 +5,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "imaging/BildFilterBasis.h"
 #include "imaging/FilterPass.h"
 
@@ -81,6 +85,57 @@ void ReduziereDirekt(const TIEBitmap& src, TIEBitmap& dst) {
     });
 }
 
+// One row of 2 x 2 means of 3-byte pixels: rows a and b give w2 output pixels at out.
+void Ein04telZeile24(const uint8_t* a, const uint8_t* b, int w2, uint8_t* out) {
+    for (int i = 0; i < 3 * w2; ++i) {
+        const int j = 2 * i - i % 3;  // first byte of the pair: 6x + c
+        out[i] = static_cast<uint8_t>((static_cast<unsigned>(a[j]) + a[j + 3] + b[j] + b[j + 3]) >> 2);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight output pixels at a time: t[j] = a[j] + a[j + 3] + b[j] + b[j + 3] in 16-bit lanes over
+// 48 input bytes, t >> 2 packed to bytes, then the bytes 6x + c (c < 3) gathered by shuffles.
+// rowBytes bounds the reads (3 bytes beyond each block of 48).
+__attribute__((target("ssse3"))) void Ein04telZeile24Ssse3(const uint8_t* a, const uint8_t* b, int w2,
+                                                           int rowBytes, uint8_t* out) {
+    // Byte of t kept for output byte o: 6 * (o / 3) + o % 3; -1 takes nothing.
+    alignas(16) static constexpr int8_t kA0[16] = {0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1};
+    alignas(16) static constexpr int8_t kA1[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 4, 8, 9, 10, 14};
+    alignas(16) static constexpr int8_t kB1[16] = {15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    alignas(16) static constexpr int8_t kB2[16] = {-1, 0, 4, 5, 6, 10, 11, 12, -1, -1, -1, -1, -1, -1, -1, -1};
+    const __m128i sA0 = _mm_load_si128(reinterpret_cast<const __m128i*>(kA0));
+    const __m128i sA1 = _mm_load_si128(reinterpret_cast<const __m128i*>(kA1));
+    const __m128i sB1 = _mm_load_si128(reinterpret_cast<const __m128i*>(kB1));
+    const __m128i sB2 = _mm_load_si128(reinterpret_cast<const __m128i*>(kB2));
+    const __m128i z = _mm_setzero_si128();
+    const auto quarter = [&](const uint8_t* pa, const uint8_t* pb) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa));
+        const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 3));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb));
+        const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 3));
+        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a0, z), _mm_unpacklo_epi8(a3, z)),
+                                         _mm_add_epi16(_mm_unpacklo_epi8(b0, z), _mm_unpacklo_epi8(b3, z)));
+        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a0, z), _mm_unpackhi_epi8(a3, z)),
+                                         _mm_add_epi16(_mm_unpackhi_epi8(b0, z), _mm_unpackhi_epi8(b3, z)));
+        return _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2));
+    };
+    int x = 0;
+    for (; x + 8 <= w2 && 6 * x + 51 <= rowBytes; x += 8) {
+        const uint8_t* pa = a + 6 * x;
+        const uint8_t* pb = b + 6 * x;
+        const __m128i t0 = quarter(pa, pb), t1 = quarter(pa + 16, pb + 16), t2 = quarter(pa + 32, pb + 32);
+        const __m128i lo = _mm_or_si128(_mm_shuffle_epi8(t0, sA0), _mm_shuffle_epi8(t1, sA1));
+        const __m128i hi = _mm_or_si128(_mm_shuffle_epi8(t1, sB1), _mm_shuffle_epi8(t2, sB2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), lo);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x + 16), hi);
+    }
+    Ein04telZeile24(a + 6 * x, b + 6 * x, w2 - x, out + 3 * x);
+}
+
+const bool kSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
 // 2 x 2 mean on row pointers: the main road of the pyramids.
 void Ein04telMittel(const TIEBitmap& src, TIEBitmap& dst) {
     const int W2 = src.Width() / 2, H2 = src.Height() / 2;
@@ -93,6 +148,16 @@ void Ein04telMittel(const TIEBitmap& src, TIEBitmap& dst) {
             const T* a = src.Row<T>(2 * y);
             const T* b = src.Row<T>(2 * y + 1);
             T* out = dst.Row<T>(y);
+            if constexpr (std::is_same_v<T, uint8_t> && C == 3) {
+#if defined(__x86_64__) || defined(__i386__)
+                if (kSsse3)
+                    Ein04telZeile24Ssse3(a, b, W2, 3 * src.Width(), out);
+                else
+#endif
+                    Ein04telZeile24(a, b, W2, out);
+                BildFilterProgress(y, H2);
+                continue;
+            }
             for (int x = 0; x < W2; ++x)
                 for (int c = 0; c < C; ++c) {
                     const int i = 2 * x * C + c;
