@@ -84,6 +84,20 @@ void BM_ScaleDiffi4Pyr(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleDiffi4Pyr)->Unit(benchmark::kMillisecond);
 
+// The last refinement of the scale pyramid: seven 1-bit candidates at full size.
+void BM_MTBScaleScanFull(benchmark::State& state) {
+    const Paar& p = Frames();
+    if (!p.ok) {
+        state.SkipWithError("sample frames not readable");
+        return;
+    }
+    TIEBitmap ma, mb;
+    BitmapMTBBinaer(p.a, ma);
+    BitmapMTBBinaer(p.b, mb);
+    for (auto _ : state) benchmark::DoNotOptimize(BitmapsGetMTBScaleDiff01(ma, mb, -3, 3, false, 1));
+}
+BENCHMARK(BM_MTBScaleScanFull)->Unit(benchmark::kMillisecond);
+
 // Content stretch of a full colour frame, as the stacking run applies a found scale.
 void BM_StretchContentColour(benchmark::State& state) {
     const Paar& p = Frames();

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
@@ -29,6 +30,12 @@ double Score(Measure m, const TIEBitmap& reference, const TIEBitmap& stretched) 
     return 0.0;
 }
 
+// Scans of images of at least kBatchPixels score up to kMaxBatch candidates at a time, with at
+// most kBatchBytes of stretch bitmaps.
+constexpr int64_t kBatchPixels = 200000;
+constexpr int64_t kBatchBytes = int64_t{64} << 20;
+constexpr int kMaxBatch = 8;
+
 TDifferenzi Scan(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag, int step, Measure m) {
     TDifferenzi r{0.0, ERR_DIMENSIONENDIFFERENT, ERR_DIMENSIONENDIFFERENT};
     if (a.Width() != b.Width() || a.Height() != b.Height()) return r;
@@ -36,7 +43,7 @@ TDifferenzi Scan(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool 
     if (!(from < to)) return r;
     const bool bits = m == Measure::Bits11 || m == Measure::Bits14;
     // 1-bit copies only where the inputs are not 1-bit already.
-    TIEBitmap sa, sb, stretched;
+    TIEBitmap sa, sb;
     const auto asBits = [bits](const TIEBitmap& in, TIEBitmap& store) -> const TIEBitmap& {
         if (!bits || in.PixelFormat() == ie1g) return in;
         store.Assign(in);
@@ -49,31 +56,57 @@ TDifferenzi Scan(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool 
     r.score = DBL_MAX;
     const int W = a.Width(), H = a.Height();
     const int side = widthFlag ? W : H;
-    double best = DBL_MAX, limit = DBL_MAX;
+    struct Candidate {
+        int i, dx, dy;
+    };
+    std::vector<Candidate> candidates;
     for (int i = from; i <= to; i += std::max(step, 1)) {
         if (side + i < 6) continue;
         const int e = static_cast<int>(std::lround(widthFlag ? static_cast<double>(i) * H / W
                                                              : static_cast<double>(i) * W / H));
-        const int dx = widthFlag ? i : e, dy = widthFlag ? e : i;
-        double f;
-        if (i > 0) {
-            BitmapStretchContent(ca, stretched, dx, dy);
-            f = Score(m, cb, stretched);
-        } else if (i < 0) {
-            BitmapStretchContent(cb, stretched, -dx, -dy);
-            f = Score(m, ca, stretched);
-        } else {
-            f = Score(m, ca, cb);
+        candidates.push_back({i, widthFlag ? i : e, widthFlag ? e : i});
+    }
+    const auto score = [&](const Candidate& c, TIEBitmap& stretched) {
+        if (c.i > 0) {
+            BitmapStretchContent(ca, stretched, c.dx, c.dy);
+            return Score(m, cb, stretched);
         }
-        if (f < 0.0) {  // the measure could not compare the images: report its error
-            const int code = static_cast<int>(f);
-            return {f, code, code};
+        if (c.i < 0) {
+            BitmapStretchContent(cb, stretched, -c.dx, -c.dy);
+            return Score(m, ca, stretched);
         }
-        if (f > limit) break;
-        if (f < best) {
-            r = {f, dx, dy};
-            best = f;
-            limit = 2.0 * f;
+        return Score(m, ca, cb);
+    };
+    // On large images a batch of candidates is scored side by side, each into its own stretch
+    // bitmap, and the scores are then taken in scan order; work past a stop is dropped. The grey
+    // measures report progress, so they stay on this thread while anybody listens.
+    int batch = 1;
+    if (static_cast<int64_t>(W) * H >= kBatchPixels && (bits || AusrichtenOhneFortschritt())) {
+        const int64_t bytes = std::max<int64_t>(1, static_cast<int64_t>(ca.RowLen()) * ca.Height());
+        batch = static_cast<int>(std::clamp<int64_t>(kBatchBytes / bytes, 1, std::min(CoreCount(), kMaxBatch)));
+    }
+    std::vector<TIEBitmap> slots(static_cast<size_t>(batch));
+    std::vector<double> scores(static_cast<size_t>(batch));
+    double best = DBL_MAX, limit = DBL_MAX;
+    for (size_t first = 0; first < candidates.size(); first += static_cast<size_t>(batch)) {
+        const int n = static_cast<int>(std::min(candidates.size() - first, static_cast<size_t>(batch)));
+        if (n == 1)
+            scores[0] = score(candidates[first], slots[0]);
+        else
+            TParallel::For(1, 0, n - 1, [&](int k) { scores[k] = score(candidates[first + k], slots[k]); });
+        for (int k = 0; k < n; ++k) {
+            const double f = scores[k];
+            const Candidate& c = candidates[first + k];
+            if (f < 0.0) {  // the measure could not compare the images: report its error
+                const int code = static_cast<int>(f);
+                return {f, code, code};
+            }
+            if (f > limit) return r;
+            if (f < best) {
+                r = {f, c.dx, c.dy};
+                best = f;
+                limit = 2.0 * f;
+            }
         }
     }
     return r;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <climits>
 #include <random>
 #include <thread>
@@ -134,7 +136,7 @@ TEST(AusrichtenThreads, ThresholdedPyramidEqualsTheOneThreadComposition) {
 // With a progress listener the two frames' levels are built one after the other on the
 // calling thread; the result is the same either way.
 TEST(AusrichtenThreads, ScalePyramidSameWithAndWithoutProgressListener) {
-    const TIEBitmap a = Textur(420, 340, 5);
+    const TIEBitmap a = Textur(560, 400, 5);
     TIEBitmap b;
     BitmapStretchContent(a, b, 10, 8);
     ThreadHost host;
@@ -149,4 +151,42 @@ TEST(AusrichtenThreads, ScalePyramidSameWithAndWithoutProgressListener) {
     EXPECT_EQ(heard.score, quiet.score);
     EXPECT_EQ(heard.dx, quiet.dx);
     EXPECT_EQ(heard.dy, quiet.dy);
+}
+
+// Large scans score batches of candidates on worker threads: the result must be the one-by-one
+// scan, including its stop at the first score above twice the best.
+TEST(AusrichtenThreads, BatchedScaleScanEqualsTheOneByOneScan) {
+    const TIEBitmap big = Textur(640, 480, 9);
+    TIEBitmap a, b, stretched;
+    BitmapMTBBinaer(big, a);
+    TIEBitmap grown;
+    BitmapStretchContent(big, grown, 12, 9);
+    BitmapMTBBinaer(grown, b);
+    for (int from : {-9, -3}) {
+        double best = DBL_MAX, limit = DBL_MAX;
+        TDifferenzi expect{DBL_MAX, 0, 0};
+        for (int i = from; i <= 25; ++i) {
+            const int e = static_cast<int>(std::lround(static_cast<double>(i) * 480 / 640));
+            double f;
+            if (i > 0) {
+                BitmapStretchContent(a, stretched, i, e);
+                f = getdiffNumber1g11(b, stretched);
+            } else if (i < 0) {
+                BitmapStretchContent(b, stretched, -i, -e);
+                f = getdiffNumber1g11(a, stretched);
+            } else {
+                f = getdiffNumber1g11(a, b);
+            }
+            if (f > limit) break;
+            if (f < best) {
+                expect = {f, i, e};
+                best = f;
+                limit = 2.0 * f;
+            }
+        }
+        const TDifferenzi r = BitmapsGetMTBScaleDiff01(a, b, from, 25, true, 1);
+        EXPECT_EQ(r.score, expect.score) << from;
+        EXPECT_EQ(r.dx, expect.dx) << from;
+        EXPECT_EQ(r.dy, expect.dy) << from;
+    }
 }
