@@ -12,6 +12,7 @@
 #endif
 
 #include "foundation/Konstanten.h"
+#include "imaging/AusrichtenBits.h"
 #include "imaging/BildFilterBasis.h"
 #include "imaging/BildFormat.h"
 #include "imaging/BildRaender.h"
@@ -44,14 +45,6 @@ std::array<int64_t, 256> Histogram(const TIEBitmap& grey, bool progress) {
     return h;
 }
 
-// Bit count without relying on a popcount instruction (the build targets plain x86-64).
-inline int Bits64(uint64_t v) {
-    v = v - ((v >> 1) & 0x5555555555555555ULL);
-    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
-}
-
 constexpr std::array<uint8_t, 256> kBitsInByte = [] {
     std::array<uint8_t, 256> t{};
     for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>((i & 1) + ((i >> 1) & 1) + ((i >> 2) & 1) + ((i >> 3) & 1) +
@@ -60,7 +53,8 @@ constexpr std::array<uint8_t, 256> kBitsInByte = [] {
 }();
 
 // Counts the set bits of a XOR b in rows [y0, y1) and bytes [k0, k1), every `step`-th.
-int CountXor(const TIEBitmap& a, const TIEBitmap& b, int step) {
+template <class Pop>
+[[gnu::always_inline]] inline int CountXorBody(const TIEBitmap& a, const TIEBitmap& b, int step) {
     const int H = a.Height(), R = a.RowLen();
     const int y0 = 3 * H / 100, y1 = 97 * H / 100;
     const int k0 = 3 * R / 100, k1 = 97 * R / 100;
@@ -76,13 +70,21 @@ int CountXor(const TIEBitmap& a, const TIEBitmap& b, int step) {
                 uint64_t wa, wb;
                 std::memcpy(&wa, pa + k, 8);
                 std::memcpy(&wb, pb + k, 8);
-                count += Bits64(wa ^ wb);
+                count += Pop::Count(wa ^ wb);
             }
         }
         for (; k < kEnd; k += step) count += kBitsInByte[pa[k] ^ pb[k]];
         for (; k < k1; k += step) count += kBitsInByte[pa[k]];  // beyond b: zero
     }
     return static_cast<int>(count);
+}
+
+BRIVEL_POPCNT_TARGET int CountXorHard(const TIEBitmap& a, const TIEBitmap& b, int step) {
+    return CountXorBody<PopHard>(a, b, step);
+}
+
+int CountXor(const TIEBitmap& a, const TIEBitmap& b, int step) {
+    return HatPopcnt() ? CountXorHard(a, b, step) : CountXorBody<PopSoft>(a, b, step);
 }
 
 int DiffNumber(const TIEBitmap& a, const TIEBitmap& b, int step) {
@@ -212,21 +214,6 @@ __attribute__((target("ssse3"))) void GreyRow24Ssse3(const uint8_t* s, int w, ui
 const bool kSsse3 = __builtin_cpu_supports("ssse3");
 #endif
 
-// The image as ie8g rows: the image itself, or for ie24RGB its grey computed once into `store`.
-const TIEBitmap& GreyOf8or24(const TIEBitmap& image, TIEBitmap& store) {
-    if (image.PixelFormat() == ie8g) return image;
-    store.Allocate(image.Width(), image.Height(), ie8g);
-    if (store.IsEmpty()) return store;
-#if defined(__x86_64__) || defined(__i386__)
-    if (kSsse3) {
-        for (int y = 0; y < image.Height(); ++y) GreyRow24Ssse3(image.ScanLine(y), image.Width(), store.ScanLine(y));
-        return store;
-    }
-#endif
-    for (int y = 0; y < image.Height(); ++y) GreyRow24(image.ScanLine(y), image.Width(), store.ScanLine(y));
-    return store;
-}
-
 constexpr std::array<uint8_t, 256> kReversed = [] {
     std::array<uint8_t, 256> t{};
     for (int v = 0; v < 256; ++v) {
@@ -270,21 +257,34 @@ int MedianLevel(const std::array<int64_t, 256>& hist, int64_t pixels) {
     return 255;
 }
 
-// BitmapMTBBinaer of an ie8g or ie24RGB image in two passes over its rows.
+// Grey of one ie24RGB row by the bitmap's own conversion rule.
+void GreyRow(const uint8_t* s, int w, uint8_t* g) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (kSsse3) {
+        GreyRow24Ssse3(s, w, g);
+        return;
+    }
+#endif
+    GreyRow24(s, w, g);
+}
+
+// BitmapMTBBinaer of an ie8g or ie24RGB image in two passes over its rows. Colour rows are
+// turned into grey twice, into one row buffer: cheaper than the fresh pages of a grey copy.
 void MTBBinaerRows(const TIEBitmap& source, TIEBitmap& destination) {
     const int W = source.Width(), H = source.Height();
     destination.Allocate(W, H, ie1g);
     if (destination.IsEmpty()) return;
-    TIEBitmap store;
-    const TIEBitmap& grey = GreyOf8or24(source, store);
-    if (grey.IsEmpty()) {  // no memory for the grey rows
-        destination.Allocate(0, 0, ie1g);
-        return;
-    }
+    const bool colour = source.PixelFormat() != ie8g;
+    std::vector<uint8_t> buffer(colour ? static_cast<size_t>(W) : 0);
+    const auto greyRow = [&](int y) -> const uint8_t* {
+        if (!colour) return source.ScanLine(y);
+        GreyRow(source.ScanLine(y), W, buffer.data());
+        return buffer.data();
+    };
     std::array<std::array<uint32_t, 256>, 4> part{};  // four counters hide the store-to-load stalls
     std::array<int64_t, 256> hist{};
     for (int y = 0; y < H; ++y) {
-        const uint8_t* g = grey.ScanLine(y);
+        const uint8_t* g = greyRow(y);
         int x = 0;
         for (; x + 4 <= W; x += 4) {
             ++part[0][g[x]];
@@ -301,7 +301,7 @@ void MTBBinaerRows(const TIEBitmap& source, TIEBitmap& destination) {
         }
     }
     const int m = MedianLevel(hist, static_cast<int64_t>(W) * H);
-    for (int y = 0; y < H; ++y) PackThreshold(grey.ScanLine(y), W, m, destination.ScanLine(y));
+    for (int y = 0; y < H; ++y) PackThreshold(greyRow(y), W, m, destination.ScanLine(y));
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
+#include "imaging/AusrichtenBits.h"
 #include "imaging/AusrichtenMTB.h"
 #include "imaging/AusrichtenParallel.h"
 #include "imaging/BildFormat.h"
@@ -52,17 +54,113 @@ bool CoversMeasuredArea(int W, int H, int x, int y, const Span& cols, const Span
     return covered(std::max(0, x), std::min(W, W + x), cols) && covered(std::max(0, y), std::min(H, H + y), rows);
 }
 
-inline int PopCount64(uint64_t v) {
-    v = v - ((v >> 1) & 0x5555555555555555ULL);
-    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
+
+// Sum of fn(ya, yb) over the rows [y0, y1); large images are split into bands of rows that
+// worker threads count (fn must only read shared data or write its own rows).
+template <class Fn>
+int64_t SumInBands(int y0, int y1, int rowBytes, Fn&& fn) {
+    constexpr int kBandBytes = 16384, kMaxBands = 16;
+    const int64_t bytes = static_cast<int64_t>(y1 - y0) * rowBytes;
+    const int bands = static_cast<int>(std::min<int64_t>(kMaxBands, bytes / kBandBytes));
+    if (bands < 2) return fn(y0, y1);
+    std::array<int64_t, kMaxBands> part{};
+    const int n = y1 - y0;
+    TParallel::For(1, 0, bands - 1,
+                   [&](int band) { part[band] = fn(y0 + n * band / bands, y0 + n * (band + 1) / bands); });
+    int64_t sum = 0;
+    for (int band = 0; band < bands; ++band) sum += part[band];
+    return sum;
 }
 
-// Differing bits of the reference rows [ya, yb) and the same rows of
-// BitmapVerschiebeneinfach(moved, dx, dy), over the compared bytes; `row` holds one row.
-int64_t ShiftedDiffRows(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy, int ya, int yb,
-                        uint8_t* row) {
+// A 1-bit image shifted along x only, built once per dx and shared by the candidates of every
+// dy. Row y of BitmapVerschiebeneinfach(moved, dx, dy) is, for dy <= y < H + dy,
+// rows(y - dy) | (moved row y & ~mask), where rows holds the moved bits [x0, x1) and mask
+// those bits; every other row is moved's own row y. Beyond a memory cap only the last dx is
+// kept; images with large rows keep none.
+class XShifts {
+public:
+    struct Slot {
+        int dx = 0;
+        std::vector<uint8_t> rows, mask;  // mask empty: not built
+    };
+
+    XShifts(const TIEBitmap& moved, int dxFirst, int dxLast) : moved_(moved), first_(dxFirst) {
+        // Small copies only: large fresh blocks cost more in page faults than they save.
+        constexpr int64_t kSlotCap = 96 << 10, kCap = int64_t{16} << 20;
+        const int64_t perDx = static_cast<int64_t>(moved.Height()) * moved.RowLen();
+        const int64_t count = static_cast<int64_t>(dxLast) - dxFirst + 1;
+        if (perDx <= kSlotCap) slots_.resize(count * perDx <= kCap ? static_cast<size_t>(count) : 1);
+    }
+
+    // False when rows are better built one at a time.
+    bool Keeps() const { return !slots_.empty(); }
+
+    const Slot& Of(int dx) {
+        Slot& s = slots_.size() == 1 ? slots_[0] : slots_[static_cast<size_t>(dx - first_)];
+        if (s.mask.empty() || s.dx != dx) Build(dx, s);
+        return s;
+    }
+
+private:
+    void Build(int dx, Slot& s) {
+        const int W = moved_.Width(), H = moved_.Height(), R = moved_.RowLen();
+        const int x0 = std::max(0, dx), x1 = std::min(W, W + dx);
+        s.dx = dx;
+        s.mask.assign(static_cast<size_t>(R), 0);
+        for (int x = x0; x < x1; ++x) s.mask[static_cast<size_t>(x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        s.rows.resize(static_cast<size_t>(H) * R);
+        SumInBands(0, H, R, [&](int ya, int yb) {
+            for (int y = ya; y < yb; ++y) {
+                uint8_t* d = s.rows.data() + static_cast<size_t>(y) * R;
+                BitmapVerschiebeneinfachZeile1g(moved_, y, dx, 0, d);
+                for (int k = 0; k < R; ++k) d[k] &= s.mask[static_cast<size_t>(k)];
+            }
+            return int64_t{0};
+        });
+    }
+
+    const TIEBitmap& moved_;
+    int first_;
+    std::vector<Slot> slots_;
+};
+
+inline uint64_t Word(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Differing bits of the reference rows [ya, yb) and those rows of
+// BitmapVerschiebeneinfach(moved, dx, dy) over the compared bytes, from the x-shifted rows of dx.
+template <class Pop>
+[[gnu::always_inline]] inline int64_t XorShiftedRows(const TIEBitmap& reference, const TIEBitmap& moved,
+                                                     const XShifts::Slot& xs, int dy, int ya, int yb) {
+    const int H = reference.Height(), R = reference.RowLen();
+    const int k0 = 3 * R / 100, k1 = 97 * R / 100;
+    const int c0 = std::max(0, dy), c1 = std::min(H, H + dy);  // rows that take moved bits
+    const uint8_t* mask = xs.mask.data();
+    int64_t count = 0;
+    for (int y = ya; y < yb; ++y) {
+        const uint8_t* p = reference.ScanLine(y);
+        const uint8_t* m = moved.ScanLine(y);
+        int k = k0;
+        if (y >= c0 && y < c1) {
+            const uint8_t* x = xs.rows.data() + static_cast<size_t>(y - dy) * R;
+            for (; k + 8 <= k1; k += 8)
+                count += Pop::Count(Word(p + k) ^ (Word(x + k) | (Word(m + k) & ~Word(mask + k))));
+            for (; k < k1; ++k) count += Pop::Count(static_cast<uint8_t>(p[k] ^ (x[k] | (m[k] & ~mask[k]))));
+        } else {
+            for (; k + 8 <= k1; k += 8) count += Pop::Count(Word(p + k) ^ Word(m + k));
+            for (; k < k1; ++k) count += Pop::Count(static_cast<uint8_t>(p[k] ^ m[k]));
+        }
+    }
+    return count;
+}
+
+// The same, building each row of the shifted image into `row` (no per-dx copy of the image).
+template <class Pop>
+[[gnu::always_inline]] inline int64_t XorBuiltRows(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy,
+                                                   int ya, int yb, uint8_t* row) {
     const int R = reference.RowLen();
     const int k0 = 3 * R / 100, k1 = 97 * R / 100;
     int64_t count = 0;
@@ -70,37 +168,48 @@ int64_t ShiftedDiffRows(const TIEBitmap& reference, const TIEBitmap& moved, int 
         BitmapVerschiebeneinfachZeile1g(moved, y, dx, dy, row);
         const uint8_t* p = reference.ScanLine(y);
         int k = k0;
-        for (; k + 8 <= k1; k += 8) {
-            uint64_t wa, wb;
-            std::memcpy(&wa, p + k, 8);
-            std::memcpy(&wb, row + k, 8);
-            count += PopCount64(wa ^ wb);
-        }
-        for (; k < k1; ++k) count += PopCount64(static_cast<uint64_t>(p[k] ^ row[k]));
+        for (; k + 8 <= k1; k += 8) count += Pop::Count(Word(p + k) ^ Word(row + k));
+        for (; k < k1; ++k) count += Pop::Count(static_cast<uint8_t>(p[k] ^ row[k]));
     }
     return count;
 }
 
+BRIVEL_POPCNT_TARGET int64_t XorBuiltRowsHard(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy,
+                                              int ya, int yb, uint8_t* row) {
+    return XorBuiltRows<PopHard>(reference, moved, dx, dy, ya, yb, row);
+}
+
+int64_t XorBuiltRowsSoft(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy, int ya, int yb,
+                         uint8_t* row) {
+    return XorBuiltRows<PopSoft>(reference, moved, dx, dy, ya, yb, row);
+}
+
+BRIVEL_POPCNT_TARGET int64_t XorShiftedRowsHard(const TIEBitmap& reference, const TIEBitmap& moved,
+                                                const XShifts::Slot& xs, int dy, int ya, int yb) {
+    return XorShiftedRows<PopHard>(reference, moved, xs, dy, ya, yb);
+}
+
+int64_t XorShiftedRowsSoft(const TIEBitmap& reference, const TIEBitmap& moved, const XShifts::Slot& xs, int dy,
+                           int ya, int yb) {
+    return XorShiftedRows<PopSoft>(reference, moved, xs, dy, ya, yb);
+}
+
 // getdiffNumber1g11(reference, BitmapVerschiebeneinfach(moved, dx, dy)) of two ie1g images of
-// one size, building only the compared rows of the shifted image, one at a time. Large images
-// count bands of rows on worker threads (read-only inputs, a row buffer per band).
-int ShiftedDiffBits(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy, uint8_t* row) {
-    const int H = reference.Height();
-    const int y0 = 3 * H / 100, y1 = 97 * H / 100;
-    constexpr int kBandBytes = 16384, kMaxBands = 16;
-    const int64_t bytes = static_cast<int64_t>(y1 - y0) * reference.RowLen();
-    const int bands = static_cast<int>(std::min<int64_t>(kMaxBands, bytes / kBandBytes));
-    if (bands < 2) return static_cast<int>(ShiftedDiffRows(reference, moved, dx, dy, y0, y1, row));
-    std::array<int64_t, kMaxBands> part{};
-    const int n = y1 - y0;
-    TParallel::For(1, 0, bands - 1, [&](int band) {
-        std::vector<uint8_t> own(static_cast<size_t>(reference.RowLen()));
-        part[band] = ShiftedDiffRows(reference, moved, dx, dy, y0 + n * band / bands, y0 + n * (band + 1) / bands,
-                                     own.data());
-    });
-    int64_t count = 0;
-    for (int band = 0; band < bands; ++band) count += part[band];
-    return static_cast<int>(count);
+// one size for |dx| < W and |dy| < H: from the x-shifted rows of dx where kept, else from rows
+// built one at a time (a row buffer per band).
+int ShiftedDiffBits(const TIEBitmap& reference, const TIEBitmap& moved, XShifts& xShifts, int dx, int dy) {
+    const int H = reference.Height(), R = reference.RowLen();
+    if (xShifts.Keeps()) {
+        const XShifts::Slot& xs = xShifts.Of(dx);
+        const auto rows = HatPopcnt() ? XorShiftedRowsHard : XorShiftedRowsSoft;
+        return static_cast<int>(
+            SumInBands(3 * H / 100, 97 * H / 100, R, [&](int ya, int yb) { return rows(reference, moved, xs, dy, ya, yb); }));
+    }
+    const auto rows = HatPopcnt() ? XorBuiltRowsHard : XorBuiltRowsSoft;
+    return static_cast<int>(SumInBands(3 * H / 100, 97 * H / 100, R, [&](int ya, int yb) {
+        std::vector<uint8_t> row(static_cast<size_t>(R));
+        return rows(reference, moved, dx, dy, ya, yb, row.data());
+    }));
 }
 
 TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0, int y1, Measure measure) {
@@ -124,19 +233,19 @@ TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, i
     };
     const TIEBitmap& ca = asBits(a, sa);
     const TIEBitmap& cb = asBits(b, sb);
-    std::vector<uint8_t> row(static_cast<size_t>(ca.RowLen()));
+    std::optional<XShifts> xShifts;
+    if (measure == Measure::Bits) xShifts.emplace(ca, x0, x1);
     Span cols, rows;
     MeasuredArea(ca, measure, cols, rows);
     double best = measure == Measure::Bits ? static_cast<double>(INT_MAX) : DBL_MAX;
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             if (!CoversMeasuredArea(ca.Width(), ca.Height(), x, y, cols, rows)) continue;
-            // Row by row pays off on long rows; small levels are cheaper as one block.
-            const bool rowWise = measure == Measure::Bits && ca.RowLen() >= 64 && (x != 0 || y != 0) &&
-                                 std::abs(x) < ca.Width() && std::abs(y) < ca.Height();
+            // 1-bit shifts inside the image are scored from the x-shifted rows.
+            const bool rowWise = xShifts && std::abs(x) < ca.Width() && std::abs(y) < ca.Height();
             if (!rowWise) BitmapVerschiebeneinfach(ca, shifted, x, y);
             HostProcessMessages();
-            const double score = rowWise                   ? static_cast<double>(ShiftedDiffBits(cb, ca, x, y, row.data()))
+            const double score = rowWise ? static_cast<double>(ShiftedDiffBits(cb, ca, *xShifts, x, y))
                                  : measure == Measure::Bits ? static_cast<double>(getdiffNumber1g11(cb, shifted))
                                                             : static_cast<double>(BitmapsPixelDifferenz01(cb, shifted, 0.01f));
             if (score < best) {  // the first candidate that reaches the minimum stays
