@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #endif
 
+#include "focus/TThreadPool.h"
 #include "foundation/Konstanten.h"
 #include "imaging/AusrichtenBits.h"
 #include "imaging/BildFilterBasis.h"
@@ -269,39 +270,68 @@ void GreyRow(const uint8_t* s, int w, uint8_t* g) {
 }
 
 // BitmapMTBBinaer of an ie8g or ie24RGB image in two passes over its rows. Colour rows are
-// turned into grey twice, into one row buffer: cheaper than the fresh pages of a grey copy.
+// turned into grey twice, into a row buffer: cheaper than the fresh pages of a grey copy.
+// Large images are split into bands of rows for worker threads (each with its own buffer and
+// counters; the histogram is their sum).
 void MTBBinaerRows(const TIEBitmap& source, TIEBitmap& destination) {
     const int W = source.Width(), H = source.Height();
     destination.Allocate(W, H, ie1g);
     if (destination.IsEmpty()) return;
     const bool colour = source.PixelFormat() != ie8g;
-    std::vector<uint8_t> buffer(colour ? static_cast<size_t>(W) : 0);
-    const auto greyRow = [&](int y) -> const uint8_t* {
+    constexpr int64_t kBandPixels = 1 << 17;
+    constexpr int kMaxBands = 16;
+    const int bands = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(W) * H / kBandPixels, 1, kMaxBands));
+    const auto bandRows = [&](int band, int& ya, int& yb) {
+        ya = static_cast<int>(static_cast<int64_t>(H) * band / bands);
+        yb = static_cast<int>(static_cast<int64_t>(H) * (band + 1) / bands);
+    };
+    const auto eachBand = [&](const auto& fn) {
+        if (bands == 1)
+            fn(0);
+        else
+            TParallel::For(1, 0, bands - 1, fn);
+    };
+    const auto greyRow = [&](int y, std::vector<uint8_t>& buffer) -> const uint8_t* {
         if (!colour) return source.ScanLine(y);
         GreyRow(source.ScanLine(y), W, buffer.data());
         return buffer.data();
     };
-    std::array<std::array<uint32_t, 256>, 4> part{};  // four counters hide the store-to-load stalls
-    std::array<int64_t, 256> hist{};
-    for (int y = 0; y < H; ++y) {
-        const uint8_t* g = greyRow(y);
-        int x = 0;
-        for (; x + 4 <= W; x += 4) {
-            ++part[0][g[x]];
-            ++part[1][g[x + 1]];
-            ++part[2][g[x + 2]];
-            ++part[3][g[x + 3]];
-        }
-        for (; x < W; ++x) ++part[0][g[x]];
-        if ((y & 1023) == 1023 || y == H - 1 || W > (1 << 20)) {  // flush before a counter can overflow
-            for (auto& p : part) {
-                for (int v = 0; v < 256; ++v) hist[v] += p[v];
-                p.fill(0);
+    std::vector<std::array<int64_t, 256>> bandHist(static_cast<size_t>(bands));
+    eachBand([&](int band) {
+        int ya, yb;
+        bandRows(band, ya, yb);
+        std::vector<uint8_t> buffer(colour ? static_cast<size_t>(W) : 0);
+        std::array<std::array<uint32_t, 256>, 4> part{};  // four counters hide the store-to-load stalls
+        std::array<int64_t, 256>& hist = bandHist[static_cast<size_t>(band)];
+        hist.fill(0);
+        for (int y = ya; y < yb; ++y) {
+            const uint8_t* g = greyRow(y, buffer);
+            int x = 0;
+            for (; x + 4 <= W; x += 4) {
+                ++part[0][g[x]];
+                ++part[1][g[x + 1]];
+                ++part[2][g[x + 2]];
+                ++part[3][g[x + 3]];
+            }
+            for (; x < W; ++x) ++part[0][g[x]];
+            if (((y - ya) & 1023) == 1023 || y == yb - 1 || W > (1 << 20)) {  // flush before a counter can overflow
+                for (auto& p : part) {
+                    for (int v = 0; v < 256; ++v) hist[v] += p[v];
+                    p.fill(0);
+                }
             }
         }
-    }
+    });
+    std::array<int64_t, 256> hist{};
+    for (const auto& h : bandHist)
+        for (int v = 0; v < 256; ++v) hist[v] += h[v];
     const int m = MedianLevel(hist, static_cast<int64_t>(W) * H);
-    for (int y = 0; y < H; ++y) PackThreshold(greyRow(y), W, m, destination.ScanLine(y));
+    eachBand([&](int band) {
+        int ya, yb;
+        bandRows(band, ya, yb);
+        std::vector<uint8_t> buffer(colour ? static_cast<size_t>(W) : 0);
+        for (int y = ya; y < yb; ++y) PackThreshold(greyRow(y, buffer), W, m, destination.ScanLine(y));
+    });
 }
 
 }  // namespace

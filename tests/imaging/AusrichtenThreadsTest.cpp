@@ -2,6 +2,7 @@
 // composition, and the window and progress hooks are only called from the calling thread.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -188,5 +189,45 @@ TEST(AusrichtenThreads, BatchedScaleScanEqualsTheOneByOneScan) {
         EXPECT_EQ(r.score, expect.score) << from;
         EXPECT_EQ(r.dx, expect.dx) << from;
         EXPECT_EQ(r.dy, expect.dy) << from;
+    }
+}
+
+// Large images are thresholded in bands of rows on worker threads: the bits must follow the
+// rule over the whole image (one median of all pixels).
+TEST(AusrichtenThreads, BandedThresholdBitsMatchTheWholeImageRule) {
+    struct Fall {
+        int w, h;
+        TIEPixelFormat f;
+    };
+    for (const Fall& c : {Fall{700, 500, ie24RGB}, Fall{1001, 703, ie8g}, Fall{1203, 401, ie24RGB}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        // Brightness rising downwards, so that each band alone would find another median.
+        std::mt19937 rng(c.w);
+        TIEBitmap src(c.w, c.h, c.f);
+        const int bytes = c.f == ie24RGB ? 3 * c.w : c.w;
+        for (int y = 0; y < c.h; ++y)
+            for (int i = 0; i < bytes; ++i) src.ScanLine(y)[i] = static_cast<uint8_t>(y * 200 / c.h + rng() % 56);
+        TIEBitmap grey;
+        grey.Assign(src);
+        if (grey.PixelFormat() != ie8g) grey.SetPixelFormat(ie8g);
+        std::array<int64_t, 256> hist{};
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) ++hist[grey.ScanLine(y)[x]];
+        int m = 255;
+        int64_t run = 0;
+        for (int v = 0; v <= 254; ++v) {
+            run += hist[v];
+            if (run > int64_t{c.w} * c.h / 2) {
+                m = v;
+                break;
+            }
+        }
+        TIEBitmap out;
+        BitmapMTBBinaer(src, out);
+        ASSERT_EQ(out.Width(), c.w);
+        ASSERT_EQ(out.Height(), c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                ASSERT_EQ((out.ScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1, grey.ScanLine(y)[x] > m + 1 ? 1 : 0) << x << " " << y;
     }
 }
