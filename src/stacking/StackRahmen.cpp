@@ -56,6 +56,15 @@ struct Vorausladen {
             return e;
         });
     }
+    // A file already loaded: hands over a copy of the image instead of decoding it again.
+    void Bereit(const TIEBitmap& bild) {
+        std::promise<Ergebnis> p;
+        Ergebnis e;
+        e.bild.Assign(bild);
+        e.ok = true;
+        p.set_value(std::move(e));
+        laden = p.get_future();
+    }
     Ergebnis Warten() { return laden.get(); }
     ~Vorausladen() {
         if (laden.valid()) laden.wait();
@@ -205,7 +214,10 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
     bool eingerueckt = false;
 
     try {
-        // Step 8.
+        // Step 8. The last file is decoded while the first one is.
+        Vorausladen letztesLaden;
+        letztesLaden.Start(files[n - 1]);
+        TIEBitmap erstesGeladen;  // the first file as loaded, for the loop's first read-ahead
         {
             TIEBitmap erstes;
             std::string fehler;
@@ -219,6 +231,7 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
                 abgebrochenOhneBild = true;
                 throw std::runtime_error("first image");
             }
+            erstesGeladen.Assign(erstes);
             SetPixelFormat_24_48(erstes);
             links->IEBitmap() = std::move(erstes);
             links->IOParams().FileName = files[0];
@@ -229,11 +242,10 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
         host.repaintView(BrivelHost::Ansicht::Links);
         host.setInfoLinks();
         {
-            TIEBitmap letztes;
-            std::string fehler;
-            if (LoadImageFile(files[n - 1], letztes, fehler)) {
-                AufArbeitstiefe(letztes, k.tiefe);
-                rechts->IEBitmap() = std::move(letztes);
+            Vorausladen::Ergebnis letztes = letztesLaden.Warten();
+            if (letztes.ok) {
+                AufArbeitstiefe(letztes.bild, k.tiefe);
+                rechts->IEBitmap() = std::move(letztes.bild);
             } else {
                 Protokollfettrot(files[n - 1] + ": Loading error");
                 rechts->IEBitmap().Assign(links->IEBitmap());
@@ -256,7 +268,8 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
         }
 
         // Step 10.
-        voraus.Start(files[0]);
+        voraus.Bereit(erstesGeladen);
+        erstesGeladen.Clear();
         k.breite0 = links->IEBitmap().Width();
         k.hoehe0 = links->IEBitmap().Height();
         rechts->SetZoom(static_cast<float>(links->Zoom()));
