@@ -8,25 +8,17 @@
 #include "imaging/AusrichtenScale.h"
 #include "imaging/AusrichtenShift.h"
 #include "imaging/BildDatei.h"
+#include "PcbPaar.h"
 #include "imaging/AusrichtenMTB.h"
 #include "imaging/Skalierung.h"
 #include "imaging/Strecken.h"
 
 namespace {
 
-struct Paar {
-    TIEBitmap a, b;
-    bool ok = false;
-};
+using Paar = PcbPaar;
 
 const Paar& Frames() {
-    static Paar p = [] {
-        Paar q;
-        const std::filesystem::path dir = std::filesystem::path(BRIVEL_DATA_DIR) / "pcb";
-        std::string error;
-        q.ok = LoadImageFile(dir / "pcb_003.jpg", q.a, error) && LoadImageFile(dir / "pcb_004.jpg", q.b, error);
-        return q;
-    }();
+    static const Paar p = LadePcbPaar(3, 4);
     return p;
 }
 

@@ -12,6 +12,7 @@
 #include "focus/TThreadPool.h"
 #include "imaging/AusrichtenScale.h"
 #include "imaging/BildDatei.h"
+#include "PcbPaar.h"
 
 namespace {
 
@@ -84,19 +85,10 @@ void BM_GetBitmapfromGewicht(benchmark::State& state) {
 }
 BENCHMARK(BM_GetBitmapfromGewicht)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-struct Paar {
-    TIEBitmap a, b;
-    bool ok = false;
-};
+using Paar = PcbPaar;
 
 const Paar& Frames() {
-    static Paar p = [] {
-        Paar q;
-        const std::filesystem::path dir = std::filesystem::path(BRIVEL_DATA_DIR) / "pcb";
-        std::string error;
-        q.ok = LoadImageFile(dir / "pcb_001.jpg", q.a, error) && LoadImageFile(dir / "pcb_007.jpg", q.b, error);
-        return q;
-    }();
+    static const Paar p = LadePcbPaar(1, 7);
     return p;
 }
 
