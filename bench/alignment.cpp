@@ -22,23 +22,24 @@ const Paar& Frames() {
     return p;
 }
 
+// False (and the benchmark skipped) when the sample frames cannot be read.
+bool FramesDa(benchmark::State& state) {
+    if (Frames().ok) return true;
+    state.SkipWithError("sample frames not readable");
+    return false;
+}
+
 void BM_ShiftPyrMTB(benchmark::State& state) {
+    if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    if (!p.ok) {
-        state.SkipWithError("sample frames not readable");
-        return;
-    }
     for (auto _ : state) benchmark::DoNotOptimize(BitmapsGetShiftPyrMTB(p.a, p.b, static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ShiftPyrMTB)->Arg(20)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond);
 
 // The pyramid search alone, on the two frames' median-threshold bitmaps.
 void BM_MTBShiftPyrSearch(benchmark::State& state) {
+    if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    if (!p.ok) {
-        state.SkipWithError("sample frames not readable");
-        return;
-    }
     TIEBitmap ma, mb;
     BitmapMTBBinaer(p.a, ma);
     BitmapMTBBinaer(p.b, mb);
@@ -48,11 +49,8 @@ BENCHMARK(BM_MTBShiftPyrSearch)->Arg(20)->Arg(90)->Unit(benchmark::kMillisecond)
 
 // One level's exhaustive search of the shift pyramid (level 0 full size .. 4 at 1/16, max 20).
 void BM_MTBShiftLevel(benchmark::State& state) {
+    if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    if (!p.ok) {
-        state.SkipWithError("sample frames not readable");
-        return;
-    }
     const int level = static_cast<int>(state.range(0));
     TIEBitmap la, lb;
     BitmapMTBBinaer(p.a, la);
@@ -67,22 +65,16 @@ void BM_MTBShiftLevel(benchmark::State& state) {
 BENCHMARK(BM_MTBShiftLevel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_ScaleDiffi4Pyr(benchmark::State& state) {
+    if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    if (!p.ok) {
-        state.SkipWithError("sample frames not readable");
-        return;
-    }
     for (auto _ : state) benchmark::DoNotOptimize(BitmapsGetScaleDiffi4Pyr(p.a, p.b));
 }
 BENCHMARK(BM_ScaleDiffi4Pyr)->Unit(benchmark::kMillisecond);
 
 // The last refinement of the scale pyramid: seven 1-bit candidates at full size.
 void BM_MTBScaleScanFull(benchmark::State& state) {
+    if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    if (!p.ok) {
-        state.SkipWithError("sample frames not readable");
-        return;
-    }
     TIEBitmap ma, mb;
     BitmapMTBBinaer(p.a, ma);
     BitmapMTBBinaer(p.b, mb);
@@ -92,11 +84,8 @@ BENCHMARK(BM_MTBScaleScanFull)->Unit(benchmark::kMillisecond);
 
 // Content stretch of a full colour frame, as the stacking run applies a found scale.
 void BM_StretchContentColour(benchmark::State& state) {
+    if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    if (!p.ok) {
-        state.SkipWithError("sample frames not readable");
-        return;
-    }
     for (auto _ : state) {
         TIEBitmap out;
         BitmapStretchContent(p.a, out, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -107,11 +96,8 @@ BENCHMARK(BM_StretchContentColour)->Args({12, 9})->Args({-12, -9})->Unit(benchma
 
 // The pieces of the searches on one frame.
 void BM_Ein04telColour(benchmark::State& state) {
+    if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    if (!p.ok) {
-        state.SkipWithError("sample frames not readable");
-        return;
-    }
     for (auto _ : state) {
         TIEBitmap out;
         BitmapEin04tel(p.a, out);
@@ -121,11 +107,8 @@ void BM_Ein04telColour(benchmark::State& state) {
 BENCHMARK(BM_Ein04telColour)->Unit(benchmark::kMillisecond);
 
 void BM_MTBBinaerColour(benchmark::State& state) {
+    if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    if (!p.ok) {
-        state.SkipWithError("sample frames not readable");
-        return;
-    }
     for (auto _ : state) {
         TIEBitmap out;
         BitmapMTBBinaer(p.a, out);

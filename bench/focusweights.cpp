@@ -92,12 +92,16 @@ const Paar& Frames() {
     return p;
 }
 
+// False (and the benchmark skipped) when the sample frames cannot be read.
+bool FramesDa(benchmark::State& state) {
+    if (Frames().ok) return true;
+    state.SkipWithError("sample frames not readable");
+    return false;
+}
+
 void BM_ScaleDiffi4PyrTa(benchmark::State& state) {
+    if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    if (!p.ok) {
-        state.SkipWithError("sample frames not readable");
-        return;
-    }
     TDifferenzi d{};
     for (auto _ : state) benchmark::DoNotOptimize(d = BWGetScaleDiffi4PyrTa(p.a, p.b));
     state.counters["dx"] = d.dx;
@@ -107,11 +111,8 @@ BENCHMARK(BM_ScaleDiffi4PyrTa)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // For comparison: the serial pyramid search on the same pair.
 void BM_ScaleDiffi4PyrSeriell(benchmark::State& state) {
+    if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    if (!p.ok) {
-        state.SkipWithError("sample frames not readable");
-        return;
-    }
     TDifferenzi d{};
     for (auto _ : state) benchmark::DoNotOptimize(d = BitmapsGetScaleDiffi4Pyr(p.a, p.b));
     state.counters["dx"] = d.dx;
