@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "imaging/BildDatei.h"
+#include "imaging/io/BildDatei.h"
 
 struct PcbPaar {
     TIEBitmap a, b;

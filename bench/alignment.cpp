@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "imaging/AusrichtenScale.h"
-#include "imaging/AusrichtenShift.h"
-#include "imaging/BildDatei.h"
+#include "imaging/align/AusrichtenScale.h"
+#include "imaging/align/AusrichtenShift.h"
+#include "imaging/io/BildDatei.h"
 #include "PcbPaar.h"
-#include "imaging/AusrichtenMTB.h"
-#include "imaging/Skalierung.h"
-#include "imaging/Strecken.h"
+#include "imaging/align/AusrichtenMTB.h"
+#include "imaging/bitmap/Skalierung.h"
+#include "imaging/align/Strecken.h"
 
 namespace {
 

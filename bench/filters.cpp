@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <random>
 
-#include "imaging/FilterBox.h"
-#include "imaging/FilterGauss.h"
-#include "imaging/Skalierung.h"
-#include "imaging/TIEBitmap.h"
+#include "imaging/filter/FilterBox.h"
+#include "imaging/filter/FilterGauss.h"
+#include "imaging/bitmap/Skalierung.h"
+#include "imaging/bitmap/TIEBitmap.h"
 
 namespace {
 

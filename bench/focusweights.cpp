@@ -9,9 +9,9 @@
 
 #include "focus/ScaleDiffTasks.h"
 #include "focus/TFokusparaBild.h"
-#include "focus/TThreadPool.h"
-#include "imaging/AusrichtenScale.h"
-#include "imaging/BildDatei.h"
+#include "foundation/TThreadPool.h"
+#include "imaging/align/AusrichtenScale.h"
+#include "imaging/io/BildDatei.h"
 #include "PcbPaar.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "imaging/BildDatei.h"
+#include "imaging/io/BildDatei.h"
 
 namespace fs = std::filesystem;
 

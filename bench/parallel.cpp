@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "focus/TThreadPool.h"
+#include "foundation/TThreadPool.h"
 #include "focus/TparaBild.h"
-#include "imaging/FilterGauss.h"
+#include "imaging/filter/FilterGauss.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "imaging/Kacheln.h"
-#include "imaging/Tabellen.h"
-#include "imaging/Tonwerte.h"
+#include "imaging/point/Kacheln.h"
+#include "imaging/point/Tabellen.h"
+#include "imaging/point/Tonwerte.h"
 
 namespace {
 

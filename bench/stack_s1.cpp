@@ -11,9 +11,9 @@
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
-#include "imaging/BildDatei.h"
+#include "imaging/io/BildDatei.h"
 #include "stacking/FocusSimple1.h"
-#include "workbench/HeadlessHost.h"
+#include "support/HeadlessHost.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "imaging/BildZweiAkku.h"
-#include "imaging/BildZweiMitteln.h"
-#include "imaging/TIEBitmap.h"
+#include "imaging/twoimage/BildZweiAkku.h"
+#include "imaging/twoimage/BildZweiMitteln.h"
+#include "imaging/bitmap/TIEBitmap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "imaging/BildDatei.h"
+#include "imaging/io/BildDatei.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool limited = [] {

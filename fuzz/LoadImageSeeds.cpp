@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/BildDatei.h"
+#include "imaging/io/BildDatei.h"
 
 namespace {
 

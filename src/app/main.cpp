@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "foundation/ui/BrivelApplication.h"
-#include "foundation/ui/ProgramWindows.h"
+#include "app/ProgramWindows.h"
 #include "workbench/ui/BrivelBasis_Form.h"
 
 namespace {

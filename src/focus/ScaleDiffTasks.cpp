@@ -11,10 +11,10 @@
 #include "focus/TparaBild.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
-#include "imaging/AusrichtenMTB.h"
-#include "imaging/AusrichtenScale.h"
-#include "imaging/Skalierung.h"
-#include "imaging/Strecken.h"
+#include "imaging/align/AusrichtenMTB.h"
+#include "imaging/align/AusrichtenScale.h"
+#include "imaging/bitmap/Skalierung.h"
+#include "imaging/align/Strecken.h"
 
 void TTaskScaleDiffBasis::Invoke() {
     const int n = Versatz;

@@ -28,8 +28,8 @@
 #include <cfloat>
 
 #include "focus/TTask.h"
-#include "imaging/AusrichtenDifferenzi.h"
-#include "imaging/TIEBitmap.h"
+#include "imaging/align/AusrichtenDifferenzi.h"
+#include "imaging/bitmap/TIEBitmap.h"
 
 // One candidate of a window. The search fills the members, runs Invoke in a task and reads
 // Ergebnis after the wait.

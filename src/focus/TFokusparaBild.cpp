@@ -7,9 +7,9 @@
 #include <cstring>
 #include <new>
 
-#include "imaging/BildFilterBasis.h"
-#include "imaging/BildRaender.h"
-#include "imaging/FilterArrays.h"
+#include "imaging/bitmap/BildFilterBasis.h"
+#include "imaging/point/BildRaender.h"
+#include "imaging/filter/FilterArrays.h"
 
 // The row loops below only vectorise with the full cost model. They are exact integer sums and
 // element-wise float operations (no reassociation, no contraction), so the bits stay the same.

@@ -45,8 +45,8 @@
 #include <memory>
 #include <vector>
 
-#include "focus/TThreadPool.h"
-#include "imaging/TIEBitmap.h"
+#include "foundation/TThreadPool.h"
+#include "imaging/bitmap/TIEBitmap.h"
 
 class TFokusparaBild {
 public:

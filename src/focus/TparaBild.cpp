@@ -8,10 +8,10 @@
 #include <functional>
 #include <type_traits>
 
-#include "imaging/BildFilterBasis.h"
-#include "imaging/BildStatistik.h"
-#include "imaging/FilterArrays.h"
-#include "imaging/FilterPass.h"
+#include "imaging/bitmap/BildFilterBasis.h"
+#include "imaging/point/BildStatistik.h"
+#include "imaging/filter/FilterArrays.h"
+#include "imaging/filter/FilterPass.h"
 
 // Created during static initialisation (a plain global), never freed.
 TparaBild* pBild0 = new TparaBild();

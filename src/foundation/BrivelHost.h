@@ -49,6 +49,17 @@ public:
     virtual void setSaveDialogRechtsFolder(const std::string&) {}
 };
 
+// A host that does nothing: no views, no boxes (each answers its default), no events.
+class NullHost : public BrivelHost {
+public:
+    void processMessages() override {}
+    void setInfoLinksText(const std::string&) override {}
+    void setInfoLinksColor(unsigned) override {}
+    bool messageBox(MessageKind, const std::string&, const std::string&, bool defaultAnswer) override {
+        return defaultAnswer;
+    }
+};
+
 // The host of this process; null until the main window (or a test) installs one.
 BrivelHost* getBrivelHost();
 void setBrivelHost(BrivelHost* host);

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "focus/TFokusparaBild.h"
-#include "focus/TThreadPool.h"
+#include "foundation/TThreadPool.h"
 #include "focus/TparaBild.h"
 #include "focus/ScaleDiffTasks.h"
 #include "foundation/BrivelGlobals.h"
@@ -18,15 +18,14 @@
 #include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
 #include "foundation/SystemUtils.h"
-#include "imaging/AusrichtenShift.h"
-#include "imaging/AusrichtenScale.h"
-#include "imaging/BildDatei.h"
-#include "imaging/BildFormat.h"
-#include "imaging/Strecken.h"
-#include "imaging/Verschieben.h"
+#include "imaging/align/AusrichtenShift.h"
+#include "imaging/align/AusrichtenScale.h"
+#include "imaging/io/BildDatei.h"
+#include "imaging/bitmap/BildFormat.h"
+#include "imaging/align/Strecken.h"
+#include "imaging/align/Verschieben.h"
 #include "stacking/DateiSicherung.h"
-#include "workbench/BildAnsicht.h"
-#include "workbench/HeadlessHost.h"
+#include "imaging/view/BildAnsicht.h"
 
 namespace fs = std::filesystem;
 
@@ -148,9 +147,11 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
     // Step 1.
     if (files.empty()) return false;
 
-    std::optional<HeadlessHost> ersatzHost;
     BrivelHost* hp = getBrivelHost();
-    if (!hp) hp = &ersatzHost.emplace();
+    if (!hp) {
+        Protokollfettrot("No host installed: the stack was not started");
+        return false;
+    }
     BrivelHost& host = *hp;
     auto pumpen = [&] { host.processMessages(); };
 

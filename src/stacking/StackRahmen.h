@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/TIEBitmap.h"
+#include "imaging/bitmap/TIEBitmap.h"
 
 class TparaBild;
 class TFokusparaBild;

@@ -1,5 +1,5 @@
 #include "focus/TTask.h"
-#include "focus/TThreadPool.h"
+#include "foundation/TThreadPool.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "foundation/Konstanten.h"
-#include "imaging/AusrichtenScale.h"
-#include "imaging/Strecken.h"
+#include "imaging/align/AusrichtenScale.h"
+#include "imaging/align/Strecken.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "foundation/Konstanten.h"
-#include "imaging/BildFilterBasis.h"
-#include "imaging/BildRaender.h"
-#include "imaging/FilterArrays.h"
+#include "imaging/bitmap/BildFilterBasis.h"
+#include "imaging/point/BildRaender.h"
+#include "imaging/filter/FilterArrays.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/FilterArrays.h"
-#include "imaging/FilterBox.h"
-#include "imaging/FilterGauss.h"
-#include "imaging/FilterSeparabel.h"
-#include "imaging/FilterTestHilfe.h"
-#include "imaging/Skalierung.h"
-#include "imaging/Tonwerte.h"
+#include "imaging/filter/FilterArrays.h"
+#include "imaging/filter/FilterBox.h"
+#include "imaging/filter/FilterGauss.h"
+#include "imaging/filter/FilterSeparabel.h"
+#include "imaging/filter/FilterTestHilfe.h"
+#include "imaging/bitmap/Skalierung.h"
+#include "imaging/point/Tonwerte.h"
 
 using namespace filter_test;
 

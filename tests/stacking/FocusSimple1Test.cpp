@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "foundation/BrivelGlobals.h"
-#include "imaging/AusrichtenTestHilfen.h"
+#include "imaging/align/AusrichtenTestHilfen.h"
 #include "foundation/Protokoll.h"
-#include "imaging/BildDatei.h"
+#include "imaging/io/BildDatei.h"
 #include "stacking/StackRahmen.h"
 #include "support/TestSupport.h"
-#include "workbench/HeadlessHost.h"
+#include "support/HeadlessHost.h"
 
 namespace fs = std::filesystem;
 using brivel_test::TempDir;

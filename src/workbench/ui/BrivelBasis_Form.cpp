@@ -39,13 +39,13 @@
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "foundation/TextWriter.h"
-#include "imaging/BildDatei.h"
-#include "imaging/BildFehler.h"
+#include "imaging/io/BildDatei.h"
+#include "imaging/bitmap/BildFehler.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/Einstellungen.h"
 #include "workbench/Parameter.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
-#include "workbench/ui/ImageView.h"
+#include "imaging/ui/ImageView.h"
 
 TBrivelBasis_Form* BrivelBasis_Form = nullptr;
 bool TBrivelBasis_Form::s_headlessMessages = false;

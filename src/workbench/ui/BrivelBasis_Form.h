@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/BrivelHost.h"
-#include "workbench/BildAnsicht.h"
+#include "imaging/view/BildAnsicht.h"
 #include "workbench/Einstellungen.h"
 
 class ImageView;

@@ -31,7 +31,7 @@
 #include "foundation/Farben.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
 #include "workbench/ui/BrivelBasis_Form.h"
-#include "workbench/ui/ImageView.h"
+#include "imaging/ui/ImageView.h"
 
 namespace {
 

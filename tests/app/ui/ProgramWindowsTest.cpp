@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <typeinfo>
 
-#include "foundation/ui/ProgramWindows.h"
+#include "app/ProgramWindows.h"
 #include "foundation/ui/Protokoll_Form.h"
 #include "stacking/ui/BrivelFinish_Form.h"
 #include "support/TestSupport.h"

@@ -26,7 +26,7 @@
 #include "support/TestSupport.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/Parameter.h"
-#include "workbench/ui/ImageView.h"
+#include "imaging/ui/ImageView.h"
 
 namespace fs = std::filesystem;
 

@@ -1,3 +1,0 @@
-#include "imaging/BildFilterBasis.h"
-
-TBildFilterProgress BildFilter_progressZeiger;

@@ -1,0 +1,3 @@
+#include "imaging/bitmap/BildFilterBasis.h"
+
+TBildFilterProgress BildFilter_progressZeiger;

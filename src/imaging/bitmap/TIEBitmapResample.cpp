@@ -1,0 +1,205 @@
+// TIEBitmap::Resample: nearest-neighbour and bilinear resampling to a new size, in place.
+//
+// Rules (they hold for every format; the format never changes):
+// - A new width or height below 1 makes the bitmap empty (format kept); the same size, or an
+//   empty bitmap, leaves it untouched.
+// - Pixel centres are aligned: output column x lies at source position
+//   u = (x + 0.5) * W / newW - 0.5 (rows alike).
+// - NearestNeighbour takes source column floor((x + 0.5) * W / newW) (exact integer arithmetic),
+//   so halving an even side takes the odd columns 1, 3, 5, ...
+// - Bilinear clamps u to [0, W - 1], i0 = floor(u), i1 = min(i0 + 1, W - 1), and weighs the four
+//   neighbours with the fractions of u and v quantised to 1/2048 (fx = round(frac * 2048)).
+//   Integer samples: (sum of sample x weight + 2^21) >> 22, i.e. rounded half up.
+//   ie32f: the same weights in float, no rounding.
+//   ie1g: the bits as 0/1; a bit is set when the weighted value is at least one half.
+//   ie8p (palette indices) is always resampled nearest-neighbour.
+//   ie24RGB, ie32RGB, ieCMYK, ieCIELab: each byte of a pixel is interpolated alike.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "imaging/bitmap/ResampleBilinear.h"
+#include "imaging/bitmap/TIEBitmap.h"
+
+namespace {
+
+constexpr int kFracBits = 11;
+constexpr int kOne = 1 << kFracBits;
+
+// Nearest source index of each output index.
+std::vector<int> NearestMap(int srcLen, int dstLen) {
+    std::vector<int> map(dstLen);
+    for (int i = 0; i < dstLen; ++i) {
+        const int64_t s = (2 * static_cast<int64_t>(i) + 1) * srcLen / (2 * static_cast<int64_t>(dstLen));
+        map[i] = static_cast<int>(std::min<int64_t>(s, srcLen - 1));
+    }
+    return map;
+}
+
+struct LinearTap {
+    int i0, i1, f;  // f in [0, kOne]: weight of i1
+};
+
+std::vector<LinearTap> LinearMap(int srcLen, int dstLen) {
+    std::vector<LinearTap> map(dstLen);
+    const double scale = static_cast<double>(srcLen) / dstLen;
+    for (int i = 0; i < dstLen; ++i) {
+        double u = (i + 0.5) * scale - 0.5;
+        u = std::clamp(u, 0.0, static_cast<double>(srcLen - 1));
+        const int i0 = static_cast<int>(std::floor(u));
+        const int i1 = std::min(i0 + 1, srcLen - 1);
+        int f = static_cast<int>(std::lround((u - i0) * kOne));
+        if (i1 == i0) f = 0;
+        map[i] = {i0, i1, f};
+    }
+    return map;
+}
+
+template <class T>
+void NearestSamples(const TIEBitmap& src, TIEBitmap& dst, int channels) {
+    const auto mx = NearestMap(src.Width(), dst.Width());
+    const auto my = NearestMap(src.Height(), dst.Height());
+    for (int y = 0; y < dst.Height(); ++y) {
+        const T* s = src.Row<T>(my[y]);
+        T* d = dst.Row<T>(y);
+        for (int x = 0; x < dst.Width(); ++x)
+            for (int c = 0; c < channels; ++c) d[x * channels + c] = s[mx[x] * channels + c];
+    }
+}
+
+// Bits 1, 3, 5 and 7 (from the left) of a byte as a nibble, leftmost first.
+constexpr std::array<uint8_t, 256> kOddBits = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        t[v] = static_cast<uint8_t>(((v >> 3) & 8) | ((v >> 2) & 4) | ((v >> 1) & 2) | (v & 1));
+    return t;
+}();
+
+// Columns 1, 3, 5, ... of a packed row: two source bytes give one byte.
+void OddColumns(const uint8_t* s, int srcRowLen, uint8_t* d, int width) {
+    const int bytes = (width + 7) / 8;
+    for (int k = 0; k < bytes; ++k) {
+        const unsigned lo = 2 * k + 1 < srcRowLen ? kOddBits[s[2 * k + 1]] : 0u;
+        d[k] = static_cast<uint8_t>(kOddBits[s[2 * k]] << 4 | lo);
+    }
+    if (width & 7) d[bytes - 1] &= static_cast<uint8_t>(0xFF00 >> (width & 7));
+}
+
+void NearestBits(const TIEBitmap& src, TIEBitmap& dst) {
+    const auto mx = NearestMap(src.Width(), dst.Width());
+    const auto my = NearestMap(src.Height(), dst.Height());
+    bool odd = true;  // halving: every output column x takes column 2x + 1
+    for (int x = 0; x < dst.Width() && odd; ++x) odd = mx[x] == 2 * x + 1;
+    if (odd) {
+        for (int y = 0; y < dst.Height(); ++y) {
+            uint8_t* d = dst.ScanLine(y);
+            std::memset(d, 0, dst.RowLen());
+            OddColumns(src.ScanLine(my[y]), src.RowLen(), d, dst.Width());
+        }
+        return;
+    }
+    for (int y = 0; y < dst.Height(); ++y) {
+        const uint8_t* s = src.ScanLine(my[y]);
+        uint8_t* d = dst.ScanLine(y);
+        std::memset(d, 0, dst.RowLen());
+        for (int x = 0; x < dst.Width(); ++x)
+            if (s[mx[x] >> 3] & (0x80 >> (mx[x] & 7))) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+}
+
+template <class T>
+void BilinearSamples(const TIEBitmap& src, TIEBitmap& dst, int channels) {
+    const auto mx = LinearMap(src.Width(), dst.Width());
+    const auto my = LinearMap(src.Height(), dst.Height());
+    for (int y = 0; y < dst.Height(); ++y) {
+        const T* r0 = src.Row<T>(my[y].i0);
+        const T* r1 = src.Row<T>(my[y].i1);
+        const int64_t fy = my[y].f, gy = kOne - fy;
+        T* d = dst.Row<T>(y);
+        for (int x = 0; x < dst.Width(); ++x) {
+            const int a = mx[x].i0 * channels, b = mx[x].i1 * channels;
+            const int64_t fx = mx[x].f, gx = kOne - fx;
+            for (int c = 0; c < channels; ++c) {
+                if constexpr (std::is_floating_point_v<T>) {
+                    const float wx = static_cast<float>(fx) / kOne, wy = static_cast<float>(fy) / kOne;
+                    const float top = r0[a + c] * (1.0f - wx) + r0[b + c] * wx;
+                    const float bot = r1[a + c] * (1.0f - wx) + r1[b + c] * wx;
+                    d[x * channels + c] = top * (1.0f - wy) + bot * wy;
+                } else {
+                    const int64_t top = r0[a + c] * gx + r0[b + c] * fx;
+                    const int64_t bot = r1[a + c] * gx + r1[b + c] * fx;
+                    d[x * channels + c] =
+                        static_cast<T>((top * gy + bot * fy + (int64_t{1} << (2 * kFracBits - 1))) >> (2 * kFracBits));
+                }
+            }
+        }
+    }
+}
+
+void UnpackBits(const uint8_t* row, int width, std::vector<uint8_t>& out) {
+    out.resize(width);
+    for (int x = 0; x < width; ++x) out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+void BilinearBits(const TIEBitmap& src, TIEBitmap& dst) {
+    const auto mx = LinearMap(src.Width(), dst.Width());
+    const auto my = LinearMap(src.Height(), dst.Height());
+    std::vector<uint8_t> u0, u1;
+    int have0 = -1, have1 = -1;
+    const int64_t half = int64_t{1} << (2 * kFracBits - 1);
+    for (int y = 0; y < dst.Height(); ++y) {
+        if (have0 != my[y].i0) {
+            if (have1 == my[y].i0) { std::swap(u0, u1); std::swap(have0, have1); }
+            else { UnpackBits(src.ScanLine(my[y].i0), src.Width(), u0); have0 = my[y].i0; }
+        }
+        if (have1 != my[y].i1) { UnpackBits(src.ScanLine(my[y].i1), src.Width(), u1); have1 = my[y].i1; }
+        const int64_t fy = my[y].f, gy = kOne - fy;
+        uint8_t* d = dst.ScanLine(y);
+        std::memset(d, 0, dst.RowLen());
+        for (int x = 0; x < dst.Width(); ++x) {
+            const int a = mx[x].i0, b = mx[x].i1;
+            const int64_t fx = mx[x].f, gx = kOne - fx;
+            const int64_t top = u0[a] * gx + u0[b] * fx;
+            const int64_t bot = u1[a] * gx + u1[b] * fx;
+            if (top * gy + bot * fy >= half) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+    }
+}
+
+}  // namespace
+
+void TIEBitmap::Resample(int newWidth, int newHeight, TResampleFilter filter) {
+    if (newWidth < 1 || newHeight < 1) {
+        Allocate(0, 0, format_);
+        return;
+    }
+    if (IsEmpty() || (newWidth == width_ && newHeight == height_)) return;
+    TIEBitmap out(newWidth, newHeight, format_);
+    if (out.IsEmpty()) return;
+    const bool bilinear = filter == TResampleFilter::Bilinear && format_ != ie8p;
+    switch (format_) {
+        case ie1g:
+            bilinear ? BilinearBits(*this, out) : NearestBits(*this, out);
+            break;
+        case ie16g: case ie48RGB: {
+            const int ch = format_ == ie16g ? 1 : 3;
+            if (bilinear) BilinearInteger(*this, out, ch, BilinearTaps(width_, newWidth), BilinearTaps(height_, newHeight));
+            else NearestSamples<uint16_t>(*this, out, ch);
+            break;
+        }
+        case ie32f:
+            bilinear ? BilinearSamples<float>(*this, out, 1) : NearestSamples<float>(*this, out, 1);
+            break;
+        default: {
+            const int ch = BitsPerPixel(format_) / 8;
+            if (bilinear) BilinearInteger(*this, out, ch, BilinearTaps(width_, newWidth), BilinearTaps(height_, newHeight));
+            else NearestSamples<uint8_t>(*this, out, ch);
+            break;
+        }
+    }
+    *this = std::move(out);
+}

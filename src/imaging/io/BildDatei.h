@@ -1,0 +1,71 @@
+#pragma once
+// Image files: load by content, save by extension.
+//
+// Load: JPEG (grey, RGB, CMYK converted to RGB), PNG (1/8/16-bit grey or colour; palette
+// expanded, alpha dropped), TIFF (1/8/16-bit grey, 24/48-bit RGB, 32-bit float grey; strips
+// or tiles; any compression libtiff decodes; other variants through libtiff's RGBA reader
+// as 24-bit), BMP. The bitmap gets the file's native format: 16-bit colour -> ie48RGB,
+// 8-bit colour -> ie24RGB, grey -> ie8g / ie16g, 1-bit -> ie1g, float -> ie32f.
+//
+// Save: .jpg/.jpeg, .png, .tif/.tiff, .bmp (any letter case), written to a temporary file
+// beside the target and renamed over it, so a failed save never leaves a half-written file
+// and keeps the old one.
+//
+// Nothing here throws; failures return false with an English message naming the file.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "imaging/bitmap/TIEBitmap.h"
+
+struct ImageFileInfo {
+    int width = 0, height = 0;
+    TIEPixelFormat pixelFormat = ienull;  // format LoadImageFile gives the bitmap
+    std::string fileType;                 // "JPEG", "TIFF", "PNG", "BMP"
+    int bitsPerSample = 0;
+    int samplesPerPixel = 0;
+    double dpiX = 0, dpiY = 0;
+};
+
+enum class TiffCompression { None, Zip };
+
+struct SaveOptions {
+    int jpegQuality = 90;  // 1 .. 100
+    TiffCompression tiffCompression = TiffCompression::Zip;
+    double dpiX = 0, dpiY = 0;  // resolution to record (JPEG, PNG, TIFF); 0 = none
+};
+
+// Loads by content (never by extension). On failure returns false, sets error to a message
+// naming the file and the reason, and leaves dst untouched.
+bool LoadImageFile(const std::filesystem::path& file, TIEBitmap& dst, std::string& error,
+                   ImageFileInfo* info = nullptr);
+
+// Reads size, format and type without decoding the pixels.
+bool ReadImageInfo(const std::filesystem::path& file, ImageFileInfo& info, std::string& error);
+
+// Saves by extension (.jpg/.jpeg, .png, .tif/.tiff, .bmp), atomically. An unknown extension
+// or a pixel format the file type cannot hold gives false and an error; the target is then
+// unchanged.
+//   JPEG: ie24RGB, ie8g; ie48RGB and ie16g are reduced to 8 bits (high byte), ie1g to grey.
+//   PNG:  ie1g (1-bit grey), ie8g, ie16g, ie24RGB, ie48RGB.
+//   TIFF: ie1g, ie8g, ie16g, ie24RGB, ie48RGB, ie32f; ZIP (deflate) or uncompressed.
+//   BMP:  ie24RGB, ie8g (stored as 24-bit), ie1g (as grey); 16-bit reduced to 8 bits.
+bool SaveImageFile(const std::filesystem::path& file, const TIEBitmap& src, std::string& error,
+                   const SaveOptions& options = {});
+
+// Decodes an image held in memory (format by content). name is used in messages only.
+bool LoadImageMemory(const uint8_t* data, size_t size, TIEBitmap& dst, std::string& error,
+                     ImageFileInfo* info = nullptr, const std::string& name = "<memory>");
+bool ReadImageInfoMemory(const uint8_t* data, size_t size, ImageFileInfo& info, std::string& error,
+                         const std::string& name = "<memory>");
+
+// The file type a save to this path writes ("JPEG", "PNG", "TIFF", "BMP"), or "" when the
+// extension is unknown.
+std::string ImageFileTypeForExtension(const std::filesystem::path& file);
+
+// Largest image (width x height) a load accepts; larger headers are refused before any
+// pixel memory is taken. Default: 1 << 30 pixels.
+void SetImageFilePixelLimit(uint64_t pixels);
+uint64_t ImageFilePixelLimit();

@@ -1,0 +1,424 @@
+#include "imaging/io/BildMetadaten.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <mutex>
+
+#include "imaging/io/DateiAtomar.h"
+#include "imaging/io/DateiGemeinsam.h"
+#include "imaging/io/DateiSchreiben.h"
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // exiv2 0.27 hands out std::auto_ptr
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void exivStart() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+// UCS-2 / UTF-16LE of the XP tags <-> UTF-8.
+std::string utf16leZuUtf8(const std::vector<uint8_t>& b) {
+    std::string out;
+    for (size_t i = 0; i + 1 < b.size(); i += 2) {
+        uint32_t c = b[i] | (b[i + 1] << 8);
+        if (c == 0) break;
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < b.size()) {
+            const uint32_t lo = b[i + 2] | (b[i + 3] << 8);
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> utf8ZuUtf16le(const std::string& s) {
+    std::vector<uint8_t> out;
+    auto put = [&](uint32_t u) {
+        out.push_back(static_cast<uint8_t>(u & 0xFF));
+        out.push_back(static_cast<uint8_t>(u >> 8));
+    };
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        uint32_t c = 0xFFFD;
+        size_t n = 1;
+        if (b < 0x80) c = b;
+        else if ((b >> 5) == 6 && i + 1 < s.size()) { c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F); n = 2; }
+        else if ((b >> 4) == 14 && i + 2 < s.size()) { c = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F); n = 3; }
+        else if ((b >> 3) == 30 && i + 3 < s.size()) {
+            c = ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            n = 4;
+        }
+        i += n;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            put(0xD800 + (c >> 10));
+            put(0xDC00 + (c & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    put(0);
+    return out;
+}
+
+bool nurAscii(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+Exiv2::Image::AutoPtr oeffnen(const std::vector<uint8_t>& bytes) {
+    auto img = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
+    if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+    img->readMetadata();
+    return img;
+}
+
+std::string exifText(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end()) return {};
+    std::string s = it->toString();
+    while (!s.empty() && s.back() == '\0') s.pop_back();
+    return s;
+}
+
+std::string exifXp(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end()) return {};
+    std::vector<uint8_t> b(static_cast<size_t>(it->size()));
+    if (!b.empty()) it->copy(b.data(), Exiv2::littleEndian);
+    return utf16leZuUtf8(b);
+}
+
+std::string iptcText(const Exiv2::IptcData& iptc, const char* key) {
+    const auto it = iptc.findKey(Exiv2::IptcKey(key));
+    return it == iptc.end() ? std::string() : it->toString();
+}
+
+void exifSetzen(Exiv2::ExifData& exif, const char* key, const std::string& value) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it != exif.end()) exif.erase(it);
+    if (!value.empty()) exif[key] = value;
+}
+
+void exifXpSetzen(Exiv2::ExifData& exif, const char* key, const std::string& value) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it != exif.end()) exif.erase(it);
+    if (value.empty()) return;
+    const std::vector<uint8_t> b = utf8ZuUtf16le(value);
+    Exiv2::DataValue v(b.data(), static_cast<long>(b.size()), Exiv2::invalidByteOrder, Exiv2::unsignedByte);
+    exif.add(Exiv2::ExifKey(key), &v);
+}
+
+void iptcLoeschen(Exiv2::IptcData& iptc, const char* key) {
+    const Exiv2::IptcKey k(key);
+    for (auto it = iptc.begin(); it != iptc.end();) {
+        if (it->key() == k.key()) it = iptc.erase(it);
+        else ++it;
+    }
+}
+
+void iptcSetzen(Exiv2::IptcData& iptc, const char* key, const std::vector<std::string>& values) {
+    iptcLoeschen(iptc, key);
+    for (const auto& v : values) {
+        if (v.empty()) continue;
+        Exiv2::StringValue sv(v);
+        iptc.add(Exiv2::IptcKey(key), &sv);
+    }
+}
+
+void lesen(Exiv2::Image& img, BildMetadaten& md) {
+    const Exiv2::ExifData& exif = img.exifData();
+    const Exiv2::IptcData& iptc = img.iptcData();
+    md = BildMetadaten{};
+    md.dateTimeOriginal = exifText(exif, "Exif.Photo.DateTimeOriginal");
+    md.dateTime = exifText(exif, "Exif.Image.DateTime");
+    md.artist = exifText(exif, "Exif.Image.Artist");
+    md.xpAuthor = exifXp(exif, "Exif.Image.XPAuthor");
+    md.copyright = exifText(exif, "Exif.Image.Copyright");
+    md.software = exifText(exif, "Exif.Image.Software");
+    md.imageDescription = exifText(exif, "Exif.Image.ImageDescription");
+    md.xpTitle = exifXp(exif, "Exif.Image.XPTitle");
+    md.iptcTitle = iptcText(iptc, "Iptc.Application2.ObjectName");
+    md.iptcAuthor = iptcText(iptc, "Iptc.Application2.Byline");
+    md.iptcCopyright = iptcText(iptc, "Iptc.Application2.Copyright");
+    md.iptcCaption = iptcText(iptc, "Iptc.Application2.Caption");
+    const Exiv2::IptcKey kw("Iptc.Application2.Keywords");
+    for (const auto& d : iptc)
+        if (d.key() == kw.key()) md.iptcKeywords.push_back(d.toString());
+}
+
+// Sets the fields of md in img's metadata (not yet written).
+void setzen(Exiv2::Image& img, const BildMetadaten& md) {
+    Exiv2::ExifData exif = img.exifData();
+    exifSetzen(exif, "Exif.Photo.DateTimeOriginal", md.dateTimeOriginal);
+    exifSetzen(exif, "Exif.Image.DateTime", md.dateTime);
+    exifSetzen(exif, "Exif.Image.Artist", md.artist);
+    exifXpSetzen(exif, "Exif.Image.XPAuthor", md.xpAuthor);
+    exifSetzen(exif, "Exif.Image.Copyright", md.copyright);
+    exifSetzen(exif, "Exif.Image.Software", md.software);
+    exifSetzen(exif, "Exif.Image.ImageDescription", md.imageDescription);
+    exifXpSetzen(exif, "Exif.Image.XPTitle", md.xpTitle);
+    if (img.supportsMetadata(Exiv2::mdExif)) img.setExifData(exif);
+
+    Exiv2::IptcData iptc = img.iptcData();
+    iptcSetzen(iptc, "Iptc.Application2.ObjectName", {md.iptcTitle});
+    iptcSetzen(iptc, "Iptc.Application2.Keywords", md.iptcKeywords);
+    iptcSetzen(iptc, "Iptc.Application2.Byline", {md.iptcAuthor});
+    iptcSetzen(iptc, "Iptc.Application2.Copyright", {md.iptcCopyright});
+    iptcSetzen(iptc, "Iptc.Application2.Caption", {md.iptcCaption});
+    bool ascii = nurAscii(md.iptcTitle) && nurAscii(md.iptcAuthor) && nurAscii(md.iptcCopyright) && nurAscii(md.iptcCaption);
+    for (const auto& k : md.iptcKeywords) ascii = ascii && nurAscii(k);
+    if (!ascii) {
+        iptcLoeschen(iptc, "Iptc.Envelope.CharacterSet");
+        iptc["Iptc.Envelope.CharacterSet"] = "\x1b%G";  // UTF-8
+    }
+    if (img.supportsMetadata(Exiv2::mdIptc)) img.setIptcData(iptc);
+}
+
+bool braucht(const BildMetadaten& md, MetadatenArt art) {
+    if (art == MetadatenArt::Exif)
+        return !(md.dateTimeOriginal.empty() && md.dateTime.empty() && md.artist.empty() && md.xpAuthor.empty() &&
+                 md.copyright.empty() && md.software.empty() && md.imageDescription.empty() && md.xpTitle.empty());
+    return !(md.iptcTitle.empty() && md.iptcKeywords.empty() && md.iptcAuthor.empty() && md.iptcCopyright.empty() &&
+             md.iptcCaption.empty());
+}
+
+// Image-structure and thumbnail entries that must come from the file itself, never from
+// copied metadata.
+void strukturEntfernen(Exiv2::ExifData& exif) {
+    static const char* const keys[] = {
+        "Exif.Image.ImageWidth", "Exif.Image.ImageLength", "Exif.Image.BitsPerSample", "Exif.Image.Compression",
+        "Exif.Image.PhotometricInterpretation", "Exif.Image.StripOffsets", "Exif.Image.SamplesPerPixel",
+        "Exif.Image.RowsPerStrip", "Exif.Image.StripByteCounts", "Exif.Image.PlanarConfiguration",
+        "Exif.Image.TileWidth", "Exif.Image.TileLength", "Exif.Image.TileOffsets", "Exif.Image.TileByteCounts",
+        "Exif.Image.SampleFormat", "Exif.Image.Predictor", "Exif.Image.ExtraSamples", "Exif.Image.JPEGTables",
+        "Exif.Image.NewSubfileType", "Exif.Image.SubIFDs"};
+    for (const char* k : keys) {
+        const auto it = exif.findKey(Exiv2::ExifKey(k));
+        if (it != exif.end()) exif.erase(it);
+    }
+    for (auto it = exif.begin(); it != exif.end();) {
+        const std::string g = it->groupName();
+        const bool fremd = g == "Thumbnail" || g.rfind("SubImage", 0) == 0 || g.rfind("SubThumb", 0) == 0 ||
+                           (g.size() > 5 && g.rfind("Image", 0) == 0);  // Image2, Image3, ...
+        if (fremd) it = exif.erase(it);
+        else ++it;
+    }
+}
+
+// Puts source's metadata into the file at path (written in place: path is a temporary file).
+void uebertragen(Exiv2::Image& source, const fs::path& path, int width, int height) {
+    auto img = Exiv2::ImageFactory::open(path.string());
+    if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+    img->readMetadata();
+    if (img->supportsMetadata(Exiv2::mdExif)) {
+        Exiv2::ExifData exif = source.exifData();
+        strukturEntfernen(exif);
+        for (const char* k : {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension"}) {
+            const auto it = exif.findKey(Exiv2::ExifKey(k));
+            if (it != exif.end()) exif.erase(it);
+        }
+        if (!exif.empty() && width > 0 && height > 0) {
+            exif["Exif.Photo.PixelXDimension"] = static_cast<uint32_t>(width);
+            exif["Exif.Photo.PixelYDimension"] = static_cast<uint32_t>(height);
+        }
+        Exiv2::ExifData merged = img->exifData();  // keep what the writer put there
+        for (const auto& d : exif) merged[d.key()] = d.value();
+        img->setExifData(merged);
+    }
+    if (img->supportsMetadata(Exiv2::mdIptc)) img->setIptcData(source.iptcData());
+    if (img->supportsMetadata(Exiv2::mdXmp)) img->setXmpData(source.xmpData());
+    img->writeMetadata();
+}
+
+std::string fehlerText(const char* what, const fs::path& file, const std::string& reason) {
+    return std::string(what) + " \"" + file.string() + "\": " + reason;
+}
+
+}  // namespace
+
+bool ReadMetadata(const fs::path& file, BildMetadaten& md, std::string& error) {
+    exivStart();
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!DateiLesen(file, bytes, reason)) {
+        error = fehlerText("Cannot read metadata of", file, reason);
+        return false;
+    }
+    try {
+        auto img = oeffnen(bytes);
+        BildMetadaten local;
+        lesen(*img, local);
+        md = std::move(local);
+        return true;
+    } catch (const std::exception& e) {
+        error = fehlerText("Cannot read metadata of", file, e.what());
+    } catch (...) {
+        error = fehlerText("Cannot read metadata of", file, "unknown error");
+    }
+    return false;
+}
+
+bool MetadataSupported(const fs::path& file, MetadatenArt art) {
+    exivStart();
+    try {
+        auto img = Exiv2::ImageFactory::open(file.string());
+        if (!img.get()) return false;
+        return img->supportsMetadata(art == MetadatenArt::Exif ? Exiv2::mdExif : Exiv2::mdIptc);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool WriteMetadata(const fs::path& file, const BildMetadaten& md, std::string& error) {
+    exivStart();
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!DateiLesen(file, bytes, reason)) {
+        error = fehlerText("Cannot write metadata to", file, reason);
+        return false;
+    }
+    try {
+        auto img = oeffnen(bytes);
+        for (MetadatenArt art : {MetadatenArt::Exif, MetadatenArt::Iptc}) {
+            if (braucht(md, art) && !img->supportsMetadata(art == MetadatenArt::Exif ? Exiv2::mdExif : Exiv2::mdIptc)) {
+                error = fehlerText("Cannot write metadata to", file,
+                                   std::string("the file type cannot hold ") + (art == MetadatenArt::Exif ? "EXIF" : "IPTC") +
+                                       " data");
+                return false;
+            }
+        }
+        setzen(*img, md);
+        img->writeMetadata();
+        Exiv2::BasicIo& io = img->io();
+        if (io.open() != 0) throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory");
+        const Exiv2::DataBuf buf = io.read(static_cast<long>(io.size()));
+        io.close();
+        const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
+            return DateiBytesSchreiben(temp, buf.pData_, static_cast<size_t>(buf.size_), why);
+        };
+        if (!DateiAtomarSchreiben(file, write, reason)) {
+            error = fehlerText("Cannot write metadata to", file, reason);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        error = fehlerText("Cannot write metadata to", file, e.what());
+    } catch (...) {
+        error = fehlerText("Cannot write metadata to", file, "unknown error");
+    }
+    return false;
+}
+
+bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& error) {
+    exivStart();
+    std::vector<uint8_t> srcBytes, dstBytes;
+    std::string reason;
+    if (!DateiLesen(source, srcBytes, reason)) {
+        error = fehlerText("Cannot read metadata of", source, reason);
+        return false;
+    }
+    if (!DateiLesen(target, dstBytes, reason)) {
+        error = fehlerText("Cannot write metadata to", target, reason);
+        return false;
+    }
+    try {
+        auto src = oeffnen(srcBytes);
+        ImageFileInfo info;
+        std::string ignored;
+        ReadImageInfoMemory(dstBytes.data(), dstBytes.size(), info, ignored);
+        const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
+            if (!DateiBytesSchreiben(temp, dstBytes.data(), dstBytes.size(), why)) return false;
+            uebertragen(*src, temp, info.width, info.height);
+            return true;
+        };
+        if (!DateiAtomarSchreiben(target, write, reason)) {
+            error = fehlerText("Cannot write metadata to", target, reason);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        error = fehlerText("Cannot copy metadata to", target, e.what());
+    } catch (...) {
+        error = fehlerText("Cannot copy metadata to", target, "unknown error");
+    }
+    return false;
+}
+
+bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const BildMetadaten& md, std::string& error,
+                               const SaveOptions& options) {
+    exivStart();
+    const std::string typ = ImageFileTypeForExtension(file);
+    if (typ.empty()) return SaveImageFile(file, src, error, options);  // reports the unknown type
+    const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
+        if (!DateiBildSchreiben(temp, typ, src, options, why)) return false;
+        auto img = Exiv2::ImageFactory::open(temp.string());
+        if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+        img->readMetadata();
+        setzen(*img, md);
+        img->writeMetadata();
+        return true;
+    };
+    std::string reason;
+    if (!DateiAtomarSchreiben(file, write, reason)) {
+        error = "Cannot save \"" + file.string() + "\": " + reason;
+        return false;
+    }
+    return true;
+}
+
+bool SaveImageFileKeepMetadata(const fs::path& file, const TIEBitmap& src, const fs::path& metadataSource,
+                               std::string& error, const SaveOptions& options) {
+    exivStart();
+    const std::string typ = ImageFileTypeForExtension(file);
+    if (typ.empty()) return SaveImageFile(file, src, error, options);
+    // Read the source first: it may be the file about to be replaced.
+    Exiv2::Image::AutoPtr source;
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (DateiLesen(metadataSource, bytes, reason)) {
+        try {
+            source = oeffnen(bytes);
+        } catch (...) {
+            source.reset();
+        }
+    }
+    if (!source.get()) return SaveImageFile(file, src, error, options);
+    const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
+        if (!DateiBildSchreiben(temp, typ, src, options, why)) return false;
+        uebertragen(*source, temp, src.Width(), src.Height());
+        return true;
+    };
+    if (!DateiAtomarSchreiben(file, write, reason)) {
+        error = "Cannot save \"" + file.string() + "\": " + reason;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,202 @@
+#include "imaging/point/Kacheln.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "imaging/bitmap/BildFilterBasis.h"
+
+namespace {
+
+// Mixes source and base under weight g, in 32 bits (the 16-bit sum always fits).
+template <class S>
+inline S Mische(uint32_t g, S s, S b) {
+    return static_cast<S>((g * s + (65535u - g) * b) / 65535u);
+}
+
+template <class Tag>
+bool StempelFormate(const TIEBitmap& brush, const TIEBitmap& base, const TIEBitmap& zbuffer,
+                    const TIEBitmap& source, const TIEBitmap& output) {
+    return brush.PixelFormat() == ie16g && zbuffer.PixelFormat() == ie16g && base.PixelFormat() == Tag::format &&
+           source.PixelFormat() == Tag::format && output.PixelFormat() == Tag::format;
+}
+
+// One target pixel: blend when the brush weight beats the z-buffer.
+template <class S>
+inline void Stempel(uint16_t g, uint16_t& z, const S* s, const S* b, S* out) {
+    if (z >= g) return;
+    out[0] = Mische<S>(g, s[0], b[0]);
+    out[1] = Mische<S>(g, s[1], b[1]);
+    out[2] = Mische<S>(g, s[2], b[2]);
+    z = g;
+}
+
+template <class Tag>
+void CopyPicPartT(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base,
+                  TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
+    using S = typename Tag::Sample;
+    if (!StempelFormate<Tag>(brush, base, zbuffer, source, output)) return;
+    // The given bounds, never beyond any of the four bitmaps.
+    W = std::min({W, base.Width(), zbuffer.Width(), source.Width(), output.Width()});
+    H = std::min({H, base.Height(), zbuffer.Height(), source.Height(), output.Height()});
+    const int n = brush.Width(), half = n / 2;
+    const int rows = std::min(n, brush.Height());
+    for (int r = 0; r < rows; ++r) {
+        const int ty = y - half + r;
+        if (ty < 0 || ty >= H) continue;
+        const uint16_t* pin = brush.Row<uint16_t>(r);
+        uint16_t* z = zbuffer.Row<uint16_t>(ty);
+        const S* s = source.template Row<S>(ty);
+        const S* b = base.template Row<S>(ty);
+        S* out = output.template Row<S>(ty);
+        const int k0 = std::max(0, half - x), k1 = std::min(n, W - x + half);
+        for (int k = k0; k < k1; ++k) {
+            const int tx = x - half + k;
+            Stempel<S>(pin[k], z[tx], s + 3 * tx, b + 3 * tx, out + 3 * tx);
+        }
+    }
+}
+
+template <class Tag>
+void CopyPicPartdiffT(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht, const TIEBitmap& brush,
+                      const TIEBitmap& base, TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
+    using S = typename Tag::Sample;
+    if (!StempelFormate<Tag>(brush, base, zbuffer, source, output)) return;
+    Ws = std::min(Ws, source.Width());
+    Hs = std::min(Hs, source.Height());
+    Wt = std::min({Wt, base.Width(), zbuffer.Width(), output.Width()});
+    Ht = std::min({Ht, base.Height(), zbuffer.Height(), output.Height()});
+    const int n = brush.Width(), half = n / 2;
+    const int rows = std::min(n, brush.Height());
+    for (int r = 0; r < rows; ++r) {
+        const int ty = yt + half - r, sy = ys + half - r;
+        if (ty < 0 || ty >= Ht || sy < 0 || sy >= Hs) continue;
+        const uint16_t* pin = brush.Row<uint16_t>(r);
+        uint16_t* z = zbuffer.Row<uint16_t>(ty);
+        const S* s = source.template Row<S>(sy);
+        const S* b = base.template Row<S>(ty);
+        S* out = output.template Row<S>(ty);
+        for (int k = 0; k < n; ++k) {
+            const int tx = xt + half - k, sx = xs + half - k;
+            if (tx < 0 || tx >= Wt || sx < 0 || sx >= Ws) continue;
+            Stempel<S>(pin[k], z[tx], s + 3 * sx, b + 3 * tx, out + 3 * tx);
+        }
+    }
+}
+
+// Applies fn(target sample, brush sample) over the tile window of CopyPicPart.
+template <class Fn>
+void PinselFenster(int x, int y, const TIEBitmap& brush, TIEBitmap& target, Fn fn) {
+    if (brush.PixelFormat() != ie16g || target.PixelFormat() != ie16g) return;
+    const int n = brush.Width(), half = n / 2;
+    const int rows = std::min(n, brush.Height());
+    const int W = target.Width(), H = target.Height();
+    for (int r = 0; r < rows; ++r) {
+        const int ty = y - half + r;
+        if (ty < 0 || ty >= H) continue;
+        const uint16_t* pin = brush.Row<uint16_t>(r);
+        uint16_t* t = target.Row<uint16_t>(ty);
+        const int k0 = std::max(0, half - x), k1 = std::min(n, W - x + half);
+        for (int k = k0; k < k1; ++k) fn(t[x - half + k], pin[k]);
+    }
+}
+
+}  // namespace
+
+void CopyPicPart(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base, TIEBitmap& zbuffer,
+                 const TIEBitmap& source, TIEBitmap& output) {
+    if (output.PixelFormat() == ie48RGB) CopyPicPart48(x, y, W, H, brush, base, zbuffer, source, output);
+    else CopyPicPart24(x, y, W, H, brush, base, zbuffer, source, output);
+}
+
+void CopyPicPart24(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base, TIEBitmap& zbuffer,
+                   const TIEBitmap& source, TIEBitmap& output) {
+    CopyPicPartT<FormatTag<ie24RGB>>(x, y, W, H, brush, base, zbuffer, source, output);
+}
+
+void CopyPicPart48(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base, TIEBitmap& zbuffer,
+                   const TIEBitmap& source, TIEBitmap& output) {
+    CopyPicPartT<FormatTag<ie48RGB>>(x, y, W, H, brush, base, zbuffer, source, output);
+}
+
+void CopyPicPartdiff(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht, const TIEBitmap& brush,
+                     const TIEBitmap& base, TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
+    if (output.PixelFormat() == ie48RGB)
+        CopyPicPartdiff48(xs, ys, xt, yt, Ws, Hs, Wt, Ht, brush, base, zbuffer, source, output);
+    else
+        CopyPicPartdiff24(xs, ys, xt, yt, Ws, Hs, Wt, Ht, brush, base, zbuffer, source, output);
+}
+
+void CopyPicPartdiff24(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht, const TIEBitmap& brush,
+                       const TIEBitmap& base, TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
+    CopyPicPartdiffT<FormatTag<ie24RGB>>(xs, ys, xt, yt, Ws, Hs, Wt, Ht, brush, base, zbuffer, source, output);
+}
+
+void CopyPicPartdiff48(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht, const TIEBitmap& brush,
+                       const TIEBitmap& base, TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
+    CopyPicPartdiffT<FormatTag<ie48RGB>>(xs, ys, xt, yt, Ws, Hs, Wt, Ht, brush, base, zbuffer, source, output);
+}
+
+void setPicPart16g(int x, int y, const TIEBitmap& brush, TIEBitmap& target) {
+    PinselFenster(x, y, brush, target, [](uint16_t& t, uint16_t p) { t = std::max(t, p); });
+}
+
+void setPicPart16g(int x, int y, const TIEBitmap& brush, TIEBitmap& target, int c) {
+    const int half = brush.Width() / 2;
+    if (brush.PixelFormat() != ie16g || half >= brush.Height()) return;
+    const int64_t e = brush.Row<uint16_t>(half)[half];
+    if (e == 0) return;
+    PinselFenster(x, y, brush, target, [&](uint16_t& t, uint16_t p) {
+        const int64_t v = std::clamp<int64_t>(static_cast<int64_t>(c) * p / e, 0, 65535);
+        if (v > t) t = static_cast<uint16_t>(v);
+    });
+}
+
+float FPixelVarianzEstim(const TIEBitmap& image) {
+    const TIEPixelFormat f = image.PixelFormat();
+    if (f != ie24RGB && f != ie48RGB && f != ie16g && f != ie8g) return 0.0f;
+    const int W = image.Width(), H = image.Height();
+    const int step = std::max(1, H / 30);
+    const bool rechnen = f == ie24RGB && W >= 4;
+    float summe = 0.0f;
+    int zeilen = 0;
+    for (int y = 0; y < H; y += step) {
+        if (rechnen) {
+            const uint8_t* p = image.ScanLine(y);  // B, G, R
+            const int n = W - 2;
+            double s = 0, q = 0;
+            for (int pass = 0; pass < 2; ++pass) {
+                const double mittel = s / n;
+                for (int i = 0; i < n; ++i) {
+                    const uint8_t* a = p + 3 * i;
+                    const uint8_t* b = a + 3;
+                    const int d = (2 * std::abs(b[1] - a[1]) + std::abs(b[2] - a[2])) / 3;
+                    if (pass == 0) s += d;
+                    else q += (d - mittel) * (d - mittel);
+                }
+            }
+            summe += static_cast<float>(q / (n - 1));
+        }
+        ++zeilen;
+        BildFilterProgress(y, H);
+    }
+    return rechnen && zeilen > 0 ? summe / static_cast<float>(zeilen) : 0.0f;
+}
+
+int FarbMittel(const TIEBitmap& image) {
+    if (image.PixelFormat() != ie24RGB || image.IsEmpty()) return 0;
+    const int W = image.Width(), H = image.Height();
+    // Whole-image sums in 64 bits: float sums stop counting on camera-size images.
+    int64_t sr = 0, sg = 0, sb = 0;
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* p = image.ScanLine(y);
+        for (int x = 0; x < W; ++x, p += 3) {
+            sb += p[0];
+            sg += p[1];
+            sr += p[2];
+        }
+        BildFilterProgress(y, H);
+    }
+    const int64_t n = static_cast<int64_t>(W) * H;
+    return static_cast<int>(sr / n + 256 * (sg / n) + 65536 * (sb / n));
+}

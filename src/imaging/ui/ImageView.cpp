@@ -1,0 +1,257 @@
+#include "imaging/ui/ImageView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "imaging/view/BildAnsicht.h"
+
+namespace {
+
+template <class Fn>
+QImage convertRows(const TIEBitmap& b, QImage::Format format, Fn&& row) {
+    QImage img(b.Width(), b.Height(), format);
+    if (img.isNull()) return img;
+    for (int y = 0; y < b.Height(); ++y) row(b.ScanLine(y), img.scanLine(y));
+    return img;
+}
+
+}  // namespace
+
+QImage bitmapToQImage(const TIEBitmap& b) {
+    if (b.IsEmpty()) return {};
+    const int w = b.Width();
+    switch (b.PixelFormat()) {
+    case ie24RGB:
+        return convertRows(b, QImage::Format_BGR888,
+                           [w](const uint8_t* s, uint8_t* d) { std::memcpy(d, s, 3 * size_t(w)); });
+    case ie48RGB:
+        return convertRows(b, QImage::Format_RGB888, [w](const uint8_t* s, uint8_t* d) {
+            const uint16_t* p = reinterpret_cast<const uint16_t*>(s);
+            for (int i = 0; i < 3 * w; ++i) d[i] = static_cast<uint8_t>(p[i] >> 8);
+        });
+    case ie8g:
+    case ie8p:
+        return convertRows(b, QImage::Format_Grayscale8,
+                           [w](const uint8_t* s, uint8_t* d) { std::memcpy(d, s, size_t(w)); });
+    case ie16g:
+        return convertRows(b, QImage::Format_Grayscale8, [w](const uint8_t* s, uint8_t* d) {
+            const uint16_t* p = reinterpret_cast<const uint16_t*>(s);
+            for (int i = 0; i < w; ++i) d[i] = static_cast<uint8_t>(p[i] >> 8);
+        });
+    case ie32f:
+        return convertRows(b, QImage::Format_Grayscale8, [w](const uint8_t* s, uint8_t* d) {
+            const float* p = reinterpret_cast<const float*>(s);
+            for (int i = 0; i < w; ++i) {
+                const float v = std::isfinite(p[i]) ? std::clamp(p[i], 0.0f, 1.0f) : 0.0f;
+                d[i] = static_cast<uint8_t>(v * 255.0f + 0.5f);
+            }
+        });
+    case ie1g: {
+        QImage img = convertRows(b, QImage::Format_Mono, [w](const uint8_t* s, uint8_t* d) {
+            std::memcpy(d, s, (size_t(w) + 7) / 8);
+        });
+        img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        return img;
+    }
+    case ie32RGB:
+        return convertRows(b, QImage::Format_RGB32,
+                           [w](const uint8_t* s, uint8_t* d) { std::memcpy(d, s, 4 * size_t(w)); });
+    default: {
+        // CMYK, Lab: show the first byte of each pixel as grey.
+        const int bpp = std::max(1, BitsPerPixel(b.PixelFormat()) / 8);
+        return convertRows(b, QImage::Format_Grayscale8, [w, bpp](const uint8_t* s, uint8_t* d) {
+            for (int i = 0; i < w; ++i) d[i] = s[i * bpp];
+        });
+    }
+    }
+}
+
+ImageView::ImageView(BildAnsicht* model, QWidget* parent) : QAbstractScrollArea(parent), model_(model) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setFrameShape(QFrame::StyledPanel);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(80, 60);
+}
+
+double ImageView::zoom() const { return model_->Zoom(); }
+int ImageView::viewX() const { return model_->ViewX(); }
+int ImageView::viewY() const { return model_->ViewY(); }
+
+void ImageView::setZoom(double zoom) {
+    model_->SetZoom(zoom);
+    updateScrollBars();
+    viewport()->update();
+    Q_EMIT viewChange();
+}
+
+void ImageView::setViewXY(int x, int y) {
+    model_->SetViewXY(x, y);
+    updateScrollBars();
+    viewport()->update();
+    Q_EMIT viewChange();
+}
+
+void ImageView::fit() {
+    model_->SetClientSize(viewport()->width(), viewport()->height());
+    model_->Fit();
+    updateScrollBars();
+    // The scroll bars may have taken room: fit again to the final client area.
+    model_->SetClientSize(viewport()->width(), viewport()->height());
+    model_->Fit();
+    updateScrollBars();
+    viewport()->update();
+    Q_EMIT viewChange();
+}
+
+void ImageView::refresh() {
+    model_->SetClientSize(viewport()->width(), viewport()->height());
+    updateScrollBars();
+    viewport()->update();
+}
+
+const QImage& ImageView::displayImage() {
+    updateCache();
+    return cache_;
+}
+
+void ImageView::updateCache() {
+    if (cacheVersion_ == model_->Version()) return;
+    cache_ = bitmapToQImage(model_->IEBitmap());
+    cacheVersion_ = model_->Version();
+    scaled_ = QImage();
+    scaledVersion_ = 0;
+}
+
+void ImageView::updateScrollBars() {
+    syncingBars_ = true;
+    horizontalScrollBar()->setRange(0, model_->MaxViewX());
+    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
+    horizontalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setValue(model_->ViewX());
+    verticalScrollBar()->setRange(0, model_->MaxViewY());
+    verticalScrollBar()->setPageStep(std::max(1, viewport()->height()));
+    verticalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setValue(model_->ViewY());
+    syncingBars_ = false;
+}
+
+void ImageView::scrollContentsBy(int, int) {
+    if (syncingBars_) return;
+    model_->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    viewport()->update();
+    Q_EMIT viewChange();
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const QRect client = viewport()->rect();
+    p.fillRect(client, palette().color(QPalette::Mid));
+    if (model_->HasImage()) {
+        updateCache();
+        model_->SetClientSize(client.width(), client.height());
+        const int ex = model_->ExtentX(), ey = model_->ExtentY();
+        const QRect target(model_->OffsetX() - model_->ViewX(), model_->OffsetY() - model_->ViewY(), ex, ey);
+        const QRect visible = target.intersected(client);
+        if (!visible.isEmpty() && !cache_.isNull()) {
+            if (model_->Zoom() < 100.0) {
+                // Reduced view: scale once per zoom with smoothing, then draw 1:1.
+                if (scaledVersion_ != cacheVersion_ || scaledSize_ != QSize(ex, ey)) {
+                    scaled_ = cache_.scaled(std::max(1, ex), std::max(1, ey), Qt::IgnoreAspectRatio,
+                                            Qt::SmoothTransformation);
+                    scaledVersion_ = cacheVersion_;
+                    scaledSize_ = QSize(ex, ey);
+                }
+                p.drawImage(visible.topLeft(), scaled_, visible.translated(-target.topLeft()));
+            } else {
+                // Enlarged: draw only the source pixels that are visible, without smoothing.
+                const double f = model_->Zoom() / 100.0;
+                const int sx0 = static_cast<int>(std::floor((visible.left() - target.left()) / f));
+                const int sy0 = static_cast<int>(std::floor((visible.top() - target.top()) / f));
+                const int sx1 = std::min(cache_.width(), static_cast<int>(std::ceil((visible.right() + 1 - target.left()) / f)));
+                const int sy1 = std::min(cache_.height(), static_cast<int>(std::ceil((visible.bottom() + 1 - target.top()) / f)));
+                const QRectF src(sx0, sy0, sx1 - sx0, sy1 - sy0);
+                const QRectF dst(target.left() + sx0 * f, target.top() + sy0 * f, (sx1 - sx0) * f, (sy1 - sy0) * f);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                p.drawImage(dst, cache_, src);
+            }
+        }
+        const auto& sel = model_->Auswahl();
+        if (!sel.IsEmpty()) {
+            QPen pen(Qt::white, 1, Qt::DashLine);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(model_->XBmp2Scr(sel.x1), model_->YBmp2Scr(sel.y1),
+                              (sel.x2 - sel.x1) * model_->Zoom() / 100.0, (sel.y2 - sel.y1) * model_->Zoom() / 100.0));
+        }
+    }
+    p.end();
+    Q_EMIT painted();
+}
+
+void ImageView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    model_->SetClientSize(viewport()->width(), viewport()->height());
+    updateScrollBars();
+}
+
+void ImageView::wheelEvent(QWheelEvent* event) {
+    if (!model_->HasImage()) return;
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0) return;
+    const double factor = std::pow(1.25, steps);
+    const QPoint pos = event->position().toPoint();
+    model_->SetClientSize(viewport()->width(), viewport()->height());
+    model_->ZoomAt(model_->Zoom() * factor, pos.x(), pos.y());
+    updateScrollBars();
+    viewport()->update();
+    event->accept();
+    Q_EMIT viewChange();
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton || (panLeft_ && event->button() == Qt::LeftButton)) {
+        panning_ = true;
+        panStart_ = event->position().toPoint();
+        panViewX_ = model_->ViewX();
+        panViewY_ = model_->ViewY();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (panning_) {
+        const QPoint d = pos - panStart_;
+        const int nx = panViewX_ - d.x(), ny = panViewY_ - d.y();
+        if (nx != model_->ViewX() || ny != model_->ViewY()) setViewXY(nx, ny);
+    }
+    Q_EMIT mouseMoved(pos.x(), pos.y());
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+    if (panning_) {
+        panning_ = false;
+        viewport()->unsetCursor();
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    Q_EMIT viewDoubleClicked();
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void ImageView::enterEvent(QEnterEvent* event) {
+    Q_EMIT mouseEntered();
+    QAbstractScrollArea::enterEvent(event);
+}

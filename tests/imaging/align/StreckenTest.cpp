@@ -1,0 +1,124 @@
+#include "imaging/align/Strecken.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "AusrichtenTestHilfen.h"
+
+namespace {
+
+bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
+    return true;
+}
+
+TIEBitmap Grau(int w, int h) {
+    TIEBitmap rgb = ausrichten_test::Textur(w, h, 3);
+    TIEBitmap g(w, h, ie8g);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) g.ScanLine(y)[x] = rgb.ScanLine(y)[3 * x];
+    return g;
+}
+
+TEST(Strecken, MagniBilinInterpolatesBetweenFirstAndLastPixels) {
+    TIEBitmap src(2, 2, ie8g);
+    src.ScanLine(0)[0] = 10; src.ScanLine(0)[1] = 20;
+    src.ScanLine(1)[0] = 30; src.ScanLine(1)[1] = 40;
+    TIEBitmap out;
+    BitmapMagniBilin(src, out, 3, 3);
+    const int want[3][3] = {{10, 15, 20}, {20, 25, 30}, {30, 35, 40}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(out.ScanLine(y)[x], want[y][x]);
+
+    TIEBitmap c(2, 1, ie24RGB), cw(2, 1, ie48RGB);
+    c.ScanLine(0)[0] = 0; c.ScanLine(0)[3] = 101;  // B of both pixels
+    c.ScanLine(0)[2] = 9; c.ScanLine(0)[5] = 9;    // R constant
+    cw.Row<uint16_t>(0)[1] = 1; cw.Row<uint16_t>(0)[4] = 4;
+    TIEBitmap co, cwo;
+    BitmapMagni_08Bilin(c, co, 3, 2);
+    BitmapMagni_16Bilin(cw, cwo, 4, 2);
+    EXPECT_EQ(co.ScanLine(1)[3], 50);  // floor(101 * 0.5)
+    EXPECT_EQ(co.ScanLine(1)[5], 9);
+    EXPECT_EQ(cwo.Row<uint16_t>(1)[4], 2);  // G at 1/3: floor(1 + 3 / 3)
+}
+
+TEST(Strecken, MagniBilinCopiesWhatItDoesNotEnlarge) {
+    TIEBitmap g = Grau(5, 4);
+    TIEBitmap f(3, 3, ie32f), b(9, 9, ie1g);
+    f.Fill(0.5);
+    b.Pixels_ie1g(4, 4, true);
+    for (const TIEBitmap* src : {&g, &f, &b}) {
+        TIEBitmap out;
+        const int h = src->Height();
+        BitmapMagniBilin(*src, out, src->Width(), h + 3);  // width does not grow
+        EXPECT_TRUE(Gleich(out, *src));
+        BitmapMagniBilin(*src, out, 1.0f);
+        EXPECT_TRUE(Gleich(out, *src));
+    }
+    BitmapMagniBilin(f, g, 6, 6);
+    EXPECT_TRUE(Gleich(g, f));
+
+    TIEBitmap keep = Grau(4, 4), before;
+    before.Assign(keep);
+    BitmapMini_24Bilin(f, keep, 2, 2);
+    BitmapMini_48Bilin(f, keep, 2, 2);
+    EXPECT_TRUE(Gleich(keep, before));
+}
+
+TEST(Strecken, PositiveStretchCutsTheSmallerHalfLeftAndTop) {
+    const TIEBitmap src = Grau(100, 100);
+    TIEBitmap out, big;
+    BitmapStretchContent(src, out, 3, 3);
+    BitmapMagniBilin(src, big, 103, 103);
+    ASSERT_EQ(out.Width(), 100);
+    ASSERT_EQ(out.Height(), 100);
+    EXPECT_TRUE(Gleich(out, ausrichten_test::Ausschnitt(big, 1, 1, 100, 100)));
+
+    TIEBitmap in;  // in place and the float form give the same
+    in.Assign(src);
+    BitmapStretchContentS(in, 1.03f);
+    EXPECT_TRUE(Gleich(in, out));
+}
+
+TEST(Strecken, NegativeStretchPadsMirroredColumnsAndRows) {
+    const TIEBitmap src = Grau(100, 100);
+    TIEBitmap out, small;
+    BitmapStretchContent(src, out, -3, -3);
+    small.Assign(src);
+    small.Resample(97, 97, TResampleFilter::Bilinear);
+    ASSERT_EQ(out.Width(), 100);
+    // Output index -> index in the 97-pixel content: one mirrored at the start (no repeat),
+    // two at the end (the first repeats the edge).
+    auto map = [](int i) { return i == 0 ? 1 : i <= 97 ? i - 1 : i == 98 ? 96 : 95; };
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ(out.ScanLine(y)[x], small.ScanLine(map(y))[map(x)]) << x << "," << y;
+}
+
+TEST(Strecken, OneBitUsesTheBitmapResample) {
+    TIEBitmap src(40, 30, ie1g);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) src.Pixels_ie1g(x, y, ((x / 3) + (y / 4)) % 2 == 0);
+    TIEBitmap out, big;
+    BitmapStretchContent(src, out, 2, 2);
+    big.Assign(src);
+    big.Resample(42, 32, TResampleFilter::Bilinear);
+    EXPECT_TRUE(Gleich(out, ausrichten_test::Ausschnitt(big, 1, 1, 40, 30)));
+}
+
+TEST(Strecken, ZeroOrOneAxisStretchLeavesTheContent) {
+    const TIEBitmap src = Grau(30, 20);
+    for (auto [dx, dy] : {std::pair{0, 0}, {4, 0}, {0, 3}}) {
+        TIEBitmap out;
+        BitmapStretchContent(src, out, dx, dy);
+        EXPECT_TRUE(Gleich(out, src)) << dx << "," << dy;
+    }
+    TIEBitmap out;
+    BitmapStretchContent(src, out, 1.0f);
+    EXPECT_TRUE(Gleich(out, src));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "imaging/point/Kacheln.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PunktFixtures.h"
+
+using namespace punkt_test;
+
+namespace {
+
+// n x n ie16g brush with weight w everywhere, or a given table.
+TIEBitmap Pinsel(int n, uint16_t w) {
+    TIEBitmap b(n, n, ie16g);
+    b.Fill(w);
+    return b;
+}
+TIEBitmap Pinsel(const std::vector<std::vector<int>>& rows) {
+    TIEBitmap b(static_cast<int>(rows.size()), static_cast<int>(rows.size()), ie16g);
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) b.Row<uint16_t>(y)[x] = static_cast<uint16_t>(rows[y][x]);
+    return b;
+}
+TIEBitmap Flach(TIEPixelFormat f, int w, int h, RGB c) {
+    TIEBitmap b(w, h, f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) SetRGB(b, x, y, c);
+    return b;
+}
+
+// A stamp scene: source S, base B, output starting as the base, empty z-buffer.
+struct Szene {
+    TIEBitmap quelle, basis, ausgabe, z;
+    Szene(TIEPixelFormat f, int w, int h, RGB s, RGB b)
+        : quelle(Flach(f, w, h, s)), basis(Flach(f, w, h, b)), ausgabe(Flach(f, w, h, b)), z(w, h, ie16g) {}
+    void stamp(int x, int y, const TIEBitmap& pinsel) {
+        CopyPicPart(x, y, ausgabe.Width(), ausgabe.Height(), pinsel, basis, z, quelle, ausgabe);
+    }
+};
+
+}  // namespace
+
+TEST(Kacheln, BlendRuleByWeightAndDepth) {
+    struct Case { TIEPixelFormat f; uint16_t g; RGB s, b, want; };
+    const Case cases[] = {
+        {ie24RGB, 32768, {200, 200, 200}, {100, 100, 100}, {150, 150, 150}},
+        {ie24RGB, 65535, {1, 2, 3}, {250, 250, 250}, {1, 2, 3}},
+        {ie24RGB, 0, {1, 2, 3}, {250, 240, 230}, {250, 240, 230}},
+        {ie48RGB, 32768, {65535, 0, 1000}, {0, 65535, 3000}, {32768, 32767, 1999}},
+        {ie48RGB, 65535, {65535, 12345, 1}, {0, 0, 0}, {65535, 12345, 1}},
+    };
+    for (const auto& c : cases) {
+        Szene sz(c.f, 3, 3, c.s, c.b);
+        sz.stamp(1, 1, Pinsel(3, c.g));
+        EXPECT_EQ(GetRGB(sz.ausgabe, 1, 1), c.want) << c.f << " g=" << c.g;
+        EXPECT_EQ(sz.z.Pixel_ie16g(1, 1), c.g);
+    }
+}
+
+TEST(Kacheln, RepeatedStampsTakeTheStrongestWeightNeverASum) {
+    Szene sz(ie24RGB, 3, 3, {200, 200, 200}, {100, 100, 100});
+    sz.stamp(1, 1, Pinsel(1, 32768));
+    sz.stamp(1, 1, Pinsel(1, 32768));
+    EXPECT_EQ(GetRGB(sz.ausgabe, 1, 1), (RGB{150, 150, 150}));
+    sz.stamp(1, 1, Pinsel(1, 100));  // weaker: no change
+    EXPECT_EQ(GetRGB(sz.ausgabe, 1, 1), (RGB{150, 150, 150}));
+    EXPECT_EQ(sz.z.Pixel_ie16g(1, 1), 32768);
+    sz.stamp(1, 1, Pinsel(1, 65535));  // stronger: from the base again, not from the output
+    EXPECT_EQ(GetRGB(sz.ausgabe, 1, 1), (RGB{200, 200, 200}));
+}
+
+TEST(Kacheln, CopyPicPartClipsAtTheImageEdgeAndPlacesTheTileUpright) {
+    // A brush with one strong corner: tile (r, k) sits at (x - half + k, y - half + r).
+    const TIEBitmap pinsel = Pinsel({{65535, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    Szene sz(ie24RGB, 3, 3, {9, 9, 9}, {0, 0, 0});
+    sz.stamp(2, 2, pinsel);
+    EXPECT_EQ(GetRGB(sz.ausgabe, 1, 1), (RGB{9, 9, 9}));
+    // Centre at the corner: three quarters of the tile fall outside and are skipped.
+    Szene rand(ie24RGB, 3, 3, {9, 9, 9}, {0, 0, 0});
+    rand.stamp(0, 0, Pinsel(3, 65535));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(GetRGB(rand.ausgabe, x, y)[0], (x <= 1 && y <= 1) ? 9 : 0) << x << "," << y;
+}
+
+TEST(Kacheln, CopyPicPartStaysInsideBitmapsSmallerThanTheBounds) {
+    Szene sz(ie24RGB, 2, 2, {9, 9, 9}, {0, 0, 0});
+    // Bounds larger than the bitmaps and a zbuffer of the wrong format.
+    CopyPicPart(1, 1, 50, 50, Pinsel(5, 65535), sz.basis, sz.z, sz.quelle, sz.ausgabe);
+    EXPECT_EQ(GetRGB(sz.ausgabe, 1, 1), (RGB{9, 9, 9}));
+    TIEBitmap z8(2, 2, ie8g);
+    Szene falsch(ie24RGB, 2, 2, {9, 9, 9}, {0, 0, 0});
+    CopyPicPart(1, 1, 2, 2, Pinsel(3, 65535), falsch.basis, z8, falsch.quelle, falsch.ausgabe);
+    EXPECT_EQ(GetRGB(falsch.ausgabe, 1, 1), (RGB{0, 0, 0}));
+}
+
+TEST(Kacheln, CopyPicPartdiffReadsTheSourceAtAnOffsetMirrored) {
+    // Source 4 x 1 with distinct reds; target 3 x 3.
+    TIEBitmap quelle = Farbe(ie24RGB, {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}});
+    TIEBitmap basis = Flach(ie24RGB, 3, 3, {0, 0, 0});
+    TIEBitmap aus = Flach(ie24RGB, 3, 3, {0, 0, 0});
+    TIEBitmap z(3, 3, ie16g);
+    // Only tile (r, k) = (1, 0) is set: target (xt + 1, yt), source (xs + 1, ys).
+    const TIEBitmap pinsel = Pinsel({{0, 0, 0}, {65535, 0, 0}, {0, 0, 0}});
+    CopyPicPartdiff(2, 0, 0, 1, 4, 1, 3, 3, pinsel, basis, z, quelle, aus);
+    EXPECT_EQ(GetRGB(aus, 1, 1), (RGB{40, 0, 0}));
+    EXPECT_EQ(z.Pixel_ie16g(1, 1), 65535);
+}
+
+TEST(Kacheln, CopyPicPartdiffClipsBySourceEvenWhenTheTargetIsInside) {
+    TIEBitmap quelle = Flach(ie48RGB, 2, 2, {1000, 1000, 1000});
+    TIEBitmap basis = Flach(ie48RGB, 5, 5, {0, 0, 0});
+    TIEBitmap aus = Flach(ie48RGB, 5, 5, {0, 0, 0});
+    TIEBitmap z(5, 5, ie16g);
+    // Source centre (0, 0): only offsets that keep the source at x, y >= 0 are used.
+    CopyPicPartdiff(0, 0, 2, 2, 2, 2, 5, 5, Pinsel(3, 65535), basis, z, quelle, aus);
+    int gestempelt = 0;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            if (GetRGB(aus, x, y)[0] == 1000) {
+                ++gestempelt;
+                EXPECT_TRUE(x >= 2 && x <= 3 && y >= 2 && y <= 3) << x << "," << y;
+            }
+    EXPECT_EQ(gestempelt, 4);
+}
+
+TEST(Kacheln, SetPicPart16gStampsAMaximum) {
+    TIEBitmap ziel(3, 3, ie16g);
+    ziel.Fill(500);
+    const TIEBitmap pinsel = Pinsel({{100, 200, 100}, {200, 1000, 200}, {100, 200, 700}});
+    setPicPart16g(1, 1, pinsel, ziel);
+    EXPECT_EQ(ziel.Pixel_ie16g(1, 1), 1000);
+    EXPECT_EQ(ziel.Pixel_ie16g(0, 0), 500);
+    EXPECT_EQ(ziel.Pixel_ie16g(2, 2), 700);
+
+    // With a level: c * brush / centre, here 3000 * v / 1000.
+    TIEBitmap ziel2(3, 3, ie16g);
+    ziel2.Fill(500);
+    setPicPart16g(0, 0, pinsel, ziel2, 3000);
+    EXPECT_EQ(ziel2.Pixel_ie16g(0, 0), 3000);  // tile centre
+    EXPECT_EQ(ziel2.Pixel_ie16g(1, 0), 600);   // 3000 * 200 / 1000
+    EXPECT_EQ(ziel2.Pixel_ie16g(1, 1), 2100);  // 3000 * 700 / 1000
+    EXPECT_EQ(ziel2.Pixel_ie16g(2, 2), 500);   // outside the tile
+
+    // A zero centre would divide by zero: nothing is stamped.
+    TIEBitmap ziel3(3, 3, ie16g);
+    setPicPart16g(1, 1, Pinsel({{9, 9, 9}, {9, 0, 9}, {9, 9, 9}}), ziel3, 100);
+    EXPECT_EQ(ziel3.Pixel_ie16g(0, 0), 0);
+}
+
+TEST(Kacheln, FarbMittel) {
+    TIEBitmap img = Flach(ie24RGB, 3, 2, {10, 20, 30});
+    EXPECT_EQ(FarbMittel(img), 10 + 20 * 256 + 30 * 65536);
+    EXPECT_EQ(FarbMittel(Farbe(ie24RGB, {{0, 0, 0}, {255, 1, 3}})), 127 + 0 * 256 + 1 * 65536);
+    EXPECT_EQ(FarbMittel(Grau(ie8g, {1, 2})), 0);
+    EXPECT_EQ(FarbMittel(TIEBitmap()), 0);
+    // A million pixels: a single-precision sum would give 76 for 77.
+    TIEBitmap gross(1000, 1000, ie24RGB);
+    gross.Fill(77 | (123 << 8) | (201 << 16));
+    EXPECT_EQ(FarbMittel(gross), 77 + 123 * 256 + 201 * 65536);
+}
+
+TEST(Kacheln, FPixelVarianzEstim) {
+    // One row; G = 0, 0, 30, 30, 30 gives differences d = 0, 20, 0 (the last pair unused),
+    // their sample variance is 400 / 3.
+    TIEBitmap img = Farbe(ie24RGB, {{0, 0, 7}, {0, 0, 99}, {0, 30, 3}, {0, 30, 250}, {0, 30, 0}});
+    EXPECT_NEAR(FPixelVarianzEstim(img), 400.0 / 3.0, 1e-3);
+    // Blue does not count, nor does the last pixel.
+    SetRGB(img, 4, 0, {0, 255, 0});
+    EXPECT_NEAR(FPixelVarianzEstim(img), 400.0 / 3.0, 1e-3);
+
+    EXPECT_EQ(FPixelVarianzEstim(Flach(ie24RGB, 8, 8, {50, 60, 70})), 0.0f);
+    EXPECT_EQ(FPixelVarianzEstim(Flach(ie48RGB, 8, 8, {0, 65535, 0})), 0.0f);
+    EXPECT_EQ(FPixelVarianzEstim(Flach(ie24RGB, 3, 3, {0, 0, 0})), 0.0f);  // too narrow
+}

@@ -1,0 +1,12 @@
+#include "support/HeadlessHost.h"
+
+void HeadlessHost::processMessages() {
+    ++pumpen;
+    if (beimPumpen) beimPumpen(pumpen);
+}
+
+bool HeadlessHost::messageBox(MessageKind kind, const std::string& title, const std::string& text,
+                              bool defaultAnswer) {
+    meldungen.push_back({kind, title, text});
+    return defaultAnswer;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A host without windows: two view models, and a record of what it was told. Used by tests
+// and by runs started without the main window.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/BrivelHost.h"
+#include "imaging/view/BildAnsicht.h"
+
+class HeadlessHost : public BrivelHost {
+public:
+    struct Meldung {
+        MessageKind kind;
+        std::string title, text;
+    };
+
+    void processMessages() override;
+    void setInfoLinksText(const std::string& text) override { infoLinks = text; }
+    void setInfoLinksColor(unsigned color) override { infoLinksFarbe = color; }
+    bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
+                    bool defaultAnswer) override;
+
+    BildAnsicht* viewLinks() override { return &links; }
+    BildAnsicht* viewRechts() override { return &rechts; }
+    void setNameLinks(const std::string& text) override { nameLinks = text; }
+    void setProgress(int value) override { fortschritt.push_back(value); }
+    int coreCount() const override { return kerne > 0 ? kerne : BrivelHost::coreCount(); }
+    void setSaveDialogRechtsFolder(const std::string& folder) override { speicherOrdnerRechts = folder; }
+
+    BildAnsicht links, rechts;
+    std::string infoLinks, nameLinks, speicherOrdnerRechts;
+    unsigned infoLinksFarbe = 0;
+    std::vector<int> fortschritt;
+    std::vector<Meldung> meldungen;
+    int kerne = 0;       // 0: the machine's core count
+    int pumpen = 0;      // how often events were processed
+    // Called on every processMessages, e.g. to press Esc at a chosen moment.
+    std::function<void(int)> beimPumpen;
+};
