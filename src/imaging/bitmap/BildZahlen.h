@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/TIEBitmap.h"
+#include "imaging/bitmap/TIEBitmap.h"
 
 // Platform colour value 0x00BBGGRR (red in the low byte).
 using TColor = int32_t;
