@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "imaging/align/AusrichtenScale.h"
-#include "imaging/align/AusrichtenShift.h"
-#include "imaging/io/BildDatei.h"
 #include "PcbPaar.h"
 #include "imaging/align/AusrichtenMTB.h"
-#include "imaging/bitmap/Skalierung.h"
+#include "imaging/align/AusrichtenScale.h"
+#include "imaging/align/AusrichtenShift.h"
 #include "imaging/align/Strecken.h"
+#include "imaging/bitmap/Skalierung.h"
+#include "imaging/io/BildDatei.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ bool FramesDa(benchmark::State& state) {
 void BM_ShiftPyrMTB(benchmark::State& state) {
     if (!FramesDa(state)) return;
     const Paar& p = Frames();
-    for (auto _ : state) benchmark::DoNotOptimize(BitmapsGetShiftPyrMTB(p.a, p.b, static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BitmapsGetShiftPyrMTB(p.a, p.b, static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ShiftPyrMTB)->Arg(20)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond);
 
@@ -43,7 +44,8 @@ void BM_MTBShiftPyrSearch(benchmark::State& state) {
     TIEBitmap ma, mb;
     BitmapMTBBinaer(p.a, ma);
     BitmapMTBBinaer(p.b, mb);
-    for (auto _ : state) benchmark::DoNotOptimize(BitmapsGetMTBShiftPyr(ma, mb, static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BitmapsGetMTBShiftPyr(ma, mb, static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_MTBShiftPyrSearch)->Arg(20)->Arg(90)->Unit(benchmark::kMillisecond);
 
@@ -60,7 +62,8 @@ void BM_MTBShiftLevel(benchmark::State& state) {
         PyramidHalbieren(lb, TResampleFilter::NearestNeighbour);
     }
     const int reach = level == 4 ? 20 : level == 3 ? 6 : level == 0 ? 1 : 2;
-    for (auto _ : state) benchmark::DoNotOptimize(BitmapsGetMTBShiftvoll(la, lb, -reach, reach, -reach, reach));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BitmapsGetMTBShiftvoll(la, lb, -reach, reach, -reach, reach));
 }
 BENCHMARK(BM_MTBShiftLevel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
@@ -78,7 +81,8 @@ void BM_MTBScaleScanFull(benchmark::State& state) {
     TIEBitmap ma, mb;
     BitmapMTBBinaer(p.a, ma);
     BitmapMTBBinaer(p.b, mb);
-    for (auto _ : state) benchmark::DoNotOptimize(BitmapsGetMTBScaleDiff01(ma, mb, -3, 3, false, 1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BitmapsGetMTBScaleDiff01(ma, mb, -3, 3, false, 1));
 }
 BENCHMARK(BM_MTBScaleScanFull)->Unit(benchmark::kMillisecond);
 
@@ -88,7 +92,8 @@ void BM_StretchContentColour(benchmark::State& state) {
     const Paar& p = Frames();
     for (auto _ : state) {
         TIEBitmap out;
-        BitmapStretchContent(p.a, out, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        BitmapStretchContent(p.a, out, static_cast<int>(state.range(0)),
+                             static_cast<int>(state.range(1)));
         benchmark::DoNotOptimize(out.ScanLine(0));
     }
 }

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <random>
 
-#include "imaging/filter/FilterBox.h"
-#include "imaging/filter/FilterGauss.h"
 #include "imaging/bitmap/Skalierung.h"
 #include "imaging/bitmap/TIEBitmap.h"
+#include "imaging/filter/FilterBox.h"
+#include "imaging/filter/FilterGauss.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ const TIEBitmap& Bild(TIEPixelFormat f) {
 }
 
 void Megapixel(benchmark::State& state) {
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kW) * kH * state.iterations() / 1e6,
-                                                benchmark::Counter::kIsRate);
+    state.counters["MP/s"] = benchmark::Counter(
+        static_cast<double>(kW) * kH * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_GaussFlo(benchmark::State& state) {

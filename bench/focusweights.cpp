@@ -7,12 +7,12 @@
 #include <random>
 #include <string>
 
+#include "PcbPaar.h"
 #include "focus/ScaleDiffTasks.h"
 #include "focus/TFokusparaBild.h"
 #include "foundation/TThreadPool.h"
 #include "imaging/align/AusrichtenScale.h"
 #include "imaging/io/BildDatei.h"
-#include "PcbPaar.h"
 
 namespace {
 

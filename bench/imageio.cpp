@@ -21,7 +21,8 @@ const fs::path jpegFile = fs::path(BRIVEL_DATA_DIR) / "pcb" / "pcb_001.jpg";
 
 // A scratch folder removed when the program ends.
 struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("brivel_bench_imageio_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("brivel_bench_imageio_" + std::to_string(::getpid()));
     Scratch() { fs::create_directories(dir); }
     ~Scratch() {
         std::error_code ec;
@@ -44,7 +45,8 @@ const TIEBitmap& bild48() {
         for (int y = 0; y < src.Height(); ++y)
             for (int x = 0; x < src.Width(); ++x)
                 for (int c = 0; c < 3; ++c)
-                    wide.Row<uint16_t>(y)[3 * x + c] = static_cast<uint16_t>(src.ScanLine(y)[3 * x + 2 - c] * 257);
+                    wide.Row<uint16_t>(y)[3 * x + c] =
+                        static_cast<uint16_t>(src.ScanLine(y)[3 * x + 2 - c] * 257);
         return wide;
     }();
     return b;
@@ -65,7 +67,8 @@ void BM_TurboJpeg_DecodeOnly(benchmark::State& state) {
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
     tjhandle h = tjInitDecompress();
     int w = 0, ht = 0, ss = 0, cs = 0;
-    if (bytes.empty() || tjDecompressHeader3(h, bytes.data(), bytes.size(), &w, &ht, &ss, &cs) != 0) {
+    if (bytes.empty() ||
+        tjDecompressHeader3(h, bytes.data(), bytes.size(), &w, &ht, &ss, &cs) != 0) {
         state.SkipWithError("sample JPEG missing");
         tjDestroy(h);
         return;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "foundation/TThreadPool.h"
 #include "focus/TparaBild.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/filter/FilterGauss.h"
 
 namespace {
@@ -20,7 +20,8 @@ const TIEBitmap& Rahmen(TIEPixelFormat f) {
         for (int y = 0; y < kHoehe; ++y) {
             uint8_t* p = b.ScanLine(y);
             const int bytes = kBreite * (f == ie48RGB ? 6 : 3);
-            for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>((i * 7 + y * 13) ^ (i >> 5));
+            for (int i = 0; i < bytes; ++i)
+                p[i] = static_cast<uint8_t>((i * 7 + y * 13) ^ (i >> 5));
         }
     }
     return b;
@@ -38,7 +39,8 @@ void BM_ParGaussFlo(benchmark::State& state) {
     p.Pool->SetMinWorkerThreads(CoreCount());
     p.Pool->SetMaxWorkerThreads(6 * CoreCount());
     TIEBitmap dst;
-    p.BitmapParFilterGaussFlo(src, dst, n);  // first call allocates the work and destination bitmaps
+    p.BitmapParFilterGaussFlo(src, dst,
+                              n);  // first call allocates the work and destination bitmaps
     for (auto _ : state) p.BitmapParFilterGaussFlo(src, dst, n);
     MegapixelProSekunde(state);
 }
@@ -73,6 +75,11 @@ void BM_ParEin04tel(benchmark::State& state) {
     for (auto _ : state) p.BitmapParEin04tel(src, dst);
     MegapixelProSekunde(state);
 }
-BENCHMARK(BM_ParEin04tel)->Arg(ie48RGB)->Arg(ie24RGB)->ArgName("format")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParEin04tel)
+    ->Arg(ie48RGB)
+    ->Arg(ie24RGB)
+    ->ArgName("format")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -2,10 +2,10 @@
 // the seven inputs and writing the result once.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,8 @@ namespace {
 
 std::vector<fs::path> Inputs() {
     std::vector<fs::path> v;
-    for (int i = 1; i <= 7; ++i) v.push_back(fs::path(BRIVEL_DATA_DIR) / "pcb" / ("pcb_00" + std::to_string(i) + ".jpg"));
+    for (int i = 1; i <= 7; ++i)
+        v.push_back(fs::path(BRIVEL_DATA_DIR) / "pcb" / ("pcb_00" + std::to_string(i) + ".jpg"));
     return v;
 }
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/twoimage/BildZweiAkku.h"
 #include "imaging/twoimage/BildZweiMitteln.h"
-#include "imaging/bitmap/TIEBitmap.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ TIEBitmap Muster(TIEPixelFormat format, unsigned seed) {
 }
 
 void Megapixel(benchmark::State& state) {
-    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
-                                                  benchmark::Counter::kIsRate);
+    state.counters["MPix/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                           benchmark::Counter::kIsRate);
 }
 
 void BM_BitmapsMitteln48(benchmark::State& state) {

@@ -23,8 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty()) std::abort();
         return 0;
     }
-    if (bmp.Width() != info.width || bmp.Height() != info.height || bmp.PixelFormat() != info.pixelFormat) std::abort();
-    if (!headOk || head.width != info.width || head.height != info.height || head.pixelFormat != info.pixelFormat)
+    if (bmp.Width() != info.width || bmp.Height() != info.height ||
+        bmp.PixelFormat() != info.pixelFormat)
+        std::abort();
+    if (!headOk || head.width != info.width || head.height != info.height ||
+        head.pixelFormat != info.pixelFormat)
         std::abort();
     // Row padding must stay zero.
     const int used = (bmp.Width() * BitsPerPixel(bmp.PixelFormat()) + 7) / 8;

@@ -11,8 +11,8 @@
 namespace {
 
 // TIFF layouts the own writer does not produce.
-void tiffVariante(const std::filesystem::path& p, uint16_t bps, uint16_t spp, uint16_t photometric, uint16_t planar,
-                  uint16_t compression, bool tiled) {
+void tiffVariante(const std::filesystem::path& p, uint16_t bps, uint16_t spp, uint16_t photometric,
+                  uint16_t planar, uint16_t compression, bool tiled) {
     TIFF* t = TIFFOpen(p.c_str(), "w");
     if (!t) return;
     const int w = 20, h = 18;
@@ -36,13 +36,15 @@ void tiffVariante(const std::filesystem::path& p, uint16_t bps, uint16_t spp, ui
         for (size_t i = 0; i < tile.size(); ++i) tile[i] = static_cast<uint8_t>(i * 7);
         for (int p2 = 0; p2 < planes; ++p2)
             for (int y = 0; y < h; y += 16)
-                for (int x = 0; x < w; x += 16) TIFFWriteTile(t, tile.data(), x, y, 0, static_cast<uint16_t>(p2));
+                for (int x = 0; x < w; x += 16)
+                    TIFFWriteTile(t, tile.data(), x, y, 0, static_cast<uint16_t>(p2));
     } else {
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
         std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
         for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<uint8_t>(i * 13);
         for (int p2 = 0; p2 < planes; ++p2)
-            for (int y = 0; y < h; ++y) TIFFWriteScanline(t, line.data(), y, static_cast<uint16_t>(p2));
+            for (int y = 0; y < h; ++y)
+                TIFFWriteScanline(t, line.data(), y, static_cast<uint16_t>(p2));
     }
     TIFFClose(t);
 }
@@ -54,7 +56,8 @@ void pngVariante(const std::filesystem::path& p, int type, int depth, bool inter
     png_infop info = png_create_info_struct(png);
     png_init_io(png, fp);
     const int w = 9, h = 7;
-    png_set_IHDR(png, info, w, h, depth, type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, w, h, depth, type,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (type == PNG_COLOR_TYPE_PALETTE) {
         png_color pal[16];
@@ -88,7 +91,8 @@ int main(int argc, char** argv) {
     for (TIEPixelFormat f : formats) {
         TIEBitmap b(11, 7, f);
         for (int y = 0; y < 7; ++y)
-            for (int i = 0; i < b.RowLen(); ++i) b.ScanLine(y)[i] = static_cast<uint8_t>(i * 37 + y * 11);
+            for (int i = 0; i < b.RowLen(); ++i)
+                b.ScanLine(y)[i] = static_cast<uint8_t>(i * 37 + y * 11);
         if (f == ie32f)
             for (int y = 0; y < 7; ++y)
                 for (int x = 0; x < 11; ++x) b.Row<float>(y)[x] = x * 0.1f - y;
@@ -102,22 +106,31 @@ int main(int argc, char** argv) {
                 if (zip && std::string(e) != ".tif") continue;
                 SaveOptions o;
                 o.tiffCompression = zip ? TiffCompression::Zip : TiffCompression::None;
-                const auto name = dir / ("seed_" + std::to_string(f) + "_" + std::to_string(zip) + e);
+                const auto name =
+                    dir / ("seed_" + std::to_string(f) + "_" + std::to_string(zip) + e);
                 std::string error;
                 if (SaveImageFile(name, b, error, o)) ++written;
             }
         }
     }
-    tiffVariante(dir / "v_rgb16_tiled_lzw.tif", 16, 3, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, COMPRESSION_LZW, true);
-    tiffVariante(dir / "v_rgb8_planar.tif", 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, COMPRESSION_PACKBITS, false);
+    tiffVariante(dir / "v_rgb16_tiled_lzw.tif", 16, 3, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG,
+                 COMPRESSION_LZW, true);
+    tiffVariante(dir / "v_rgb8_planar.tif", 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE,
+                 COMPRESSION_PACKBITS, false);
     tiffVariante(dir / "v_rgba16_planar_tiled.tif", 16, 4, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE,
                  COMPRESSION_ADOBE_DEFLATE, true);
-    tiffVariante(dir / "v_bw_white.tif", 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, COMPRESSION_CCITTFAX4, false);
-    tiffVariante(dir / "v_bw_tiled.tif", 1, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, COMPRESSION_NONE, true);
-    tiffVariante(dir / "v_palette4.tif", 4, 1, PHOTOMETRIC_PALETTE, PLANARCONFIG_CONTIG, COMPRESSION_LZW, false);
-    tiffVariante(dir / "v_grey16_alpha.tif", 16, 2, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, COMPRESSION_NONE, true);
-    tiffVariante(dir / "v_ycbcr_jpeg.tif", 8, 3, PHOTOMETRIC_YCBCR, PLANARCONFIG_CONTIG, COMPRESSION_JPEG, false);
-    tiffVariante(dir / "v_cmyk.tif", 8, 4, PHOTOMETRIC_SEPARATED, PLANARCONFIG_CONTIG, COMPRESSION_NONE, false);
+    tiffVariante(dir / "v_bw_white.tif", 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG,
+                 COMPRESSION_CCITTFAX4, false);
+    tiffVariante(dir / "v_bw_tiled.tif", 1, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG,
+                 COMPRESSION_NONE, true);
+    tiffVariante(dir / "v_palette4.tif", 4, 1, PHOTOMETRIC_PALETTE, PLANARCONFIG_CONTIG,
+                 COMPRESSION_LZW, false);
+    tiffVariante(dir / "v_grey16_alpha.tif", 16, 2, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG,
+                 COMPRESSION_NONE, true);
+    tiffVariante(dir / "v_ycbcr_jpeg.tif", 8, 3, PHOTOMETRIC_YCBCR, PLANARCONFIG_CONTIG,
+                 COMPRESSION_JPEG, false);
+    tiffVariante(dir / "v_cmyk.tif", 8, 4, PHOTOMETRIC_SEPARATED, PLANARCONFIG_CONTIG,
+                 COMPRESSION_NONE, false);
     pngVariante(dir / "v_palette4_interlaced.png", PNG_COLOR_TYPE_PALETTE, 4, true);
     pngVariante(dir / "v_greyalpha16.png", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false);
     pngVariante(dir / "v_grey2.png", PNG_COLOR_TYPE_GRAY, 2, true);

@@ -5,8 +5,8 @@
 #include <exception>
 #include <memory>
 
-#include "foundation/ui/BrivelApplication.h"
 #include "app/ProgramWindows.h"
+#include "foundation/ui/BrivelApplication.h"
 #include "workbench/ui/BrivelBasis_Form.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "foundation/Konstanten.h"
 #include "imaging/align/AusrichtenMTB.h"
 #include "imaging/align/AusrichtenScale.h"
-#include "imaging/bitmap/Skalierung.h"
 #include "imaging/align/Strecken.h"
+#include "imaging/bitmap/Skalierung.h"
 
 void TTaskScaleDiffBasis::Invoke() {
     const int n = Versatz;
@@ -59,7 +59,8 @@ void Verhaeltnisse(TTaskScaleDiffBasis& t, int n, bool widthFlag) {
 
 }  // namespace
 
-void TTaskMTBDiff01::SetPars(const TIEBitmap& first, const TIEBitmap& second, int n, bool widthFlag) {
+void TTaskMTBDiff01::SetPars(const TIEBitmap& first, const TIEBitmap& second, int n,
+                             bool widthFlag) {
     Bild1.Assign(first);
     Bild2.Assign(second);
     if (Bild1.PixelFormat() != ie1g) Bild1.SetPixelFormat(ie1g);
@@ -84,11 +85,14 @@ constexpr auto kxx = Fenster<10>(3);
 
 TDifferenzi Fehler(int code) { return {0.0, code, code}; }
 
-bool GreyFormat(TIEPixelFormat f) { return f == ie48RGB || f == ie24RGB || f == ie16g || f == ie8g; }
+bool GreyFormat(TIEPixelFormat f) {
+    return f == ie48RGB || f == ie24RGB || f == ie16g || f == ie8g;
+}
 
 // Runs one task per offset of the window (ascending), waits for all and picks the lowest score.
 template <class Task>
-TDifferenzi Suche(const TIEBitmap& a, const TIEBitmap& b, int centre, bool widthFlag, std::span<const int> fenster) {
+TDifferenzi Suche(const TIEBitmap& a, const TIEBitmap& b, int centre, bool widthFlag,
+                  std::span<const int> fenster) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return Fehler(ERR_DIMENSIONENDIFFERENT);
     if (a.IsEmpty()) return Fehler(ERR_BILDZUKLEIN);
     constexpr bool bits = std::is_same_v<Task, TTaskMTBDiff01>;

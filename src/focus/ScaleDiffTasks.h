@@ -19,10 +19,10 @@
 // searches take any format and score 1-bit copies.
 //
 // Windows around the centre c:
-//   BWGetScaleDiff01Ta09     c - 4 .. c + 4         BWGetMTBScaleDiff01Ta09  c + {-15, -11, -7, -3, 0, 3, 7, 11, 15}
-//   BWGetScaleDiff01Ta15     c - 7 .. c + 7         BWGetMTBScaleDiff01Ta15  c - 7 .. c + 7
-//   BWGetScaleDiff01Ta21     c - 10 .. c + 10       BWGetMTBScaleDiff01Ta21  c - 10 .. c + 10
-//   BWGetScaleDiff01Taxx     c - 30 .. c + 30 step 3, likewise BWGetMTBScaleDiff01Taxx
+//   BWGetScaleDiff01Ta09     c - 4 .. c + 4         BWGetMTBScaleDiff01Ta09  c + {-15, -11, -7, -3,
+//   0, 3, 7, 11, 15} BWGetScaleDiff01Ta15     c - 7 .. c + 7         BWGetMTBScaleDiff01Ta15  c - 7
+//   .. c + 7 BWGetScaleDiff01Ta21     c - 10 .. c + 10       BWGetMTBScaleDiff01Ta21  c - 10 .. c +
+//   10 BWGetScaleDiff01Taxx     c - 30 .. c + 30 step 3, likewise BWGetMTBScaleDiff01Taxx
 // The caller keeps c plausible: a candidate of n pixels builds an image of (W + |dx|) x
 // (H + |dy|) before cutting it back.
 #include <cfloat>
@@ -35,10 +35,10 @@
 // Ergebnis after the wait.
 class TTaskScaleDiffBasis : public TTaskProc {
 public:
-    int Versatz = 0;            // candidate offset n
-    bool BreiteFlag = false;    // n on the width (else on the height)
-    TIEBitmap Bild1;            // copy of the first image
-    TIEBitmap Bild2;            // copy of the second image
+    int Versatz = 0;             // candidate offset n
+    bool BreiteFlag = false;     // n on the width (else on the height)
+    TIEBitmap Bild1;             // copy of the first image
+    TIEBitmap Bild2;             // copy of the second image
     double VerhaeltnisBH = 0.0;  // W / H of Bild1
     double VerhaeltnisHB = 0.0;  // H / W of Bild1
     TDifferenzi Ergebnis{DBL_MAX, 0, 0};
@@ -66,14 +66,22 @@ protected:
     double Bewerten(const TIEBitmap& referenz, const TIEBitmap& bild) const override;
 };
 
-TDifferenzi BWGetScaleDiff01Ta09(const TIEBitmap& a, const TIEBitmap& b, int centre, bool widthFlag);
-TDifferenzi BWGetScaleDiff01Ta15(const TIEBitmap& a, const TIEBitmap& b, int centre, bool widthFlag);
-TDifferenzi BWGetScaleDiff01Ta21(const TIEBitmap& a, const TIEBitmap& b, int centre, bool widthFlag);
-TDifferenzi BWGetScaleDiff01Taxx(const TIEBitmap& a, const TIEBitmap& b, int centre, bool widthFlag);
-TDifferenzi BWGetMTBScaleDiff01Ta09(const TIEBitmap& a, const TIEBitmap& b, int centre, bool widthFlag);
-TDifferenzi BWGetMTBScaleDiff01Ta15(const TIEBitmap& a, const TIEBitmap& b, int centre, bool widthFlag);
-TDifferenzi BWGetMTBScaleDiff01Ta21(const TIEBitmap& a, const TIEBitmap& b, int centre, bool widthFlag);
-TDifferenzi BWGetMTBScaleDiff01Taxx(const TIEBitmap& a, const TIEBitmap& b, int centre, bool widthFlag);
+TDifferenzi BWGetScaleDiff01Ta09(const TIEBitmap& a, const TIEBitmap& b, int centre,
+                                 bool widthFlag);
+TDifferenzi BWGetScaleDiff01Ta15(const TIEBitmap& a, const TIEBitmap& b, int centre,
+                                 bool widthFlag);
+TDifferenzi BWGetScaleDiff01Ta21(const TIEBitmap& a, const TIEBitmap& b, int centre,
+                                 bool widthFlag);
+TDifferenzi BWGetScaleDiff01Taxx(const TIEBitmap& a, const TIEBitmap& b, int centre,
+                                 bool widthFlag);
+TDifferenzi BWGetMTBScaleDiff01Ta09(const TIEBitmap& a, const TIEBitmap& b, int centre,
+                                    bool widthFlag);
+TDifferenzi BWGetMTBScaleDiff01Ta15(const TIEBitmap& a, const TIEBitmap& b, int centre,
+                                    bool widthFlag);
+TDifferenzi BWGetMTBScaleDiff01Ta21(const TIEBitmap& a, const TIEBitmap& b, int centre,
+                                    bool widthFlag);
+TDifferenzi BWGetMTBScaleDiff01Taxx(const TIEBitmap& a, const TIEBitmap& b, int centre,
+                                    bool widthFlag);
 
 // Scale difference of two images of the same scene: (dx, dy) by which the first image's
 // content must be enlarged to match the second (negative: the second's by (-dx, -dy)).

@@ -8,8 +8,8 @@
 #include <new>
 
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/point/BildRaender.h"
 #include "imaging/filter/FilterArrays.h"
+#include "imaging/point/BildRaender.h"
 
 // The row loops below only vectorise with the full cost model. They are exact integer sums and
 // element-wise float operations (no reassociation, no contraction), so the bits stay the same.
@@ -87,7 +87,8 @@ void TFokusparaBild::KurveBauen(TIEPixelFormat format, float slope) {
     Gewichtskurve = kurveCache_;
 }
 
-void TFokusparaBild::QuelleVorbereiten(const TIEBitmap& src, int rand, int spiegelRand, bool gamma, int stride) {
+void TFokusparaBild::QuelleVorbereiten(const TIEBitmap& src, int rand, int spiegelRand, bool gamma,
+                                       int stride) {
     const int W = src.Width(), H = src.Height();
     const int BW = W + 2 * rand, BH = H + 2 * rand;
     TIEBitmap& dst = *Bilder[0];
@@ -130,7 +131,8 @@ void TFokusparaBild::QuelleVorbereiten(const TIEBitmap& src, int rand, int spieg
                 if (gamma) {
                     for (int i = 0; i < C * W; ++i) ziel[i] = static_cast<S>(g[mitte[i]]);
                 } else {
-                    std::memcpy(ziel, mitte, sizeof(S) * static_cast<size_t>(C) * static_cast<size_t>(W));
+                    std::memcpy(ziel, mitte,
+                                sizeof(S) * static_cast<size_t>(C) * static_cast<size_t>(W));
                 }
                 for (int x = rand + W; x < BW; ++x) pixel(x);
             },
@@ -164,19 +166,21 @@ void TFokusparaBild::GewichtZeile(int row) {
     if constexpr (R == 1) {
         for (int i = 0; i < n; ++i) {
             const int c = m[i];
-            d[i] = std::abs(c - m[i - C]) + std::abs(c - m[i + C]) + std::abs(c - o1[i - C]) + std::abs(c - o1[i]) +
-                   std::abs(c - o1[i + C]) + std::abs(c - u1[i - C]) + std::abs(c - u1[i]) + std::abs(c - u1[i + C]);
+            d[i] = std::abs(c - m[i - C]) + std::abs(c - m[i + C]) + std::abs(c - o1[i - C]) +
+                   std::abs(c - o1[i]) + std::abs(c - o1[i + C]) + std::abs(c - u1[i - C]) +
+                   std::abs(c - u1[i]) + std::abs(c - u1[i + C]);
         }
     } else {
         const S* o2 = z[0];
         const S* u2 = z[4];
         for (int i = 0; i < n; ++i) {
             const int c = m[i];
-            d[i] = std::abs(c - m[i - C]) + std::abs(c - m[i + C]) + std::abs(c - o1[i - C]) + std::abs(c - o1[i]) +
-                   std::abs(c - o1[i + C]) + std::abs(c - u1[i - C]) + std::abs(c - u1[i]) + std::abs(c - u1[i + C]) +
-                   std::abs(c - m[i - 2 * C]) + std::abs(c - m[i + 2 * C]) + std::abs(c - o2[i - 2 * C]) +
-                   std::abs(c - o2[i]) + std::abs(c - o2[i + 2 * C]) + std::abs(c - u2[i - 2 * C]) +
-                   std::abs(c - u2[i]) + std::abs(c - u2[i + 2 * C]);
+            d[i] = std::abs(c - m[i - C]) + std::abs(c - m[i + C]) + std::abs(c - o1[i - C]) +
+                   std::abs(c - o1[i]) + std::abs(c - o1[i + C]) + std::abs(c - u1[i - C]) +
+                   std::abs(c - u1[i]) + std::abs(c - u1[i + C]) + std::abs(c - m[i - 2 * C]) +
+                   std::abs(c - m[i + 2 * C]) + std::abs(c - o2[i - 2 * C]) + std::abs(c - o2[i]) +
+                   std::abs(c - o2[i + 2 * C]) + std::abs(c - u2[i - 2 * C]) + std::abs(c - u2[i]) +
+                   std::abs(c - u2[i + 2 * C]);
         }
     }
 
@@ -238,8 +242,8 @@ template void TFokusparaBild::BFGewichte55to32fbEvent<ie24RGB>(void*, int);
 template void TFokusparaBild::BFGewichteQ55to32faEvent<ie48RGB>(void*, int);
 template void TFokusparaBild::BFGewichteQ55to32faEvent<ie24RGB>(void*, int);
 
-int TFokusparaBild::Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
-                             TIEBitmap* maxPlane, float slope) {
+int TFokusparaBild::Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g,
+                             TIEBitmap& b, TIEBitmap& w, TIEBitmap* maxPlane, float slope) {
     const TIEPixelFormat f = src.PixelFormat();
     if ((f != ie48RGB && f != ie24RGB) || src.IsEmpty()) return 0;
     const int W = src.Width(), H = src.Height();
@@ -266,38 +270,48 @@ int TFokusparaBild::Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBit
     Event ev = nullptr;
     const bool f48 = f == ie48RGB;
     switch (art) {
-        case Art::A33: ev = f48 ? &TFokusparaBild::BFGewichte33to32faEvent<ie48RGB>
-                                : &TFokusparaBild::BFGewichte33to32faEvent<ie24RGB>; break;
-        case Art::A55: ev = f48 ? &TFokusparaBild::BFGewichte55to32faEvent<ie48RGB>
-                                : &TFokusparaBild::BFGewichte55to32faEvent<ie24RGB>; break;
-        case Art::B55: ev = f48 ? &TFokusparaBild::BFGewichte55to32fbEvent<ie48RGB>
-                                : &TFokusparaBild::BFGewichte55to32fbEvent<ie24RGB>; break;
-        case Art::Q55: ev = f48 ? &TFokusparaBild::BFGewichteQ55to32faEvent<ie48RGB>
-                                : &TFokusparaBild::BFGewichteQ55to32faEvent<ie24RGB>; break;
+        case Art::A33:
+            ev = f48 ? &TFokusparaBild::BFGewichte33to32faEvent<ie48RGB>
+                     : &TFokusparaBild::BFGewichte33to32faEvent<ie24RGB>;
+            break;
+        case Art::A55:
+            ev = f48 ? &TFokusparaBild::BFGewichte55to32faEvent<ie48RGB>
+                     : &TFokusparaBild::BFGewichte55to32faEvent<ie24RGB>;
+            break;
+        case Art::B55:
+            ev = f48 ? &TFokusparaBild::BFGewichte55to32fbEvent<ie48RGB>
+                     : &TFokusparaBild::BFGewichte55to32fbEvent<ie24RGB>;
+            break;
+        case Art::Q55:
+            ev = f48 ? &TFokusparaBild::BFGewichteQ55to32faEvent<ie48RGB>
+                     : &TFokusparaBild::BFGewichteQ55to32faEvent<ie24RGB>;
+            break;
     }
-    TParallel::For(stride, 0, yMax, [this, ev](int y) { (this->*ev)(nullptr, y); }, Pool.get());
+    TParallel::For(
+        stride, 0, yMax, [this, ev](int y) { (this->*ev)(nullptr, y); }, Pool.get());
     ebenen_ = {};
     quelle_ = nullptr;
     return 0;
 }
 
-int TFokusparaBild::BFGewichte33to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
-                                       TIEBitmap& w, float slope, int) {
+int TFokusparaBild::BFGewichte33to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g,
+                                       TIEBitmap& b, TIEBitmap& w, float slope, int) {
     return Gewichte(Art::A33, src, r, g, b, w, nullptr, slope);
 }
 
-int TFokusparaBild::BFGewichte55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
-                                       TIEBitmap& w, float slope, int) {
+int TFokusparaBild::BFGewichte55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g,
+                                       TIEBitmap& b, TIEBitmap& w, float slope, int) {
     return Gewichte(Art::A55, src, r, g, b, w, nullptr, slope);
 }
 
-int TFokusparaBild::BFGewichteQ55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
-                                        TIEBitmap& w, float slope, int) {
+int TFokusparaBild::BFGewichteQ55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g,
+                                        TIEBitmap& b, TIEBitmap& w, float slope, int) {
     return Gewichte(Art::Q55, src, r, g, b, w, nullptr, slope);
 }
 
-int TFokusparaBild::BFGewichte55to32fb(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
-                                       TIEBitmap& w, TIEBitmap& maxPlane, float slope, int) {
+int TFokusparaBild::BFGewichte55to32fb(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g,
+                                       TIEBitmap& b, TIEBitmap& w, TIEBitmap& maxPlane, float slope,
+                                       int) {
     return Gewichte(Art::B55, src, r, g, b, w, &maxPlane, slope);
 }
 
@@ -342,7 +356,8 @@ int TFokusparaBild::BFGetBitmapfromGewicht(TIEBitmap& out, const TIEBitmap& r, c
     using Event = void (TFokusparaBild::*)(void*, int);
     const Event ev = f == ie48RGB ? &TFokusparaBild::BFGetBitmapFromGewichtEvent<ie48RGB>
                                   : &TFokusparaBild::BFGetBitmapFromGewichtEvent<ie24RGB>;
-    TParallel::For(out.Height() / 15, 0, yMax, [this, ev](int y) { (this->*ev)(nullptr, y); }, Pool.get());
+    TParallel::For(
+        out.Height() / 15, 0, yMax, [this, ev](int y) { (this->*ev)(nullptr, y); }, Pool.get());
     ausgabe_ = nullptr;
     quellEbenen_ = {};
     return 0;

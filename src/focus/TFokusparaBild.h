@@ -70,39 +70,45 @@ public:
     int Schwelle = 0;
     float FaktorU = 0.0f, FaktorA = 0.0f;
     float Faktor1 = 0.0f, Faktor2 = 0.0f;
-    int Knick = 0;                      // knee of the weight curve: 1000 (16 bit), 40 (8 bit)
-    std::vector<float> Gewichtskurve;   // weight curve of the last weight operation
-    std::vector<int> Gamma16;           // 65537 entries: 65535 * (v / 65536)^0.82 rounded
+    int Knick = 0;                     // knee of the weight curve: 1000 (16 bit), 40 (8 bit)
+    std::vector<float> Gewichtskurve;  // weight curve of the last weight operation
+    std::vector<int> Gamma16;          // 65537 entries: 65535 * (v / 65536)^0.82 rounded
     // The object's own pool: created with 12 .. 24 workers; owners may change its limits.
     std::unique_ptr<TThreadPool> Pool;
 
-    int BFGewichte33to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
-                           float slope, int n);
-    int BFGewichte55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
-                           float slope, int n);
-    int BFGewichteQ55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
-                            float slope, int n);
-    int BFGewichte55to32fb(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
-                           TIEBitmap& maxPlane, float slope, int n);
-    int BFGetBitmapfromGewicht(TIEBitmap& out, const TIEBitmap& r, const TIEBitmap& g, const TIEBitmap& b,
-                               const TIEBitmap& w);
+    int BFGewichte33to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
+                           TIEBitmap& w, float slope, int n);
+    int BFGewichte55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
+                           TIEBitmap& w, float slope, int n);
+    int BFGewichteQ55to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
+                            TIEBitmap& w, float slope, int n);
+    int BFGewichte55to32fb(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
+                           TIEBitmap& w, TIEBitmap& maxPlane, float slope, int n);
+    int BFGetBitmapfromGewicht(TIEBitmap& out, const TIEBitmap& r, const TIEBitmap& g,
+                               const TIEBitmap& b, const TIEBitmap& w);
 
     // Per-row events; sender is not read.
-    template <TIEPixelFormat F> void BFGewichte33to32faEvent(void* sender, int row);
-    template <TIEPixelFormat F> void BFGewichte55to32faEvent(void* sender, int row);
-    template <TIEPixelFormat F> void BFGewichte55to32fbEvent(void* sender, int row);
-    template <TIEPixelFormat F> void BFGewichteQ55to32faEvent(void* sender, int row);
-    template <TIEPixelFormat F> void BFGetBitmapFromGewichtEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BFGewichte33to32faEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BFGewichte55to32faEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BFGewichte55to32fbEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BFGewichteQ55to32faEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BFGetBitmapFromGewichtEvent(void* sender, int row);
 
 private:
     enum class Art { A33, A55, B55, Q55 };
-    int Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b, TIEBitmap& w,
-                 TIEBitmap* maxPlane, float slope);
+    int Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
+                 TIEBitmap& w, TIEBitmap* maxPlane, float slope);
     void KurveBauen(TIEPixelFormat format, float slope);
     // Copies the source into work bitmap 0 with a mirror border of `rand` pixels, through
     // Gamma16 when asked.
     void QuelleVorbereiten(const TIEBitmap& src, int rand, int spiegelRand, bool gamma, int stride);
-    template <TIEPixelFormat F, Art A> void GewichtZeile(int row);
+    template <TIEPixelFormat F, Art A>
+    void GewichtZeile(int row);
 
     // Planes of the running operation (the caller's bitmaps).
     std::array<TIEBitmap*, 5> ebenen_{};

@@ -9,9 +9,9 @@
 #include <type_traits>
 
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/point/BildStatistik.h"
 #include "imaging/filter/FilterArrays.h"
 #include "imaging/filter/FilterPass.h"
+#include "imaging/point/BildStatistik.h"
 
 // Created during static initialisation (a plain global), never freed.
 TparaBild* pBild0 = new TparaBild();
@@ -40,7 +40,8 @@ Acc* Puffer(size_t n) {
 
 // Gives dst the size and format without keeping its samples; reuses its memory when they match.
 void Bereitstellen(TIEBitmap& dst, int w, int h, TIEPixelFormat f) {
-    if (dst.Width() != w || dst.Height() != h || dst.PixelFormat() != f || dst.IsEmpty()) dst.Allocate(w, h, f);
+    if (dst.Width() != w || dst.Height() != h || dst.PixelFormat() != f || dst.IsEmpty())
+        dst.Allocate(w, h, f);
 }
 
 }  // namespace
@@ -105,7 +106,8 @@ void TparaBild::PassZeile(int row) {
         }
     };
     if constexpr (V) {
-        for (int j = 0; j < n; ++j) addiere(q.Row<T>(filter_detail::Spiegel(y - h + j, H)) + xa * C, j);
+        for (int j = 0; j < n; ++j)
+            addiere(q.Row<T>(filter_detail::Spiegel(y - h + j, H)) + xa * C, j);
     } else {
         // The row's samples from column xa - h to xe - 1 + n - 1 - h, as sums.
         const int lo = xa - h, hi = xe + n - 1 - h;
@@ -135,19 +137,37 @@ void TparaBild::PassZeile(int row) {
     }
 }
 
-template <TIEPixelFormat F> void TparaBild::MittelwertXEvent(void*, int row) { PassZeile<F, Art::Box, false>(row); }
-template <TIEPixelFormat F> void TparaBild::MittelwertYEvent(void*, int row) { PassZeile<F, Art::Box, true>(row); }
-template <TIEPixelFormat F> void TparaBild::LinfloatXEvent(void*, int row) { PassZeile<F, Art::Float, false>(row); }
-template <TIEPixelFormat F> void TparaBild::LinfloatYEvent(void*, int row) { PassZeile<F, Art::Float, true>(row); }
-template <TIEPixelFormat F> void TparaBild::LinintXEvent(void*, int row) { PassZeile<F, Art::Int, false>(row); }
-template <TIEPixelFormat F> void TparaBild::LinintYEvent(void*, int row) { PassZeile<F, Art::Int, true>(row); }
+template <TIEPixelFormat F>
+void TparaBild::MittelwertXEvent(void*, int row) {
+    PassZeile<F, Art::Box, false>(row);
+}
+template <TIEPixelFormat F>
+void TparaBild::MittelwertYEvent(void*, int row) {
+    PassZeile<F, Art::Box, true>(row);
+}
+template <TIEPixelFormat F>
+void TparaBild::LinfloatXEvent(void*, int row) {
+    PassZeile<F, Art::Float, false>(row);
+}
+template <TIEPixelFormat F>
+void TparaBild::LinfloatYEvent(void*, int row) {
+    PassZeile<F, Art::Float, true>(row);
+}
+template <TIEPixelFormat F>
+void TparaBild::LinintXEvent(void*, int row) {
+    PassZeile<F, Art::Int, false>(row);
+}
+template <TIEPixelFormat F>
+void TparaBild::LinintYEvent(void*, int row) {
+    PassZeile<F, Art::Int, true>(row);
+}
 
 // FilterLaenge (>= 3), FilterHalbe and the kernel fields are set. The events read the source
 // through mirrored indices, which is the n-pixel mirror border without building it (and for
 // sources no larger than the border, the mirror folded back again), and write the work area
 // straight into dst; dst is a copy of src outside the work area.
-void TparaBild::Durchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, Art art,
-                          bool vertikal) {
+void TparaBild::Durchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+                          Art art, bool vertikal) {
     const int n = FilterLaenge;
     const int W = src.Width(), H = src.Height();
     auto kopie = [&] {
@@ -165,16 +185,22 @@ void TparaBild::Durchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, 
         constexpr TIEPixelFormat F = decltype(tag)::format;
         switch (art) {
             case Art::Box:
-                if (vertikal) event = [this](int r) { MittelwertYEvent<F>(nullptr, r); };
-                else event = [this](int r) { MittelwertXEvent<F>(nullptr, r); };
+                if (vertikal)
+                    event = [this](int r) { MittelwertYEvent<F>(nullptr, r); };
+                else
+                    event = [this](int r) { MittelwertXEvent<F>(nullptr, r); };
                 break;
             case Art::Float:
-                if (vertikal) event = [this](int r) { LinfloatYEvent<F>(nullptr, r); };
-                else event = [this](int r) { LinfloatXEvent<F>(nullptr, r); };
+                if (vertikal)
+                    event = [this](int r) { LinfloatYEvent<F>(nullptr, r); };
+                else
+                    event = [this](int r) { LinfloatXEvent<F>(nullptr, r); };
                 break;
             case Art::Int:
-                if (vertikal) event = [this](int r) { LinintYEvent<F>(nullptr, r); };
-                else event = [this](int r) { LinintXEvent<F>(nullptr, r); };
+                if (vertikal)
+                    event = [this](int r) { LinintYEvent<F>(nullptr, r); };
+                else
+                    event = [this](int r) { LinintXEvent<F>(nullptr, r); };
                 break;
         }
     });
@@ -216,8 +242,8 @@ float KernSumme(const std::vector<int>& k) {
 }
 }  // namespace
 
-void TparaBild::BitmapParFilterMittelwertX(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                           int n) {
+void TparaBild::BitmapParFilterMittelwertX(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0,
+                                           int x1, int y1, int n) {
     if (n < 3) return dst.Assign(src);
     FilterLaenge = n;
     FilterHalbe = n / 2;
@@ -228,8 +254,8 @@ void TparaBild::BitmapParFilterMittelwertX(const TIEBitmap& src, TIEBitmap& dst,
     BitmapParFilterMittelwertX(src, dst, 0, 0, 0, 0, n);
 }
 
-void TparaBild::BitmapParFilterMittelwertY(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                           int n) {
+void TparaBild::BitmapParFilterMittelwertY(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0,
+                                           int x1, int y1, int n) {
     if (n < 3) return dst.Assign(src);
     FilterLaenge = n;
     FilterHalbe = n / 2;
@@ -240,8 +266,8 @@ void TparaBild::BitmapParFilterMittelwertY(const TIEBitmap& src, TIEBitmap& dst,
     BitmapParFilterMittelwertY(src, dst, 0, 0, 0, 0, n);
 }
 
-void TparaBild::BitmapParFilterMittelwert(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                          int n) {
+void TparaBild::BitmapParFilterMittelwert(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0,
+                                          int x1, int y1, int n) {
     if (n <= 2) {
         dst.Assign(src);
         return;
@@ -260,7 +286,9 @@ void TparaBild::BitmapParFilterMittelwertS(TIEBitmap& bmp, int x0, int y0, int x
     BitmapParFilterMittelwert(bmp, bmp, x0, y0, x1, y1, n);
 }
 
-void TparaBild::BitmapParFilterMittelwertS(TIEBitmap& bmp, int n) { BitmapParFilterMittelwertS(bmp, 0, 0, 0, 0, n); }
+void TparaBild::BitmapParFilterMittelwertS(TIEBitmap& bmp, int n) {
+    BitmapParFilterMittelwertS(bmp, 0, 0, 0, 0, n);
+}
 
 template <class K>
 void TparaBild::KernDurchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
@@ -270,31 +298,35 @@ void TparaBild::KernDurchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int 
     FilterLaenge = n;
     FilterHalbe = n / 2;
     std::vector<K>& ziel = [this]() -> std::vector<K>& {
-        if constexpr (std::is_same_v<K, float>) return FilterF; else return FilterI;
+        if constexpr (std::is_same_v<K, float>)
+            return FilterF;
+        else
+            return FilterI;
     }();
     ziel = kernel;
     FilterSumme = KernSumme(ziel);
     Durchgang(src, dst, x0, y0, x1, y1, std::is_same_v<K, float> ? Art::Float : Art::Int, vertikal);
 }
 
-void TparaBild::BitmapParFilterXLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                         const std::vector<float>& kernel) {
+void TparaBild::BitmapParFilterXLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0,
+                                         int x1, int y1, const std::vector<float>& kernel) {
     KernDurchgang(src, dst, x0, y0, x1, y1, kernel, false);
 }
 
-void TparaBild::BitmapParFilterYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                         const std::vector<float>& kernel) {
+void TparaBild::BitmapParFilterYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0,
+                                         int x1, int y1, const std::vector<float>& kernel) {
     KernDurchgang(src, dst, x0, y0, x1, y1, kernel, true);
 }
 
-void TparaBild::BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                          const std::vector<float>& kernel) {
+void TparaBild::BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0,
+                                          int x1, int y1, const std::vector<float>& kernel) {
     TIEBitmap& zwischen = *Bilder[1];
     BitmapParFilterYLinFloat(src, zwischen, x0, y0, x1, y1, kernel);
     BitmapParFilterXLinFloat(zwischen, dst, x0, y0, x1, y1, kernel);
 }
 
-void TparaBild::BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, const std::vector<float>& kernel) {
+void TparaBild::BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst,
+                                          const std::vector<float>& kernel) {
     BitmapParFilterXYLinFloat(src, dst, 0, 0, 0, 0, kernel);
 }
 
@@ -307,24 +339,25 @@ void TparaBild::BitmapParFilterXYLinFloatS(TIEBitmap& bmp, const std::vector<flo
     BitmapParFilterXYLinFloatS(bmp, 0, 0, 0, 0, kernel);
 }
 
-void TparaBild::BitmapParFilterXLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                       const std::vector<int>& kernel) {
+void TparaBild::BitmapParFilterXLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                       int y1, const std::vector<int>& kernel) {
     KernDurchgang(src, dst, x0, y0, x1, y1, kernel, false);
 }
 
-void TparaBild::BitmapParFilterYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                       const std::vector<int>& kernel) {
+void TparaBild::BitmapParFilterYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                       int y1, const std::vector<int>& kernel) {
     KernDurchgang(src, dst, x0, y0, x1, y1, kernel, true);
 }
 
-void TparaBild::BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                        const std::vector<int>& kernel) {
+void TparaBild::BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0,
+                                        int x1, int y1, const std::vector<int>& kernel) {
     TIEBitmap& zwischen = *Bilder[1];
     BitmapParFilterYLinInt(src, zwischen, x0, y0, x1, y1, kernel);
     BitmapParFilterXLinInt(zwischen, dst, x0, y0, x1, y1, kernel);
 }
 
-void TparaBild::BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, const std::vector<int>& kernel) {
+void TparaBild::BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst,
+                                        const std::vector<int>& kernel) {
     BitmapParFilterXYLinInt(src, dst, 0, 0, 0, 0, kernel);
 }
 
@@ -358,7 +391,9 @@ void TparaBild::BitmapParFilterGaussFloS(TIEBitmap& bmp, int n, float x) {
     BitmapParFilterGaussFlo(bmp, bmp, n, x);
 }
 
-void TparaBild::BitmapParFilterGaussFloS(TIEBitmap& bmp, int n) { BitmapParFilterGaussFloS(bmp, n, 1.0f); }
+void TparaBild::BitmapParFilterGaussFloS(TIEBitmap& bmp, int n) {
+    BitmapParFilterGaussFloS(bmp, n, 1.0f);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Contrast stretch
@@ -373,7 +408,8 @@ void TparaBild::BitmapContrastEvent(void*, int row) {
         for (int i = 0; i < len; ++i) out[i] = (s[i] - KontrastMinF) * KontrastFaktor;
     } else {
         for (int i = 0; i < len; ++i)
-            out[i] = static_cast<T>(BodenInt(static_cast<float>(static_cast<int>(s[i]) - KontrastMin) * KontrastFaktor));
+            out[i] = static_cast<T>(BodenInt(
+                static_cast<float>(static_cast<int>(s[i]) - KontrastMin) * KontrastFaktor));
     }
 }
 
@@ -391,9 +427,10 @@ void TparaBild::BitmapParContrast(const TIEBitmap& src, TIEBitmap& dst) {
         } else {
             const TStat2 mm = getmima(src);
             KontrastMin = mm[0];
-            KontrastFaktor = mm[0] < mm[1]
-                                 ? static_cast<float>(static_cast<double>(PixelTraits<F>::maxValue) / (mm[1] - mm[0]))
-                                 : 1.0f;
+            KontrastFaktor =
+                mm[0] < mm[1] ? static_cast<float>(static_cast<double>(PixelTraits<F>::maxValue) /
+                                                   (mm[1] - mm[0]))
+                              : 1.0f;
         }
         event = [this](int r) { BitmapContrastEvent<F>(nullptr, r); };
     });
@@ -461,11 +498,15 @@ void TparaBild::Reduktion(const TIEBitmap& src, TIEBitmap& dst, int faktor) {
     std::function<void(int)> event;
     DispatchIntFormat(q.PixelFormat(), [&](auto tag) {
         constexpr TIEPixelFormat F = decltype(tag)::format;
-        if (faktor == 2) event = [this](int r) { BitmapEin04Event<F>(nullptr, r); };
-        else if constexpr (F != ie48RGB) event = [this](int r) { BitmapEin16Event<F>(nullptr, r); };
+        if (faktor == 2)
+            event = [this](int r) { BitmapEin04Event<F>(nullptr, r); };
+        else if constexpr (F != ie48RGB)
+            event = [this](int r) { BitmapEin16Event<F>(nullptr, r); };
     });
-    if (event) Bereitstellen(dst, w, h, q.PixelFormat());
-    else dst.Allocate(w, h, q.PixelFormat());  // size and format only, samples 0
+    if (event)
+        Bereitstellen(dst, w, h, q.PixelFormat());
+    else
+        dst.Allocate(w, h, q.PixelFormat());  // size and format only, samples 0
     if (event && w > 0 && h > 0) {
         Ziel_ = &dst;
         TParallel::For((h - 1) / 8, 0, h - 1, event, Pool.get());

@@ -71,36 +71,43 @@ public:
     std::unique_ptr<TThreadPool> Pool;
 
     // Box means (X: along the rows, Y: along the columns; both: X then Y).
-    void BitmapParFilterMittelwertX(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, int n);
+    void BitmapParFilterMittelwertX(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                    int y1, int n);
     void BitmapParFilterMittelwertX(const TIEBitmap& src, TIEBitmap& dst, int n);
-    void BitmapParFilterMittelwertY(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, int n);
+    void BitmapParFilterMittelwertY(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                    int y1, int n);
     void BitmapParFilterMittelwertY(const TIEBitmap& src, TIEBitmap& dst, int n);
-    void BitmapParFilterMittelwert(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, int n);
+    void BitmapParFilterMittelwert(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                   int y1, int n);
     void BitmapParFilterMittelwert(const TIEBitmap& src, TIEBitmap& dst, int n);
     // In place; n < 3 leaves the bitmap untouched.
     void BitmapParFilterMittelwertS(TIEBitmap& bmp, int x0, int y0, int x1, int y1, int n);
     void BitmapParFilterMittelwertS(TIEBitmap& bmp, int n);
 
     // Float-kernel correlation (XY: Y pass, then X pass).
-    void BitmapParFilterXLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                  const std::vector<float>& kernel);
-    void BitmapParFilterYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                  const std::vector<float>& kernel);
-    void BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+    void BitmapParFilterXLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                  int y1, const std::vector<float>& kernel);
+    void BitmapParFilterYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                  int y1, const std::vector<float>& kernel);
+    void BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                   int y1, const std::vector<float>& kernel);
+    void BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst,
                                    const std::vector<float>& kernel);
-    void BitmapParFilterXYLinFloat(const TIEBitmap& src, TIEBitmap& dst, const std::vector<float>& kernel);
-    void BitmapParFilterXYLinFloatS(TIEBitmap& bmp, int x0, int y0, int x1, int y1, const std::vector<float>& kernel);
+    void BitmapParFilterXYLinFloatS(TIEBitmap& bmp, int x0, int y0, int x1, int y1,
+                                    const std::vector<float>& kernel);
     void BitmapParFilterXYLinFloatS(TIEBitmap& bmp, const std::vector<float>& kernel);
 
     // Integer-kernel correlation (XY: Y pass, then X pass).
-    void BitmapParFilterXLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                const std::vector<int>& kernel);
-    void BitmapParFilterYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
-                                const std::vector<int>& kernel);
-    void BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
+    void BitmapParFilterXLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                int y1, const std::vector<int>& kernel);
+    void BitmapParFilterYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                int y1, const std::vector<int>& kernel);
+    void BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1,
+                                 int y1, const std::vector<int>& kernel);
+    void BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst,
                                  const std::vector<int>& kernel);
-    void BitmapParFilterXYLinInt(const TIEBitmap& src, TIEBitmap& dst, const std::vector<int>& kernel);
-    void BitmapParFilterXYLinIntS(TIEBitmap& bmp, int x0, int y0, int x1, int y1, const std::vector<int>& kernel);
+    void BitmapParFilterXYLinIntS(TIEBitmap& bmp, int x0, int y0, int x1, int y1,
+                                  const std::vector<int>& kernel);
     void BitmapParFilterXYLinIntS(TIEBitmap& bmp, const std::vector<int>& kernel);
 
     // Gaussian blur of length n (n + 1 when even) and width x (1.0 by default; <= 0 means
@@ -129,26 +136,37 @@ public:
     void BitmapParEin16telS(TIEBitmap& bmp);
 
     // Per-row events; sender is not read. Rows are in the coordinates of work bitmap 0.
-    template <TIEPixelFormat F> void MittelwertXEvent(void* sender, int row);
-    template <TIEPixelFormat F> void MittelwertYEvent(void* sender, int row);
-    template <TIEPixelFormat F> void LinfloatXEvent(void* sender, int row);
-    template <TIEPixelFormat F> void LinfloatYEvent(void* sender, int row);
-    template <TIEPixelFormat F> void LinintXEvent(void* sender, int row);
-    template <TIEPixelFormat F> void LinintYEvent(void* sender, int row);
-    template <TIEPixelFormat F> void BitmapContrastEvent(void* sender, int row);
-    template <TIEPixelFormat F> void BitmapEin04Event(void* sender, int row);
-    template <TIEPixelFormat F> void BitmapEin16Event(void* sender, int row);
+    template <TIEPixelFormat F>
+    void MittelwertXEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void MittelwertYEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void LinfloatXEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void LinfloatYEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void LinintXEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void LinintYEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BitmapContrastEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BitmapEin04Event(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BitmapEin16Event(void* sender, int row);
 
 private:
     enum class Art { Box, Float, Int };
     // One pass of a neighbourhood filter.
-    void Durchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, Art art, bool vertikal);
+    void Durchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1, Art art,
+                   bool vertikal);
     // One kernel pass: stores the kernel, its length and divisor, then runs Durchgang.
     template <class K>
     void KernDurchgang(const TIEBitmap& src, TIEBitmap& dst, int x0, int y0, int x1, int y1,
                        const std::vector<K>& kernel, bool vertikal);
     // Shared body of the pass events.
-    template <TIEPixelFormat F, Art A, bool V> void PassZeile(int row);
+    template <TIEPixelFormat F, Art A, bool V>
+    void PassZeile(int row);
     // Shared body of the reductions (block size 2 or 4).
     void Reduktion(const TIEBitmap& src, TIEBitmap& dst, int faktor);
 

@@ -55,7 +55,8 @@ public:
     void processMessages() override {}
     void setInfoLinksText(const std::string&) override {}
     void setInfoLinksColor(unsigned) override {}
-    bool messageBox(MessageKind, const std::string&, const std::string&, bool defaultAnswer) override {
+    bool messageBox(MessageKind, const std::string&, const std::string&,
+                    bool defaultAnswer) override {
         return defaultAnswer;
     }
 };

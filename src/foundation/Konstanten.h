@@ -36,8 +36,10 @@ inline const std::string ERR_HMAPPIXELFORMATFALSCHS = "Wrong HMap pixel format";
 inline const std::string ERR_ZUWENIGEBILDERS = "Not enough images selected";
 inline const std::string ERR_MASKEFEHLTS = "Mask error";
 inline const std::string ERR_MASKEPIXELFORMATFALSCHS = "Wrong mask pixel format (not ie16g)";
-inline const std::string ERR_QUELLMASKEPIXELFORMATFALSCHS = "Wrong source mask pixel format (not ie16g)";
-inline const std::string ERR_ZIELMASKEPIXELFORMATFALSCHS = "_Wrong target mask pixel format (not ie16g)";
+inline const std::string ERR_QUELLMASKEPIXELFORMATFALSCHS =
+    "Wrong source mask pixel format (not ie16g)";
+inline const std::string ERR_ZIELMASKEPIXELFORMATFALSCHS =
+    "_Wrong target mask pixel format (not ie16g)";
 inline const std::string ERR_MASKEDIMENSIONENDIFFERENTS = "Mask sizes differs";
 inline const std::string ERR_FILTERARRAYDIMENSIONFALSCHS = "Wrong FilterArray format";
 inline const std::string ERR_SONSTIGERFEHLERS = "Other error";

@@ -1,12 +1,12 @@
 #include "foundation/LogDocument.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 #include "foundation/RtfReader.h"
 #include "foundation/RtfWriter.h"
@@ -15,8 +15,10 @@ void LogDocument::Append(const std::string& text, TFontStyles styles, const std:
                          unsigned color, int height) {
     if (text.empty()) return;
     LogRun run{text, styles, color, fontName, height};
-    if (!runs_.empty() && runs_.back().SameFormat(run)) runs_.back().text += text;
-    else runs_.push_back(run);
+    if (!runs_.empty() && runs_.back().SameFormat(run))
+        runs_.back().text += text;
+    else
+        runs_.push_back(run);
     notify(Change::Appended, &run);
 }
 
@@ -29,8 +31,10 @@ void LogDocument::SetRuns(std::vector<LogRun> runs) {
     runs_.clear();
     for (LogRun& r : runs) {
         if (r.text.empty()) continue;
-        if (!runs_.empty() && runs_.back().SameFormat(r)) runs_.back().text += r.text;
-        else runs_.push_back(std::move(r));
+        if (!runs_.empty() && runs_.back().SameFormat(r))
+            runs_.back().text += r.text;
+        else
+            runs_.push_back(std::move(r));
     }
     notify(Change::Reset, nullptr);
 }
@@ -82,8 +86,10 @@ void LogDocument::eraseRange(size_t pos, size_t len) {
         const size_t ce = std::min(re, pos + len);
         if (cb < ce) r.text.erase(cb - rb, ce - cb);
         if (r.text.empty()) continue;
-        if (!out.empty() && out.back().SameFormat(r)) out.back().text += r.text;
-        else out.push_back(std::move(r));
+        if (!out.empty() && out.back().SameFormat(r))
+            out.back().text += r.text;
+        else
+            out.push_back(std::move(r));
     }
     runs_ = std::move(out);
 }

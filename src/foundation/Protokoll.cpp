@@ -84,8 +84,12 @@ void Protokoll_infolinksblau(const std::string& text) {
 }
 
 void Protokoll_Linie() { ausgeben(gb_Einzug + std::string(61, '=') + ascii_NL, 0, clBlack); }
-void Protokoll_Liniefett() { ausgeben(gb_Einzug + std::string(61, '=') + ascii_NL, fsBold, clBlack); }
-void Protokoll_LinieKreuzfett() { ausgeben(gb_Einzug + std::string(61, '#') + ascii_NL, fsBold, clBlack); }
+void Protokoll_Liniefett() {
+    ausgeben(gb_Einzug + std::string(61, '=') + ascii_NL, fsBold, clBlack);
+}
+void Protokoll_LinieKreuzfett() {
+    ausgeben(gb_Einzug + std::string(61, '#') + ascii_NL, fsBold, clBlack);
+}
 
 void ProtokollSpeicher(const std::string& text) {
     const std::string line = speicherZeile(text);
@@ -149,7 +153,8 @@ void EndeProtokoll(bool canceled) {
 
 void EndeProtokoll_infolinks(bool canceled) {
     Protokoll("");
-    Protokoll_infolinks(std::string("Operation completed") + (canceled ? " (canceled by user)" : ""));
+    Protokoll_infolinks(std::string("Operation completed") +
+                        (canceled ? " (canceled by user)" : ""));
     if (BrivelHost* host = getBrivelHost()) {
         host->setInfoLinksColor(INFOLINKS_FARBE_RUHE);
         host->repaintInfoLinks();

@@ -41,22 +41,60 @@ void appendUtf8(std::string& out, uint32_t cp) {
 
 // Windows-1252 byte to code point.
 uint32_t cp1252(unsigned char b) {
-    static const uint16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    static const uint16_t high[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
     if (b >= 0x80 && b < 0xA0) return high[b - 0x80];
     return b;
 }
 
 const std::set<std::string>& skippedDestinations() {
-    static const std::set<std::string> s = {
-        "stylesheet", "info", "pict", "header", "footer", "headerl", "headerr", "headerf",
-        "footerl", "footerr", "footerf", "object", "listtable", "listoverridetable", "generator",
-        "themedata", "colorschememapping", "latentstyles", "datastore", "rsidtbl", "xmlnstbl",
-        "mmathPr", "filetbl", "revtbl", "fldinst", "pntxta", "pntxtb", "footnote", "annotation",
-        "atnid", "atnauthor", "bkmkstart", "bkmkend", "author", "operator", "title", "subject",
-        "keywords", "comment", "doccomm", "nonshppict", "shppict", "xe", "tc", "txe"};
+    static const std::set<std::string> s = {"stylesheet",
+                                            "info",
+                                            "pict",
+                                            "header",
+                                            "footer",
+                                            "headerl",
+                                            "headerr",
+                                            "headerf",
+                                            "footerl",
+                                            "footerr",
+                                            "footerf",
+                                            "object",
+                                            "listtable",
+                                            "listoverridetable",
+                                            "generator",
+                                            "themedata",
+                                            "colorschememapping",
+                                            "latentstyles",
+                                            "datastore",
+                                            "rsidtbl",
+                                            "xmlnstbl",
+                                            "mmathPr",
+                                            "filetbl",
+                                            "revtbl",
+                                            "fldinst",
+                                            "pntxta",
+                                            "pntxtb",
+                                            "footnote",
+                                            "annotation",
+                                            "atnid",
+                                            "atnauthor",
+                                            "bkmkstart",
+                                            "bkmkend",
+                                            "author",
+                                            "operator",
+                                            "title",
+                                            "subject",
+                                            "keywords",
+                                            "comment",
+                                            "doccomm",
+                                            "nonshppict",
+                                            "shppict",
+                                            "xe",
+                                            "tc",
+                                            "txe"};
     return s;
 }
 
@@ -95,13 +133,16 @@ public:
                 const char n = s_[i];
                 if (std::isalpha(static_cast<unsigned char>(n))) {
                     std::string word;
-                    while (i < s_.size() && std::isalpha(static_cast<unsigned char>(s_[i]))) word += s_[i++];
+                    while (i < s_.size() && std::isalpha(static_cast<unsigned char>(s_[i])))
+                        word += s_[i++];
                     bool hasParam = false;
                     long param = 0;
                     size_t p0 = i;
-                    if (i < s_.size() && (s_[i] == '-' || std::isdigit(static_cast<unsigned char>(s_[i])))) {
+                    if (i < s_.size() &&
+                        (s_[i] == '-' || std::isdigit(static_cast<unsigned char>(s_[i])))) {
                         ++i;
-                        while (i < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i]))) ++i;
+                        while (i < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i])))
+                            ++i;
                         param = std::strtol(s_.substr(p0, i - p0).c_str(), nullptr, 10);
                         hasParam = true;
                     }
@@ -118,35 +159,58 @@ public:
                 groupStart = false;
                 ++i;
                 switch (n) {
-                    case '*': st.dest = Dest::Skip; break;
+                    case '*':
+                        st.dest = Dest::Skip;
+                        break;
                     case '\'': {
                         if (i + 2 <= s_.size()) {
                             const auto b = static_cast<unsigned char>(
                                 std::strtol(s_.substr(i, 2).c_str(), nullptr, 16));
                             i += 2;
-                            if (pendingSkip > 0) { --pendingSkip; break; }
+                            if (pendingSkip > 0) {
+                                --pendingSkip;
+                                break;
+                            }
                             textChar(st, cp1252(b));
                         }
                         break;
                     }
-                    case '\\': case '{': case '}':
-                        if (pendingSkip > 0) { --pendingSkip; break; }
+                    case '\\':
+                    case '{':
+                    case '}':
+                        if (pendingSkip > 0) {
+                            --pendingSkip;
+                            break;
+                        }
                         textChar(st, static_cast<unsigned char>(n));
                         break;
-                    case '~': textChar(st, 0xA0); break;
-                    case '_': textChar(st, '-'); break;
-                    case '\r': case '\n': text(st, "\r\n"); break;
-                    default: break;  // \- and other symbols carry no text
+                    case '~':
+                        textChar(st, 0xA0);
+                        break;
+                    case '_':
+                        textChar(st, '-');
+                        break;
+                    case '\r':
+                    case '\n':
+                        text(st, "\r\n");
+                        break;
+                    default:
+                        break;  // \- and other symbols carry no text
                 }
                 continue;
             }
             groupStart = false;
             ++i;
             if (c == '\r' || c == '\n') continue;
-            if (pendingSkip > 0) { --pendingSkip; continue; }
+            if (pendingSkip > 0) {
+                --pendingSkip;
+                continue;
+            }
             const auto b = static_cast<unsigned char>(c);
-            if (b >= 0x80) textChar(st, cp1252(b));
-            else textChar(st, b);
+            if (b >= 0x80)
+                textChar(st, cp1252(b));
+            else
+                textChar(st, b);
         }
         flushSurrogate();
         return runs_;
@@ -154,14 +218,25 @@ public:
 
 private:
     static bool isTextWord(const std::string& w) {
-        return w == "par" || w == "line" || w == "tab" || w == "u" || w == "emdash" || w == "endash" ||
-               w == "bullet" || w == "lquote" || w == "rquote" || w == "ldblquote" || w == "rdblquote";
+        return w == "par" || w == "line" || w == "tab" || w == "u" || w == "emdash" ||
+               w == "endash" || w == "bullet" || w == "lquote" || w == "rquote" ||
+               w == "ldblquote" || w == "rdblquote";
     }
 
-    void controlWord(State& st, const std::string& w, bool hasParam, long param, bool first, int& pendingSkip) {
-        if (w == "fonttbl") { st.dest = Dest::FontTable; return; }
-        if (w == "colortbl") { st.dest = Dest::ColorTable; return; }
-        if (skippedDestinations().count(w) && (first || w == "fldinst")) { st.dest = Dest::Skip; return; }
+    void controlWord(State& st, const std::string& w, bool hasParam, long param, bool first,
+                     int& pendingSkip) {
+        if (w == "fonttbl") {
+            st.dest = Dest::FontTable;
+            return;
+        }
+        if (w == "colortbl") {
+            st.dest = Dest::ColorTable;
+            return;
+        }
+        if (skippedDestinations().count(w) && (first || w == "fldinst")) {
+            st.dest = Dest::Skip;
+            return;
+        }
         if (st.dest == Dest::FontTable) {
             if (w == "f") {
                 if (!fontName_.empty()) storeFont();
@@ -170,34 +245,58 @@ private:
             return;
         }
         if (st.dest == Dest::ColorTable) {
-            if (w == "red") red_ = static_cast<int>(param), haveColor_ = true;
-            else if (w == "green") green_ = static_cast<int>(param), haveColor_ = true;
-            else if (w == "blue") blue_ = static_cast<int>(param), haveColor_ = true;
+            if (w == "red")
+                red_ = static_cast<int>(param), haveColor_ = true;
+            else if (w == "green")
+                green_ = static_cast<int>(param), haveColor_ = true;
+            else if (w == "blue")
+                blue_ = static_cast<int>(param), haveColor_ = true;
             return;
         }
         if (st.dest == Dest::Skip) return;
         const bool on = !hasParam || param != 0;
-        if (w == "par" || w == "line" || w == "page" || w == "sect" || w == "row") text(st, "\r\n");
-        else if (w == "tab" || w == "cell") text(st, "\t");
-        else if (w == "b") st.styles = on ? (st.styles | fsBold) : (st.styles & ~fsBold);
-        else if (w == "i") st.styles = on ? (st.styles | fsItalic) : (st.styles & ~fsItalic);
-        else if (w == "ul") st.styles = on ? (st.styles | fsUnderline) : (st.styles & ~fsUnderline);
-        else if (w == "ulnone") st.styles &= ~fsUnderline;
-        else if (w == "plain") { st.styles = 0; st.font = -1; st.color = 0; st.fs = 24; }
-        else if (w == "f") st.font = static_cast<int>(param);
-        else if (w == "cf") st.color = static_cast<int>(param);
-        else if (w == "fs") st.fs = static_cast<int>(param);
-        else if (w == "uc") st.uc = static_cast<int>(param);
+        if (w == "par" || w == "line" || w == "page" || w == "sect" || w == "row")
+            text(st, "\r\n");
+        else if (w == "tab" || w == "cell")
+            text(st, "\t");
+        else if (w == "b")
+            st.styles = on ? (st.styles | fsBold) : (st.styles & ~fsBold);
+        else if (w == "i")
+            st.styles = on ? (st.styles | fsItalic) : (st.styles & ~fsItalic);
+        else if (w == "ul")
+            st.styles = on ? (st.styles | fsUnderline) : (st.styles & ~fsUnderline);
+        else if (w == "ulnone")
+            st.styles &= ~fsUnderline;
+        else if (w == "plain") {
+            st.styles = 0;
+            st.font = -1;
+            st.color = 0;
+            st.fs = 24;
+        } else if (w == "f")
+            st.font = static_cast<int>(param);
+        else if (w == "cf")
+            st.color = static_cast<int>(param);
+        else if (w == "fs")
+            st.fs = static_cast<int>(param);
+        else if (w == "uc")
+            st.uc = static_cast<int>(param);
         else if (w == "u") {
             textChar(st, static_cast<uint32_t>(param < 0 ? param + 65536 : param));
             pendingSkip = st.uc;
-        } else if (w == "emdash") textChar(st, 0x2014);
-        else if (w == "endash") textChar(st, 0x2013);
-        else if (w == "bullet") textChar(st, 0x2022);
-        else if (w == "lquote") textChar(st, 0x2018);
-        else if (w == "rquote") textChar(st, 0x2019);
-        else if (w == "ldblquote") textChar(st, 0x201C);
-        else if (w == "rdblquote") textChar(st, 0x201D);
+        } else if (w == "emdash")
+            textChar(st, 0x2014);
+        else if (w == "endash")
+            textChar(st, 0x2013);
+        else if (w == "bullet")
+            textChar(st, 0x2022);
+        else if (w == "lquote")
+            textChar(st, 0x2018);
+        else if (w == "rquote")
+            textChar(st, 0x2019);
+        else if (w == "ldblquote")
+            textChar(st, 0x201C);
+        else if (w == "rdblquote")
+            textChar(st, 0x201D);
     }
 
     void storeFont() {
@@ -205,7 +304,8 @@ private:
         while (!name.empty() && name.back() == ' ') name.pop_back();
         while (!name.empty() && name.front() == ' ') name.erase(0, 1);
         if (fontNum_ >= 0) {
-            if (static_cast<int>(fonts_.size()) <= fontNum_) fonts_.resize(static_cast<size_t>(fontNum_) + 1);
+            if (static_cast<int>(fonts_.size()) <= fontNum_)
+                fonts_.resize(static_cast<size_t>(fontNum_) + 1);
             fonts_[static_cast<size_t>(fontNum_)] = name;
         }
         fontName_.clear();
@@ -213,13 +313,16 @@ private:
 
     void textChar(State& st, uint32_t cp) {
         if (st.dest == Dest::FontTable) {
-            if (cp == ';') storeFont();
-            else appendUtf8(fontName_, cp);
+            if (cp == ';')
+                storeFont();
+            else
+                appendUtf8(fontName_, cp);
             return;
         }
         if (st.dest == Dest::ColorTable) {
             if (cp == ';') {
-                colors_.push_back(haveColor_ ? RGBFarbe(static_cast<unsigned>(red_), static_cast<unsigned>(green_),
+                colors_.push_back(haveColor_ ? RGBFarbe(static_cast<unsigned>(red_),
+                                                        static_cast<unsigned>(green_),
                                                         static_cast<unsigned>(blue_))
                                              : clBlack);
                 red_ = green_ = blue_ = 0;
@@ -258,11 +361,15 @@ private:
         r.color = st.color > 0 && static_cast<size_t>(st.color) < colors_.size()
                       ? colors_[static_cast<size_t>(st.color)]
                       : clBlack;
-        if (st.font >= 0 && static_cast<size_t>(st.font) < fonts_.size()) r.fontName = fonts_[static_cast<size_t>(st.font)];
-        else if (!fonts_.empty()) r.fontName = fonts_[0];
+        if (st.font >= 0 && static_cast<size_t>(st.font) < fonts_.size())
+            r.fontName = fonts_[static_cast<size_t>(st.font)];
+        else if (!fonts_.empty())
+            r.fontName = fonts_[0];
         r.height = -static_cast<int>(std::lround(st.fs * 2.0 / 3.0));
-        if (!runs_.empty() && runs_.back().SameFormat(r)) runs_.back().text += t;
-        else runs_.push_back(r);
+        if (!runs_.empty() && runs_.back().SameFormat(r))
+            runs_.back().text += t;
+        else
+            runs_.push_back(r);
     }
 
     const std::string& s_;
@@ -281,7 +388,9 @@ private:
 bool IsRtf(const std::string& content) {
     size_t i = 0;
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
-    while (i < content.size() && (content[i] == ' ' || content[i] == '\r' || content[i] == '\n' || content[i] == '\t')) ++i;
+    while (i < content.size() &&
+           (content[i] == ' ' || content[i] == '\r' || content[i] == '\n' || content[i] == '\t'))
+        ++i;
     return content.compare(i, 5, "{\\rtf") == 0;
 }
 

@@ -9,7 +9,8 @@
 namespace {
 
 bool isFixedPitch(const std::string& name) {
-    return name == "Courier New" || name == "Consolas" || name == "Courier" || name == "Lucida Console";
+    return name == "Courier New" || name == "Consolas" || name == "Courier" ||
+           name == "Lucida Console";
 }
 
 std::string escapeName(const std::string& s) {
@@ -26,14 +27,29 @@ uint32_t nextCodePoint(const std::string& s, size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     int len = 1;
     uint32_t cp = b0;
-    if (b0 >= 0xF0 && b0 < 0xF8) { len = 4; cp = b0 & 0x07; }
-    else if (b0 >= 0xE0 && b0 < 0xF0) { len = 3; cp = b0 & 0x0F; }
-    else if (b0 >= 0xC0 && b0 < 0xE0) { len = 2; cp = b0 & 0x1F; }
-    else if (b0 >= 0x80) { ++i; return 0xFFFD; }
-    if (i + static_cast<size_t>(len) > s.size()) { ++i; return 0xFFFD; }
+    if (b0 >= 0xF0 && b0 < 0xF8) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else if (b0 >= 0xE0 && b0 < 0xF0) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xC0 && b0 < 0xE0) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0x80) {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + static_cast<size_t>(len) > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
     for (int k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((b & 0xC0) != 0x80) { ++i; return 0xFFFD; }
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
         cp = (cp << 6) | (b & 0x3F);
     }
     i += static_cast<size_t>(len);
@@ -94,7 +110,8 @@ std::string RunsToRtf(const std::vector<LogRun>& runs) {
     for (const LogRun& r : runs) {
         const std::string f = r.fontName.empty() ? "Courier New" : r.fontName;
         if (std::find(fonts.begin(), fonts.end(), f) == fonts.end()) fonts.push_back(f);
-        if (std::find(colors.begin(), colors.end(), r.color) == colors.end()) colors.push_back(r.color);
+        if (std::find(colors.begin(), colors.end(), r.color) == colors.end())
+            colors.push_back(r.color);
     }
     if (fonts.empty()) fonts.push_back("Courier New");
 
@@ -111,8 +128,11 @@ std::string RunsToRtf(const std::vector<LogRun>& runs) {
     out += "}\n\\viewkind4\\pard\\plain\n";
     for (const LogRun& r : runs) {
         const std::string f = r.fontName.empty() ? "Courier New" : r.fontName;
-        const size_t fi = static_cast<size_t>(std::find(fonts.begin(), fonts.end(), f) - fonts.begin());
-        const size_t ci = static_cast<size_t>(std::find(colors.begin(), colors.end(), r.color) - colors.begin()) + 1;
+        const size_t fi =
+            static_cast<size_t>(std::find(fonts.begin(), fonts.end(), f) - fonts.begin());
+        const size_t ci =
+            static_cast<size_t>(std::find(colors.begin(), colors.end(), r.color) - colors.begin()) +
+            1;
         out += "{\\f" + std::to_string(fi);
         if (r.height != 0) out += "\\fs" + std::to_string(RtfHalfPoints(r.height));
         out += "\\cf" + std::to_string(ci);

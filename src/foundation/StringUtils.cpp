@@ -28,7 +28,8 @@ bool onlyChars(const std::string& s, bool allowDot) {
 int clampWidth(int width) { return width > 16 ? 12 : width; }
 
 std::string padLeft(std::string s, char c, int width) {
-    if (width > 0 && static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), c);
+    if (width > 0 && static_cast<int>(s.size()) < width)
+        s.insert(0, static_cast<size_t>(width) - s.size(), c);
     return s;
 }
 
@@ -58,7 +59,8 @@ std::string groupThousands(const std::string& intDigits) {
 }
 
 const std::string kBuchstaben =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\x84\xC3\x96\xC3\x9C ";
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\x84"
+    "\xC3\x96\xC3\x9C ";
 
 }  // namespace
 

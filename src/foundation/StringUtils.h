@@ -5,10 +5,10 @@
 #include <string>
 
 // Tests and searches.
-bool endsWith(const std::string& s, const std::string& t);    // true for an empty t
-bool startsWith(const std::string& s, const std::string& t);  // false for an empty s or t
-bool isInt(const std::string& s);     // trimmed, digits only
-bool isNumber(const std::string& s);  // trimmed, digits and "." only
+bool endsWith(const std::string& s, const std::string& t);     // true for an empty t
+bool startsWith(const std::string& s, const std::string& t);   // false for an empty s or t
+bool isInt(const std::string& s);                              // trimmed, digits only
+bool isNumber(const std::string& s);                           // trimmed, digits and "." only
 int firstIndexOf(const std::string& s, const std::string& t);  // Pos(t, s), 0 when absent
 // 0 when s or t is empty or t is longer than s; -1 when t does not occur.
 int lastIndexOf(const std::string& s, const std::string& t);

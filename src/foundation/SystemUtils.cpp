@@ -1,9 +1,9 @@
 #include "foundation/SystemUtils.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,7 +52,8 @@ bool sameFile(const std::string& a, const fs::path& b) {
 // Reads XDG_<key>_DIR from the user-dirs file; "" when absent.
 std::string xdgUserDir(const std::string& key, const std::string& home) {
     const char* cfg = std::getenv("XDG_CONFIG_HOME");
-    const fs::path file = (cfg && *cfg ? fs::path(cfg) : fs::path(home) / ".config") / "user-dirs.dirs";
+    const fs::path file =
+        (cfg && *cfg ? fs::path(cfg) : fs::path(home) / ".config") / "user-dirs.dirs";
     std::ifstream in(file);
     std::string line;
     const std::string prefix = "XDG_" + key + "_DIR=";
@@ -91,10 +92,11 @@ std::string getVersion(const std::string& file, int& major, int& minor, int& rel
         int* parts[4] = {&major, &minor, &release, &build};
         std::istringstream in(BRIVEL_VERSION);
         std::string field;
-        for (int i = 0; i < 4 && std::getline(in, field, '.'); ++i) *parts[i] = std::atoi(field.c_str());
+        for (int i = 0; i < 4 && std::getline(in, field, '.'); ++i)
+            *parts[i] = std::atoi(field.c_str());
     }
-    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(release) + "." +
-           std::to_string(build);
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(release) +
+           "." + std::to_string(build);
 }
 
 std::string getPfadSys(SysOrdner folderId) {
@@ -104,10 +106,20 @@ std::string getPfadSys(SysOrdner folderId) {
     std::string key;
     std::string fallback;
     switch (folderId) {
-        case SysOrdner::Heim: return home;
-        case SysOrdner::Desktop: key = "DESKTOP"; fallback = "Desktop"; break;
-        case SysOrdner::Dokumente: key = "DOCUMENTS"; fallback = "Documents"; break;
-        case SysOrdner::Bilder: key = "PICTURES"; fallback = "Pictures"; break;
+        case SysOrdner::Heim:
+            return home;
+        case SysOrdner::Desktop:
+            key = "DESKTOP";
+            fallback = "Desktop";
+            break;
+        case SysOrdner::Dokumente:
+            key = "DOCUMENTS";
+            fallback = "Documents";
+            break;
+        case SysOrdner::Bilder:
+            key = "PICTURES";
+            fallback = "Pictures";
+            break;
     }
     const std::string v = xdgUserDir(key, home);
     return v.empty() ? (fs::path(home) / fallback).string() : v;
@@ -130,7 +142,8 @@ int getDateienausOrdner(std::vector<std::string>& list, const std::string& folde
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code ec2;
-        if (it->is_regular_file(ec2)) list.push_back((fs::path(folder) / it->path().filename()).string());
+        if (it->is_regular_file(ec2))
+            list.push_back((fs::path(folder) / it->path().filename()).string());
     }
     SortiereDateiliste(list);
     return static_cast<int>(list.size());
@@ -155,16 +168,24 @@ int getDateienausOrdner(std::vector<std::string>& list, const std::string& folde
 std::string getPrioString(int& priorityClass, int& threadPriority) {
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, 0);
-    if (nice >= 15) priorityClass = 0x40;
-    else if (nice > 0) priorityClass = 0x4000;
-    else if (nice == 0) priorityClass = 0x20;
-    else if (nice > -10) priorityClass = 0x8000;
-    else if (nice > -20) priorityClass = 0x80;
-    else priorityClass = 0x100;
+    if (nice >= 15)
+        priorityClass = 0x40;
+    else if (nice > 0)
+        priorityClass = 0x4000;
+    else if (nice == 0)
+        priorityClass = 0x20;
+    else if (nice > -10)
+        priorityClass = 0x8000;
+    else if (nice > -20)
+        priorityClass = 0x80;
+    else
+        priorityClass = 0x100;
 
     const int policy = sched_getscheduler(0);
-    if (policy == SCHED_IDLE) threadPriority = -15;
-    else if (policy == SCHED_FIFO || policy == SCHED_RR) threadPriority = 15;
+    if (policy == SCHED_IDLE)
+        threadPriority = -15;
+    else if (policy == SCHED_FIFO || policy == SCHED_RR)
+        threadPriority = 15;
     else {
         const int threadNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
         const int delta = nice - threadNice;  // positive: the thread runs above its process
@@ -173,24 +194,52 @@ std::string getPrioString(int& priorityClass, int& threadPriority) {
 
     std::string klasse;
     switch (priorityClass) {
-        case 0x20: klasse = "NORMAL_PRIORITY"; break;
-        case 0x40: klasse = "IDLE_PRIORITY"; break;
-        case 0x80: klasse = "HIGH_PRIORITY"; break;
-        case 0x100: klasse = "REALTIME_PRIORITY"; break;
-        case 0x4000: klasse = "BELOW_NORMAL_PRIORITY"; break;
-        case 0x8000: klasse = "ABOVE_NORMAL_PRIORITY"; break;
-        default: break;
+        case 0x20:
+            klasse = "NORMAL_PRIORITY";
+            break;
+        case 0x40:
+            klasse = "IDLE_PRIORITY";
+            break;
+        case 0x80:
+            klasse = "HIGH_PRIORITY";
+            break;
+        case 0x100:
+            klasse = "REALTIME_PRIORITY";
+            break;
+        case 0x4000:
+            klasse = "BELOW_NORMAL_PRIORITY";
+            break;
+        case 0x8000:
+            klasse = "ABOVE_NORMAL_PRIORITY";
+            break;
+        default:
+            break;
     }
     std::string thread;
     switch (threadPriority) {
-        case -15: thread = "THREAD_PRIORITY_IDLE"; break;
-        case -2: thread = "THREAD_PRIORITY_LOWEST"; break;
-        case -1: thread = "THREAD_PRIORITY_BELOW_NORMAL"; break;
-        case 0: thread = "THREAD_PRIORITY_NORMAL"; break;
-        case 1: thread = "THREAD_PRIORITY_ABOVE_NORMAL"; break;
-        case 2: thread = "THREAD_PRIORITY_HIGHEST"; break;
-        case 15: thread = "THREAD_PRIORITY_TIME_CRITICAL"; break;
-        default: break;
+        case -15:
+            thread = "THREAD_PRIORITY_IDLE";
+            break;
+        case -2:
+            thread = "THREAD_PRIORITY_LOWEST";
+            break;
+        case -1:
+            thread = "THREAD_PRIORITY_BELOW_NORMAL";
+            break;
+        case 0:
+            thread = "THREAD_PRIORITY_NORMAL";
+            break;
+        case 1:
+            thread = "THREAD_PRIORITY_ABOVE_NORMAL";
+            break;
+        case 2:
+            thread = "THREAD_PRIORITY_HIGHEST";
+            break;
+        case 15:
+            thread = "THREAD_PRIORITY_TIME_CRITICAL";
+            break;
+        default:
+            break;
     }
     const std::string text = "PrioKlasse: " + klasse + ";   Thread-Priorit\xC3\xA4t: " + thread;
     if (BrivelHost* host = getBrivelHost())
@@ -213,7 +262,9 @@ std::string getProcessMemString(uint64_t bytes) {
     return intofloatString_form1(static_cast<double>(f), 17, 0);
 }
 
-std::string getProcessMemString() { return getProcessMemString(static_cast<uint64_t>(getProcessMem())); }
+std::string getProcessMemString() {
+    return getProcessMemString(static_cast<uint64_t>(getProcessMem()));
+}
 
 bool IsnotX64winA() {
     bool is32 = false, is64 = false, wow = false;
@@ -236,8 +287,10 @@ bool getBits(bool& is32, bool& is64, bool& isWow64, std::string& message) {
     const std::string m = u.machine;
     const bool native64 = m == "x86_64" || m == "aarch64" || m == "ia64" || m == "arm64" ||
                           m == "ppc64le" || m == "s390x" || m == "riscv64";
-    if (native64) is64 = true;
-    else is32 = true;
+    if (native64)
+        is64 = true;
+    else
+        is32 = true;
     isWow64 = native64 && sizeof(void*) == 4;
     message = "";
     return true;

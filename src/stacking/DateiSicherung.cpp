@@ -1,14 +1,15 @@
 #include "stacking/DateiSicherung.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-SicherungErgebnis DateiSichern(const fs::path& file, const fs::path& backupFolder, std::string& reason) {
+SicherungErgebnis DateiSichern(const fs::path& file, const fs::path& backupFolder,
+                               std::string& reason) {
     std::error_code ec;
     const fs::path target = backupFolder / file.filename();
     if (fs::exists(fs::symlink_status(target, ec))) return SicherungErgebnis::Vorhanden;
@@ -19,7 +20,8 @@ SicherungErgebnis DateiSichern(const fs::path& file, const fs::path& backupFolde
     std::random_device rd;
     const fs::path temp = backupFolder / (".brivel-backup-" + std::to_string(rd()) + ".tmp");
     if (!fs::copy_file(file, temp, fs::copy_options::overwrite_existing, ec)) {
-        reason = "cannot copy " + file.string() + " to " + backupFolder.string() + ": " + ec.message();
+        reason =
+            "cannot copy " + file.string() + " to " + backupFolder.string() + ": " + ec.message();
         fs::remove(temp, ec);
         return SicherungErgebnis::Fehlgeschlagen;
     }

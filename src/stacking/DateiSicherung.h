@@ -4,8 +4,8 @@
 #include <string>
 
 enum class SicherungErgebnis {
-    Kopiert,      // the file was copied into the backup folder
-    Vorhanden,    // the backup folder already holds a file of that name; nothing was copied
+    Kopiert,    // the file was copied into the backup folder
+    Vorhanden,  // the backup folder already holds a file of that name; nothing was copied
     Fehlgeschlagen,
 };
 

@@ -7,10 +7,9 @@
 #include <optional>
 #include <system_error>
 
-#include "focus/TFokusparaBild.h"
-#include "foundation/TThreadPool.h"
-#include "focus/TparaBild.h"
 #include "focus/ScaleDiffTasks.h"
+#include "focus/TFokusparaBild.h"
+#include "focus/TparaBild.h"
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/DatumZeit.h"
@@ -18,14 +17,15 @@
 #include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
 #include "foundation/SystemUtils.h"
-#include "imaging/align/AusrichtenShift.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/align/AusrichtenScale.h"
-#include "imaging/io/BildDatei.h"
-#include "imaging/bitmap/BildFormat.h"
+#include "imaging/align/AusrichtenShift.h"
 #include "imaging/align/Strecken.h"
 #include "imaging/align/Verschieben.h"
-#include "stacking/DateiSicherung.h"
+#include "imaging/bitmap/BildFormat.h"
+#include "imaging/io/BildDatei.h"
 #include "imaging/view/BildAnsicht.h"
+#include "stacking/DateiSicherung.h"
 
 namespace fs = std::filesystem;
 
@@ -287,8 +287,8 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
             const std::string& pfad = files[i];
             const fs::path datei(pfad);
             const std::string name = datei.filename().string();
-            Protokoll_infolinks(texte.fortschritt + std::to_string(i + 1) + " of " + std::to_string(n) +
-                                " (" + name + ")");
+            Protokoll_infolinks(texte.fortschritt + std::to_string(i + 1) + " of " +
+                                std::to_string(n) + " (" + name + ")");
 
             // 11b / 11c.
             Vorausladen::Ergebnis geladen = voraus.Warten();

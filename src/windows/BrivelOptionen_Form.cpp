@@ -23,8 +23,8 @@ TBrivelOptionen_Form* BrivelOptionen_Form = nullptr;
 
 namespace {
 
-QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title, const QStringList& items,
-                      QButtonGroup*& group, int selected) {
+QGroupBox* radioGroup(QWidget* parent, const char* name, const QString& title,
+                      const QStringList& items, QButtonGroup*& group, int selected) {
     auto* box = new QGroupBox(title, parent);
     box->setObjectName(name);
     auto* lay = new QVBoxLayout(box);
@@ -76,13 +76,13 @@ TBrivelOptionen_Form::TBrivelOptionen_Form(QWidget* parent) : QDialog(parent) {
         {"only file name", "Icons", "small thumbnails (slowing down speed)",
          "medium thumbnails (slowing down speed)", "large thumbnails (slowing down speed)"},
         Radio_OptionenDateilisteIconsGroup, 1);
-    Radio_OptionenDateilisteDblClick = radioGroup(
-        liste, "Radio_OptionenDateilisteDblClick", "DblClick on file name ..",
-        {"opens modal window for file viewing", "opens window for file viewing",
-         "opens image file in the left side", "opens image file in the right side"},
-        Radio_OptionenDateilisteDblClickGroup, 2);
-    CheckBox_linkseinpassen =
-        check(liste, "CheckBox_linkseinpassen", "Fit when opening new image in the left side", false);
+    Radio_OptionenDateilisteDblClick =
+        radioGroup(liste, "Radio_OptionenDateilisteDblClick", "DblClick on file name ..",
+                   {"opens modal window for file viewing", "opens window for file viewing",
+                    "opens image file in the left side", "opens image file in the right side"},
+                   Radio_OptionenDateilisteDblClickGroup, 2);
+    CheckBox_linkseinpassen = check(liste, "CheckBox_linkseinpassen",
+                                    "Fit when opening new image in the left side", false);
     listeLay->addWidget(Radio_OptionenDateilisteIcons);
     listeLay->addWidget(Radio_OptionenDateilisteDblClick);
     listeLay->addWidget(CheckBox_linkseinpassen);
@@ -118,13 +118,17 @@ TBrivelOptionen_Form::TBrivelOptionen_Form(QWidget* parent) : QDialog(parent) {
     ergebnis->setObjectName("Panel_Operationen");
     auto* el = new QVBoxLayout(ergebnis);
     Check_16BitRGB = check(ergebnis, "Check_16BitRGB", "16Bit RGB images", false);
-    Check_AutomaticBackup = check(ergebnis, "Check_AutomaticBackup", "Automatic backup during operation", true);
+    Check_AutomaticBackup =
+        check(ergebnis, "Check_AutomaticBackup", "Automatic backup during operation", true);
     Check_DateTimeFiles = check(ergebnis, "Check_DateTimeFiles", "Add datetime to filenames", true);
-    Check_InitialEinpassen = check(ergebnis, "Check_InitialEinpassen", "Fit image at operation start", true);
-    CheckBox_RechtsOrdnerbaum = check(ergebnis, "CheckBox_RechtsOrdnerbaum", "Show second folder tree", false);
-    for (QWidget* w : {static_cast<QWidget*>(Check_16BitRGB), static_cast<QWidget*>(Check_AutomaticBackup),
-                       static_cast<QWidget*>(Check_DateTimeFiles), static_cast<QWidget*>(Check_InitialEinpassen),
-                       static_cast<QWidget*>(CheckBox_RechtsOrdnerbaum)})
+    Check_InitialEinpassen =
+        check(ergebnis, "Check_InitialEinpassen", "Fit image at operation start", true);
+    CheckBox_RechtsOrdnerbaum =
+        check(ergebnis, "CheckBox_RechtsOrdnerbaum", "Show second folder tree", false);
+    for (QWidget* w :
+         {static_cast<QWidget*>(Check_16BitRGB), static_cast<QWidget*>(Check_AutomaticBackup),
+          static_cast<QWidget*>(Check_DateTimeFiles), static_cast<QWidget*>(Check_InitialEinpassen),
+          static_cast<QWidget*>(CheckBox_RechtsOrdnerbaum)})
         el->addWidget(w);
     rechts->addWidget(ergebnis);
     rechts->addStretch(1);
@@ -135,9 +139,9 @@ TBrivelOptionen_Form::TBrivelOptionen_Form(QWidget* parent) : QDialog(parent) {
     auto* tl = new QFormLayout(texte);
     ComboBox_DefaultCommand = new QComboBox(texte);
     ComboBox_DefaultCommand->setObjectName("ComboBox_DefaultCommand");
-    ComboBox_DefaultCommand->addItems({"flipH", "flipV", "rotateR", "rotateL", "shift", "scale", "scaleshift",
-                                       "average", "S1", "S2", "P1", "P10", "P1SH", "P1SE", "P1SI", "P1SESH",
-                                       "P1SISH", "HDR"});
+    ComboBox_DefaultCommand->addItems({"flipH", "flipV", "rotateR", "rotateL", "shift", "scale",
+                                       "scaleshift", "average", "S1", "S2", "P1", "P10", "P1SH",
+                                       "P1SE", "P1SI", "P1SESH", "P1SISH", "HDR"});
     ComboBox_DefaultCommand->setCurrentIndex(9);
     Edit_Autor = new QLineEdit(texte);
     Edit_Autor->setObjectName("Edit_Autor");
@@ -157,11 +161,15 @@ TBrivelOptionen_Form::TBrivelOptionen_Form(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     main->addWidget(buttons);
 
-    connect(Button_Standardwerte, &QPushButton::clicked, this, [this] { Button_StandardwerteClick(); });
-    connect(CheckBox_RechtsOrdnerbaum, &QCheckBox::clicked, this, [this] { CheckBox_RechtsOrdnerbaumClick(); });
+    connect(Button_Standardwerte, &QPushButton::clicked, this,
+            [this] { Button_StandardwerteClick(); });
+    connect(CheckBox_RechtsOrdnerbaum, &QCheckBox::clicked, this,
+            [this] { CheckBox_RechtsOrdnerbaumClick(); });
 }
 
-int TBrivelOptionen_Form::dateilisteIconsIndex() const { return Radio_OptionenDateilisteIconsGroup->checkedId(); }
+int TBrivelOptionen_Form::dateilisteIconsIndex() const {
+    return Radio_OptionenDateilisteIconsGroup->checkedId();
+}
 int TBrivelOptionen_Form::dateilisteDblClickIndex() const {
     return Radio_OptionenDateilisteDblClickGroup->checkedId();
 }
@@ -178,7 +186,9 @@ void selectRadio(QButtonGroup* group, int index) {
 }
 }  // namespace
 
-void TBrivelOptionen_Form::setDateilisteIconsIndex(int index) { selectRadio(Radio_OptionenDateilisteIconsGroup, index); }
+void TBrivelOptionen_Form::setDateilisteIconsIndex(int index) {
+    selectRadio(Radio_OptionenDateilisteIconsGroup, index);
+}
 void TBrivelOptionen_Form::setDateilisteDblClickIndex(int index) {
     selectRadio(Radio_OptionenDateilisteDblClickGroup, index);
 }
@@ -193,11 +203,13 @@ void TBrivelOptionen_Form::Button_StandardwerteClick() {
 }
 
 void TBrivelOptionen_Form::CheckBox_RechtsOrdnerbaumClick() {
-    if (BrivelBasis_Form) BrivelBasis_Form->setZweiterOrdnerbaum(CheckBox_RechtsOrdnerbaum->isChecked());
+    if (BrivelBasis_Form)
+        BrivelBasis_Form->setZweiterOrdnerbaum(CheckBox_RechtsOrdnerbaum->isChecked());
 }
 
 void TBrivelOptionen_Form::Edit_ExternalProgramDblClick() {
-    const QString file = QFileDialog::getOpenFileName(this, "External Program", Edit_ExternalProgram->text());
+    const QString file =
+        QFileDialog::getOpenFileName(this, "External Program", Edit_ExternalProgram->text());
     if (!file.isEmpty()) Edit_ExternalProgram->setText(file);
 }
 

@@ -28,7 +28,8 @@ struct EinstellungenWerte {
     int BasisFormHoehe = 0;
     int Fensterstatus = FensterNormal;
     int Panel_DateienLinksBreite = 196;
-    int Panel_ViewLinksBreite = 410;  // stored twice, as "Panel_ViewLinksBreite" and "PanelLinksViewBreite"
+    int Panel_ViewLinksBreite =
+        410;  // stored twice, as "Panel_ViewLinksBreite" and "PanelLinksViewBreite"
     int FolderTreeHoehe = 390;
     std::string SaveDialogRechts_InitialDir;
     std::string gb_aktFolderLinks;
@@ -82,8 +83,8 @@ struct EinstellungenWerte {
 struct EinstellungenUmgebung {
     int screenWidth = 0;
     int screenHeight = 0;
-    std::string appOrdner;        // program folder with a trailing separator
-    std::string picturesOrdner;   // the user's pictures folder
+    std::string appOrdner;       // program folder with a trailing separator
+    std::string picturesOrdner;  // the user's pictures folder
 };
 
 // Reads every stored value into werte (missing or malformed values keep what werte holds, with

@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 
 TEST(TParallelFor, VisitsEveryRowOnceWhateverTheStride) {
-    struct Case { int stride, first, last; };
+    struct Case {
+        int stride, first, last;
+    };
     const Case cases[] = {{0, 0, 6}, {1, 3, 3}, {3, 0, 10}, {100, 1, 7}, {4, 5, 4}};
     TThreadPool pool;
     pool.SetMaxWorkerThreads(8);
     for (const auto& c : cases) {
         std::vector<std::atomic<int>> hits(16);
-        TParallel::For(c.stride, c.first, c.last, [&](int row) { hits[row]++; }, &pool);
+        TParallel::For(
+            c.stride, c.first, c.last, [&](int row) { hits[row]++; }, &pool);
         for (int r = 0; r < 16; ++r)
             EXPECT_EQ(hits[r].load(), (r >= c.first && r <= c.last) ? 1 : 0)
                 << "stride " << c.stride << " row " << r;

@@ -25,21 +25,28 @@ struct Variante {
 };
 
 const Variante kVarianten[] = {
-    {"Ta09", BWGetScaleDiff01Ta09, false, -4},       {"Ta15", BWGetScaleDiff01Ta15, false, -7},
-    {"Ta21", BWGetScaleDiff01Ta21, false, -10},      {"Taxx", BWGetScaleDiff01Taxx, false, -30},
-    {"MTBTa09", BWGetMTBScaleDiff01Ta09, true, -15}, {"MTBTa15", BWGetMTBScaleDiff01Ta15, true, -7},
-    {"MTBTa21", BWGetMTBScaleDiff01Ta21, true, -10}, {"MTBTaxx", BWGetMTBScaleDiff01Taxx, true, -30},
+    {"Ta09", BWGetScaleDiff01Ta09, false, -4},
+    {"Ta15", BWGetScaleDiff01Ta15, false, -7},
+    {"Ta21", BWGetScaleDiff01Ta21, false, -10},
+    {"Taxx", BWGetScaleDiff01Taxx, false, -30},
+    {"MTBTa09", BWGetMTBScaleDiff01Ta09, true, -15},
+    {"MTBTa15", BWGetMTBScaleDiff01Ta15, true, -7},
+    {"MTBTa21", BWGetMTBScaleDiff01Ta21, true, -10},
+    {"MTBTaxx", BWGetMTBScaleDiff01Taxx, true, -30},
 };
 
 // Detailed grey texture: a sum of plane waves of periods 6 to 40 pixels in random directions.
 TIEBitmap Textur(int W, int H, TIEPixelFormat f, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    struct Welle { double kx, ky, phase; };
+    struct Welle {
+        double kx, ky, phase;
+    };
     Welle wellen[12];
     for (Welle& w : wellen) {
         const double periode = 6.0 + 34.0 * u(rng), winkel = 6.283185307 * u(rng);
-        w = {6.283185307 / periode * std::cos(winkel), 6.283185307 / periode * std::sin(winkel), 6.283185307 * u(rng)};
+        w = {6.283185307 / periode * std::cos(winkel), 6.283185307 / periode * std::sin(winkel),
+             6.283185307 * u(rng)};
     }
     TIEBitmap g(W, H, ie8g);
     for (int y = 0; y < H; ++y)
@@ -81,19 +88,24 @@ TEST(ScaleDiffTasks, EqualScoresPickTheLowestOffset) {
     const TIEBitmap a = Einfarbig(400, 300, ie8g);
     TIEBitmap b;
     b.Assign(a);
-    struct Fall { Suche fn; int centre; bool flag; int dx, dy; };
+    struct Fall {
+        Suche fn;
+        int centre;
+        bool flag;
+        int dx, dy;
+    };
     const Fall faelle[] = {
-        {BWGetScaleDiff01Ta09, 0, true, -4, -3},       // -4 * 0.75 = -3
-        {BWGetScaleDiff01Ta09, 14, true, 10, 8},       // 7.5 rounds to 8
-        {BWGetScaleDiff01Ta09, -6, true, -10, -8},     // -7.5 rounds to -8
-        {BWGetScaleDiff01Ta09, 14, false, 13, 10},     // 10 * 4 / 3 = 13.33
-        {BWGetMTBScaleDiff01Ta09, 10, true, -5, -4},   // 10 - 15; -3.75
-        {BWGetScaleDiff01Ta15, 0, false, -9, -7},      // -7 * 4 / 3 = -9.33
+        {BWGetScaleDiff01Ta09, 0, true, -4, -3},      // -4 * 0.75 = -3
+        {BWGetScaleDiff01Ta09, 14, true, 10, 8},      // 7.5 rounds to 8
+        {BWGetScaleDiff01Ta09, -6, true, -10, -8},    // -7.5 rounds to -8
+        {BWGetScaleDiff01Ta09, 14, false, 13, 10},    // 10 * 4 / 3 = 13.33
+        {BWGetMTBScaleDiff01Ta09, 10, true, -5, -4},  // 10 - 15; -3.75
+        {BWGetScaleDiff01Ta15, 0, false, -9, -7},     // -7 * 4 / 3 = -9.33
         {BWGetMTBScaleDiff01Ta15, 3, true, -4, -3},
         {BWGetScaleDiff01Ta21, 0, true, -10, -8},
         {BWGetMTBScaleDiff01Ta21, 20, false, 13, 10},
-        {BWGetScaleDiff01Taxx, 0, true, -30, -23},     // -22.5 rounds to -23
-        {BWGetMTBScaleDiff01Taxx, 31, true, 1, 1},     // 0.75 rounds to 1
+        {BWGetScaleDiff01Taxx, 0, true, -30, -23},  // -22.5 rounds to -23
+        {BWGetMTBScaleDiff01Taxx, 31, true, 1, 1},  // 0.75 rounds to 1
     };
     for (const Fall& c : faelle) {
         SCOPED_TRACE(std::to_string(c.centre) + (c.flag ? " width" : " height"));
@@ -122,11 +134,18 @@ TEST(ScaleDiffTasks, WindowsFindKnownStretch) {
     const TIEBitmap a = Textur(320, 240, ie24RGB, 2);
     TIEBitmap b;
     BitmapStretchContent(a, b, 8, 6);  // height 6, width 8 (6 * 4 / 3)
-    struct Fall { Suche fn; int centre; int dx, dy; };
+    struct Fall {
+        Suche fn;
+        int centre;
+        int dx, dy;
+    };
     const Fall faelle[] = {
-        {BWGetScaleDiff01Ta09, 4, 8, 6},    {BWGetScaleDiff01Ta15, 0, 8, 6}, {BWGetScaleDiff01Ta21, 0, 8, 6},
-        {BWGetScaleDiff01Taxx, 0, 8, 6},    // the step-3 window holds 6
-        {BWGetMTBScaleDiff01Ta15, 0, 8, 6}, {BWGetMTBScaleDiff01Ta21, 0, 8, 6},
+        {BWGetScaleDiff01Ta09, 4, 8, 6},
+        {BWGetScaleDiff01Ta15, 0, 8, 6},
+        {BWGetScaleDiff01Ta21, 0, 8, 6},
+        {BWGetScaleDiff01Taxx, 0, 8, 6},  // the step-3 window holds 6
+        {BWGetMTBScaleDiff01Ta15, 0, 8, 6},
+        {BWGetMTBScaleDiff01Ta21, 0, 8, 6},
         {BWGetMTBScaleDiff01Ta09, 3, 8, 6},  // 3 + 3
         {BWGetMTBScaleDiff01Ta09, 0, 9, 7},  // 7 is the window's nearest offset
     };
@@ -166,7 +185,12 @@ TEST(ScaleDiffTasks, BadInputGivesErrorInBothInts) {
     f32a.Assign(a);
     f32a.SetPixelFormat(ie32f);
     f32b.Assign(f32a);
-    struct Fall { const char* name; const TIEBitmap* x; const TIEBitmap* y; int plain, bits; };
+    struct Fall {
+        const char* name;
+        const TIEBitmap* x;
+        const TIEBitmap* y;
+        int plain, bits;
+    };
     const Fall faelle[] = {
         {"sizes", &a, &gross, ERR_DIMENSIONENDIFFERENT, ERR_DIMENSIONENDIFFERENT},
         {"formats", &a, &b48, ERR_PIXELFORMATDIFFERENT, 0},
@@ -192,7 +216,11 @@ using Pyramidensuche = TDifferenzi (*)(const TIEBitmap&, const TIEBitmap&);
 // A textured landscape and portrait image and copies stretched by a known number of pixels on
 // the short side: found in both directions.
 TEST(ScaleDiffPyramid, FindsKnownStretchBothWays) {
-    struct Fall { const char* name; Pyramidensuche fn; int W, H, dx, dy; };
+    struct Fall {
+        const char* name;
+        Pyramidensuche fn;
+        int W, H, dx, dy;
+    };
     const Fall faelle[] = {
         {"MTB landscape", BWGetScaleDiffi4PyrTa, 480, 360, 21, 16},
         {"MTB portrait", BWGetScaleDiffi4PyrTa, 360, 480, 12, 16},

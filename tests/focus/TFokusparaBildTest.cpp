@@ -14,8 +14,8 @@
 
 #include "foundation/Konstanten.h"
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/point/BildRaender.h"
 #include "imaging/filter/FilterArrays.h"
+#include "imaging/point/BildRaender.h"
 
 namespace {
 
@@ -23,10 +23,14 @@ enum class Op { A33, A55, B55, Q55 };
 
 const char* Name(Op op) {
     switch (op) {
-        case Op::A33: return "33fa";
-        case Op::A55: return "55fa";
-        case Op::B55: return "55fb";
-        case Op::Q55: return "Q55fa";
+        case Op::A33:
+            return "33fa";
+        case Op::A55:
+            return "55fa";
+        case Op::B55:
+            return "55fb";
+        case Op::Q55:
+            return "Q55fa";
     }
     return "?";
 }
@@ -43,10 +47,14 @@ struct Ebenen {
 
 int Gewichten(TFokusparaBild& f, Op op, const TIEBitmap& src, Ebenen& e, float slope) {
     switch (op) {
-        case Op::A33: return f.BFGewichte33to32fa(src, e.r, e.g, e.b, e.w, slope, 0);
-        case Op::A55: return f.BFGewichte55to32fa(src, e.r, e.g, e.b, e.w, slope, 0);
-        case Op::B55: return f.BFGewichte55to32fb(src, e.r, e.g, e.b, e.w, e.m, slope, 0);
-        case Op::Q55: return f.BFGewichteQ55to32fa(src, e.r, e.g, e.b, e.w, slope, 0);
+        case Op::A33:
+            return f.BFGewichte33to32fa(src, e.r, e.g, e.b, e.w, slope, 0);
+        case Op::A55:
+            return f.BFGewichte55to32fa(src, e.r, e.g, e.b, e.w, slope, 0);
+        case Op::B55:
+            return f.BFGewichte55to32fb(src, e.r, e.g, e.b, e.w, e.m, slope, 0);
+        case Op::Q55:
+            return f.BFGewichteQ55to32fa(src, e.r, e.g, e.b, e.w, slope, 0);
     }
     return 1;
 }
@@ -74,21 +82,25 @@ void ZufallsEbene(TIEBitmap& p, float lo, float hi, unsigned seed) {
 }
 
 bool GleicheBits(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+        return false;
     for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.RowLen())) != 0) return false;
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.RowLen())) != 0)
+            return false;
     return true;
 }
 
 // The weight operation done the long way: bordered copies of the source and of the planes,
 // every bordered pixel of the loop range weighted, the border cut off again.
-void Referenz(Op op, const TIEBitmap& src, Ebenen& e, float slope, const std::vector<int>& gamma16) {
+void Referenz(Op op, const TIEBitmap& src, Ebenen& e, float slope,
+              const std::vector<int>& gamma16) {
     const bool f48 = src.PixelFormat() == ie48RGB;
     const int rand = op == Op::A33 ? 4 : 6;
     std::vector<float> kurve(f48 ? 65536 : 256);
     const int knick = f48 ? 1000 : 40;
     for (int k = 0; k < static_cast<int>(kurve.size()); ++k)
-        kurve[k] = k < knick ? static_cast<float>(k / (f48 ? 100.0 : 5.0)) : static_cast<float>(k) * slope;
+        kurve[k] =
+            k < knick ? static_cast<float>(k / (f48 ? 100.0 : 5.0)) : static_cast<float>(k) * slope;
     Filter1Smooth(kurve, knick / 3);
     const int top = f48 ? 65535 : 255;
 
@@ -103,26 +115,32 @@ void Referenz(Op op, const TIEBitmap& src, Ebenen& e, float slope, const std::ve
         const int v = f48 ? q.Row<uint16_t>(y)[3 * x + c] : q.Row<uint8_t>(y)[3 * x + c];
         return gamma ? gamma16[v] : v;
     };
-    std::vector<std::pair<int, int>> nachbarn = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    std::vector<std::pair<int, int>> nachbarn = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                                 {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
     if (op != Op::A33)
-        for (auto [dx, dy] : std::vector<std::pair<int, int>>(nachbarn)) nachbarn.push_back({2 * dx, 2 * dy});
+        for (auto [dx, dy] : std::vector<std::pair<int, int>>(nachbarn))
+            nachbarn.push_back({2 * dx, 2 * dy});
     const int breite = q.Width() - 4;
     const int ymax = op == Op::A33 ? q.Height() - 4 : q.Height() - 5;
     for (int y = 2; y <= ymax; ++y)
         for (int x = 2; x < breite; ++x) {
             int s = 0;
             for (int c = 0; c < 3; ++c)
-                for (auto [dx, dy] : nachbarn) s += std::abs(sample(x, y, c) - sample(x + dx, y + dy, c));
+                for (auto [dx, dy] : nachbarn)
+                    s += std::abs(sample(x, y, c) - sample(x + dx, y + dy, c));
             const float cv = kurve[std::min(s, top)];
             float w;
             switch (op) {
-                case Op::A33: w = f48 ? cv / 100.0f : cv; break;
+                case Op::A33:
+                    w = f48 ? cv / 100.0f : cv;
+                    break;
                 case Op::Q55: {
                     const float v = f48 ? cv / 500.0f : cv / 50.0f;
                     w = v * v;
                     break;
                 }
-                default: w = f48 ? cv / 500.0f : cv / 10.0f;
+                default:
+                    w = f48 ? cv / 500.0f : cv / 10.0f;
             }
             if (op == Op::B55) {
                 float& mx = e.m.Row<float>(y)[x];
@@ -158,17 +176,24 @@ TEST(TFokusparaBild, Gamma16Table) {
 // Every variant, both formats, sizes from one pixel up to more than 15 rows, planes that
 // already hold sums: the result equals the bordered long way bit for bit.
 TEST(TFokusparaBild, WeightsMatchBorderedReference) {
-    struct Groesse { int w, h; };
+    struct Groesse {
+        int w, h;
+    };
     const Groesse groessen[] = {{1, 1}, {2, 7}, {3, 3}, {6, 2}, {5, 4}, {19, 17}};
-    struct Daten { TIEPixelFormat f; int lo, hi; };
-    const Daten daten[] = {{ie24RGB, 0, 255}, {ie24RGB, 100, 104}, {ie48RGB, 0, 65535}, {ie48RGB, 30000, 30150}};
+    struct Daten {
+        TIEPixelFormat f;
+        int lo, hi;
+    };
+    const Daten daten[] = {
+        {ie24RGB, 0, 255}, {ie24RGB, 100, 104}, {ie48RGB, 0, 65535}, {ie48RGB, 30000, 30150}};
     TFokusparaBild f;
     unsigned seed = 1;
     for (Op op : kAlle)
         for (const Groesse& gr : groessen)
             for (const Daten& d : daten) {
-                SCOPED_TRACE(std::string(Name(op)) + " " + std::to_string(gr.w) + "x" + std::to_string(gr.h) +
-                             (d.f == ie48RGB ? " 48" : " 24") + " range " + std::to_string(d.hi - d.lo));
+                SCOPED_TRACE(std::string(Name(op)) + " " + std::to_string(gr.w) + "x" +
+                             std::to_string(gr.h) + (d.f == ie48RGB ? " 48" : " 24") + " range " +
+                             std::to_string(d.hi - d.lo));
                 const TIEBitmap src = Zufall(gr.w, gr.h, d.f, d.lo, d.hi, ++seed);
                 Ebenen ist(gr.w, gr.h), soll(gr.w, gr.h);
                 for (Ebenen* e : {&ist, &soll}) {
@@ -196,7 +221,13 @@ TEST(TFokusparaBild, WeightCurve) {
     const TIEBitmap grau48 = Zufall(4, 4, ie48RGB, 7, 7, 1);
     const TIEBitmap grau24 = Zufall(4, 4, ie24RGB, 7, 7, 1);
     Ebenen e(4, 4);
-    struct Fall { const TIEBitmap* src; float slope; size_t laenge; int knick; float erster; };
+    struct Fall {
+        const TIEBitmap* src;
+        float slope;
+        size_t laenge;
+        int knick;
+        float erster;
+    };
     const Fall faelle[] = {
         {&grau48, 1.6f, 65536, 1000, 138.61f / 333.0f},
         {&grau48, 3.0f, 65536, 1000, 138.61f / 333.0f},
@@ -223,7 +254,13 @@ TEST(TFokusparaBild, FlatAndSaturatedWeights) {
     TIEBitmap schach24(6, 6, ie24RGB);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 18; ++x) schach24.Row<uint8_t>(y)[x] = ((x / 3 + y) % 2) ? 255 : 0;
-    struct Fall { Op op; const TIEBitmap* src; bool oben; float teiler; bool quadrat; };
+    struct Fall {
+        Op op;
+        const TIEBitmap* src;
+        bool oben;
+        float teiler;
+        bool quadrat;
+    };
     const Fall faelle[] = {
         {Op::A33, &flach48, false, 100.0f, false}, {Op::A55, &flach48, false, 500.0f, false},
         {Op::Q55, &flach48, false, 500.0f, true},  {Op::A33, &flach24, false, 1.0f, false},
@@ -242,7 +279,8 @@ TEST(TFokusparaBild, FlatAndSaturatedWeights) {
             for (int x = 0; x < W; ++x) {
                 EXPECT_EQ(e.w.Row<float>(y)[x], w);
                 const bool f48 = c.src->PixelFormat() == ie48RGB;
-                const float rot = f48 ? c.src->Row<uint16_t>(y)[3 * x] : c.src->Row<uint8_t>(y)[3 * x + 2];
+                const float rot =
+                    f48 ? c.src->Row<uint16_t>(y)[3 * x] : c.src->Row<uint8_t>(y)[3 * x + 2];
                 EXPECT_EQ(e.r.Row<float>(y)[x], rot * w);
             }
     }
@@ -257,7 +295,8 @@ TEST(TFokusparaBild, OtherFormatsAndBadPlanes) {
         SCOPED_TRACE(Name(op));
         Ebenen e(8, 6, 2.5f);
         EXPECT_EQ(Gewichten(f, op, grau, e, 1.6f), 0);
-        for (const TIEBitmap* p : {&e.r, &e.g, &e.b, &e.w, &e.m}) EXPECT_EQ(p->Row<float>(5)[7], 2.5f);
+        for (const TIEBitmap* p : {&e.r, &e.g, &e.b, &e.w, &e.m})
+            EXPECT_EQ(p->Row<float>(5)[7], 2.5f);
 
         Ebenen klein(8, 5, 2.5f);
         EXPECT_EQ(Gewichten(f, op, src, klein, 1.6f), ERR_DIMENSIONENDIFFERENT);
@@ -270,7 +309,8 @@ TEST(TFokusparaBild, OtherFormatsAndBadPlanes) {
     }
     Ebenen e(8, 6);
     e.m.Allocate(3, 3, ie32f);  // only 55to32fb reads the maximum plane
-    EXPECT_EQ(f.BFGewichte55to32fb(src, e.r, e.g, e.b, e.w, e.m, 1.6f, 0), ERR_DIMENSIONENDIFFERENT);
+    EXPECT_EQ(f.BFGewichte55to32fb(src, e.r, e.g, e.b, e.w, e.m, 1.6f, 0),
+              ERR_DIMENSIONENDIFFERENT);
     EXPECT_EQ(f.BFGewichte55to32fa(src, e.r, e.g, e.b, e.w, 1.6f, 0), 0);
 }
 
@@ -310,7 +350,10 @@ TEST(TFokusparaBild, BitmapFromWeights) {
         e.g.Row<float>(0)[x] = gv[x];
         e.b.Row<float>(0)[x] = bv[x];
     }
-    struct Fall { TIEPixelFormat f; int soll[5][3]; };
+    struct Fall {
+        TIEPixelFormat f;
+        int soll[5][3];
+    };
     const Fall faelle[] = {
         // 16 bit: divided by max(w, 1).
         {ie48RGB, {{0, 0, 0}, {100, 50, 25}, {100, 1, 0}, {65535, 10, 10}, {0, 0, 1}}},
@@ -324,7 +367,8 @@ TEST(TFokusparaBild, BitmapFromWeights) {
         for (int x = 0; x < 5; ++x)
             for (int k = 0; k < 3; ++k) {
                 const int mem = c.f == ie48RGB ? k : 2 - k;
-                const int v = c.f == ie48RGB ? out.Row<uint16_t>(0)[3 * x + mem] : out.Row<uint8_t>(0)[3 * x + mem];
+                const int v = c.f == ie48RGB ? out.Row<uint16_t>(0)[3 * x + mem]
+                                             : out.Row<uint8_t>(0)[3 * x + mem];
                 EXPECT_EQ(v, c.soll[x][k]) << "pixel " << x << " channel " << k;
             }
     }
@@ -397,7 +441,10 @@ TEST(TFokusparaBild, TwoObjectsSideBySide) {
 
 // Stacking identical images gives the image back (truncation may lose one step).
 TEST(TFokusparaBild, StackOfIdenticalImagesIsTheImage) {
-    struct Fall { TIEPixelFormat f; int lo, hi; };
+    struct Fall {
+        TIEPixelFormat f;
+        int lo, hi;
+    };
     const Fall faelle[] = {{ie24RGB, 0, 255}, {ie48RGB, 10000, 60000}};
     TFokusparaBild f;
     for (Op op : {Op::A33, Op::A55, Op::Q55})
@@ -436,8 +483,10 @@ TEST(TFokusparaBild, SharpImageOutweighsBlurredCopy) {
                     int n = 0;
                     for (int dy = -2; dy <= 2; ++dy)
                         for (int dx = -2; dx <= 2; ++dx) {
-                            const int xx = std::clamp(x + dx, 0, W - 1), yy = std::clamp(y + dy, 0, H - 1);
-                            s += fmt == ie48RGB ? scharf.Row<uint16_t>(yy)[3 * xx + c] : scharf.Row<uint8_t>(yy)[3 * xx + c];
+                            const int xx = std::clamp(x + dx, 0, W - 1),
+                                      yy = std::clamp(y + dy, 0, H - 1);
+                            s += fmt == ie48RGB ? scharf.Row<uint16_t>(yy)[3 * xx + c]
+                                                : scharf.Row<uint8_t>(yy)[3 * xx + c];
                             ++n;
                         }
                     if (fmt == ie48RGB)
@@ -453,7 +502,8 @@ TEST(TFokusparaBild, SharpImageOutweighsBlurredCopy) {
             ASSERT_EQ(Gewichten(f, op, unscharf, eu, 1.6f), 0);
             int mehr = 0;
             for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x) mehr += es.w.Row<float>(y)[x] > 4.0f * eu.w.Row<float>(y)[x];
+                for (int x = 0; x < W; ++x)
+                    mehr += es.w.Row<float>(y)[x] > 4.0f * eu.w.Row<float>(y)[x];
             EXPECT_GT(mehr, W * H * 95 / 100);
 
             if (op == Op::B55) continue;  // the gate keeps only the first image's weights
@@ -465,7 +515,8 @@ TEST(TFokusparaBild, SharpImageOutweighsBlurredCopy) {
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < 3 * W; ++x) {
                     const auto v = [&](const TIEBitmap& b) {
-                        return fmt == ie48RGB ? int(b.Row<uint16_t>(y)[x]) : int(b.Row<uint8_t>(y)[x]);
+                        return fmt == ie48RGB ? int(b.Row<uint16_t>(y)[x])
+                                              : int(b.Row<uint8_t>(y)[x]);
                     };
                     zuScharf += std::abs(v(out) - v(scharf));
                     zuUnscharf += std::abs(v(out) - v(unscharf));

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "imaging/bitmap/Skalierung.h"
 #include "imaging/filter/FilterArrays.h"
 #include "imaging/filter/FilterBox.h"
 #include "imaging/filter/FilterGauss.h"
 #include "imaging/filter/FilterSeparabel.h"
 #include "imaging/filter/FilterTestHilfe.h"
-#include "imaging/bitmap/Skalierung.h"
 #include "imaging/point/Tonwerte.h"
 
 using namespace filter_test;
@@ -36,11 +36,12 @@ int Spiegel(int i, int n) {
 // Straightforward float-kernel pass: taps j at offset j - n/2, mirror without repeating the
 // edge, float sums in kernel order, divided by the kernel sum (1 when 0), integer formats
 // floored. Region as the filters take it.
-TIEBitmap RefFloatPass(const TIEBitmap& s, const std::vector<float>& k, bool vertikal, int x0 = 0, int y0 = 0,
-                       int x1 = 0, int y1 = 0) {
+TIEBitmap RefFloatPass(const TIEBitmap& s, const std::vector<float>& k, bool vertikal, int x0 = 0,
+                       int y0 = 0, int x1 = 0, int y1 = 0) {
     TIEBitmap d;
     d.Assign(s);
-    const int W = s.Width(), H = s.Height(), C = Kanaele(s.PixelFormat()), n = static_cast<int>(k.size());
+    const int W = s.Width(), H = s.Height(), C = Kanaele(s.PixelFormat()),
+              n = static_cast<int>(k.size());
     float S = 0.0f;
     for (float v : k) S += v;
     if (S == 0.0f) S = 1.0f;
@@ -55,7 +56,8 @@ TIEBitmap RefFloatPass(const TIEBitmap& s, const std::vector<float>& k, bool ver
                 float sum = 0.0f;
                 for (int j = 0; j < n; ++j) {
                     const int o = j - n / 2;
-                    const int xx = vertikal ? x : Spiegel(x + o, W), yy = vertikal ? Spiegel(y + o, H) : y;
+                    const int xx = vertikal ? x : Spiegel(x + o, W),
+                              yy = vertikal ? Spiegel(y + o, H) : y;
                     sum += static_cast<float>(Wert(s, xx * C + c, yy)) * k[static_cast<size_t>(j)];
                 }
                 const float q = sum / S;
@@ -75,7 +77,8 @@ double MaxDiff(const TIEBitmap& a, const TIEBitmap& b) {
     double m = 0;
     const int C = Kanaele(a.PixelFormat());
     for (int y = 0; y < a.Height(); ++y)
-        for (int i = 0; i < a.Width() * C; ++i) m = std::max(m, std::abs(Wert(a, i, y) - Wert(b, i, y)));
+        for (int i = 0; i < a.Width() * C; ++i)
+            m = std::max(m, std::abs(Wert(a, i, y) - Wert(b, i, y)));
     return m;
 }
 
@@ -91,7 +94,7 @@ TEST(TparaBildFilter, FloatPassesFollowTheKernelRegionAndBorderRules) {
     };
     const Fall faelle[] = {
         {{1.0f, 2.0f, 1.0f}, 0, 0, 0, 0},
-        {{0.5f, 1.0f, 3.0f, 1.0f}, 0, 0, 0, 0},     // even length reaches further left / up
+        {{0.5f, 1.0f, 3.0f, 1.0f}, 0, 0, 0, 0},        // even length reaches further left / up
         {{1.0f, 4.0f, 6.0f, 4.0f, 1.0f}, 2, 1, 9, 6},  // inner region, exclusive ends
         {{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, -3, -2, 50, 50},  // clamped ends
     };
@@ -101,12 +104,14 @@ TEST(TparaBildFilter, FloatPassesFollowTheKernelRegionAndBorderRules) {
         for (const Fall& c : faelle)
             for (bool vertikal : {false, true}) {
                 TIEBitmap dst;
-                if (vertikal) p.BitmapParFilterYLinFloat(src, dst, c.x0, c.y0, c.x1, c.y1, c.kern);
-                else p.BitmapParFilterXLinFloat(src, dst, c.x0, c.y0, c.x1, c.y1, c.kern);
+                if (vertikal)
+                    p.BitmapParFilterYLinFloat(src, dst, c.x0, c.y0, c.x1, c.y1, c.kern);
+                else
+                    p.BitmapParFilterXLinFloat(src, dst, c.x0, c.y0, c.x1, c.y1, c.kern);
                 const TIEBitmap ref = RefFloatPass(src, c.kern, vertikal, c.x0, c.y0, c.x1, c.y1);
-                EXPECT_TRUE(Gleich(dst, ref)) << "format " << f << " kernel " << c.kern.size() << " vertical "
-                                              << vertikal << " region " << c.x0 << "," << c.y0 << "," << c.x1
-                                              << "," << c.y1;
+                EXPECT_TRUE(Gleich(dst, ref))
+                    << "format " << f << " kernel " << c.kern.size() << " vertical " << vertikal
+                    << " region " << c.x0 << "," << c.y0 << "," << c.x1 << "," << c.y1;
             }
     }
 }
@@ -119,15 +124,29 @@ TEST(TparaBildFilter, ShortKernelsAndEmptyRegionsGiveAnExactCopy) {
         {"MittelwertX 2", [&](TIEBitmap& d) { p.BitmapParFilterMittelwertX(src, d, 2); }},
         {"MittelwertY 1", [&](TIEBitmap& d) { p.BitmapParFilterMittelwertY(src, d, 1); }},
         {"Mittelwert 2", [&](TIEBitmap& d) { p.BitmapParFilterMittelwert(src, d, 2); }},
-        {"XLinFloat 2", [&](TIEBitmap& d) { p.BitmapParFilterXLinFloat(src, d, 0, 0, 0, 0, {1.0f, 1.0f}); }},
-        {"YLinFloat 1", [&](TIEBitmap& d) { p.BitmapParFilterYLinFloat(src, d, 0, 0, 0, 0, {3.0f}); }},
-        {"XYLinFloat 2", [&](TIEBitmap& d) { p.BitmapParFilterXYLinFloat(src, d, {1.0f, 2.0f}); }},
-        {"XYLinInt 2", [&](TIEBitmap& d) { p.BitmapParFilterXYLinInt(src, d, {1, 1}); }},
+        {"XLinFloat 2",
+         [&](TIEBitmap& d) {
+             p.BitmapParFilterXLinFloat(src, d, 0, 0, 0, 0, {1.0f, 1.0f});
+         }},
+        {"YLinFloat 1",
+         [&](TIEBitmap& d) { p.BitmapParFilterYLinFloat(src, d, 0, 0, 0, 0, {3.0f}); }},
+        {"XYLinFloat 2",
+         [&](TIEBitmap& d) {
+             p.BitmapParFilterXYLinFloat(src, d, {1.0f, 2.0f});
+         }},
+        {"XYLinInt 2",
+         [&](TIEBitmap& d) {
+             p.BitmapParFilterXYLinInt(src, d, {1, 1});
+         }},
         {"XLinInt 1", [&](TIEBitmap& d) { p.BitmapParFilterXLinInt(src, d, 0, 0, 0, 0, {5}); }},
         {"GaussFlo 2", [&](TIEBitmap& d) { p.BitmapParFilterGaussFlo(src, d, 2); }},
         {"GaussFlo 1 wide", [&](TIEBitmap& d) { p.BitmapParFilterGaussFlo(src, d, 1, 3.0f); }},
-        {"region x1 <= x0", [&](TIEBitmap& d) { p.BitmapParFilterMittelwertX(src, d, 4, 0, 3, 0, 3); }},
-        {"region y1 <= y0", [&](TIEBitmap& d) { p.BitmapParFilterYLinFloat(src, d, 0, 3, 0, 3, {1, 1, 1}); }},
+        {"region x1 <= x0",
+         [&](TIEBitmap& d) { p.BitmapParFilterMittelwertX(src, d, 4, 0, 3, 0, 3); }},
+        {"region y1 <= y0",
+         [&](TIEBitmap& d) {
+             p.BitmapParFilterYLinFloat(src, d, 0, 3, 0, 3, {1, 1, 1});
+         }},
     };
     for (const auto& [name, op] : ops) {
         TIEBitmap d(3, 3, ie8g);  // old content and format must go
@@ -158,18 +177,22 @@ TEST(TparaBildFilter, RegionEndsAreExclusiveAndZeroMeansThroughTheEdge) {
     // A ramp whose every sample changes under a 3-box, edges included.
     TIEBitmap src(6, 4, ie8g);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) src.Row<uint8_t>(y)[x] = static_cast<uint8_t>(x * x * 10 + y * y * 7);
+        for (int x = 0; x < 6; ++x)
+            src.Row<uint8_t>(y)[x] = static_cast<uint8_t>(x * x * 10 + y * y * 7);
     TparaBild p;
     for (bool vertikal : {false, true}) {
         auto box = [&](TIEBitmap& d, int x0, int y0, int x1, int y1) {
-            if (vertikal) p.BitmapParFilterMittelwertY(src, d, x0, y0, x1, y1, 3);
-            else p.BitmapParFilterMittelwertX(src, d, x0, y0, x1, y1, 3);
+            if (vertikal)
+                p.BitmapParFilterMittelwertY(src, d, x0, y0, x1, y1, 3);
+            else
+                p.BitmapParFilterMittelwertX(src, d, x0, y0, x1, y1, 3);
         };
         TIEBitmap ganz, teil;
         box(ganz, 0, 0, 0, 0);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 6; ++x)
-                EXPECT_NE(ganz.Row<uint8_t>(y)[x], src.Row<uint8_t>(y)[x]) << x << "," << y << " " << vertikal;
+                EXPECT_NE(ganz.Row<uint8_t>(y)[x], src.Row<uint8_t>(y)[x])
+                    << x << "," << y << " " << vertikal;
 
         box(teil, 1, 1, 5, 3);  // x1 = W - 1, y1 = H - 1: the last column and row stay
         for (int y = 0; y < 4; ++y)
@@ -211,7 +234,8 @@ TEST(TparaBildFilter, ConstantImagesStayConstantUnderTheBoxMeanAtAnySize) {
     for (auto [w, h] : {std::pair{9, 6}, std::pair{2, 2}, std::pair{1, 5}}) {
         TIEBitmap src(w, h, ie48RGB);
         for (int y = 0; y < h; ++y)
-            for (int i = 0; i < 3 * w; ++i) src.Row<uint16_t>(y)[i] = static_cast<uint16_t>(1000 + 20000 * (i % 3));
+            for (int i = 0; i < 3 * w; ++i)
+                src.Row<uint16_t>(y)[i] = static_cast<uint16_t>(1000 + 20000 * (i % 3));
         TIEBitmap d;
         p.BitmapParFilterMittelwert(src, d, 5);
         EXPECT_TRUE(Gleich(d, src)) << w << " x " << h;
@@ -284,7 +308,8 @@ TEST(TparaBildGauss, AgainstTheSerialBlur) {
         for (int y = 0; y < r.Height(); ++y)
             for (int i = 0; i < 3 * r.Width(); ++i) {
                 const int d = b.Row<uint16_t>(y)[i] - a.Row<uint16_t>(y)[i];
-                ASSERT_TRUE(d == 0 || d == 1) << "n " << n << " sample " << i << "," << y << " diff " << d;
+                ASSERT_TRUE(d == 0 || d == 1)
+                    << "n " << n << " sample " << i << "," << y << " diff " << d;
                 hoeher += d;
             }
         EXPECT_GT(hoeher, 0);
@@ -341,7 +366,8 @@ TEST(TparaBildContrast, FlatImageBecomesZeroUnlikeTheSerialStretch) {
 // Reductions
 
 TEST(TparaBildReduktion, HalvingDropsTheOddColumnAndRow) {
-    const TIEBitmap src = Bild(ie8g, 5, {{1, 2, 10, 20, 99}, {3, 5, 30, 41, 99}, {99, 99, 99, 99, 99}});
+    const TIEBitmap src =
+        Bild(ie8g, 5, {{1, 2, 10, 20, 99}, {3, 5, 30, 41, 99}, {99, 99, 99, 99, 99}});
     TparaBild p;
     TIEBitmap d;
     p.BitmapParEin04tel(src, d);
@@ -369,13 +395,18 @@ TEST(TparaBildReduktion, HalvingAndQuarteringMatchTheSerialBlockMeans) {
 
 TEST(TparaBildReduktion, UncomputedFormatsGiveTheReducedSizeOnly) {
     TparaBild p;
-    struct Fall { TIEPixelFormat f; bool viertel; };
+    struct Fall {
+        TIEPixelFormat f;
+        bool viertel;
+    };
     for (const Fall c : {Fall{ie48RGB, true}, Fall{ie32f, false}, Fall{ie32f, true}}) {
         TIEBitmap src(9, 10, c.f);
         src.Fill(1000.0);
         TIEBitmap d;
-        if (c.viertel) p.BitmapParEin16tel(src, d);
-        else p.BitmapParEin04tel(src, d);
+        if (c.viertel)
+            p.BitmapParEin16tel(src, d);
+        else
+            p.BitmapParEin04tel(src, d);
         const int k = c.viertel ? 4 : 2;
         TIEBitmap null(9 / k, 10 / k, c.f);
         EXPECT_TRUE(Gleich(d, null)) << c.f << " " << k;
@@ -388,20 +419,37 @@ TEST(TparaBildReduktion, UncomputedFormatsGiveTheReducedSizeOnly) {
 TEST(TparaBildAblauf, InPlaceAndAliasedCallsMatchOutOfPlace) {
     TparaBild p;
     const TIEBitmap src = Zufall(19, 14, ie48RGB, 8);
-    using Paar = std::pair<std::function<void(const TIEBitmap&, TIEBitmap&)>, std::function<void(TIEBitmap&)>>;
+    using Paar = std::pair<std::function<void(const TIEBitmap&, TIEBitmap&)>,
+                           std::function<void(TIEBitmap&)>>;
     const std::vector<std::pair<std::string, Paar>> ops = {
-        {"Gauss", {[&](const TIEBitmap& s, TIEBitmap& d) { p.BitmapParFilterGaussFlo(s, d, 5, 1.3f); },
-                   [&](TIEBitmap& b) { p.BitmapParFilterGaussFloS(b, 5, 1.3f); }}},
-        {"Mittelwert", {[&](const TIEBitmap& s, TIEBitmap& d) { p.BitmapParFilterMittelwert(s, d, 1, 2, 0, 9, 3); },
-                        [&](TIEBitmap& b) { p.BitmapParFilterMittelwertS(b, 1, 2, 0, 9, 3); }}},
-        {"XYLinFloat", {[&](const TIEBitmap& s, TIEBitmap& d) { p.BitmapParFilterXYLinFloat(s, d, {1, 2, 1}); },
-                        [&](TIEBitmap& b) { p.BitmapParFilterXYLinFloatS(b, {1, 2, 1}); }}},
-        {"XYLinInt", {[&](const TIEBitmap& s, TIEBitmap& d) { p.BitmapParFilterXYLinInt(s, d, {1, 2, 2, 1}); },
-                      [&](TIEBitmap& b) { p.BitmapParFilterXYLinIntS(b, {1, 2, 2, 1}); }}},
-        {"Contrast", {[&](const TIEBitmap& s, TIEBitmap& d) { p.BitmapParContrast(s, d); },
-                      [&](TIEBitmap& b) { p.BitmapParContrastS(b); }}},
-        {"Ein04tel", {[&](const TIEBitmap& s, TIEBitmap& d) { p.BitmapParEin04tel(s, d); },
-                      [&](TIEBitmap& b) { p.BitmapParEin04telS(b); }}},
+        {"Gauss",
+         {[&](const TIEBitmap& s, TIEBitmap& d) { p.BitmapParFilterGaussFlo(s, d, 5, 1.3f); },
+          [&](TIEBitmap& b) { p.BitmapParFilterGaussFloS(b, 5, 1.3f); }}},
+        {"Mittelwert",
+         {[&](const TIEBitmap& s, TIEBitmap& d) {
+              p.BitmapParFilterMittelwert(s, d, 1, 2, 0, 9, 3);
+          },
+          [&](TIEBitmap& b) { p.BitmapParFilterMittelwertS(b, 1, 2, 0, 9, 3); }}},
+        {"XYLinFloat",
+         {[&](const TIEBitmap& s, TIEBitmap& d) {
+              p.BitmapParFilterXYLinFloat(s, d, {1, 2, 1});
+          },
+          [&](TIEBitmap& b) {
+              p.BitmapParFilterXYLinFloatS(b, {1, 2, 1});
+          }}},
+        {"XYLinInt",
+         {[&](const TIEBitmap& s, TIEBitmap& d) {
+              p.BitmapParFilterXYLinInt(s, d, {1, 2, 2, 1});
+          },
+          [&](TIEBitmap& b) {
+              p.BitmapParFilterXYLinIntS(b, {1, 2, 2, 1});
+          }}},
+        {"Contrast",
+         {[&](const TIEBitmap& s, TIEBitmap& d) { p.BitmapParContrast(s, d); },
+          [&](TIEBitmap& b) { p.BitmapParContrastS(b); }}},
+        {"Ein04tel",
+         {[&](const TIEBitmap& s, TIEBitmap& d) { p.BitmapParEin04tel(s, d); },
+          [&](TIEBitmap& b) { p.BitmapParEin04telS(b); }}},
     };
     for (const auto& [name, op] : ops) {
         TIEBitmap erwartet;
@@ -426,9 +474,12 @@ TEST(TparaBildAblauf, ImagesWithFewRowsOrColumnsAreProcessedCompletely) {
         for (bool vertikal : {false, true}) {
             const std::vector<float> k = {1, 2, 3, 2, 1};
             TIEBitmap d;
-            if (vertikal) p.BitmapParFilterYLinFloat(src, d, 0, 0, 0, 0, k);
-            else p.BitmapParFilterXLinFloat(src, d, 0, 0, 0, 0, k);
-            EXPECT_TRUE(Gleich(d, RefFloatPass(src, k, vertikal))) << w << " x " << h << " vertical " << vertikal;
+            if (vertikal)
+                p.BitmapParFilterYLinFloat(src, d, 0, 0, 0, 0, k);
+            else
+                p.BitmapParFilterXLinFloat(src, d, 0, 0, 0, 0, k);
+            EXPECT_TRUE(Gleich(d, RefFloatPass(src, k, vertikal)))
+                << w << " x " << h << " vertical " << vertikal;
         }
     }
     const TIEBitmap vier = Zufall(8, 4, ie8g, 61);
@@ -472,7 +523,8 @@ TEST(TparaBildAblauf, OneWorkerGivesTheSameBitsAsEight) {
         p.Pool->SetMinWorkerThreads(8);
         p.Pool->SetMaxWorkerThreads(8);
         const auto acht = AlleOperationen(p, src);
-        for (size_t i = 0; i < eins.size(); ++i) EXPECT_TRUE(Gleich(eins[i], acht[i])) << "format " << f << " op " << i;
+        for (size_t i = 0; i < eins.size(); ++i)
+            EXPECT_TRUE(Gleich(eins[i], acht[i])) << "format " << f << " op " << i;
     }
 }
 
@@ -482,8 +534,12 @@ TEST(TparaBildAblauf, TwoObjectsOnTwoThreadsMatchSequentialRuns) {
     const auto ea = AlleOperationen(pa, a), eb = AlleOperationen(pb, b);
 
     std::vector<std::vector<TIEBitmap>> ra(5), rb(5);
-    std::thread ta([&] { for (auto& r : ra) r = AlleOperationen(pa, a); });
-    std::thread tb([&] { for (auto& r : rb) r = AlleOperationen(pb, b); });
+    std::thread ta([&] {
+        for (auto& r : ra) r = AlleOperationen(pa, a);
+    });
+    std::thread tb([&] {
+        for (auto& r : rb) r = AlleOperationen(pb, b);
+    });
     ta.join();
     tb.join();
     for (size_t k = 0; k < ra.size(); ++k)

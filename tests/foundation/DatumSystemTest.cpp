@@ -10,14 +10,21 @@ namespace {
 
 TDateTime zeit(int y, int mo, int d, int h, int mi, int s, int ms) {
     TDateTime t;
-    t.year = y; t.month = mo; t.day = d; t.hour = h; t.minute = mi; t.second = s; t.millisecond = ms;
+    t.year = y;
+    t.month = mo;
+    t.day = d;
+    t.hour = h;
+    t.minute = mi;
+    t.second = s;
+    t.millisecond = ms;
     return t;
 }
 
 TEST(DatumZeit, Texts) {
     EXPECT_EQ(getaktDatumString(zeit(2023, 1, 5, 3, 4, 5, 9)), "20230105_03040500");
     EXPECT_EQ(getaktDatumString(zeit(2023, 4, 2, 14, 5, 9, 378)), "20230402_14050937");
-    EXPECT_EQ(getaktDatumStringEXIF(zeit(2023, 1, 5, 3, 4, 5, 9)), std::string("2023:01:05 03:04:05\0", 20));
+    EXPECT_EQ(getaktDatumStringEXIF(zeit(2023, 1, 5, 3, 4, 5, 9)),
+              std::string("2023:01:05 03:04:05\0", 20));
     EXPECT_EQ(ProtokollZeitstempel(zeit(2023, 1, 5, 9, 5, 3, 42)), "09:05:03.042");
     EXPECT_EQ(TimeToStr(zeit(2023, 1, 5, 9, 5, 3, 42)), "09:05:03");
     EXPECT_EQ(getaktDatumString().size(), 17u);
@@ -26,15 +33,22 @@ TEST(DatumZeit, Texts) {
 
 TEST(SystemUtils, DownPath) {
     const std::pair<const char*, const char*> faelle[] = {
-        {"C:\\a\\b\\", "C:\\a"}, {"C:\\a\\b", "C:\\a"}, {"C:\\", ""}, {"name", ""}, {"", ""},
-        {"/home/u/pics/", "/home/u"}, {"/home/u/pics", "/home/u"}, {"/home", ""},
+        {"C:\\a\\b\\", "C:\\a"},
+        {"C:\\a\\b", "C:\\a"},
+        {"C:\\", ""},
+        {"name", ""},
+        {"", ""},
+        {"/home/u/pics/", "/home/u"},
+        {"/home/u/pics", "/home/u"},
+        {"/home", ""},
     };
     for (const auto& [in, out] : faelle) EXPECT_EQ(downPath(in), out) << in;
 }
 
 TEST(SystemUtils, FolderListingFiltersAndSorts) {
     brivel_test::TempDir dir;
-    for (const char* n : {"b.jpeg", "c.txt", "d", "a.JPG", "B2.png", "x.tiff.bak"}) std::ofstream(dir / n) << "x";
+    for (const char* n : {"b.jpeg", "c.txt", "d", "a.JPG", "B2.png", "x.tiff.bak"})
+        std::ofstream(dir / n) << "x";
     std::filesystem::create_directory(dir / "sub.jpg");
 
     std::vector<std::string> list{"stale"};
@@ -65,7 +79,8 @@ TEST(SystemUtils, MemoryText) {
 TEST(SystemUtils, VersionOfProgramFileOnly) {
     int a = -1, b = -1, c = -1, d = -1;
     const std::string v = getVersion("/proc/self/exe", a, b, c, d);
-    EXPECT_EQ(v, std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) + "." + std::to_string(d));
+    EXPECT_EQ(v, std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) + "." +
+                     std::to_string(d));
     EXPECT_EQ(v.rfind(BRIVEL_VERSION, 0), 0u);
     EXPECT_EQ(getVersion("/no/such/file", a, b, c, d), "0.0.0.0");
     EXPECT_EQ(a + b + c + d, 0);

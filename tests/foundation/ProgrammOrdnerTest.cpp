@@ -34,7 +34,8 @@ TEST(ProgrammOrdner, ProgramPathAndLogFolder) {
     EXPECT_EQ(lesen(gb_CommandLogDateiNameTXT), "s1 <x>\r\n");  // the old content is gone
 
     gb_CommandLogDatei.reset();
-    EXPECT_THROW(ProtokollOrdnerEinrichten((dir / "brivel" / "Commandlog.txt").string()), std::runtime_error);
+    EXPECT_THROW(ProtokollOrdnerEinrichten((dir / "brivel" / "Commandlog.txt").string()),
+                 std::runtime_error);
     gb_LogDateiNameRTF.clear();
 }
 

@@ -17,9 +17,13 @@ class RecordingHost : public BrivelHost {
 public:
     void processMessages() override {}
     void setInfoLinksText(const std::string& text) override { calls.push_back("text:" + text); }
-    void setInfoLinksColor(unsigned color) override { calls.push_back("color:" + std::to_string(color)); }
+    void setInfoLinksColor(unsigned color) override {
+        calls.push_back("color:" + std::to_string(color));
+    }
     void repaintInfoLinks() override { calls.push_back("repaint"); }
-    bool messageBox(MessageKind, const std::string&, const std::string&, bool d) override { return d; }
+    bool messageBox(MessageKind, const std::string&, const std::string&, bool d) override {
+        return d;
+    }
     std::vector<std::string> calls;
 };
 
@@ -112,11 +116,16 @@ TEST_F(ProtokollTest, BuildersStyleAndColour) {
         bool ortszeit;
     };
     const Fall faelle[] = {
-        {Protokollfett, fsBold, clBlack, false},     {Protokollfettrot, fsBold, clRed, false},
-        {Protokollfettgruen, fsBold, clGreen, false}, {Protokollfettblau, fsBold, clNavy, false},
-        {Protokollrot, 0, clRed, false},             {Protokollgruen, 0, clGreen, false},
-        {Protokollblau, 0, clNavy, false},           {Protokoll_infolinksrot, 0, clRed, true},
-        {Protokoll_infolinksgruen, 0, clGreen, true}, {Protokoll_infolinksblau, 0, clNavy, true},
+        {Protokollfett, fsBold, clBlack, false},
+        {Protokollfettrot, fsBold, clRed, false},
+        {Protokollfettgruen, fsBold, clGreen, false},
+        {Protokollfettblau, fsBold, clNavy, false},
+        {Protokollrot, 0, clRed, false},
+        {Protokollgruen, 0, clGreen, false},
+        {Protokollblau, 0, clNavy, false},
+        {Protokoll_infolinksrot, 0, clRed, true},
+        {Protokoll_infolinksgruen, 0, clGreen, true},
+        {Protokoll_infolinksblau, 0, clNavy, true},
     };
     Einzugrauf();
     for (const Fall& f : faelle) {
@@ -140,8 +149,8 @@ TEST_F(ProtokollTest, InfolinksVariantsSetTheLabel) {
     EXPECT_TRUE(Passt(ProtokollRichEd().PlainText(), kStempel + "\r\n"));
     infolinks("abc");
     Protokoll_infolinksrot("red");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"text: ", "repaint", "text: abc", "repaint", "text: red",
-                                                    "repaint"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"text: ", "repaint", "text: abc", "repaint",
+                                                    "text: red", "repaint"}));
     setBrivelHost(nullptr);
     infolinks("no host");  // nothing to do, no crash
 }
@@ -188,7 +197,8 @@ TEST_F(ProtokollTest, AppendToLastLine) {
     EXPECT_EQ(last.color, clRed);
     EXPECT_TRUE(Passt(last.text, kStempel + "second failed\r\n"));
     // The run log and the mirror keep the old line and get the combined one after it.
-    EXPECT_TRUE(Passt(runLog(), kStempel + "first\r\n" + kStempel + "second\r\n" + kStempel + "second failed\r\n"));
+    EXPECT_TRUE(Passt(runLog(), kStempel + "first\r\n" + kStempel + "second\r\n" + kStempel +
+                                    "second failed\r\n"));
     EXPECT_EQ(RichEd0Dokument().PlainText(), runLog());
 }
 
@@ -207,8 +217,10 @@ TEST_F(ProtokollTest, ClosingSequences) {
     for (const Fall& f : faelle) {
         ProtokollRichEd().Clear();
         host.calls.clear();
-        if (f.infolinks) EndeProtokoll_infolinks(f.canceled);
-        else EndeProtokoll(f.canceled);
+        if (f.infolinks)
+            EndeProtokoll_infolinks(f.canceled);
+        else
+            EndeProtokoll(f.canceled);
         const auto& runs = ProtokollRichEd().Runs();
         ASSERT_EQ(runs.size(), 3u) << f.text;
         EXPECT_TRUE(Passt(runs[0].text, "\r\n" + kStempel + Woertlich(f.text) + "\r\n"));
@@ -216,8 +228,9 @@ TEST_F(ProtokollTest, ClosingSequences) {
         EXPECT_EQ(runs[1].styles, fsBold);
         EXPECT_EQ(runs[2].text, "\r\n\r\n");
         if (f.infolinks) {
-            EXPECT_EQ(host.calls, (std::vector<std::string>{"text: " + std::string(f.text), "repaint",
-                                                            "color:16119285", "repaint"}));
+            EXPECT_EQ(host.calls,
+                      (std::vector<std::string>{"text: " + std::string(f.text), "repaint",
+                                                "color:16119285", "repaint"}));
         } else {
             EXPECT_TRUE(host.calls.empty());
         }

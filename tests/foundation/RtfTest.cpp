@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "foundation/Farben.h"
 #include "foundation/LogDocument.h"
@@ -11,8 +11,8 @@
 #include "support/TestSupport.h"
 
 void PrintTo(const LogRun& r, std::ostream* os) {
-    *os << "{\"" << r.text << "\" styles " << r.styles << " color " << r.color << " " << r.fontName << " "
-        << r.height << "}";
+    *os << "{\"" << r.text << "\" styles " << r.styles << " color " << r.color << " " << r.fontName
+        << " " << r.height << "}";
 }
 
 namespace {
@@ -20,7 +20,10 @@ namespace {
 LogDocument beispiel() {
     LogDocument doc;
     doc.Append("09:05:03.042 - \tStart {x} C:\\a\\b\r\n", 0, "Courier New", clBlack, -13);
-    doc.Append("Fehler: Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x93\xB7\r\n", fsBold, "Courier New", clRed, -13);
+    doc.Append(
+        "Fehler: Gr\xC3\xB6\xC3\x9F"
+        "e \xE2\x82\xAC \xF0\x9F\x93\xB7\r\n",
+        fsBold, "Courier New", clRed, -13);
     doc.Append("\r\n", 0, "Courier New", clBlack, -13);
     doc.Append("navy 16px\r\n", 0, "Consolas", clNavy, -16);
     doc.Append("1 digit after par", fsBold, "Courier New", clPurple, -13);
@@ -56,15 +59,17 @@ TEST(Rtf, ReadsWordProcessorDocuments) {
     // Shaped like the output of a word processor: tables, ignorable groups, 8-bit escapes,
     // \u with a fallback character, and a field whose instruction is not text.
     const std::string rtf =
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}{\\f1 Consolas{\\*\\falt X};}}\r\n"
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}{\\f1 "
+        "Consolas{\\*\\falt X};}}\r\n"
         "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue128;}\r\n"
         "{\\*\\generator Riched20 10.0;}{\\info{\\title T}}\\viewkind4\\uc1 \r\n"
         "\\pard\\sa200\\f0\\fs22 s1 <C:\\\\Bilder\\\\Serie>\\par\r\n"
         "{\\b\\cf1 fett}\\cf2  M\\'fcller \\u8364?\\tab x\\line\r\n"
         "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}\\par\r\n"
         "// Kommentar\\par\r\n}";
-    EXPECT_EQ(RtfToPlainText(rtf),
-              "s1 <C:\\Bilder\\Serie>\r\nfett M\xC3\xBCller \xE2\x82\xAC\tx\r\nlink\r\n// Kommentar\r\n");
+    EXPECT_EQ(
+        RtfToPlainText(rtf),
+        "s1 <C:\\Bilder\\Serie>\r\nfett M\xC3\xBCller \xE2\x82\xAC\tx\r\nlink\r\n// Kommentar\r\n");
     const auto runs = RtfToRuns(rtf);
     ASSERT_GE(runs.size(), 3u);
     EXPECT_EQ(runs[1].text, "fett");

@@ -14,8 +14,10 @@ struct Fall {
 
 TEST(StringUtils, TextResults) {
     const Fall faelle[] = {
-        {"getTillSepChar drops last char", [] { return getTillSepChar("structure 5", 1, '<'); }, "structure "},
-        {"getTillSepChar two digits", [] { return getTillSepChar("structure 50", 1, '<'); }, "structure 5"},
+        {"getTillSepChar drops last char", [] { return getTillSepChar("structure 5", 1, '<'); },
+         "structure "},
+        {"getTillSepChar two digits", [] { return getTillSepChar("structure 50", 1, '<'); },
+         "structure 5"},
         {"getTillSepChar start 0", [] { return getTillSepChar("s1 <C:\\x>", 0, '<'); }, "s1 "},
         {"getTillSepChar start at last", [] { return getTillSepChar("ab", 2, '<'); }, ""},
         {"getTillSepChar empty", [] { return getTillSepChar("", 1, '<'); }, ""},
@@ -60,7 +62,8 @@ TEST(StringUtils, TextResults) {
         {"float grouped", [] { return intofloatString_form1(1234567.891, 15, 2); }, "1.234.567,89"},
         {"float no decimals", [] { return intofloatString_form1(999.0, 15, 0); }, "999"},
         {"float negative", [] { return intofloatString_form1(-1234.5, 15, 1); }, "-1.234,5"},
-        {"float rounds to precision", [] { return intofloatString_form1(1234.5678, 5, 2); }, "1.234,60"},
+        {"float rounds to precision", [] { return intofloatString_form1(1234.5678, 5, 2); },
+         "1.234,60"},
         {"float six digits", [] { return intofloatString_form1(123456.0, 6, 0); }, "123.456"},
         {"trimRLC blanks", [] { return trimRLC("  ab  ", " "); }, "ab"},
         {"trimRLC x", [] { return trimRLC("xxabxx", "x"); }, "ab"},
@@ -81,9 +84,16 @@ TEST(StringUtils, TextResults) {
         {"erweitere", [] { return erweitere("a\\b", '\\', '\\'); }, "a\\\\b"},
         {"reduziereAufZiffern", [] { return reduziereAufZiffern("a1b2.3"); }, "123"},
         {"reduziereAufZiffernPunkt", [] { return reduziereAufZiffernPunkt("a1b2.3"); }, "12.3"},
-        {"reduziereAufBuchstaben umlauts", [] { return reduziereAufBuchstaben("Gr\xC3\xBC\xC3\x9F" "e, 42!"); },
-         "Gr\xC3\xBC\xC3\x9F" "e "},
-        {"reduziere BZG", [] { return reduziereAufBuchstabenZiffernGleichheit("f0=12;"); }, "f0=12"},
+        {"reduziereAufBuchstaben umlauts",
+         [] {
+             return reduziereAufBuchstaben(
+                 "Gr\xC3\xBC\xC3\x9F"
+                 "e, 42!");
+         },
+         "Gr\xC3\xBC\xC3\x9F"
+         "e "},
+        {"reduziere BZG", [] { return reduziereAufBuchstabenZiffernGleichheit("f0=12;"); },
+         "f0=12"},
         {"boolString", [] { return boolString(true) + boolString(false); }, "truefalse"},
     };
     for (const Fall& f : faelle) EXPECT_EQ(f.call(), f.expected) << f.name;

@@ -41,7 +41,8 @@ TEST(DateiSichern, ReportsAMissingFolderOrFile) {
     EXPECT_FALSE(reason.empty());
     fs::create_directory(dir / "backup");
     reason.clear();
-    EXPECT_EQ(DateiSichern(dir / "missing.jpg", dir / "backup", reason), SicherungErgebnis::Fehlgeschlagen);
+    EXPECT_EQ(DateiSichern(dir / "missing.jpg", dir / "backup", reason),
+              SicherungErgebnis::Fehlgeschlagen);
     EXPECT_FALSE(reason.empty());
     EXPECT_FALSE(fs::exists(dir / "backup" / "missing.jpg"));
 }

@@ -1,20 +1,20 @@
 #include "stacking/FocusSimple1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "foundation/BrivelGlobals.h"
-#include "imaging/align/AusrichtenTestHilfen.h"
 #include "foundation/Protokoll.h"
+#include "imaging/align/AusrichtenTestHilfen.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/StackRahmen.h"
-#include "support/TestSupport.h"
 #include "support/HeadlessHost.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using brivel_test::TempDir;
@@ -34,7 +34,8 @@ double LowerQuartileSharpness(const TIEBitmap& b, int tile) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             g[y * w + x] = (g0.ScanLine(2 * y)[2 * x] + g0.ScanLine(2 * y)[2 * x + 1] +
-                            g0.ScanLine(2 * y + 1)[2 * x] + g0.ScanLine(2 * y + 1)[2 * x + 1]) / 4;
+                            g0.ScanLine(2 * y + 1)[2 * x] + g0.ScanLine(2 * y + 1)[2 * x + 1]) /
+                           4;
     std::vector<double> tiles;
     for (int ty = 0; ty + tile < h; ty += tile)
         for (int tx = 0; tx + tile < w; tx += tile) {
@@ -62,7 +63,8 @@ TIEBitmap Frame(int w, int h, int sharpFrom, int sharpTo, TIEPixelFormat format)
         uint8_t* r = tex.ScanLine(y);
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < 3; ++c)
-                r[3 * x + c] = static_cast<uint8_t>(blocks[((y / 4) * (w / 4 + 1) + x / 4) * 3 + c] + 20 * c);
+                r[3 * x + c] =
+                    static_cast<uint8_t>(blocks[((y / 4) * (w / 4 + 1) + x / 4) * 3 + c] + 20 * c);
     }
     TIEBitmap out;
     out.Assign(tex);
@@ -93,7 +95,9 @@ std::string ReadAll(const fs::path& p) {
 int TiffKompression(const fs::path& p) {
     const std::string s = ReadAll(p);
     if (s.size() < 8 || s[0] != 'I') return 0;
-    auto u16 = [&](size_t o) { return static_cast<int>(static_cast<uint8_t>(s[o]) | (static_cast<uint8_t>(s[o + 1]) << 8)); };
+    auto u16 = [&](size_t o) {
+        return static_cast<int>(static_cast<uint8_t>(s[o]) | (static_cast<uint8_t>(s[o + 1]) << 8));
+    };
     uint32_t ifd;
     std::memcpy(&ifd, s.data() + 4, 4);
     const int n = u16(ifd);
@@ -140,7 +144,8 @@ TEST(StackRahmenRechnung, ScaleOfEachImageFollowsTheSeriesTotal) {
     SerienSkalierung s = SerienSkalierungBerechnen(3, 0, 9);
     EXPECT_FALSE(s.umgekehrt);
     const int expected[] = {0, 0, 0, 0, 0, 2, 2, 2, 3};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(SkalierungFuerBild(s.fx, i, 9, s.umgekehrt), expected[i]) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(SkalierungFuerBild(s.fx, i, 9, s.umgekehrt), expected[i]) << i;
 
     // Twenty images and (1, -5): 1 < 20 / 10 is zeroed, the negative pair flips.
     s = SerienSkalierungBerechnen(1, -5, 20);
@@ -241,7 +246,9 @@ TEST_F(FocusSimple1Test, EscLeavesNoResultAndKeepsAnOlderOne) {
     auto files = Series(dir.path(), ".png", ie24RGB);
     fs::create_directories(dir / "brivel");
     { std::ofstream(dir / "brivel" / "Simple1.TIF") << "older"; }
-    host.beimPumpen = [&](int n) { if (n == 8) flagb_abbruch = true; };
+    host.beimPumpen = [&](int n) {
+        if (n == 8) flagb_abbruch = true;
+    };
     FocusSimple1(files, dir.path().string(), "S1-S55a");
     EXPECT_EQ(ReadAll(dir / "brivel" / "Simple1.TIF"), "older");
     EXPECT_TRUE(fs::exists(dir / "brivel" / "workingfiles" / "log.rtf"));
@@ -288,7 +295,8 @@ TEST_F(FocusSimple1Test, ShiftedImagesAreWrittenBackAfterAOneTimeBackup) {
     for (int i = 0; i < 3; ++i) {
         const fs::path p = dir / ("s" + std::to_string(i) + ".png");
         std::string err;
-        ASSERT_TRUE(SaveImageFile(p, ausrichten_test::Ausschnitt(big, 20 + offsets[i], 20, 320, 240), err));
+        ASSERT_TRUE(
+            SaveImageFile(p, ausrichten_test::Ausschnitt(big, 20 + offsets[i], 20, 320, 240), err));
         files.push_back(p.string());
     }
     const std::string original1 = ReadAll(files[1]);
@@ -323,8 +331,13 @@ public:
 TEST_F(FocusSimple1Test, AnExceptionIsReportedAndTheRunStillClosesItsLog) {
     TempDir dir;
     auto files = Series(dir.path(), ".png", ie24RGB);
-    const StackTexte texte{"prep", ": Test", "Test - processing image ", "Test done",
-                           "Test done;  Duration: ", "Test done;  No images processed", "S1: Serious internal Error"};
+    const StackTexte texte{"prep",
+                           ": Test",
+                           "Test - processing image ",
+                           "Test done",
+                           "Test done;  Duration: ",
+                           "Test done;  No images processed",
+                           "S1: Serious internal Error"};
     const int einzug = gb_Einzugnum;
     FehlerArbeit arbeit;
     EXPECT_FALSE(StackRahmenAusfuehren(files, dir.path().string(), texte, arbeit));
@@ -332,7 +345,8 @@ TEST_F(FocusSimple1Test, AnExceptionIsReportedAndTheRunStillClosesItsLog) {
     EXPECT_EQ(host.meldungen.back().text, "S1: Serious internal Error");
     const std::string log = RichEd0Dokument().PlainText();
     EXPECT_NE(log.find("S1: Serious internal Error"), std::string::npos);
-    EXPECT_NE(log.find("Test done;  Duration: "), std::string::npos);  // the first image was counted
+    EXPECT_NE(log.find("Test done;  Duration: "),
+              std::string::npos);  // the first image was counted
     EXPECT_EQ(gb_Einzugnum, einzug);
     EXPECT_EQ(gb_LogDatei, nullptr);
     EXPECT_TRUE(fs::exists(dir / "brivel" / "workingfiles" / "log.rtf"));

@@ -26,15 +26,17 @@ public:
     void setNameLinks(const std::string& text) override { nameLinks = text; }
     void setProgress(int value) override { fortschritt.push_back(value); }
     int coreCount() const override { return kerne > 0 ? kerne : BrivelHost::coreCount(); }
-    void setSaveDialogRechtsFolder(const std::string& folder) override { speicherOrdnerRechts = folder; }
+    void setSaveDialogRechtsFolder(const std::string& folder) override {
+        speicherOrdnerRechts = folder;
+    }
 
     BildAnsicht links, rechts;
     std::string infoLinks, nameLinks, speicherOrdnerRechts;
     unsigned infoLinksFarbe = 0;
     std::vector<int> fortschritt;
     std::vector<Meldung> meldungen;
-    int kerne = 0;       // 0: the machine's core count
-    int pumpen = 0;      // how often events were processed
+    int kerne = 0;   // 0: the machine's core count
+    int pumpen = 0;  // how often events were processed
     // Called on every processMessages, e.g. to press Esc at a chosen moment.
     std::function<void(int)> beimPumpen;
 };

@@ -13,8 +13,9 @@
 
 TEST(BrivelOptionenForm, RestoreDefaultsTouchesOnlyTheWallisValues) {
     TBrivelOptionen_Form o;
-    for (QSpinBox* s : {o.Spin_WallisKontrastZiel, o.Spin_WallisMittelwertZiel, o.Spin_WallisFilterkante,
-                        o.Spin_WallisGrenze, o.Spin_WallisMittelwertEinfluss, o.Spin_WallisVerstaerkung})
+    for (QSpinBox* s :
+         {o.Spin_WallisKontrastZiel, o.Spin_WallisMittelwertZiel, o.Spin_WallisFilterkante,
+          o.Spin_WallisGrenze, o.Spin_WallisMittelwertEinfluss, o.Spin_WallisVerstaerkung})
         s->setValue(200);
     o.Check_16BitRGB->setChecked(true);
     o.Check_AutomaticBackup->setChecked(false);
@@ -40,8 +41,10 @@ TEST(BrivelOptionenForm, LocksTheFileControlsWhileOpenAndTogglesTheSecondTree) {
 
     o.show();
     QCoreApplication::processEvents();
-    for (QWidget* w : {static_cast<QWidget*>(main->FileList_Links), static_cast<QWidget*>(main->FileList_Rechts),
-                       static_cast<QWidget*>(main->FolderTree_Links), static_cast<QWidget*>(main->FolderTree_Rechts)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(main->FileList_Links), static_cast<QWidget*>(main->FileList_Rechts),
+          static_cast<QWidget*>(main->FolderTree_Links),
+          static_cast<QWidget*>(main->FolderTree_Rechts)})
         EXPECT_FALSE(w->isEnabled());
     o.hide();
     EXPECT_TRUE(main->FileList_Links->isEnabled());

@@ -33,7 +33,9 @@ public:
         if (it == werte.end()) return std::nullopt;
         return it->second;
     }
-    void schreibeInt(const std::string& name, int v) override { schreibeString(name, std::to_string(v)); }
+    void schreibeInt(const std::string& name, int v) override {
+        schreibeString(name, std::to_string(v));
+    }
     void schreibeString(const std::string& name, const std::string& v) override {
         werte[name] = v;
         reihenfolge.push_back(name);
@@ -155,7 +157,8 @@ TEST(Einstellungen, VanishedFolderWalksUp) {
     const std::string pics = (t.path() / "Pictures").string();
     EXPECT_EQ(existierenderOrdner((t.path() / "a" / "gone" / "deeper").string(), pics),
               (t.path() / "a").string());
-    EXPECT_EQ(existierenderOrdner((t.path() / "a").string() + "/", pics), (t.path() / "a").string() + "/");
+    EXPECT_EQ(existierenderOrdner((t.path() / "a").string() + "/", pics),
+              (t.path() / "a").string() + "/");
     EXPECT_EQ(existierenderOrdner("", pics), pics);
     EXPECT_EQ(existierenderOrdner("relative/gone", pics), pics);
 

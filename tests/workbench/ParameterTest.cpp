@@ -47,7 +47,8 @@ TEST(Parameter, CopiesEveryControlAndTakesSharpnessFromTheShownPage) {
 TEST(Parameter, FileListOrder) {
     const std::vector<std::string> sel{"/s/a.jpg", "/s/b.jpg", "/s/c.jpg"};
     EXPECT_EQ(ordneDateiliste(sel, true), sel);
-    EXPECT_EQ(ordneDateiliste(sel, false), (std::vector<std::string>{"/s/c.jpg", "/s/b.jpg", "/s/a.jpg"}));
+    EXPECT_EQ(ordneDateiliste(sel, false),
+              (std::vector<std::string>{"/s/c.jpg", "/s/b.jpg", "/s/a.jpg"}));
     EXPECT_TRUE(ordneDateiliste({}, false).empty());
 }
 

@@ -23,7 +23,8 @@ void ShowExceptionMessage(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     std::fflush(stderr);
     if (IsHeadlessPlatform()) return;
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message,
+                    QMessageBox::Ok);
     box.exec();
 }
 
@@ -31,6 +32,7 @@ void ShowPlainMessage(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     std::fflush(stderr);
     if (IsHeadlessPlatform()) return;
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), message,
+                    QMessageBox::Ok);
     box.exec();
 }

@@ -48,7 +48,8 @@ TProtokoll_Form::TProtokoll_Form(QWidget* parent) : QWidget(parent) {
     Button_LoginZW->setObjectName("Button_LoginZW");
     Button_LoginZW->setGeometry(4, 1, 27, 27);
     Button_LoginZW->setAutoRaise(true);
-    Button_LoginZW->setIcon(QIcon::fromTheme("edit-copy", style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    Button_LoginZW->setIcon(
+        QIcon::fromTheme("edit-copy", style()->standardIcon(QStyle::SP_FileDialogContentsView)));
     Button_LoginZW->setToolTip("Copy to clipboard");
     connect(Button_LoginZW, &QToolButton::clicked, this, [this] { Button_LoginZWClick(); });
     layout->addWidget(Panel_TextTab);
@@ -65,18 +66,23 @@ TProtokoll_Form::TProtokoll_Form(QWidget* parent) : QWidget(parent) {
     resize(718, 710);
 
     rebuild();
-    listenerId_ = ProtokollRichEd().AddListener([this](LogDocument::Change change, const LogRun* run) {
-        if (change == LogDocument::Change::Appended && run) appendRun(*run);
-        else if (change == LogDocument::Change::LastLineDeleted) deleteLastLine();
-        else rebuild();
-    });
+    listenerId_ =
+        ProtokollRichEd().AddListener([this](LogDocument::Change change, const LogRun* run) {
+            if (change == LogDocument::Change::Appended && run)
+                appendRun(*run);
+            else if (change == LogDocument::Change::LastLineDeleted)
+                deleteLastLine();
+            else
+                rebuild();
+        });
 }
 
 TProtokoll_Form::~TProtokoll_Form() { ProtokollRichEd().RemoveListener(listenerId_); }
 
 void TProtokoll_Form::appendRun(const LogRun& run) {
     QTextCharFormat fmt;
-    fmt.setFont(MakeFont(run.fontName.empty() ? "Consolas" : run.fontName, run.height == 0 ? -13 : run.height));
+    fmt.setFont(MakeFont(run.fontName.empty() ? "Consolas" : run.fontName,
+                         run.height == 0 ? -13 : run.height));
     fmt.setFontWeight((run.styles & fsBold) ? QFont::Bold : QFont::Normal);
     fmt.setFontItalic((run.styles & fsItalic) != 0);
     fmt.setFontUnderline((run.styles & fsUnderline) != 0);
@@ -94,7 +100,8 @@ void TProtokoll_Form::deleteLastLine() {
     if (!block.isValid()) return;
     QTextCursor cursor(doc);
     cursor.setPosition(block.position());
-    const int end = block.next().isValid() ? block.next().position() : block.position() + block.length() - 1;
+    const int end =
+        block.next().isValid() ? block.next().position() : block.position() + block.length() - 1;
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
@@ -173,5 +180,6 @@ void TProtokoll_Form::resizeEvent(QResizeEvent* event) {
 
 void TProtokoll_Form::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()) Regschreiben();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
+        Regschreiben();
 }

@@ -14,17 +14,22 @@ unsigned FromQColor(const QColor& color) {
                     static_cast<unsigned>(color.blue()));
 }
 
-QString ToQString(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString ToQString(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 std::string FromQString(const QString& s) { return s.toUtf8().toStdString(); }
 
 QFont MakeFont(const std::string& name, int height) {
     QFont f(ToQString(name));
-    const bool fixed = name == "Courier New" || name == "Consolas" || name == "Courier" || name == "Lucida Console";
+    const bool fixed = name == "Courier New" || name == "Consolas" || name == "Courier" ||
+                       name == "Lucida Console";
     f.setStyleHint(fixed ? QFont::Monospace : QFont::SansSerif);
     if (fixed) f.setFixedPitch(true);
-    if (height < 0) f.setPixelSize(-height);
-    else if (height > 0) f.setPointSize(height);
+    if (height < 0)
+        f.setPixelSize(-height);
+    else if (height > 0)
+        f.setPointSize(height);
     return f;
 }
 

@@ -11,8 +11,8 @@
 #include <immintrin.h>
 #endif
 
-#include "foundation/TThreadPool.h"
 #include "foundation/Konstanten.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/align/AusrichtenBits.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/bitmap/BildFormat.h"
@@ -48,8 +48,10 @@ std::array<int64_t, 256> Histogram(const TIEBitmap& grey, bool progress) {
 
 constexpr std::array<uint8_t, 256> kBitsInByte = [] {
     std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>((i & 1) + ((i >> 1) & 1) + ((i >> 2) & 1) + ((i >> 3) & 1) +
-                                                              ((i >> 4) & 1) + ((i >> 5) & 1) + ((i >> 6) & 1) + ((i >> 7) & 1));
+    for (int i = 0; i < 256; ++i)
+        t[i] =
+            static_cast<uint8_t>((i & 1) + ((i >> 1) & 1) + ((i >> 2) & 1) + ((i >> 3) & 1) +
+                                 ((i >> 4) & 1) + ((i >> 5) & 1) + ((i >> 6) & 1) + ((i >> 7) & 1));
     return t;
 }();
 
@@ -100,15 +102,22 @@ float PixelDiff(const TIEBitmap& a, const TIEBitmap& b, int T, int step) {
     const int W = a.Width(), H = a.Height();
     const int o = std::min(W, H) / 5;
     int ya = 0, yb = H, xa = 0, xb = W;
-    if (H - 2 * o > 4) { ya = o; yb = H - o; }
-    if (W - 2 * o > 4) { xa = o; xb = W - o; }
+    if (H - 2 * o > 4) {
+        ya = o;
+        yb = H - o;
+    }
+    if (W - 2 * o > 4) {
+        xa = o;
+        xb = W - o;
+    }
     float sum = 0.0f;
     for (int y = ya; y < yb; y += step) {
         const S* ra = a.Row<S>(y);
         const S* rb = b.Row<S>(y);
         for (int x = xa; x < xb; x += step) {
             int d = 0;
-            for (int c = 0; c < C; ++c) d += std::abs(static_cast<int>(ra[x * C + c]) - static_cast<int>(rb[x * C + c]));
+            for (int c = 0; c < C; ++c)
+                d += std::abs(static_cast<int>(ra[x * C + c]) - static_cast<int>(rb[x * C + c]));
             if (d > T) sum += static_cast<float>(d);
         }
         BildFilterProgress(y, H);
@@ -117,7 +126,8 @@ float PixelDiff(const TIEBitmap& a, const TIEBitmap& b, int T, int step) {
 }
 
 float PixelDifferenz(const TIEBitmap& a, const TIEBitmap& b, float t, int step) {
-    if (a.Height() != b.Height() || a.Width() != b.Width()) return static_cast<float>(ERR_DIMENSIONENDIFFERENT);
+    if (a.Height() != b.Height() || a.Width() != b.Width())
+        return static_cast<float>(ERR_DIMENSIONENDIFFERENT);
     if (a.PixelFormat() != b.PixelFormat()) return static_cast<float>(ERR_PIXELFORMATDIFFERENT);
     float result = static_cast<float>(ERR_PIXELFORMATFALSCH);
     DispatchIntFormat(a.PixelFormat(), [&](auto tag) {
@@ -130,7 +140,8 @@ float PixelDifferenz(const TIEBitmap& a, const TIEBitmap& b, float t, int step) 
 }
 
 float PixelMTBDifferenz(const TIEBitmap& a, const TIEBitmap& b, int step) {
-    if (a.Height() != b.Height() || a.Width() != b.Width()) return static_cast<float>(ERR_DIMENSIONENDIFFERENT);
+    if (a.Height() != b.Height() || a.Width() != b.Width())
+        return static_cast<float>(ERR_DIMENSIONENDIFFERENT);
     if (a.PixelFormat() != b.PixelFormat()) return static_cast<float>(ERR_PIXELFORMATDIFFERENT);
     return static_cast<float>(DiffNumber(a, b, step));
 }
@@ -163,7 +174,8 @@ static_assert(Div100Exact());
 // Grey of one ie24RGB row (B, G, R bytes) by the bitmap's own conversion rule.
 void GreyRow24(const uint8_t* s, int w, uint8_t* g) {
     for (int x = 0; x < w; ++x)
-        g[x] = static_cast<uint8_t>(Div100(11u * s[3 * x + 2] + 59u * s[3 * x + 1] + 30u * s[3 * x]));
+        g[x] =
+            static_cast<uint8_t>(Div100(11u * s[3 * x + 2] + 59u * s[3 * x + 1] + 30u * s[3 * x]));
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -186,7 +198,8 @@ __attribute__((target("ssse3"))) void GreyRow24Ssse3(const uint8_t* s, int w, ui
          {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15}}};
     __m128i sel[3][3];
     for (int c = 0; c < 3; ++c)
-        for (int v = 0; v < 3; ++v) sel[c][v] = _mm_load_si128(reinterpret_cast<const __m128i*>(kSel[c][v]));
+        for (int v = 0; v < 3; ++v)
+            sel[c][v] = _mm_load_si128(reinterpret_cast<const __m128i*>(kSel[c][v]));
     const __m128i z = _mm_setzero_si128();
     const __m128i wB = _mm_set1_epi16(30), wG = _mm_set1_epi16(59), wR = _mm_set1_epi16(11);
     const __m128i m5243 = _mm_set1_epi16(5243);
@@ -198,15 +211,19 @@ __attribute__((target("ssse3"))) void GreyRow24Ssse3(const uint8_t* s, int w, ui
         const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
         __m128i ch[3];
         for (int c = 0; c < 3; ++c)
-            ch[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, sel[c][0]), _mm_shuffle_epi8(v1, sel[c][1])),
-                                 _mm_shuffle_epi8(v2, sel[c][2]));
+            ch[c] = _mm_or_si128(
+                _mm_or_si128(_mm_shuffle_epi8(v0, sel[c][0]), _mm_shuffle_epi8(v1, sel[c][1])),
+                _mm_shuffle_epi8(v2, sel[c][2]));
         const auto grey8 = [&](__m128i b, __m128i gg, __m128i r) {
-            const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, wR), _mm_mullo_epi16(gg, wG)),
-                                              _mm_mullo_epi16(b, wB));
+            const __m128i sum =
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, wR), _mm_mullo_epi16(gg, wG)),
+                              _mm_mullo_epi16(b, wB));
             return _mm_srli_epi16(_mm_mulhi_epu16(sum, m5243), 3);
         };
-        const __m128i lo = grey8(_mm_unpacklo_epi8(ch[0], z), _mm_unpacklo_epi8(ch[1], z), _mm_unpacklo_epi8(ch[2], z));
-        const __m128i hi = grey8(_mm_unpackhi_epi8(ch[0], z), _mm_unpackhi_epi8(ch[1], z), _mm_unpackhi_epi8(ch[2], z));
+        const __m128i lo = grey8(_mm_unpacklo_epi8(ch[0], z), _mm_unpacklo_epi8(ch[1], z),
+                                 _mm_unpacklo_epi8(ch[2], z));
+        const __m128i hi = grey8(_mm_unpackhi_epi8(ch[0], z), _mm_unpackhi_epi8(ch[1], z),
+                                 _mm_unpackhi_epi8(ch[2], z));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), _mm_packus_epi16(lo, hi));
     }
     GreyRow24(s + 3 * x, w - x, g + x);
@@ -234,15 +251,17 @@ void PackThreshold(const uint8_t* g, int W, int m, uint8_t* d) {
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i t = _mm_set1_epi8(static_cast<char>(std::min(m + 1, 255) ^ 0x80));
     for (; x + 16 <= W; x += 16) {
-        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)), bias);
+        const __m128i v =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)), bias);
         const int bits = _mm_movemask_epi8(_mm_cmpgt_epi8(v, t));  // bit i: pixel x + i
         d[x >> 3] = kReversed[bits & 0xFF];
         d[(x >> 3) + 1] = kReversed[bits >> 8];
     }
 #endif
     for (; x + 8 <= W; x += 8)
-        d[x >> 3] = static_cast<uint8_t>(set[g[x]] << 7 | set[g[x + 1]] << 6 | set[g[x + 2]] << 5 | set[g[x + 3]] << 4 |
-                                         set[g[x + 4]] << 3 | set[g[x + 5]] << 2 | set[g[x + 6]] << 1 | set[g[x + 7]]);
+        d[x >> 3] = static_cast<uint8_t>(set[g[x]] << 7 | set[g[x + 1]] << 6 | set[g[x + 2]] << 5 |
+                                         set[g[x + 3]] << 4 | set[g[x + 4]] << 3 |
+                                         set[g[x + 5]] << 2 | set[g[x + 6]] << 1 | set[g[x + 7]]);
     for (; x < W; ++x)
         if (set[g[x]]) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
 }
@@ -280,7 +299,8 @@ void MTBBinaerRows(const TIEBitmap& source, TIEBitmap& destination) {
     const bool colour = source.PixelFormat() != ie8g;
     constexpr int64_t kBandPixels = 1 << 17;
     constexpr int kMaxBands = 16;
-    const int bands = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(W) * H / kBandPixels, 1, kMaxBands));
+    const int bands = static_cast<int>(
+        std::clamp<int64_t>(static_cast<int64_t>(W) * H / kBandPixels, 1, kMaxBands));
     const auto bandRows = [&](int band, int& ya, int& yb) {
         ya = static_cast<int>(static_cast<int64_t>(H) * band / bands);
         yb = static_cast<int>(static_cast<int64_t>(H) * (band + 1) / bands);
@@ -301,7 +321,8 @@ void MTBBinaerRows(const TIEBitmap& source, TIEBitmap& destination) {
         int ya, yb;
         bandRows(band, ya, yb);
         std::vector<uint8_t> buffer(colour ? static_cast<size_t>(W) : 0);
-        std::array<std::array<uint32_t, 256>, 4> part{};  // four counters hide the store-to-load stalls
+        std::array<std::array<uint32_t, 256>, 4>
+            part{};  // four counters hide the store-to-load stalls
         std::array<int64_t, 256>& hist = bandHist[static_cast<size_t>(band)];
         hist.fill(0);
         for (int y = ya; y < yb; ++y) {
@@ -314,7 +335,8 @@ void MTBBinaerRows(const TIEBitmap& source, TIEBitmap& destination) {
                 ++part[3][g[x + 3]];
             }
             for (; x < W; ++x) ++part[0][g[x]];
-            if (((y - ya) & 1023) == 1023 || y == yb - 1 || W > (1 << 20)) {  // flush before a counter can overflow
+            if (((y - ya) & 1023) == 1023 || y == yb - 1 ||
+                W > (1 << 20)) {  // flush before a counter can overflow
                 for (auto& p : part) {
                     for (int v = 0; v < 256; ++v) hist[v] += p[v];
                     p.fill(0);
@@ -330,14 +352,16 @@ void MTBBinaerRows(const TIEBitmap& source, TIEBitmap& destination) {
         int ya, yb;
         bandRows(band, ya, yb);
         std::vector<uint8_t> buffer(colour ? static_cast<size_t>(W) : 0);
-        for (int y = ya; y < yb; ++y) PackThreshold(greyRow(y, buffer), W, m, destination.ScanLine(y));
+        for (int y = ya; y < yb; ++y)
+            PackThreshold(greyRow(y, buffer), W, m, destination.ScanLine(y));
     });
 }
 
 }  // namespace
 
 void BitmapMTBBinaer(const TIEBitmap& source, TIEBitmap& destination) {
-    if ((source.PixelFormat() == ie8g || source.PixelFormat() == ie24RGB) && &source != &destination) {
+    if ((source.PixelFormat() == ie8g || source.PixelFormat() == ie24RGB) &&
+        &source != &destination) {
         MTBBinaerRows(source, destination);
         return;
     }
@@ -360,7 +384,10 @@ void BitmapMTBBinaer(const TIEBitmap& source, TIEBitmap& destination) {
     int64_t run = 0;
     for (int level = 0; level <= 254; ++level) {
         run += hist[level];
-        if (run > half) { m = level; break; }
+        if (run > half) {
+            m = level;
+            break;
+        }
     }
     std::array<uint8_t, 256> set{};
     for (int v = 0; v < 256; ++v) set[v] = v > m + 1 ? 1 : 0;
@@ -369,9 +396,9 @@ void BitmapMTBBinaer(const TIEBitmap& source, TIEBitmap& destination) {
         uint8_t* d = destination.ScanLine(y);
         int x = 0;
         for (; x + 8 <= W; x += 8)
-            d[x >> 3] = static_cast<uint8_t>(set[g[x]] << 7 | set[g[x + 1]] << 6 | set[g[x + 2]] << 5 |
-                                             set[g[x + 3]] << 4 | set[g[x + 4]] << 3 | set[g[x + 5]] << 2 |
-                                             set[g[x + 6]] << 1 | set[g[x + 7]]);
+            d[x >> 3] = static_cast<uint8_t>(
+                set[g[x]] << 7 | set[g[x + 1]] << 6 | set[g[x + 2]] << 5 | set[g[x + 3]] << 4 |
+                set[g[x + 4]] << 3 | set[g[x + 5]] << 2 | set[g[x + 6]] << 1 | set[g[x + 7]]);
         for (; x < W; ++x)
             if (set[g[x]]) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     }
@@ -398,7 +425,10 @@ void BitmapMTBGrau(const TIEBitmap& source, TIEBitmap& destination) {
             hi = level;
         }
         run += hist[level];
-        if (!found && run > half) { m = level; found = true; }
+        if (!found && run > half) {
+            m = level;
+            found = true;
+        }
     }
     if (m >= 253) m = (lo + hi) / 2;
     if (m <= 2) m = (lo + hi) / 2;
@@ -414,7 +444,8 @@ void BitmapMTBGrauS(TIEBitmap& image) {
     InPlaceTwin(image, [](const TIEBitmap& s, TIEBitmap& d) { BitmapMTBGrau(s, d); });
 }
 
-void BitmapMTBGraulokal(const TIEBitmap& source, TIEBitmap& destination, int lower, int upper, int n) {
+void BitmapMTBGraulokal(const TIEBitmap& source, TIEBitmap& destination, int lower, int upper,
+                        int n) {
     if (n < 3) {
         destination.Assign(source);
         return;
@@ -434,14 +465,21 @@ void BitmapMTBGraulokal(const TIEBitmap& source, TIEBitmap& destination, int low
         uint8_t* d = destination.ScanLine(y);
         for (int x = h; x < Wb - h; ++x) {
             const int c = grey.ScanLine(y)[x];
-            if (c < lower) { d[x] = 0; continue; }
-            if (c > upper) { d[x] = 255; continue; }
+            if (c < lower) {
+                d[x] = 0;
+                continue;
+            }
+            if (c > upper) {
+                d[x] = 255;
+                continue;
+            }
             size_t i = 0;
             for (int yy = y - h; yy < y - h + n; ++yy) {
                 const uint8_t* r = grey.ScanLine(yy);
                 for (int xx = x - h; xx < x - h + n; ++xx) window[i++] = r[xx];
             }
-            std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(mid), window.end());
+            std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(mid),
+                             window.end());
             d[x] = window[mid] <= c ? 255 : 0;
         }
         BildFilterProgress(y, Hb - h);
@@ -452,8 +490,16 @@ void BitmapMTBGraulokal(const TIEBitmap& source, TIEBitmap& destination, int low
 int getdiffNumber1g11(const TIEBitmap& a, const TIEBitmap& b) { return DiffNumber(a, b, 1); }
 int getdiffNumber1g14(const TIEBitmap& a, const TIEBitmap& b) { return DiffNumber(a, b, 4); }
 
-float BitmapsPixelDifferenz01(const TIEBitmap& a, const TIEBitmap& b, float t) { return PixelDifferenz(a, b, t, 1); }
-float BitmapsPixelDifferenz04(const TIEBitmap& a, const TIEBitmap& b, float t) { return PixelDifferenz(a, b, t, 4); }
+float BitmapsPixelDifferenz01(const TIEBitmap& a, const TIEBitmap& b, float t) {
+    return PixelDifferenz(a, b, t, 1);
+}
+float BitmapsPixelDifferenz04(const TIEBitmap& a, const TIEBitmap& b, float t) {
+    return PixelDifferenz(a, b, t, 4);
+}
 
-float BitmapsPixelMTBDifferenz01(const TIEBitmap& a, const TIEBitmap& b) { return PixelMTBDifferenz(a, b, 1); }
-float BitmapsPixelMTBDifferenz04(const TIEBitmap& a, const TIEBitmap& b) { return PixelMTBDifferenz(a, b, 4); }
+float BitmapsPixelMTBDifferenz01(const TIEBitmap& a, const TIEBitmap& b) {
+    return PixelMTBDifferenz(a, b, 1);
+}
+float BitmapsPixelMTBDifferenz04(const TIEBitmap& a, const TIEBitmap& b) {
+    return PixelMTBDifferenz(a, b, 4);
+}

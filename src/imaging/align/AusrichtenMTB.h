@@ -17,7 +17,8 @@ void BitmapMTBGrauS(TIEBitmap& image);
 
 // Locally thresholded 8-bit image: 0 below `lower`, 255 above `upper`, otherwise 255 where
 // the median of the n x n neighbourhood is <= the pixel. n < 3 gives a copy.
-void BitmapMTBGraulokal(const TIEBitmap& source, TIEBitmap& destination, int lower, int upper, int n);
+void BitmapMTBGraulokal(const TIEBitmap& source, TIEBitmap& destination, int lower, int upper,
+                        int n);
 
 // Number of differing bits of two 1-bit images (others are converted to ie1g first) in rows
 // [3H/100, 97H/100) and bytes [3R/100, 97R/100) of the packed rows (R = RowLen).

@@ -78,12 +78,20 @@ TShiftWErgebnis BitmapsGetShiftW(const TIEBitmap& a, const TIEBitmap& b, bool wi
     r.ratioStripX = static_cast<float>(static_cast<double>(W) / (W - 180));
     r.ratioStripY = static_cast<float>(static_cast<double>(H) / (H - 180));
 
-    struct Rect { int x, y, w, h; };
+    struct Rect {
+        int x, y, w, h;
+    };
     const std::array<Rect, kRegions> rects = {{
-        {0, (H - th) / 2, tw, th}, {W - tw - 1, (H - th) / 2, tw, th},
-        {(W - tw) / 2, 0, tw, th}, {(W - tw) / 2, H - th - 1, tw, th},
-        {0, 0, 180, H}, {W - 181, 0, 180, H}, {0, 0, W, 180}, {0, H - 181, W, 180},
-        {(W - 2 * tw) / 2, (H - 2 * th) / 2, 2 * tw, 2 * th}, {0, 0, W, H},
+        {0, (H - th) / 2, tw, th},
+        {W - tw - 1, (H - th) / 2, tw, th},
+        {(W - tw) / 2, 0, tw, th},
+        {(W - tw) / 2, H - th - 1, tw, th},
+        {0, 0, 180, H},
+        {W - 181, 0, 180, H},
+        {0, 0, W, 180},
+        {0, H - 181, W, 180},
+        {(W - 2 * tw) / 2, (H - 2 * th) / 2, 2 * tw, 2 * th},
+        {0, 0, W, H},
     }};
     std::array<TDifferenzi, kRegions> d;
     std::array<bool, kRegions> ok{};
@@ -97,22 +105,42 @@ TShiftWErgebnis BitmapsGetShiftW(const TIEBitmap& a, const TIEBitmap& b, bool wi
         }
         ok[i] = !IstFehler(d[i]);
     }
-    r.leftTile = d[LT]; r.rightTile = d[RT]; r.topTile = d[TT]; r.bottomTile = d[BT];
-    r.leftStrip = d[LS]; r.rightStrip = d[RS]; r.topStrip = d[TS]; r.bottomStrip = d[BS];
-    r.centre = d[CE]; r.whole = d[WH];
+    r.leftTile = d[LT];
+    r.rightTile = d[RT];
+    r.topTile = d[TT];
+    r.bottomTile = d[BT];
+    r.leftStrip = d[LS];
+    r.rightStrip = d[RS];
+    r.topStrip = d[TS];
+    r.bottomStrip = d[BS];
+    r.centre = d[CE];
+    r.whole = d[WH];
 
     // Shift statistics over the measured regions.
     const std::array<int, kRegions> order = {WH, CE, TT, BT, LT, RT, TS, BS, LS, RS};
     std::vector<int> lx, ly;
     for (int i : order)
-        if (ok[i]) { lx.push_back(d[i].dx); ly.push_back(d[i].dy); }
+        if (ok[i]) {
+            lx.push_back(d[i].dx);
+            ly.push_back(d[i].dy);
+        }
     const Statistik sx = Stats(lx), sy = Stats(ly);
-    r.meanDx = sx.mean; r.meanDy = sy.mean; r.medianDx = sx.median; r.medianDy = sy.median;
-    r.modeDx = sx.mode; r.modeDy = sy.mode; r.modeCountDx = sx.count; r.modeCountDy = sy.count;
+    r.meanDx = sx.mean;
+    r.meanDy = sy.mean;
+    r.medianDx = sx.median;
+    r.medianDy = sy.median;
+    r.modeDx = sx.mode;
+    r.modeDy = sy.mode;
+    r.modeCountDx = sx.count;
+    r.modeCountDy = sy.count;
     // A centre too small to measure is represented by the median.
     const int cdx = ok[CE] ? d[CE].dx : sx.median, cdy = ok[CE] ? d[CE].dy : sy.median;
-    r.shiftDx = RoundAway(static_cast<double>(sx.median + cdx + 5 * d[WH].dx + sx.count * sx.mode + sx.mean) / (sx.count + 8));
-    r.shiftDy = RoundAway(static_cast<double>(sy.median + cdy + 5 * d[WH].dy + sy.count * sy.mode + sy.mean) / (sy.count + 8));
+    r.shiftDx = RoundAway(
+        static_cast<double>(sx.median + cdx + 5 * d[WH].dx + sx.count * sx.mode + sx.mean) /
+        (sx.count + 8));
+    r.shiftDy = RoundAway(
+        static_cast<double>(sy.median + cdy + 5 * d[WH].dy + sy.count * sy.mode + sy.mean) /
+        (sy.count + 8));
 
     // Agreement score V: pairs and products with an unmeasured region count nothing.
     int V = 0;
@@ -133,8 +161,12 @@ TShiftWErgebnis BitmapsGetShiftW(const TIEBitmap& a, const TIEBitmap& b, bool wi
         pair(i, d[i].dy, j, d[j].dy);
     }
     // The four opposite products: > 0 when both edges moved the same way.
-    struct Prod { int i, j; bool onX; };
-    const std::array<Prod, 4> prods = {{{TT, BT, false}, {TS, BS, false}, {LT, RT, true}, {LS, RS, true}}};
+    struct Prod {
+        int i, j;
+        bool onX;
+    };
+    const std::array<Prod, 4> prods = {
+        {{TT, BT, false}, {TS, BS, false}, {LT, RT, true}, {LS, RS, true}}};
     int nonPositive = 0, positive = 0;
     for (const auto& p : prods) {
         if (!ok[p.i] || !ok[p.j]) continue;
@@ -144,10 +176,21 @@ TShiftWErgebnis BitmapsGetShiftW(const TIEBitmap& a, const TIEBitmap& b, bool wi
     V -= 30 * nonPositive;
 
     int S = 0;
-    auto mag = [&](int i, int v) { if (ok[i]) S += std::abs(v); };
-    mag(WH, d[WH].dx); mag(WH, d[WH].dy); mag(CE, d[CE].dx); mag(CE, d[CE].dy);
-    mag(TT, d[TT].dy); mag(BT, d[BT].dy); mag(TS, d[TS].dy); mag(BS, d[BS].dy);
-    mag(LT, d[LT].dx); mag(RT, d[RT].dx); mag(LS, d[LS].dx); mag(RS, d[RS].dx);
+    auto mag = [&](int i, int v) {
+        if (ok[i]) S += std::abs(v);
+    };
+    mag(WH, d[WH].dx);
+    mag(WH, d[WH].dy);
+    mag(CE, d[CE].dx);
+    mag(CE, d[CE].dy);
+    mag(TT, d[TT].dy);
+    mag(BT, d[BT].dy);
+    mag(TS, d[TS].dy);
+    mag(BS, d[BS].dy);
+    mag(LT, d[LT].dx);
+    mag(RT, d[RT].dx);
+    mag(LS, d[LS].dx);
+    mag(RS, d[RS].dx);
     r.meanMagnitude = S / 10;
     const float shiftConf = S <= 9 ? 0.0f : std::clamp(static_cast<float>(V) / 170.0f, 0.0f, 1.0f);
     float magConf = 0.0f;
@@ -155,7 +198,9 @@ TShiftWErgebnis BitmapsGetShiftW(const TIEBitmap& a, const TIEBitmap& b, bool wi
 
     [&] {
         if (S <= 9 || !withMagnification) return;
-        auto est = [&](int i, int v, float ratio, double f) { return ok[i] ? RoundAway(static_cast<double>(static_cast<float>(v) * ratio) * f) : 0; };
+        auto est = [&](int i, int v, float ratio, double f) {
+            return ok[i] ? RoundAway(static_cast<double>(static_cast<float>(v) * ratio) * f) : 0;
+        };
         r.leftTileEst = est(LT, d[LT].dx, r.ratioTileX, 1.4);
         r.rightTileEst = est(RT, d[RT].dx, r.ratioTileX, 1.4);
         r.leftStripEst = est(LS, d[LS].dx, r.ratioStripX, 1.6);
@@ -167,8 +212,12 @@ TShiftWErgebnis BitmapsGetShiftW(const TIEBitmap& a, const TIEBitmap& b, bool wi
 
         Z = 12 * nonPositive - 5 * positive;
         if (std::abs(d[WH].dx) + std::abs(d[WH].dy) < 3 && Z > 12) Z *= 5;
-        if (ok[CE] && std::abs(d[CE].dx) + std::abs(d[CE].dy) <= 2 && Z >= 11) Z = RoundAway(Z * 1.8);
-        struct Sum { int i, j, s; bool first; };
+        if (ok[CE] && std::abs(d[CE].dx) + std::abs(d[CE].dy) <= 2 && Z >= 11)
+            Z = RoundAway(Z * 1.8);
+        struct Sum {
+            int i, j, s;
+            bool first;
+        };
         const std::array<Sum, 4> sums = {{{TT, BT, r.topTileEst + r.bottomTileEst, true},
                                           {LT, RT, r.leftTileEst + r.rightTileEst, true},
                                           {LS, RS, r.leftStripEst + r.rightStripEst, false},
@@ -217,12 +266,22 @@ TShiftWErgebnis BitmapsGetShiftW(const TIEBitmap& a, const TIEBitmap& b, bool wi
         if (ok[BS]) Y.push_back(r.bottomStripEst);
         Y.push_back(r.scaleDy);
         const Statistik mx = Stats(X), my = Stats(Y);
-        r.magMeanX = mx.mean; r.magMeanY = my.mean; r.magMedianX = mx.median; r.magMedianY = my.median;
-        r.magModeX = mx.mode; r.magModeY = my.mode; r.magModeCountX = mx.count; r.magModeCountY = my.count;
-        r.magX = mx.count >= 2 ? RoundAway(static_cast<double>(mx.count * mx.mode + 2 * r.scaleDx + mx.mean) / (mx.count + 3))
-                               : static_cast<int>(std::trunc((mx.median + mx.mean + 2 * r.scaleDx) * 0.25));
-        r.magY = my.count >= 2 ? RoundAway(static_cast<double>(my.count * my.mode + r.scaleDy + my.mean) / (my.count + 2))
-                               : static_cast<int>(std::trunc((my.median + r.scaleDy + my.mean) / 3.0));
+        r.magMeanX = mx.mean;
+        r.magMeanY = my.mean;
+        r.magMedianX = mx.median;
+        r.magMedianY = my.median;
+        r.magModeX = mx.mode;
+        r.magModeY = my.mode;
+        r.magModeCountX = mx.count;
+        r.magModeCountY = my.count;
+        r.magX = mx.count >= 2
+                     ? RoundAway(static_cast<double>(mx.count * mx.mode + 2 * r.scaleDx + mx.mean) /
+                                 (mx.count + 3))
+                     : static_cast<int>(std::trunc((mx.median + mx.mean + 2 * r.scaleDx) * 0.25));
+        r.magY = my.count >= 2
+                     ? RoundAway(static_cast<double>(my.count * my.mode + r.scaleDy + my.mean) /
+                                 (my.count + 2))
+                     : static_cast<int>(std::trunc((my.median + r.scaleDy + my.mean) / 3.0));
     }();
 
     r.shiftConfidence = shiftConf;
@@ -237,4 +296,6 @@ TShiftWErgebnis BitmapsGetShiftW(const TIEBitmap& a, const TIEBitmap& b, bool wi
     return r;
 }
 
-TShiftWErgebnis BitmapsGetShiftW(const TIEBitmap& a, const TIEBitmap& b) { return BitmapsGetShiftW(a, b, true); }
+TShiftWErgebnis BitmapsGetShiftW(const TIEBitmap& a, const TIEBitmap& b) {
+    return BitmapsGetShiftW(a, b, true);
+}

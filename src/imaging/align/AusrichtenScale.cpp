@@ -12,9 +12,9 @@
 #include "imaging/align/AusrichtenMTB.h"
 #include "imaging/align/AusrichtenParallel.h"
 #include "imaging/align/AusrichtenShift.h"
-#include "imaging/filter/FilterGauss.h"
-#include "imaging/bitmap/Skalierung.h"
 #include "imaging/align/Strecken.h"
+#include "imaging/bitmap/Skalierung.h"
+#include "imaging/filter/FilterGauss.h"
 
 namespace {
 
@@ -22,10 +22,14 @@ enum class Measure { Grey01, Grey04, Bits11, Bits14 };
 
 double Score(Measure m, const TIEBitmap& reference, const TIEBitmap& stretched) {
     switch (m) {
-        case Measure::Grey01: return BitmapsPixelDifferenz01(reference, stretched, 0.005f);
-        case Measure::Grey04: return BitmapsPixelDifferenz04(reference, stretched, 0.005f);
-        case Measure::Bits11: return getdiffNumber1g11(reference, stretched);
-        case Measure::Bits14: return getdiffNumber1g14(reference, stretched);
+        case Measure::Grey01:
+            return BitmapsPixelDifferenz01(reference, stretched, 0.005f);
+        case Measure::Grey04:
+            return BitmapsPixelDifferenz04(reference, stretched, 0.005f);
+        case Measure::Bits11:
+            return getdiffNumber1g11(reference, stretched);
+        case Measure::Bits14:
+            return getdiffNumber1g14(reference, stretched);
     }
     return 0.0;
 }
@@ -36,7 +40,8 @@ constexpr int64_t kBatchPixels = 200000;
 constexpr int64_t kBatchBytes = int64_t{64} << 20;
 constexpr int kMaxBatch = 8;
 
-TDifferenzi Scan(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag, int step, Measure m) {
+TDifferenzi Scan(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag, int step,
+                 Measure m) {
     TDifferenzi r{0.0, ERR_DIMENSIONENDIFFERENT, ERR_DIMENSIONENDIFFERENT};
     if (a.Width() != b.Width() || a.Height() != b.Height()) return r;
     r.dx = r.dy = 0;
@@ -83,17 +88,20 @@ TDifferenzi Scan(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool 
     int batch = 1;
     if (static_cast<int64_t>(W) * H >= kBatchPixels && (bits || AusrichtenOhneFortschritt())) {
         const int64_t bytes = std::max<int64_t>(1, static_cast<int64_t>(ca.RowLen()) * ca.Height());
-        batch = static_cast<int>(std::clamp<int64_t>(kBatchBytes / bytes, 1, std::min(CoreCount(), kMaxBatch)));
+        batch = static_cast<int>(
+            std::clamp<int64_t>(kBatchBytes / bytes, 1, std::min(CoreCount(), kMaxBatch)));
     }
     std::vector<TIEBitmap> slots(static_cast<size_t>(batch));
     std::vector<double> scores(static_cast<size_t>(batch));
     double best = DBL_MAX, limit = DBL_MAX;
     for (size_t first = 0; first < candidates.size(); first += static_cast<size_t>(batch)) {
-        const int n = static_cast<int>(std::min(candidates.size() - first, static_cast<size_t>(batch)));
+        const int n =
+            static_cast<int>(std::min(candidates.size() - first, static_cast<size_t>(batch)));
         if (n == 1)
             scores[0] = score(candidates[first], slots[0]);
         else
-            TParallel::For(1, 0, n - 1, [&](int k) { scores[k] = score(candidates[first + k], slots[k]); });
+            TParallel::For(1, 0, n - 1,
+                           [&](int k) { scores[k] = score(candidates[first + k], slots[k]); });
         for (int k = 0; k < n; ++k) {
             const double f = scores[k];
             const Candidate& c = candidates[first + k];
@@ -123,21 +131,23 @@ int CoarseReach(int longSide) {
 
 }  // namespace
 
-TDifferenzi BitmapsGetScaleDiff01(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag) {
+TDifferenzi BitmapsGetScaleDiff01(const TIEBitmap& a, const TIEBitmap& b, int from, int to,
+                                  bool widthFlag) {
     return Scan(a, b, from, to, widthFlag, 1, Measure::Grey01);
 }
 
-TDifferenzi BitmapsGetScaleDiff04(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag) {
+TDifferenzi BitmapsGetScaleDiff04(const TIEBitmap& a, const TIEBitmap& b, int from, int to,
+                                  bool widthFlag) {
     return Scan(a, b, from, to, widthFlag, 1, Measure::Grey04);
 }
 
-TDifferenzi BitmapsGetMTBScaleDiff01(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag,
-                                     int step) {
+TDifferenzi BitmapsGetMTBScaleDiff01(const TIEBitmap& a, const TIEBitmap& b, int from, int to,
+                                     bool widthFlag, int step) {
     return Scan(a, b, from, to, widthFlag, step, Measure::Bits11);
 }
 
-TDifferenzi BitmapsGetMTBScaleDiff04(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag,
-                                     int step) {
+TDifferenzi BitmapsGetMTBScaleDiff04(const TIEBitmap& a, const TIEBitmap& b, int from, int to,
+                                     bool widthFlag, int step) {
     return Scan(a, b, from, to, widthFlag, step, Measure::Bits14);
 }
 
@@ -157,8 +167,8 @@ struct LevelRange {
 };
 
 // Runs the refinement scans on levels 1/8 .. full after the coarse result r.
-TDifferenzi Refine(const Levels& la, const Levels& lb, TDifferenzi r, bool flag, const std::array<LevelRange, 4>& ranges,
-                   bool bits) {
+TDifferenzi Refine(const Levels& la, const Levels& lb, TDifferenzi r, bool flag,
+                   const std::array<LevelRange, 4>& ranges, bool bits) {
     for (int k = 0; k < 4; ++k) {
         if (IstFehler(r)) return r;  // every finer scan would report the same
         const int level = 3 - k;
@@ -177,7 +187,8 @@ constexpr int kNever = INT32_MIN;
 }  // namespace
 
 TDifferenzi BitmapsGetScaleDiffi4Pyr(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.PixelFormat() != b.PixelFormat()) return {0.0, ERR_PIXELFORMATDIFFERENT, ERR_PIXELFORMATDIFFERENT};
+    if (a.PixelFormat() != b.PixelFormat())
+        return {0.0, ERR_PIXELFORMATDIFFERENT, ERR_PIXELFORMATDIFFERENT};
     if (a.Width() < 300 || a.Height() < 300) return BitmapsGetScaleDiff01(a, b, -20, 20, true);
     HostProcessMessages();
     Levels la, lb;
@@ -189,16 +200,19 @@ TDifferenzi BitmapsGetScaleDiffi4Pyr(const TIEBitmap& a, const TIEBitmap& b) {
         BitmapMTBBinaer(src, lv[0]);
     };
     // The 2 x 2 means report progress: the two frames side by side only when nobody listens.
-    AusrichtenBeide(AusrichtenOhneFortschritt(), [&] { levels(a, la); }, [&] { levels(b, lb); });
+    AusrichtenBeide(
+        AusrichtenOhneFortschritt(), [&] { levels(a, la); }, [&] { levels(b, lb); });
     const bool flag = a.Width() <= a.Height();
     const int L = flag ? la[4].Height() : la[4].Width();
     const int Mp = CoarseReach(L);
     const TDifferenzi coarse = BitmapsGetMTBScaleDiff01(la[4], lb[4], -Mp, Mp, flag, 2);
-    return Refine(la, lb, coarse, flag, {{{-11, 6, 10, 2}, {-9, 5, 8, 2}, {-5, 3, 4, 2}, {-3, kNever, 3, 1}}}, true);
+    return Refine(la, lb, coarse, flag,
+                  {{{-11, 6, 10, 2}, {-9, 5, 8, 2}, {-5, 3, 4, 2}, {-3, kNever, 3, 1}}}, true);
 }
 
 TDifferenzi BitmapsGetScaleDiffi4PyrExA(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.PixelFormat() != b.PixelFormat()) return {0.0, ERR_PIXELFORMATDIFFERENT, ERR_PIXELFORMATDIFFERENT};
+    if (a.PixelFormat() != b.PixelFormat())
+        return {0.0, ERR_PIXELFORMATDIFFERENT, ERR_PIXELFORMATDIFFERENT};
     if (a.Width() < 300 || a.Height() < 300) return BitmapsGetScaleDiff01(a, b, -20, 20, true);
     Levels la, lb;
     const auto blurredLevels = [](const TIEBitmap& src, Levels& lv) {
@@ -214,8 +228,8 @@ TDifferenzi BitmapsGetScaleDiffi4PyrExA(const TIEBitmap& a, const TIEBitmap& b) 
     const int L = flag ? la[4].Height() : la[4].Width();
     const int Mp = CoarseReach(L);
     const TDifferenzi coarse = BitmapsGetScaleDiff01(la[4], lb[4], -Mp, Mp, flag);
-    return Refine(la, lb, coarse, flag, {{{-11, 6, 10, 1}, {-11, 6, 10, 1}, {-7, 4, 6, 1}, {-3, kNever, 3, 1}}},
-                  false);
+    return Refine(la, lb, coarse, flag,
+                  {{{-11, 6, 10, 1}, {-11, 6, 10, 1}, {-7, 4, 6, 1}, {-3, kNever, 3, 1}}}, false);
 }
 
 TScaleDiffdErgebnis BitmapsGetScaleDiffd(const TIEBitmap& a, const TIEBitmap& b) {
@@ -240,9 +254,9 @@ TScaleDiffdErgebnis BitmapsGetScaleDiffd(const TIEBitmap& a, const TIEBitmap& b)
     const int L = std::max(la[4].Width(), la[4].Height());
     const int Mp = CoarseReach(L);
     const TDifferenzi coarse = BitmapsGetMTBScaleDiff01(la[4], lb[4], -Mp, Mp, flag, 1);
-    const TDifferenzi d =
-        Refine(la, lb, coarse, flag, {{{-8, kNever, 8, 1}, {-4, kNever, 4, 1}, {-3, kNever, 3, 1}, {-2, kNever, 2, 1}}},
-               true);
+    const TDifferenzi d = Refine(
+        la, lb, coarse, flag,
+        {{{-8, kNever, 8, 1}, {-4, kNever, 4, 1}, {-3, kNever, 3, 1}, {-2, kNever, 2, 1}}}, true);
     const int w = d.dx;
     if (w < -99999) {
         r.code = w;

@@ -14,14 +14,16 @@
 // {0.0, -200002, -200002} when the sizes differ, {0.0, 0, 0} unless from < to, and the
 // measure's error code in both ints when it cannot compare the images (formats).
 // {largest double, 0, 0} when no candidate was scored.
-TDifferenzi BitmapsGetScaleDiff01(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag);
+TDifferenzi BitmapsGetScaleDiff01(const TIEBitmap& a, const TIEBitmap& b, int from, int to,
+                                  bool widthFlag);
 // The same with BitmapsPixelDifferenz04.
-TDifferenzi BitmapsGetScaleDiff04(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag);
+TDifferenzi BitmapsGetScaleDiff04(const TIEBitmap& a, const TIEBitmap& b, int from, int to,
+                                  bool widthFlag);
 // Candidates from, from + step, ... up to to on 1-bit copies, score getdiffNumber1g11 / 1g14.
-TDifferenzi BitmapsGetMTBScaleDiff01(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag,
-                                     int step);
-TDifferenzi BitmapsGetMTBScaleDiff04(const TIEBitmap& a, const TIEBitmap& b, int from, int to, bool widthFlag,
-                                     int step);
+TDifferenzi BitmapsGetMTBScaleDiff01(const TIEBitmap& a, const TIEBitmap& b, int from, int to,
+                                     bool widthFlag, int step);
+TDifferenzi BitmapsGetMTBScaleDiff04(const TIEBitmap& a, const TIEBitmap& b, int from, int to,
+                                     bool widthFlag, int step);
 
 // Five-level pyramid on median-threshold images of BitmapEin04tel levels; candidates on the
 // shorter side. -200001 when the formats differ; images under 300 pixels on a side use

@@ -15,8 +15,8 @@
 #include "imaging/align/AusrichtenBits.h"
 #include "imaging/align/AusrichtenMTB.h"
 #include "imaging/align/AusrichtenParallel.h"
-#include "imaging/bitmap/BildFormat.h"
 #include "imaging/align/Verschieben.h"
+#include "imaging/bitmap/BildFormat.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ bool CoversMeasuredArea(int W, int H, int x, int y, const Span& cols, const Span
         const int n = std::min(hi, s.hi) - std::max(lo, s.lo);
         return 2 * n >= s.hi - s.lo;
     };
-    return covered(std::max(0, x), std::min(W, W + x), cols) && covered(std::max(0, y), std::min(H, H + y), rows);
+    return covered(std::max(0, x), std::min(W, W + x), cols) &&
+           covered(std::max(0, y), std::min(H, H + y), rows);
 }
-
 
 // Sum of fn(ya, yb) over the rows [y0, y1); large images are split into bands of rows that
 // worker threads count (fn must only read shared data or write its own rows).
@@ -65,8 +65,9 @@ int64_t SumInBands(int y0, int y1, int rowBytes, Fn&& fn) {
     if (bands < 2) return fn(y0, y1);
     std::array<int64_t, kMaxBands> part{};
     const int n = y1 - y0;
-    TParallel::For(1, 0, bands - 1,
-                   [&](int band) { part[band] = fn(y0 + n * band / bands, y0 + n * (band + 1) / bands); });
+    TParallel::For(1, 0, bands - 1, [&](int band) {
+        part[band] = fn(y0 + n * band / bands, y0 + n * (band + 1) / bands);
+    });
     int64_t sum = 0;
     for (int band = 0; band < bands; ++band) sum += part[band];
     return sum;
@@ -89,7 +90,8 @@ public:
         constexpr int64_t kSlotCap = 96 << 10, kCap = int64_t{16} << 20;
         const int64_t perDx = static_cast<int64_t>(moved.Height()) * moved.RowLen();
         const int64_t count = static_cast<int64_t>(dxLast) - dxFirst + 1;
-        if (perDx <= kSlotCap) slots_.resize(count * perDx <= kCap ? static_cast<size_t>(count) : 1);
+        if (perDx <= kSlotCap)
+            slots_.resize(count * perDx <= kCap ? static_cast<size_t>(count) : 1);
     }
 
     // False when rows are better built one at a time.
@@ -107,7 +109,8 @@ private:
         const int x0 = std::max(0, dx), x1 = std::min(W, W + dx);
         s.dx = dx;
         s.mask.assign(static_cast<size_t>(R), 0);
-        for (int x = x0; x < x1; ++x) s.mask[static_cast<size_t>(x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        for (int x = x0; x < x1; ++x)
+            s.mask[static_cast<size_t>(x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
         s.rows.resize(static_cast<size_t>(H) * R);
         SumInBands(0, H, R, [&](int ya, int yb) {
             for (int y = ya; y < yb; ++y) {
@@ -133,8 +136,10 @@ inline uint64_t Word(const uint8_t* p) {
 // Differing bits of the reference rows [ya, yb) and those rows of
 // BitmapVerschiebeneinfach(moved, dx, dy) over the compared bytes, from the x-shifted rows of dx.
 template <class Pop>
-[[gnu::always_inline]] inline int64_t XorShiftedRows(const TIEBitmap& reference, const TIEBitmap& moved,
-                                                     const XShifts::Slot& xs, int dy, int ya, int yb) {
+[[gnu::always_inline]] inline int64_t XorShiftedRows(const TIEBitmap& reference,
+                                                     const TIEBitmap& moved,
+                                                     const XShifts::Slot& xs, int dy, int ya,
+                                                     int yb) {
     const int H = reference.Height(), R = reference.RowLen();
     const int k0 = 3 * R / 100, k1 = 97 * R / 100;
     const int c0 = std::max(0, dy), c1 = std::min(H, H + dy);  // rows that take moved bits
@@ -148,7 +153,8 @@ template <class Pop>
             const uint8_t* x = xs.rows.data() + static_cast<size_t>(y - dy) * R;
             for (; k + 8 <= k1; k += 8)
                 count += Pop::Count(Word(p + k) ^ (Word(x + k) | (Word(m + k) & ~Word(mask + k))));
-            for (; k < k1; ++k) count += Pop::Count(static_cast<uint8_t>(p[k] ^ (x[k] | (m[k] & ~mask[k]))));
+            for (; k < k1; ++k)
+                count += Pop::Count(static_cast<uint8_t>(p[k] ^ (x[k] | (m[k] & ~mask[k]))));
         } else {
             for (; k + 8 <= k1; k += 8) count += Pop::Count(Word(p + k) ^ Word(m + k));
             for (; k < k1; ++k) count += Pop::Count(static_cast<uint8_t>(p[k] ^ m[k]));
@@ -159,8 +165,9 @@ template <class Pop>
 
 // The same, building each row of the shifted image into `row` (no per-dx copy of the image).
 template <class Pop>
-[[gnu::always_inline]] inline int64_t XorBuiltRows(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy,
-                                                   int ya, int yb, uint8_t* row) {
+[[gnu::always_inline]] inline int64_t XorBuiltRows(const TIEBitmap& reference,
+                                                   const TIEBitmap& moved, int dx, int dy, int ya,
+                                                   int yb, uint8_t* row) {
     const int R = reference.RowLen();
     const int k0 = 3 * R / 100, k1 = 97 * R / 100;
     int64_t count = 0;
@@ -174,13 +181,13 @@ template <class Pop>
     return count;
 }
 
-BRIVEL_POPCNT_TARGET int64_t XorBuiltRowsHard(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy,
-                                              int ya, int yb, uint8_t* row) {
+BRIVEL_POPCNT_TARGET int64_t XorBuiltRowsHard(const TIEBitmap& reference, const TIEBitmap& moved,
+                                              int dx, int dy, int ya, int yb, uint8_t* row) {
     return XorBuiltRows<PopHard>(reference, moved, dx, dy, ya, yb, row);
 }
 
-int64_t XorBuiltRowsSoft(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy, int ya, int yb,
-                         uint8_t* row) {
+int64_t XorBuiltRowsSoft(const TIEBitmap& reference, const TIEBitmap& moved, int dx, int dy, int ya,
+                         int yb, uint8_t* row) {
     return XorBuiltRows<PopSoft>(reference, moved, dx, dy, ya, yb, row);
 }
 
@@ -189,21 +196,23 @@ BRIVEL_POPCNT_TARGET int64_t XorShiftedRowsHard(const TIEBitmap& reference, cons
     return XorShiftedRows<PopHard>(reference, moved, xs, dy, ya, yb);
 }
 
-int64_t XorShiftedRowsSoft(const TIEBitmap& reference, const TIEBitmap& moved, const XShifts::Slot& xs, int dy,
-                           int ya, int yb) {
+int64_t XorShiftedRowsSoft(const TIEBitmap& reference, const TIEBitmap& moved,
+                           const XShifts::Slot& xs, int dy, int ya, int yb) {
     return XorShiftedRows<PopSoft>(reference, moved, xs, dy, ya, yb);
 }
 
 // getdiffNumber1g11(reference, BitmapVerschiebeneinfach(moved, dx, dy)) of two ie1g images of
 // one size for |dx| < W and |dy| < H: from the x-shifted rows of dx where kept, else from rows
 // built one at a time (a row buffer per band).
-int ShiftedDiffBits(const TIEBitmap& reference, const TIEBitmap& moved, XShifts& xShifts, int dx, int dy) {
+int ShiftedDiffBits(const TIEBitmap& reference, const TIEBitmap& moved, XShifts& xShifts, int dx,
+                    int dy) {
     const int H = reference.Height(), R = reference.RowLen();
     if (xShifts.Keeps()) {
         const XShifts::Slot& xs = xShifts.Of(dx);
         const auto rows = HatPopcnt() ? XorShiftedRowsHard : XorShiftedRowsSoft;
-        return static_cast<int>(
-            SumInBands(3 * H / 100, 97 * H / 100, R, [&](int ya, int yb) { return rows(reference, moved, xs, dy, ya, yb); }));
+        return static_cast<int>(SumInBands(3 * H / 100, 97 * H / 100, R, [&](int ya, int yb) {
+            return rows(reference, moved, xs, dy, ya, yb);
+        }));
     }
     const auto rows = HatPopcnt() ? XorBuiltRowsHard : XorBuiltRowsSoft;
     return static_cast<int>(SumInBands(3 * H / 100, 97 * H / 100, R, [&](int ya, int yb) {
@@ -212,7 +221,8 @@ int ShiftedDiffBits(const TIEBitmap& reference, const TIEBitmap& moved, XShifts&
     }));
 }
 
-TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0, int y1, Measure measure) {
+TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0, int y1,
+                       Measure measure) {
     TDifferenzi r{0.0, ERR_DIMENSIONENDIFFERENT, ERR_DIMENSIONENDIFFERENT};
     if (a.Width() != b.Width() || a.Height() != b.Height()) return r;
     r.dx = r.dy = ERR_PIXELFORMATDIFFERENT;
@@ -245,9 +255,11 @@ TDifferenzi Exhaustive(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, i
             const bool rowWise = xShifts && std::abs(x) < ca.Width() && std::abs(y) < ca.Height();
             if (!rowWise) BitmapVerschiebeneinfach(ca, shifted, x, y);
             HostProcessMessages();
-            const double score = rowWise ? static_cast<double>(ShiftedDiffBits(cb, ca, *xShifts, x, y))
-                                 : measure == Measure::Bits ? static_cast<double>(getdiffNumber1g11(cb, shifted))
-                                                            : static_cast<double>(BitmapsPixelDifferenz01(cb, shifted, 0.01f));
+            const double score =
+                rowWise ? static_cast<double>(ShiftedDiffBits(cb, ca, *xShifts, x, y))
+                : measure == Measure::Bits
+                    ? static_cast<double>(getdiffNumber1g11(cb, shifted))
+                    : static_cast<double>(BitmapsPixelDifferenz01(cb, shifted, 0.01f));
             if (score < best) {  // the first candidate that reaches the minimum stays
                 best = score;
                 r = {score, x, y};
@@ -277,7 +289,8 @@ TDifferenzi SearchLevels(const Levels& la, const Levels& lb, int max, Measure me
     for (int i = 3; i >= 0; --i) {
         if (IstFehler(r)) return r;  // every finer level would report the same
         const int px = 2 * r.dx, py = 2 * r.dy;
-        r = Exhaustive(la[i], lb[i], px - reach[i], px + reach[i], py - reach[i], py + reach[i], measure);
+        r = Exhaustive(la[i], lb[i], px - reach[i], px + reach[i], py - reach[i], py + reach[i],
+                       measure);
     }
     return r;
 }
@@ -298,8 +311,9 @@ TDifferenzi Pyramid(const TIEBitmap& a, const TIEBitmap& b, int max, Measure mea
         Halvings(l);
     };
     // The grey conversion reports progress: side by side only when nobody listens.
-    AusrichtenBeide(measure == Measure::Bits || AusrichtenOhneFortschritt(), [&] { build(a, la); },
-                    [&] { build(b, lb); });
+    AusrichtenBeide(
+        measure == Measure::Bits || AusrichtenOhneFortschritt(), [&] { build(a, la); },
+        [&] { build(b, lb); });
     return SearchLevels(la, lb, max, measure);
 }
 
@@ -309,11 +323,13 @@ void PyramidHalbieren(TIEBitmap& image, TResampleFilter filter) {
     image.Resample(std::max(1, image.Width() / 2), std::max(1, image.Height() / 2), filter);
 }
 
-TDifferenzi BitmapsGetMTBShiftvoll(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0, int y1) {
+TDifferenzi BitmapsGetMTBShiftvoll(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0,
+                                   int y1) {
     return Exhaustive(a, b, x0, x1, y0, y1, Measure::Bits);
 }
 
-TDifferenzi BitmapsGetShiftvoll(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0, int y1) {
+TDifferenzi BitmapsGetShiftvoll(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0,
+                                int y1) {
     return Exhaustive(a, b, x0, x1, y0, y1, Measure::Grey);
 }
 
@@ -334,7 +350,9 @@ TDifferenzi BitmapsGetShiftPyrMTB(const TIEBitmap& a, const TIEBitmap& b, int ma
         BitmapMTBBinaer(in, l[0]);
         Halvings(l);
     };
-    AusrichtenBeide(true, [&] { build(a, la); }, [&] { build(b, lb); });
-    if (la[0].Width() < 80 || la[0].Height() < 80) return {0.0, ERR_BILDZUKLEIN, ERR_BILDZUKLEIN};  // no memory
+    AusrichtenBeide(
+        true, [&] { build(a, la); }, [&] { build(b, lb); });
+    if (la[0].Width() < 80 || la[0].Height() < 80)
+        return {0.0, ERR_BILDZUKLEIN, ERR_BILDZUKLEIN};  // no memory
     return SearchLevels(la, lb, max, Measure::Bits);
 }

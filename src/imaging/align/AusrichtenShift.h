@@ -9,10 +9,12 @@
 // bits (getdiffNumber1g11) of B and A shifted with BitmapVerschiebeneinfach; the first
 // candidate in scan order with the lowest score wins. Unless x0 < x1 or y0 < y1 nothing is
 // searched: {0.0, 0, 0}. Errors: -200002 sizes, -200001 formats.
-TDifferenzi BitmapsGetMTBShiftvoll(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0, int y1);
+TDifferenzi BitmapsGetMTBShiftvoll(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0,
+                                   int y1);
 // The same on grey images (ie24RGB, ie8g; else -200013), scored by BitmapsPixelDifferenz01
 // with t = 0.01.
-TDifferenzi BitmapsGetShiftvoll(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0, int y1);
+TDifferenzi BitmapsGetShiftvoll(const TIEBitmap& a, const TIEBitmap& b, int x0, int x1, int y0,
+                                int y1);
 
 // Five-level pyramid: max clamped to [5, 90], coarse search over -max..max at 1/16 size,
 // then refinements around twice the previous result. Errors: -200001 formats, -200000 when A

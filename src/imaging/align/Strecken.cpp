@@ -11,9 +11,9 @@
 #endif
 
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/point/BildRaender.h"
-#include "imaging/filter/FilterPass.h"
 #include "imaging/bitmap/ResampleBilinear.h"
+#include "imaging/filter/FilterPass.h"
+#include "imaging/point/BildRaender.h"
 
 using filter_detail::Lade4;
 using filter_detail::V4f;
@@ -31,7 +31,8 @@ struct Tap {
 
 std::vector<Tap> Taps(int srcLen, int dstLen) {
     std::vector<Tap> taps(std::max(dstLen, 0));
-    const float step = dstLen > 1 ? static_cast<float>(static_cast<double>(srcLen - 1) / (dstLen - 1)) : 0.0f;
+    const float step =
+        dstLen > 1 ? static_cast<float>(static_cast<double>(srcLen - 1) / (dstLen - 1)) : 0.0f;
     for (int k = 1; k < dstLen - 1; ++k) {
         const float x = static_cast<float>(k) * step;
         const float fl = std::floor(x);
@@ -63,12 +64,20 @@ FlatTaps FlatTapsOf(int srcLen, int dstLen, int from, int count, int C, bool las
     const Tap first{0, 0, 0.0f}, last{srcLen - 1, srcLen - 1, 0.0f};
     if (dstLen > 0) {
         // With a single output the columns take the last sample, the rows the first.
-        if (lastWins) { tap[0] = first; tap[dstLen - 1] = last; }
-        else { tap[dstLen - 1] = last; tap[0] = first; }
+        if (lastWins) {
+            tap[0] = first;
+            tap[dstLen - 1] = last;
+        } else {
+            tap[dstLen - 1] = last;
+            tap[0] = first;
+        }
     }
     FlatTaps t;
     const size_t n = static_cast<size_t>(count) * C;
-    t.off0.resize(n); t.off1.resize(n); t.f.resize(n); t.g.resize(n);
+    t.off0.resize(n);
+    t.off1.resize(n);
+    t.f.resize(n);
+    t.g.resize(n);
     for (int k = 0; k < count; ++k)
         for (int c = 0; c < C; ++c) {
             const Tap& a = tap[from + k];
@@ -80,8 +89,10 @@ FlatTaps FlatTapsOf(int srcLen, int dstLen, int from, int count, int C, bool las
         }
     for (size_t j = 0; j < n; ++j) {
         const int j32 = static_cast<int>(j), d0 = t.off0[j] - j32, d1 = t.off1[j] - j32;
-        if (t.laeufe.empty() || t.laeufe.back().d0 != d0 || t.laeufe.back().d1 != d1) t.laeufe.push_back({j32, j32 + 1, d0, d1});
-        else t.laeufe.back().j1 = j32 + 1;
+        if (t.laeufe.empty() || t.laeufe.back().d0 != d0 || t.laeufe.back().d1 != d1)
+            t.laeufe.push_back({j32, j32 + 1, d0, d1});
+        else
+            t.laeufe.back().j1 = j32 + 1;
     }
     return t;
 }
@@ -90,14 +101,16 @@ FlatTaps FlatTapsOf(int srcLen, int dstLen, int from, int count, int C, bool las
 // the floor.
 template <class T>
 inline void Lerp4(V4f s0, V4f s1, V4f f, V4f g, T* out) {
-    const auto t = __builtin_convertvector(__builtin_convertvector(s1 * f + s0 * g, V4i), typename Vier<T>::type);
+    const auto t = __builtin_convertvector(__builtin_convertvector(s1 * f + s0 * g, V4i),
+                                           typename Vier<T>::type);
     std::memcpy(out, &t, sizeof t);
 }
 
 #if defined(__SSE2__)
 // Sixteen 8-bit samples: the same four-lane sums, widened and narrowed with SSE2 unpacks and
 // packs (every result lies in 0..255, so the saturating packs keep it).
-inline void Lerp16(const uint8_t* s0, const uint8_t* s1, const float* f, const float* g, uint8_t* out) {
+inline void Lerp16(const uint8_t* s0, const uint8_t* s1, const float* f, const float* g,
+                   uint8_t* out) {
     const __m128i z = _mm_setzero_si128();
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s0));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s1));
@@ -105,8 +118,10 @@ inline void Lerp16(const uint8_t* s0, const uint8_t* s1, const float* f, const f
     const __m128i b16[2] = {_mm_unpacklo_epi8(b, z), _mm_unpackhi_epi8(b, z)};
     __m128i t[4];
     for (int q = 0; q < 4; ++q) {
-        const __m128i a32 = q & 1 ? _mm_unpackhi_epi16(a16[q >> 1], z) : _mm_unpacklo_epi16(a16[q >> 1], z);
-        const __m128i b32 = q & 1 ? _mm_unpackhi_epi16(b16[q >> 1], z) : _mm_unpacklo_epi16(b16[q >> 1], z);
+        const __m128i a32 =
+            q & 1 ? _mm_unpackhi_epi16(a16[q >> 1], z) : _mm_unpacklo_epi16(a16[q >> 1], z);
+        const __m128i b32 =
+            q & 1 ? _mm_unpackhi_epi16(b16[q >> 1], z) : _mm_unpacklo_epi16(b16[q >> 1], z);
         const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(b32), _mm_loadu_ps(f + 4 * q)),
                                     _mm_mul_ps(_mm_cvtepi32_ps(a32), _mm_loadu_ps(g + 4 * q)));
         t[q] = _mm_cvttps_epi32(v);
@@ -118,13 +133,15 @@ inline void Lerp16(const uint8_t* s0, const uint8_t* s1, const float* f, const f
 
 template <class T>
 inline T Lerp1(T s0, T s1, float f, float g) {
-    return static_cast<T>(static_cast<int32_t>(static_cast<float>(s1) * f + static_cast<float>(s0) * g));
+    return static_cast<T>(
+        static_cast<int32_t>(static_cast<float>(s1) * f + static_cast<float>(s0) * g));
 }
 
 // Columns [ox, ox + outW) and rows [oy, oy + outH) of the bilinear resampling of the
 // source to newW x newH, written to the destination (outW x outH, allocated).
 template <class Fmt>
-void MagniBilinFenster(const TIEBitmap& source, TIEBitmap& destination, int newW, int newH, int ox, int oy) {
+void MagniBilinFenster(const TIEBitmap& source, TIEBitmap& destination, int newW, int newH, int ox,
+                       int oy) {
     using T = typename Fmt::Sample;
     constexpr int C = Fmt::Traits::channels;
     const int H = source.Height();
@@ -235,7 +252,9 @@ void MagniFor(const TIEBitmap& source, TIEBitmap& destination, int newW, int new
     const TIEPixelFormat f = source.PixelFormat();
     destination.Allocate(newW, newH, f);
     if ((f != a && f != b) || destination.IsEmpty() || source.IsEmpty()) return;
-    DispatchIntFormat(f, [&](auto tag) { MagniBilinFenster<decltype(tag)>(source, destination, newW, newH, 0, 0); });
+    DispatchIntFormat(f, [&](auto tag) {
+        MagniBilinFenster<decltype(tag)>(source, destination, newW, newH, 0, 0);
+    });
 }
 
 int RoundHalfAway(float v) { return static_cast<int>(std::lround(v)); }
@@ -251,7 +270,9 @@ constexpr int64_t kHalf = int64_t{1} << (2 * kFracBits - 1);
 
 // The bilinear taps of TIEBitmap::Resample along one axis.
 using LinearTap = BilinearTap;
-inline std::vector<LinearTap> ResampleTaps(int srcLen, int dstLen) { return BilinearTaps(srcLen, dstLen); }
+inline std::vector<LinearTap> ResampleTaps(int srcLen, int dstLen) {
+    return BilinearTaps(srcLen, dstLen);
+}
 
 // Taps of every output index of one axis: resampled to len + d, then cut back to len
 // (d > 0: floor(d / 2) removed before) or padded with the edge (d < 0: floor(-d / 2) before).
@@ -286,11 +307,17 @@ struct Strecke {
 class BitStretcher {
 public:
     BitStretcher(const TIEBitmap& src, int dx, int dy)
-        : src_(src), W_(src.Width()), words_((W_ + 63) / 64), tx_(StretchTaps(W_, dx)), ty_(StretchTaps(src.Height(), dy)) {
+        : src_(src),
+          W_(src.Width()),
+          words_((W_ + 63) / 64),
+          tx_(StretchTaps(W_, dx)),
+          ty_(StretchTaps(src.Height(), dy)) {
         for (int x = 0; x < W_; ++x) {
             const int s0 = tx_[x].i0 - x, s1 = tx_[x].i1 - x;
-            if (runs_.empty() || runs_.back().s0 != s0 || runs_.back().s1 != s1) runs_.push_back({x, x + 1, s0, s1});
-            else runs_.back().x1 = x + 1;
+            if (runs_.empty() || runs_.back().s0 != s0 || runs_.back().s1 != s1)
+                runs_.push_back({x, x + 1, s0, s1});
+            else
+                runs_.back().x1 = x + 1;
         }
         fLe_.assign(words_, 0);
         fGe_.assign(words_, 0);
@@ -327,8 +354,9 @@ public:
                 const uint64_t top = a0 & b0 & ~a1 & ~b1, bottom = a1 & b1 & ~a0 & ~b0;
                 const uint64_t left = a0 & a1 & ~b0 & ~b1, right = b0 & b1 & ~a0 & ~a1;
                 const uint64_t diag = a0 & b1 & ~b0 & ~a1, anti = b0 & a1 & ~a0 & ~b1;
-                uint64_t v = (a0 & b0 & a1 & b1) | (top & topWins) | (bottom & bottomWins) | (left & le) |
-                             (right & ge) | (diag & ((le & yLe) | (ge & yGe))) | (anti & ((le & yGe) | (ge & yLe)));
+                uint64_t v = (a0 & b0 & a1 & b1) | (top & topWins) | (bottom & bottomWins) |
+                             (left & le) | (right & ge) | (diag & ((le & yLe) | (ge & yGe))) |
+                             (anti & ((le & yGe) | (ge & yLe)));
                 for (uint64_t m = odd; m;) {
                     const int b = __builtin_clzll(m);
                     m &= ~(uint64_t{1} << (63 - b));
@@ -345,7 +373,8 @@ public:
                     const uint64_t be = __builtin_bswap64(v);
                     std::memcpy(d + 8 * k, &be, 8);
                 } else {
-                    for (int i = 0; i < bytes; ++i) d[8 * k + i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+                    for (int i = 0; i < bytes; ++i)
+                        d[8 * k + i] = static_cast<uint8_t>(v >> (56 - 8 * i));
                 }
             }
         }
@@ -366,8 +395,10 @@ private:
         std::fill(g.right.begin(), g.right.end(), 0);
         for (const Strecke& s : runs_) {
             for (int k = s.x0 >> 6; k <= (s.x1 - 1) >> 6; ++k) {
-                const int lo = std::max(s.x0, 64 * k) - 64 * k, hi = std::min(s.x1, 64 * k + 64) - 64 * k;
-                const uint64_t mask = (~uint64_t{0} >> lo) & (hi == 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> hi));
+                const int lo = std::max(s.x0, 64 * k) - 64 * k,
+                          hi = std::min(s.x1, 64 * k + 64) - 64 * k;
+                const uint64_t mask =
+                    (~uint64_t{0} >> lo) & (hi == 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> hi));
                 g.left[k] |= Bits64At(padded_.data(), 64 * k + s.s0) & mask;
                 g.right[k] |= Bits64At(padded_.data(), 64 * k + s.s1) & mask;
             }
@@ -401,9 +432,16 @@ void BitmapMagniBilin(const TIEBitmap& source, TIEBitmap& destination, int newW,
     destination.Assign(source);
     if (source.Width() >= newW || source.Height() >= newH) return;
     switch (source.PixelFormat()) {
-        case ie48RGB: case ie16g: BitmapMagni_16Bilin(source, destination, newW, newH); break;
-        case ie24RGB: case ie8g: BitmapMagni_08Bilin(source, destination, newW, newH); break;
-        default: break;
+        case ie48RGB:
+        case ie16g:
+            BitmapMagni_16Bilin(source, destination, newW, newH);
+            break;
+        case ie24RGB:
+        case ie8g:
+            BitmapMagni_08Bilin(source, destination, newW, newH);
+            break;
+        default:
+            break;
     }
 }
 
@@ -414,7 +452,8 @@ void BitmapMagniBilin(const TIEBitmap& source, TIEBitmap& destination, float fac
 }
 
 void BitmapMagniBilinS(TIEBitmap& image, int newW, int newH) {
-    InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { BitmapMagniBilin(s, d, newW, newH); });
+    InPlaceTwin(image,
+                [&](const TIEBitmap& s, TIEBitmap& d) { BitmapMagniBilin(s, d, newW, newH); });
 }
 
 void BitmapMagniBilinS(TIEBitmap& image, float factor) {
@@ -423,9 +462,10 @@ void BitmapMagniBilinS(TIEBitmap& image, float factor) {
 
 void BitmapStretchContent(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy) {
     const int W = source.Width(), H = source.Height();
-    if (source.PixelFormat() == ie1g && (dx != 0 || dy != 0) && &source != &destination && W + dx >= 1 &&
-        H + dy >= 1 && !source.IsEmpty()) {
-        if (destination.Width() != W || destination.Height() != H || destination.PixelFormat() != ie1g)
+    if (source.PixelFormat() == ie1g && (dx != 0 || dy != 0) && &source != &destination &&
+        W + dx >= 1 && H + dy >= 1 && !source.IsEmpty()) {
+        if (destination.Width() != W || destination.Height() != H ||
+            destination.PixelFormat() != ie1g)
             destination.Allocate(W, H, ie1g);
         if (destination.IsEmpty()) return;
         BitStretcher(source, dx, dy).Run(destination);
@@ -442,8 +482,8 @@ void BitmapStretchContent(const TIEBitmap& source, TIEBitmap& destination, int d
         });
         return;
     }
-    if ((dx < 0 || dy < 0) && &source != &destination && !source.IsEmpty() && W + dx >= 1 && H + dy >= 1 &&
-        (pf == ie48RGB || pf == ie24RGB || pf == ie16g || pf == ie8g)) {
+    if ((dx < 0 || dy < 0) && &source != &destination && !source.IsEmpty() && W + dx >= 1 &&
+        H + dy >= 1 && (pf == ie48RGB || pf == ie24RGB || pf == ie16g || pf == ie8g)) {
         // Resampling, cuts and mirrored borders in one pass: the borders are folded into the taps.
         std::vector<BilinearTap> mx, my;
         if (StretchResampleTaps(W, dx, true, mx) && StretchResampleTaps(H, dy, false, my)) {
@@ -493,9 +533,11 @@ void BitmapStretchContent(const TIEBitmap& source, TIEBitmap& destination, float
 }
 
 void BitmapStretchContentS(TIEBitmap& image, int dx, int dy) {
-    InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { BitmapStretchContent(s, d, dx, dy); });
+    InPlaceTwin(image,
+                [&](const TIEBitmap& s, TIEBitmap& d) { BitmapStretchContent(s, d, dx, dy); });
 }
 
 void BitmapStretchContentS(TIEBitmap& image, float factor) {
-    InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { BitmapStretchContent(s, d, factor); });
+    InPlaceTwin(image,
+                [&](const TIEBitmap& s, TIEBitmap& d) { BitmapStretchContent(s, d, factor); });
 }

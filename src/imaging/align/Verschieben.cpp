@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/point/BildRaender.h"
 #include "imaging/filter/FilterBox.h"
+#include "imaging/point/BildRaender.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ bool ShiftStart(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy)
 
 // Bits [x0, x1) of dst take the bits [x0 - dx, x1 - dx) of src (one packed 1-bit row).
 // Inlined into both callers: a call per row costs much on the small pyramid levels.
-[[gnu::always_inline]] inline void MoveBits(const uint8_t* src, uint8_t* dst, int rowBytes, int x0, int x1, int dx) {
+[[gnu::always_inline]] inline void MoveBits(const uint8_t* src, uint8_t* dst, int rowBytes, int x0,
+                                            int x1, int dx) {
     auto srcByte = [&](int k) -> unsigned { return (k >= 0 && k < rowBytes) ? src[k] : 0u; };
     auto edgeByte = [&](int k) {
         const int lo = std::max(x0, 8 * k) - 8 * k;
@@ -33,7 +34,8 @@ bool ShiftStart(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy)
         const unsigned mask = (0xFFu >> lo) & (0xFFu << (8 - hi)) & 0xFFu;
         const int s = 8 * k - dx;           // source bit of this byte's first bit
         const int sb = s >> 3, sh = s & 7;  // arithmetic shift: floor for negatives
-        const unsigned v = sh == 0 ? srcByte(sb) : ((srcByte(sb) << sh) | (srcByte(sb + 1) >> (8 - sh))) & 0xFFu;
+        const unsigned v =
+            sh == 0 ? srcByte(sb) : ((srcByte(sb) << sh) | (srcByte(sb + 1) >> (8 - sh))) & 0xFFu;
         dst[k] = static_cast<uint8_t>((dst[k] & ~mask) | (v & mask));
     };
     const int kFirst = x0 >> 3, kLast = (x1 - 1) >> 3;
@@ -80,7 +82,8 @@ void BitmapVerschiebeneinfachZeile1g(const TIEBitmap& source, int y, int dx, int
     const int W = source.Width(), H = source.Height();
     std::memcpy(row, source.ScanLine(y), source.RowLen());
     if (y < std::max(0, dy) || y >= std::min(H, H + dy)) return;
-    MoveBits(source.ScanLine(y - dy), row, source.RowLen(), std::max(0, dx), std::min(W, W + dx), dx);
+    MoveBits(source.ScanLine(y - dy), row, source.RowLen(), std::max(0, dx), std::min(W, W + dx),
+             dx);
 }
 
 namespace {
@@ -89,9 +92,12 @@ namespace {
 std::vector<int> MirrorMap(int n, int d, bool repeatEdge) {
     std::vector<int> m(n);
     for (int x = 0; x < n; ++x) {
-        if (d > 0 && x < d) m[x] = repeatEdge ? 0 : d - x;
-        else if (d < 0 && x >= n + d) m[x] = repeatEdge ? n - 1 : 2 * n - 1 + d - x;
-        else m[x] = x - d;
+        if (d > 0 && x < d)
+            m[x] = repeatEdge ? 0 : d - x;
+        else if (d < 0 && x >= n + d)
+            m[x] = repeatEdge ? n - 1 : 2 * n - 1 + d - x;
+        else
+            m[x] = x - d;
     }
     return m;
 }
@@ -110,7 +116,8 @@ void BitmapVerschiebenA(const TIEBitmap& source, TIEBitmap& destination, int dx,
             uint8_t* d = destination.ScanLine(y);
             std::memset(d, 0, destination.RowLen());
             for (int x = 0; x < W; ++x)
-                if (s[mx[x] >> 3] & (0x80 >> (mx[x] & 7))) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+                if (s[mx[x] >> 3] & (0x80 >> (mx[x] & 7)))
+                    d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
         }
         return;
     }

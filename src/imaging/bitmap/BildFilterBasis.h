@@ -20,8 +20,9 @@ extern TBildFilterProgress BildFilter_progressZeiger;
 // Reports row * 100 / height after every row whose index is a multiple of `every`.
 inline void BildFilterProgress(int row, int height, int every = 100) {
     if (row % every == 0 && BildFilter_progressZeiger.isSet() && height > 0)
-        BildFilter_progressZeiger.method(BildFilter_progressZeiger.object, nullptr,
-                                         static_cast<int>(static_cast<int64_t>(row) * 100 / height));
+        BildFilter_progressZeiger.method(
+            BildFilter_progressZeiger.object, nullptr,
+            static_cast<int>(static_cast<int64_t>(row) * 100 / height));
 }
 
 // In-place twin: runs op(image, temporary) and makes the image the temporary. An operation
@@ -43,28 +44,45 @@ auto InPlaceTwin(TIEBitmap& image, Op&& op) {
 }
 
 // Sample traits of the working formats.
-template <TIEPixelFormat F> struct PixelTraits;
-template <> struct PixelTraits<ie8g> {
-    using Sample = uint8_t; static constexpr int channels = 1; static constexpr int maxValue = 255;
+template <TIEPixelFormat F>
+struct PixelTraits;
+template <>
+struct PixelTraits<ie8g> {
+    using Sample = uint8_t;
+    static constexpr int channels = 1;
+    static constexpr int maxValue = 255;
 };
-template <> struct PixelTraits<ie16g> {
-    using Sample = uint16_t; static constexpr int channels = 1; static constexpr int maxValue = 65535;
+template <>
+struct PixelTraits<ie16g> {
+    using Sample = uint16_t;
+    static constexpr int channels = 1;
+    static constexpr int maxValue = 65535;
 };
-template <> struct PixelTraits<ie24RGB> {
+template <>
+struct PixelTraits<ie24RGB> {
     // Memory order B, G, R.
-    using Sample = uint8_t; static constexpr int channels = 3; static constexpr int maxValue = 255;
+    using Sample = uint8_t;
+    static constexpr int channels = 3;
+    static constexpr int maxValue = 255;
     static constexpr int R = 2, G = 1, B = 0;
 };
-template <> struct PixelTraits<ie48RGB> {
+template <>
+struct PixelTraits<ie48RGB> {
     // Memory order R, G, B.
-    using Sample = uint16_t; static constexpr int channels = 3; static constexpr int maxValue = 65535;
+    using Sample = uint16_t;
+    static constexpr int channels = 3;
+    static constexpr int maxValue = 65535;
     static constexpr int R = 0, G = 1, B = 2;
 };
-template <> struct PixelTraits<ie32f> {
-    using Sample = float; static constexpr int channels = 1; static constexpr int maxValue = 1;
+template <>
+struct PixelTraits<ie32f> {
+    using Sample = float;
+    static constexpr int channels = 1;
+    static constexpr int maxValue = 1;
 };
 
-template <TIEPixelFormat F> struct FormatTag {
+template <TIEPixelFormat F>
+struct FormatTag {
     static constexpr TIEPixelFormat format = F;
     using Traits = PixelTraits<F>;
     using Sample = typename PixelTraits<F>::Sample;
@@ -75,11 +93,20 @@ template <TIEPixelFormat F> struct FormatTag {
 template <class Fn>
 bool DispatchIntFormat(TIEPixelFormat format, Fn&& fn) {
     switch (format) {
-        case ie48RGB: fn(FormatTag<ie48RGB>{}); return true;
-        case ie24RGB: fn(FormatTag<ie24RGB>{}); return true;
-        case ie16g: fn(FormatTag<ie16g>{}); return true;
-        case ie8g: fn(FormatTag<ie8g>{}); return true;
-        default: return false;
+        case ie48RGB:
+            fn(FormatTag<ie48RGB>{});
+            return true;
+        case ie24RGB:
+            fn(FormatTag<ie24RGB>{});
+            return true;
+        case ie16g:
+            fn(FormatTag<ie16g>{});
+            return true;
+        case ie8g:
+            fn(FormatTag<ie8g>{});
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -97,5 +124,6 @@ bool DispatchWorkFormat(TIEPixelFormat format, Fn&& fn) {
 template <class T>
 inline int Helligkeit(T r, T g, T b) {
     return static_cast<int>((11 * static_cast<int64_t>(r) + 59 * static_cast<int64_t>(g) +
-                             30 * static_cast<int64_t>(b)) / 100);
+                             30 * static_cast<int64_t>(b)) /
+                            100);
 }

@@ -12,9 +12,17 @@ int SetPixelFormat_24_48(TIEBitmap& image) {
 
 int SetPixelFormat_16_24_48(TIEBitmap& image) {
     switch (image.PixelFormat()) {
-        case ie48RGB: case ie24RGB: case ie16g: break;
-        case ie1g: case ie32f: image.SetPixelFormat(ie16g); break;
-        default: image.SetPixelFormat(ie24RGB); break;
+        case ie48RGB:
+        case ie24RGB:
+        case ie16g:
+            break;
+        case ie1g:
+        case ie32f:
+            image.SetPixelFormat(ie16g);
+            break;
+        default:
+            image.SetPixelFormat(ie24RGB);
+            break;
     }
     return 0;
 }
@@ -44,7 +52,8 @@ bool toie8g(const TIEBitmap& source, TIEBitmap& destination) {
                     d[x] = static_cast<uint8_t>(std::min(s[x] / 255, 255));
                 } else if constexpr (Tag::format == ie48RGB) {
                     const T* p = s + 3 * x;
-                    const int64_t g = 11 * int64_t{p[Tr::R]} + 59 * int64_t{p[Tr::G]} + 30 * int64_t{p[Tr::B]};
+                    const int64_t g =
+                        11 * int64_t{p[Tr::R]} + 59 * int64_t{p[Tr::G]} + 30 * int64_t{p[Tr::B]};
                     d[x] = static_cast<uint8_t>(std::min<int64_t>(g / 25500, 255));
                 } else if constexpr (Tag::format == ie24RGB) {
                     const T* p = s + 3 * x;
@@ -73,9 +82,15 @@ public:
     uint8_t map(int c, int segment) const {
         int64_t v;
         switch (segment) {
-            case 0: v = int64_t{c} * lo_ / 21675; break;
-            case 1: v = lo_ + int64_t{std::max(c - L_, 0)} * (hi_ - lo_) / 21675; break;
-            default: v = hi_ + int64_t{std::max(c - U_, 0)} * (255 - hi_) / 21675; break;
+            case 0:
+                v = int64_t{c} * lo_ / 21675;
+                break;
+            case 1:
+                v = lo_ + int64_t{std::max(c - L_, 0)} * (hi_ - lo_) / 21675;
+                break;
+            default:
+                v = hi_ + int64_t{std::max(c - U_, 0)} * (255 - hi_) / 21675;
+                break;
         }
         return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
     }
@@ -141,10 +156,12 @@ void BitmapAie16gToie8g(const TIEBitmap& source, TIEBitmap& destination, int lo,
 }
 
 void Bitmapie48RGBToie24RGBS(TIEBitmap& image, int lo, int hi) {
-    InPlaceTwin(image, [=](const TIEBitmap& s, TIEBitmap& d) { BitmapAie48RGBToie24RGB(s, d, lo, hi); });
+    InPlaceTwin(image,
+                [=](const TIEBitmap& s, TIEBitmap& d) { BitmapAie48RGBToie24RGB(s, d, lo, hi); });
 }
 void BitmapAie48RGBToie8gS(TIEBitmap& image, int lo, int hi) {
-    InPlaceTwin(image, [=](const TIEBitmap& s, TIEBitmap& d) { BitmapAie48RGBToie8g(s, d, lo, hi); });
+    InPlaceTwin(image,
+                [=](const TIEBitmap& s, TIEBitmap& d) { BitmapAie48RGBToie8g(s, d, lo, hi); });
 }
 void BitmapAie16gToie8gS(TIEBitmap& image, int lo, int hi) {
     InPlaceTwin(image, [=](const TIEBitmap& s, TIEBitmap& d) { BitmapAie16gToie8g(s, d, lo, hi); });

@@ -64,10 +64,18 @@ namespace {
 int relLevel(const TIEBitmap& image, float f, int other, int atLeast) {
     int scale = 0;
     switch (image.PixelFormat()) {
-        case ie8g: case ie24RGB: scale = 255; break;
-        case ie16g: case ie48RGB: scale = 65535; break;
-        case ie32f: return 0;
-        default: return other;
+        case ie8g:
+        case ie24RGB:
+            scale = 255;
+            break;
+        case ie16g:
+        case ie48RGB:
+            scale = 65535;
+            break;
+        case ie32f:
+            return 0;
+        default:
+            return other;
     }
     const int v = static_cast<int>(std::floor(f * static_cast<float>(scale)));
     return v < atLeast ? atLeast : v;
@@ -82,7 +90,8 @@ std::vector<std::vector<int>> getRadarr(int r) {
     std::vector<std::vector<int>> table(r + 1, std::vector<int>(r + 1));
     for (int j = 0; j <= r; ++j)
         for (int k = 0; k <= r; ++k)
-            table[j][k] = static_cast<int>(std::lround(std::sqrt(static_cast<double>(j * j + k * k))));
+            table[j][k] =
+                static_cast<int>(std::lround(std::sqrt(static_cast<double>(j * j + k * k))));
     return table;
 }
 

@@ -33,7 +33,8 @@ void Rows(const TIEBitmap& src, TIEBitmap& dst, int channels, const std::vector<
         hat[slot] = y;
         const T* __restrict r = src.Row<T>(y);
         Acc* __restrict o = h[slot].data();
-        for (int j = 0; j < n; ++j) o[j] = static_cast<Acc>(r[ia[j]]) * wg[j] + static_cast<Acc>(r[ib[j]]) * wf[j];
+        for (int j = 0; j < n; ++j)
+            o[j] = static_cast<Acc>(r[ia[j]]) * wg[j] + static_cast<Acc>(r[ib[j]]) * wf[j];
         return o;
     };
     const Acc half = Acc{1} << (2 * kBilinearFracBits - 1);
@@ -42,7 +43,8 @@ void Rows(const TIEBitmap& src, TIEBitmap& dst, int channels, const std::vector<
         const Acc* __restrict bot = horizontal(my[y].i1, my[y].i0);
         const Acc fy = static_cast<Acc>(my[y].f), gy = static_cast<Acc>(kBilinearOne - my[y].f);
         T* __restrict d = dst.Row<T>(y);
-        for (int j = 0; j < n; ++j) d[j] = static_cast<T>((top[j] * gy + bot[j] * fy + half) >> (2 * kBilinearFracBits));
+        for (int j = 0; j < n; ++j)
+            d[j] = static_cast<T>((top[j] * gy + bot[j] * fy + half) >> (2 * kBilinearFracBits));
     }
 }
 
@@ -50,10 +52,18 @@ template <class T>
 void RowsFor(const TIEBitmap& src, TIEBitmap& dst, int channels, const std::vector<BilinearTap>& mx,
              const std::vector<BilinearTap>& my) {
     switch (channels) {
-        case 1: Rows<T, 1>(src, dst, channels, mx, my); break;
-        case 3: Rows<T, 3>(src, dst, channels, mx, my); break;
-        case 4: Rows<T, 4>(src, dst, channels, mx, my); break;
-        default: Rows<T, 0>(src, dst, channels, mx, my); break;
+        case 1:
+            Rows<T, 1>(src, dst, channels, mx, my);
+            break;
+        case 3:
+            Rows<T, 3>(src, dst, channels, mx, my);
+            break;
+        case 4:
+            Rows<T, 4>(src, dst, channels, mx, my);
+            break;
+        default:
+            Rows<T, 0>(src, dst, channels, mx, my);
+            break;
     }
 }
 
@@ -74,9 +84,11 @@ std::vector<BilinearTap> BilinearTaps(int srcLen, int dstLen) {
     return map;
 }
 
-void BilinearInteger(const TIEBitmap& src, TIEBitmap& dst, int channels, const std::vector<BilinearTap>& mx,
-                     const std::vector<BilinearTap>& my) {
+void BilinearInteger(const TIEBitmap& src, TIEBitmap& dst, int channels,
+                     const std::vector<BilinearTap>& mx, const std::vector<BilinearTap>& my) {
     const int bits = BitsPerPixel(src.PixelFormat());
-    if (bits / channels == 16) RowsFor<uint16_t>(src, dst, channels, mx, my);
-    else RowsFor<uint8_t>(src, dst, channels, mx, my);
+    if (bits / channels == 16)
+        RowsFor<uint16_t>(src, dst, channels, mx, my);
+    else
+        RowsFor<uint8_t>(src, dst, channels, mx, my);
 }

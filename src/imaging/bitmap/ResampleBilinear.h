@@ -20,5 +20,5 @@ std::vector<BilinearTap> BilinearTaps(int srcLen, int dstLen);
 // dst (allocated, its size matches mx and my) from src, whose integer samples (8 or 16 bits)
 // come `channels` to a pixel: per sample (top * gy + bottom * fy + 2^21) >> 22 with
 // top/bottom = s0 * gx + s1 * fx. Each source row's horizontal sums are computed once.
-void BilinearInteger(const TIEBitmap& src, TIEBitmap& dst, int channels, const std::vector<BilinearTap>& mx,
-                     const std::vector<BilinearTap>& my);
+void BilinearInteger(const TIEBitmap& src, TIEBitmap& dst, int channels,
+                     const std::vector<BilinearTap>& mx, const std::vector<BilinearTap>& my);

@@ -89,7 +89,8 @@ void ReduziereDirekt(const TIEBitmap& src, TIEBitmap& dst) {
 void Ein04telZeile24(const uint8_t* a, const uint8_t* b, int w2, uint8_t* out) {
     for (int i = 0; i < 3 * w2; ++i) {
         const int j = 2 * i - i % 3;  // first byte of the pair: 6x + c
-        out[i] = static_cast<uint8_t>((static_cast<unsigned>(a[j]) + a[j + 3] + b[j] + b[j + 3]) >> 2);
+        out[i] =
+            static_cast<uint8_t>((static_cast<unsigned>(a[j]) + a[j + 3] + b[j] + b[j + 3]) >> 2);
     }
 }
 
@@ -97,13 +98,17 @@ void Ein04telZeile24(const uint8_t* a, const uint8_t* b, int w2, uint8_t* out) {
 // Eight output pixels at a time: t[j] = a[j] + a[j + 3] + b[j] + b[j + 3] in 16-bit lanes over
 // 48 input bytes, t >> 2 packed to bytes, then the bytes 6x + c (c < 3) gathered by shuffles.
 // rowBytes bounds the reads (3 bytes beyond each block of 48).
-__attribute__((target("ssse3"))) void Ein04telZeile24Ssse3(const uint8_t* a, const uint8_t* b, int w2,
-                                                           int rowBytes, uint8_t* out) {
+__attribute__((target("ssse3"))) void Ein04telZeile24Ssse3(const uint8_t* a, const uint8_t* b,
+                                                           int w2, int rowBytes, uint8_t* out) {
     // Byte of t kept for output byte o: 6 * (o / 3) + o % 3; -1 takes nothing.
-    alignas(16) static constexpr int8_t kA0[16] = {0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1};
-    alignas(16) static constexpr int8_t kA1[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 4, 8, 9, 10, 14};
-    alignas(16) static constexpr int8_t kB1[16] = {15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    alignas(16) static constexpr int8_t kB2[16] = {-1, 0, 4, 5, 6, 10, 11, 12, -1, -1, -1, -1, -1, -1, -1, -1};
+    alignas(16) static constexpr int8_t kA0[16] = {0,  1,  2,  6,  7,  8,  12, 13,
+                                                   14, -1, -1, -1, -1, -1, -1, -1};
+    alignas(16) static constexpr int8_t kA1[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                   -1, 2,  3,  4,  8,  9,  10, 14};
+    alignas(16) static constexpr int8_t kB1[16] = {15, -1, -1, -1, -1, -1, -1, -1,
+                                                   -1, -1, -1, -1, -1, -1, -1, -1};
+    alignas(16) static constexpr int8_t kB2[16] = {-1, 0,  4,  5,  6,  10, 11, 12,
+                                                   -1, -1, -1, -1, -1, -1, -1, -1};
     const __m128i sA0 = _mm_load_si128(reinterpret_cast<const __m128i*>(kA0));
     const __m128i sA1 = _mm_load_si128(reinterpret_cast<const __m128i*>(kA1));
     const __m128i sB1 = _mm_load_si128(reinterpret_cast<const __m128i*>(kB1));
@@ -114,17 +119,20 @@ __attribute__((target("ssse3"))) void Ein04telZeile24Ssse3(const uint8_t* a, con
         const __m128i a3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 3));
         const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb));
         const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 3));
-        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a0, z), _mm_unpacklo_epi8(a3, z)),
-                                         _mm_add_epi16(_mm_unpacklo_epi8(b0, z), _mm_unpacklo_epi8(b3, z)));
-        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a0, z), _mm_unpackhi_epi8(a3, z)),
-                                         _mm_add_epi16(_mm_unpackhi_epi8(b0, z), _mm_unpackhi_epi8(b3, z)));
+        const __m128i lo =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a0, z), _mm_unpacklo_epi8(a3, z)),
+                          _mm_add_epi16(_mm_unpacklo_epi8(b0, z), _mm_unpacklo_epi8(b3, z)));
+        const __m128i hi =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a0, z), _mm_unpackhi_epi8(a3, z)),
+                          _mm_add_epi16(_mm_unpackhi_epi8(b0, z), _mm_unpackhi_epi8(b3, z)));
         return _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2));
     };
     int x = 0;
     for (; x + 8 <= w2 && 6 * x + 51 <= rowBytes; x += 8) {
         const uint8_t* pa = a + 6 * x;
         const uint8_t* pb = b + 6 * x;
-        const __m128i t0 = quarter(pa, pb), t1 = quarter(pa + 16, pb + 16), t2 = quarter(pa + 32, pb + 32);
+        const __m128i t0 = quarter(pa, pb), t1 = quarter(pa + 16, pb + 16),
+                      t2 = quarter(pa + 32, pb + 32);
         const __m128i lo = _mm_or_si128(_mm_shuffle_epi8(t0, sA0), _mm_shuffle_epi8(t1, sA1));
         const __m128i hi = _mm_or_si128(_mm_shuffle_epi8(t1, sB1), _mm_shuffle_epi8(t2, sB2));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), lo);
@@ -164,7 +172,8 @@ void Ein04telMittel(const TIEBitmap& src, TIEBitmap& dst) {
                     if constexpr (std::is_same_v<T, float>)
                         out[x * C + c] = (((a[i] + a[i + C]) + b[i]) + b[i + C]) * 0.25f;
                     else
-                        out[x * C + c] = static_cast<T>((static_cast<uint32_t>(a[i]) + a[i + C] + b[i] + b[i + C]) >> 2);
+                        out[x * C + c] = static_cast<T>(
+                            (static_cast<uint32_t>(a[i]) + a[i + C] + b[i] + b[i + C]) >> 2);
                 }
             BildFilterProgress(y, H2);
         }
@@ -206,7 +215,8 @@ void Vergroessere(const TIEBitmap& source, TIEBitmap& destination) {
                         for (int i = 0; i < F; ++i)
                             for (int c = 0; c < C; ++c) out[(F * x + i) * C + c] = s[x * C + c];
                     const size_t bytes = static_cast<size_t>(F * cols * C) * sizeof(T);
-                    for (int j = 1; j < F; ++j) std::copy_n(dst.ScanLine(F * y), bytes, dst.ScanLine(F * y + j));
+                    for (int j = 1; j < F; ++j)
+                        std::copy_n(dst.ScanLine(F * y), bytes, dst.ScanLine(F * y + j));
                 }
                 BildFilterProgress(y, teiler);
             }
@@ -235,13 +245,17 @@ void BitmapEin09telEinfach(const TIEBitmap& s, TIEBitmap& d) { Reduziere<3, Art:
 void BitmapEin09tel(const TIEBitmap& s, TIEBitmap& d) { Reduziere<3, Art::Mittel>(s, d); }
 void BitmapEin09telMax(const TIEBitmap& s, TIEBitmap& d) { Reduziere<3, Art::Max>(s, d); }
 void BitmapEin09telMin(const TIEBitmap& s, TIEBitmap& d) { Reduziere<3, Art::Min>(s, d); }
-void BitmapEin16telEinfach(const TIEBitmap& s, TIEBitmap& d) { Zweimal<BitmapEin04telEinfach>(s, d, 2); }
+void BitmapEin16telEinfach(const TIEBitmap& s, TIEBitmap& d) {
+    Zweimal<BitmapEin04telEinfach>(s, d, 2);
+}
 void BitmapEin16tel(const TIEBitmap& s, TIEBitmap& d) { Reduziere<4, Art::Mittel>(s, d); }
 void BitmapEin25telEinfach(const TIEBitmap& s, TIEBitmap& d) { Reduziere<5, Art::Einfach>(s, d); }
 void BitmapEin25tel(const TIEBitmap& s, TIEBitmap& d) { Reduziere<5, Art::Mittel>(s, d); }
 void BitmapEin49telEinfach(const TIEBitmap& s, TIEBitmap& d) { Reduziere<7, Art::Einfach>(s, d); }
 void BitmapEin49tel(const TIEBitmap& s, TIEBitmap& d) { Reduziere<7, Art::Mittel>(s, d); }
-void BitmapEin64telEinfach(const TIEBitmap& s, TIEBitmap& d) { Zweimal<BitmapEin04telEinfach>(s, d, 3); }
+void BitmapEin64telEinfach(const TIEBitmap& s, TIEBitmap& d) {
+    Zweimal<BitmapEin04telEinfach>(s, d, 3);
+}
 void BitmapEin64tel(const TIEBitmap& s, TIEBitmap& d) { Zweimal<BitmapEin04tel>(s, d, 3); }
 void BitmapEin81telEinfach(const TIEBitmap& s, TIEBitmap& d) { Reduziere<9, Art::Einfach>(s, d); }
 

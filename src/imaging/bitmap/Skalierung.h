@@ -19,19 +19,23 @@ void BitmapEin04telEinfach(const TIEBitmap& source, TIEBitmap& destination);  //
 void BitmapEin04tel(const TIEBitmap& source, TIEBitmap& destination);
 void BitmapEin04telMax(const TIEBitmap& source, TIEBitmap& destination);
 void BitmapEin04telMin(const TIEBitmap& source, TIEBitmap& destination);
-void BitmapEin09telEinfach(const TIEBitmap& source, TIEBitmap& destination);  // pixel (3x - 1, 3y - 1)
+void BitmapEin09telEinfach(const TIEBitmap& source,
+                           TIEBitmap& destination);  // pixel (3x - 1, 3y - 1)
 void BitmapEin09tel(const TIEBitmap& source, TIEBitmap& destination);
 void BitmapEin09telMax(const TIEBitmap& source, TIEBitmap& destination);
 void BitmapEin09telMin(const TIEBitmap& source, TIEBitmap& destination);
 void BitmapEin16telEinfach(const TIEBitmap& source, TIEBitmap& destination);  // two f = 2 steps
 void BitmapEin16tel(const TIEBitmap& source, TIEBitmap& destination);
-void BitmapEin25telEinfach(const TIEBitmap& source, TIEBitmap& destination);  // centre (5x + 2, 5y + 2)
+void BitmapEin25telEinfach(const TIEBitmap& source,
+                           TIEBitmap& destination);  // centre (5x + 2, 5y + 2)
 void BitmapEin25tel(const TIEBitmap& source, TIEBitmap& destination);
-void BitmapEin49telEinfach(const TIEBitmap& source, TIEBitmap& destination);  // centre (7x + 3, 7y + 3)
+void BitmapEin49telEinfach(const TIEBitmap& source,
+                           TIEBitmap& destination);  // centre (7x + 3, 7y + 3)
 void BitmapEin49tel(const TIEBitmap& source, TIEBitmap& destination);
 void BitmapEin64telEinfach(const TIEBitmap& source, TIEBitmap& destination);  // three f = 2 steps
-void BitmapEin64tel(const TIEBitmap& source, TIEBitmap& destination);         // three nested 2 x 2 means
-void BitmapEin81telEinfach(const TIEBitmap& source, TIEBitmap& destination);  // centre (9x + 4, 9y + 4)
+void BitmapEin64tel(const TIEBitmap& source, TIEBitmap& destination);  // three nested 2 x 2 means
+void BitmapEin81telEinfach(const TIEBitmap& source,
+                           TIEBitmap& destination);  // centre (9x + 4, 9y + 4)
 
 void BitmapEin04telEinfachS(TIEBitmap& image);
 void BitmapEin04telS(TIEBitmap& image);
@@ -53,10 +57,12 @@ void BitmapEin81telEinfachS(TIEBitmap& image);
 
 void Bitmap04fachEinfach(const TIEBitmap& source, TIEBitmap& destination);  // 2W x 2H blocks
 void Bitmap09fach(const TIEBitmap& source, TIEBitmap& destination);         // 3W x 3H blocks
-void Bitmap09fachsimpel(const TIEBitmap& source, TIEBitmap& destination);   // centres (3x + 1, 3y + 1)
-void Bitmap25fach(const TIEBitmap& source, TIEBitmap& destination);         // 5W x 5H blocks
-void Bitmap49fach(const TIEBitmap& source, TIEBitmap& destination);         // 7W x 7H blocks
-void Bitmap49fachEinfach(const TIEBitmap& source, TIEBitmap& destination);  // centres (7x + 3, 7y + 3)
+void Bitmap09fachsimpel(const TIEBitmap& source,
+                        TIEBitmap& destination);                     // centres (3x + 1, 3y + 1)
+void Bitmap25fach(const TIEBitmap& source, TIEBitmap& destination);  // 5W x 5H blocks
+void Bitmap49fach(const TIEBitmap& source, TIEBitmap& destination);  // 7W x 7H blocks
+void Bitmap49fachEinfach(const TIEBitmap& source,
+                         TIEBitmap& destination);  // centres (7x + 3, 7y + 3)
 void Bitmap04fachEinfachS(TIEBitmap& image);
 void Bitmap09fachS(TIEBitmap& image);
 void Bitmap09fachsimpelS(TIEBitmap& image);

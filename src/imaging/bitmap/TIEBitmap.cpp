@@ -14,13 +14,24 @@ constexpr size_t kGrosserBlock = size_t{4} << 20;
 
 int BitsPerPixel(TIEPixelFormat format) {
     switch (format) {
-        case ie1g: return 1;
-        case ie8p: case ie8g: return 8;
-        case ie16g: return 16;
-        case ie24RGB: case ieCIELab: return 24;
-        case ie32f: case ieCMYK: case ie32RGB: return 32;
-        case ie48RGB: return 48;
-        default: return 0;
+        case ie1g:
+            return 1;
+        case ie8p:
+        case ie8g:
+            return 8;
+        case ie16g:
+            return 16;
+        case ie24RGB:
+        case ieCIELab:
+            return 24;
+        case ie32f:
+        case ieCMYK:
+        case ie32RGB:
+            return 32;
+        case ie48RGB:
+            return 48;
+        default:
+            return 0;
     }
 }
 
@@ -38,7 +49,8 @@ void copyBits(const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
         const int dbit = dx & 7, sbit = sx & 7;
         const int take = std::min(8 - dbit, n);
         const uint8_t* sp = s + (sx >> 3);
-        const unsigned window = (static_cast<unsigned>(sp[0]) << 8) | (sbit + take > 8 ? sp[1] : 0u);
+        const unsigned window =
+            (static_cast<unsigned>(sp[0]) << 8) | (sbit + take > 8 ? sp[1] : 0u);
         const unsigned ones = (1u << take) - 1u;
         const unsigned bits = (window >> (16 - sbit - take)) & ones;
         const int shift = 8 - dbit - take;
@@ -88,7 +100,8 @@ bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
         // asked for huge pages. Touching a camera-size image page by page otherwise costs more
         // than the operations on it.
         const size_t len = (rounded + kHugePage - 1) / kHugePage * kHugePage + kHugePage;
-        void* base = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* base =
+            ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base != MAP_FAILED) {
             const uintptr_t aligned =
                 (reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
@@ -109,7 +122,8 @@ bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
         return false;
     }
     const uintptr_t aligned = (reinterpret_cast<uintptr_t>(block) + 31) & ~uintptr_t{31};
-    data_ = std::unique_ptr<uint8_t[], FreeDeleter>(reinterpret_cast<uint8_t*>(aligned), FreeDeleter{block});
+    data_ = std::unique_ptr<uint8_t[], FreeDeleter>(reinterpret_cast<uint8_t*>(aligned),
+                                                    FreeDeleter{block});
     width_ = width;
     height_ = height;
     rowLen_ = rowLen;
@@ -124,7 +138,8 @@ void TIEBitmap::Clear() {
 
 void TIEBitmap::Assign(const TIEBitmap& source) {
     if (this == &source) return;
-    if (!(width_ == source.width_ && height_ == source.height_ && format_ == source.format_ && data_))
+    if (!(width_ == source.width_ && height_ == source.height_ && format_ == source.format_ &&
+          data_))
         Allocate(source.width_, source.height_, source.format_);
     format_ = source.format_;
     if (source.data_ && data_) std::memcpy(data_.get(), source.data_.get(), source.ByteSize());
@@ -168,7 +183,8 @@ void TIEBitmap::Fill(double value) {
                 if (rest && iv != 0) row[bytes - 1] = static_cast<uint8_t>(0xFF << (8 - rest));
                 break;
             }
-            case ie8g: case ie8p:
+            case ie8g:
+            case ie8p:
                 std::memset(row, static_cast<uint8_t>(iv & 0xFF), width_);
                 break;
             case ie16g: {
@@ -202,7 +218,8 @@ void TIEBitmap::Fill(double value) {
                 break;
             }
             default:
-                std::memset(row, static_cast<uint8_t>(iv & 0xFF), static_cast<size_t>(width_) * pixelBytes);
+                std::memset(row, static_cast<uint8_t>(iv & 0xFF),
+                            static_cast<size_t>(width_) * pixelBytes);
                 break;
         }
     }
@@ -212,10 +229,26 @@ void TIEBitmap::CopyRectTo(TIEBitmap& destination, int sourceX, int sourceY, int
                            int width, int height, bool) const {
     if (destination.format_ != format_ || IsEmpty() || destination.IsEmpty()) return;
     // Clip against the source, then the destination.
-    if (sourceX < 0) { destX -= sourceX; width += sourceX; sourceX = 0; }
-    if (sourceY < 0) { destY -= sourceY; height += sourceY; sourceY = 0; }
-    if (destX < 0) { sourceX -= destX; width += destX; destX = 0; }
-    if (destY < 0) { sourceY -= destY; height += destY; destY = 0; }
+    if (sourceX < 0) {
+        destX -= sourceX;
+        width += sourceX;
+        sourceX = 0;
+    }
+    if (sourceY < 0) {
+        destY -= sourceY;
+        height += sourceY;
+        sourceY = 0;
+    }
+    if (destX < 0) {
+        sourceX -= destX;
+        width += destX;
+        destX = 0;
+    }
+    if (destY < 0) {
+        sourceY -= destY;
+        height += destY;
+        destY = 0;
+    }
     width = std::min({width, width_ - sourceX, destination.width_ - destX});
     height = std::min({height, height_ - sourceY, destination.height_ - destY});
     if (width <= 0 || height <= 0) return;

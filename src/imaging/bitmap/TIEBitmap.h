@@ -56,8 +56,14 @@ public:
 
     uint8_t* ScanLine(int y) { return data_.get() + static_cast<size_t>(y) * rowLen_; }
     const uint8_t* ScanLine(int y) const { return data_.get() + static_cast<size_t>(y) * rowLen_; }
-    template <class T> T* Row(int y) { return reinterpret_cast<T*>(ScanLine(y)); }
-    template <class T> const T* Row(int y) const { return reinterpret_cast<const T*>(ScanLine(y)); }
+    template <class T>
+    T* Row(int y) {
+        return reinterpret_cast<T*>(ScanLine(y));
+    }
+    template <class T>
+    const T* Row(int y) const {
+        return reinterpret_cast<const T*>(ScanLine(y));
+    }
 
     // Gives the bitmap this size and format. New pixels are zero. Width or height 0 (or a
     // negative value) makes the bitmap empty but keeps the format. Returns false when the
@@ -110,7 +116,9 @@ public:
     void Resample(int newWidth, int newHeight, TResampleFilter filter);
 
     // Total bytes of the pixel buffer.
-    size_t ByteSize() const { return static_cast<size_t>(rowLen_) * static_cast<size_t>(height_ > 0 ? height_ : 0); }
+    size_t ByteSize() const {
+        return static_cast<size_t>(rowLen_) * static_cast<size_t>(height_ > 0 ? height_ : 0);
+    }
 
 private:
     // Frees the block the aligned pixel pointer was carved from.

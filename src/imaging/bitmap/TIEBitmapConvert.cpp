@@ -14,18 +14,23 @@ namespace {
 enum class Depth { Bit, Byte, Word, Float };
 
 template <TIEPixelFormat F>
-constexpr bool kColour = F == ie24RGB || F == ie48RGB || F == ie32RGB || F == ieCMYK || F == ieCIELab;
+constexpr bool kColour =
+    F == ie24RGB || F == ie48RGB || F == ie32RGB || F == ieCMYK || F == ieCIELab;
 
 template <TIEPixelFormat F>
-constexpr Depth kDepth = F == ie1g                  ? Depth::Bit
+constexpr Depth kDepth = F == ie1g                    ? Depth::Bit
                          : F == ie16g || F == ie48RGB ? Depth::Word
                          : F == ie32f                 ? Depth::Float
                                                       : Depth::Byte;
 
-template <Depth D> constexpr int kMax = D == Depth::Word ? 65535 : D == Depth::Byte ? 255 : 1;
+template <Depth D>
+constexpr int kMax = D == Depth::Word   ? 65535
+                     : D == Depth::Byte ? 255
+                                        : 1;
 
 // A sample of depth D: float for Float, int otherwise (0/1 for Bit).
-template <Depth D> using Value = std::conditional_t<D == Depth::Float, float, int>;
+template <Depth D>
+using Value = std::conditional_t<D == Depth::Float, float, int>;
 
 template <Depth From, Depth To>
 inline Value<To> convDepth(Value<From> v) {
@@ -94,30 +99,37 @@ inline Rgb labToRgb(const uint8_t* p) {
 }
 
 // Reading and writing one pixel of a row, at the format's own depth.
-template <TIEPixelFormat F> struct FormatIo;
+template <TIEPixelFormat F>
+struct FormatIo;
 
-template <> struct FormatIo<ie1g> {
+template <>
+struct FormatIo<ie1g> {
     static int grey(const uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
     static void putGrey(uint8_t* row, int x, int v) {
         if (v) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     }
 };
-template <> struct FormatIo<ie8g> {
+template <>
+struct FormatIo<ie8g> {
     static int grey(const uint8_t* row, int x) { return row[x]; }
     static void putGrey(uint8_t* row, int x, int v) { row[x] = static_cast<uint8_t>(v); }
 };
-template <> struct FormatIo<ie8p> : FormatIo<ie8g> {};
-template <> struct FormatIo<ie16g> {
+template <>
+struct FormatIo<ie8p> : FormatIo<ie8g> {};
+template <>
+struct FormatIo<ie16g> {
     static int grey(const uint8_t* row, int x) { return reinterpret_cast<const uint16_t*>(row)[x]; }
     static void putGrey(uint8_t* row, int x, int v) {
         reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(v);
     }
 };
-template <> struct FormatIo<ie32f> {
+template <>
+struct FormatIo<ie32f> {
     static float grey(const uint8_t* row, int x) { return reinterpret_cast<const float*>(row)[x]; }
     static void putGrey(uint8_t* row, int x, float v) { reinterpret_cast<float*>(row)[x] = v; }
 };
-template <> struct FormatIo<ie24RGB> {
+template <>
+struct FormatIo<ie24RGB> {
     static Rgb rgb(const uint8_t* row, int x) {
         const uint8_t* p = row + 3 * x;
         return {p[2], p[1], p[0]};
@@ -129,7 +141,8 @@ template <> struct FormatIo<ie24RGB> {
         p[2] = static_cast<uint8_t>(r);
     }
 };
-template <> struct FormatIo<ie48RGB> {
+template <>
+struct FormatIo<ie48RGB> {
     static Rgb rgb(const uint8_t* row, int x) {
         const uint16_t* p = reinterpret_cast<const uint16_t*>(row) + 3 * x;
         return {p[0], p[1], p[2]};
@@ -141,7 +154,8 @@ template <> struct FormatIo<ie48RGB> {
         p[2] = static_cast<uint16_t>(b);
     }
 };
-template <> struct FormatIo<ie32RGB> {
+template <>
+struct FormatIo<ie32RGB> {
     static Rgb rgb(const uint8_t* row, int x) {
         const uint8_t* p = row + 4 * x;
         return {p[2], p[1], p[0]};
@@ -154,7 +168,8 @@ template <> struct FormatIo<ie32RGB> {
         p[3] = 255;
     }
 };
-template <> struct FormatIo<ieCMYK> {
+template <>
+struct FormatIo<ieCMYK> {
     static Rgb rgb(const uint8_t* row, int x) {
         const uint8_t* p = row + 4 * x;
         const int k = 255 - p[3];
@@ -174,7 +189,8 @@ template <> struct FormatIo<ieCMYK> {
         p[3] = static_cast<uint8_t>(k);
     }
 };
-template <> struct FormatIo<ieCIELab> {
+template <>
+struct FormatIo<ieCIELab> {
     static Rgb rgb(const uint8_t* row, int x) { return labToRgb(row + 3 * x); }
     static void putRgb(uint8_t* row, int x, int r, int g, int b) { rgbToLab(r, g, b, row + 3 * x); }
 };
@@ -208,24 +224,46 @@ void convertRows(const TIEBitmap& source, TIEBitmap& destination) {
     }
 }
 
-template <TIEPixelFormat F> struct AnyFormat {
+template <TIEPixelFormat F>
+struct AnyFormat {
     static constexpr TIEPixelFormat value = F;
 };
 
 template <class Fn>
 bool dispatchAnyFormat(TIEPixelFormat format, Fn&& fn) {
     switch (format) {
-        case ie1g: fn(AnyFormat<ie1g>{}); return true;
-        case ie8p: fn(AnyFormat<ie8p>{}); return true;
-        case ie8g: fn(AnyFormat<ie8g>{}); return true;
-        case ie16g: fn(AnyFormat<ie16g>{}); return true;
-        case ie24RGB: fn(AnyFormat<ie24RGB>{}); return true;
-        case ie32f: fn(AnyFormat<ie32f>{}); return true;
-        case ieCMYK: fn(AnyFormat<ieCMYK>{}); return true;
-        case ie48RGB: fn(AnyFormat<ie48RGB>{}); return true;
-        case ieCIELab: fn(AnyFormat<ieCIELab>{}); return true;
-        case ie32RGB: fn(AnyFormat<ie32RGB>{}); return true;
-        default: return false;
+        case ie1g:
+            fn(AnyFormat<ie1g>{});
+            return true;
+        case ie8p:
+            fn(AnyFormat<ie8p>{});
+            return true;
+        case ie8g:
+            fn(AnyFormat<ie8g>{});
+            return true;
+        case ie16g:
+            fn(AnyFormat<ie16g>{});
+            return true;
+        case ie24RGB:
+            fn(AnyFormat<ie24RGB>{});
+            return true;
+        case ie32f:
+            fn(AnyFormat<ie32f>{});
+            return true;
+        case ieCMYK:
+            fn(AnyFormat<ieCMYK>{});
+            return true;
+        case ie48RGB:
+            fn(AnyFormat<ie48RGB>{});
+            return true;
+        case ieCIELab:
+            fn(AnyFormat<ieCIELab>{});
+            return true;
+        case ie32RGB:
+            fn(AnyFormat<ie32RGB>{});
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -240,7 +278,9 @@ void TIEBitmap::SetPixelFormat(TIEPixelFormat format) {
     TIEBitmap next;
     if (!next.Allocate(width_, height_, format) || next.IsEmpty()) return;
     const bool known = dispatchAnyFormat(format_, [&](auto s) {
-        dispatchAnyFormat(format, [&](auto d) { convertRows<decltype(s)::value, decltype(d)::value>(*this, next); });
+        dispatchAnyFormat(format, [&](auto d) {
+            convertRows<decltype(s)::value, decltype(d)::value>(*this, next);
+        });
     });
     if (known) *this = std::move(next);
 }

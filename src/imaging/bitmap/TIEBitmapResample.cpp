@@ -34,7 +34,8 @@ constexpr int kOne = 1 << kFracBits;
 std::vector<int> NearestMap(int srcLen, int dstLen) {
     std::vector<int> map(dstLen);
     for (int i = 0; i < dstLen; ++i) {
-        const int64_t s = (2 * static_cast<int64_t>(i) + 1) * srcLen / (2 * static_cast<int64_t>(dstLen));
+        const int64_t s =
+            (2 * static_cast<int64_t>(i) + 1) * srcLen / (2 * static_cast<int64_t>(dstLen));
         map[i] = static_cast<int>(std::min<int64_t>(s, srcLen - 1));
     }
     return map;
@@ -107,7 +108,8 @@ void NearestBits(const TIEBitmap& src, TIEBitmap& dst) {
         uint8_t* d = dst.ScanLine(y);
         std::memset(d, 0, dst.RowLen());
         for (int x = 0; x < dst.Width(); ++x)
-            if (s[mx[x] >> 3] & (0x80 >> (mx[x] & 7))) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            if (s[mx[x] >> 3] & (0x80 >> (mx[x] & 7)))
+                d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     }
 }
 
@@ -125,15 +127,17 @@ void BilinearSamples(const TIEBitmap& src, TIEBitmap& dst, int channels) {
             const int64_t fx = mx[x].f, gx = kOne - fx;
             for (int c = 0; c < channels; ++c) {
                 if constexpr (std::is_floating_point_v<T>) {
-                    const float wx = static_cast<float>(fx) / kOne, wy = static_cast<float>(fy) / kOne;
+                    const float wx = static_cast<float>(fx) / kOne,
+                                wy = static_cast<float>(fy) / kOne;
                     const float top = r0[a + c] * (1.0f - wx) + r0[b + c] * wx;
                     const float bot = r1[a + c] * (1.0f - wx) + r1[b + c] * wx;
                     d[x * channels + c] = top * (1.0f - wy) + bot * wy;
                 } else {
                     const int64_t top = r0[a + c] * gx + r0[b + c] * fx;
                     const int64_t bot = r1[a + c] * gx + r1[b + c] * fx;
-                    d[x * channels + c] =
-                        static_cast<T>((top * gy + bot * fy + (int64_t{1} << (2 * kFracBits - 1))) >> (2 * kFracBits));
+                    d[x * channels + c] = static_cast<T>(
+                        (top * gy + bot * fy + (int64_t{1} << (2 * kFracBits - 1))) >>
+                        (2 * kFracBits));
                 }
             }
         }
@@ -153,10 +157,18 @@ void BilinearBits(const TIEBitmap& src, TIEBitmap& dst) {
     const int64_t half = int64_t{1} << (2 * kFracBits - 1);
     for (int y = 0; y < dst.Height(); ++y) {
         if (have0 != my[y].i0) {
-            if (have1 == my[y].i0) { std::swap(u0, u1); std::swap(have0, have1); }
-            else { UnpackBits(src.ScanLine(my[y].i0), src.Width(), u0); have0 = my[y].i0; }
+            if (have1 == my[y].i0) {
+                std::swap(u0, u1);
+                std::swap(have0, have1);
+            } else {
+                UnpackBits(src.ScanLine(my[y].i0), src.Width(), u0);
+                have0 = my[y].i0;
+            }
         }
-        if (have1 != my[y].i1) { UnpackBits(src.ScanLine(my[y].i1), src.Width(), u1); have1 = my[y].i1; }
+        if (have1 != my[y].i1) {
+            UnpackBits(src.ScanLine(my[y].i1), src.Width(), u1);
+            have1 = my[y].i1;
+        }
         const int64_t fy = my[y].f, gy = kOne - fy;
         uint8_t* d = dst.ScanLine(y);
         std::memset(d, 0, dst.RowLen());
@@ -185,10 +197,14 @@ void TIEBitmap::Resample(int newWidth, int newHeight, TResampleFilter filter) {
         case ie1g:
             bilinear ? BilinearBits(*this, out) : NearestBits(*this, out);
             break;
-        case ie16g: case ie48RGB: {
+        case ie16g:
+        case ie48RGB: {
             const int ch = format_ == ie16g ? 1 : 3;
-            if (bilinear) BilinearInteger(*this, out, ch, BilinearTaps(width_, newWidth), BilinearTaps(height_, newHeight));
-            else NearestSamples<uint16_t>(*this, out, ch);
+            if (bilinear)
+                BilinearInteger(*this, out, ch, BilinearTaps(width_, newWidth),
+                                BilinearTaps(height_, newHeight));
+            else
+                NearestSamples<uint16_t>(*this, out, ch);
             break;
         }
         case ie32f:
@@ -196,8 +212,11 @@ void TIEBitmap::Resample(int newWidth, int newHeight, TResampleFilter filter) {
             break;
         default: {
             const int ch = BitsPerPixel(format_) / 8;
-            if (bilinear) BilinearInteger(*this, out, ch, BilinearTaps(width_, newWidth), BilinearTaps(height_, newHeight));
-            else NearestSamples<uint8_t>(*this, out, ch);
+            if (bilinear)
+                BilinearInteger(*this, out, ch, BilinearTaps(width_, newWidth),
+                                BilinearTaps(height_, newHeight));
+            else
+                NearestSamples<uint8_t>(*this, out, ch);
             break;
         }
     }

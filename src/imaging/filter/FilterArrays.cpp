@@ -61,7 +61,8 @@ void Gauss(std::vector<float>& array, int n, float width, float peak, int versch
     for (int i = 0; i < L; ++i) {
         const float r = static_cast<float>(i - m - verschiebung) / s;
         const float q = r * r;
-        const float v = static_cast<float>(std::exp(-0.5 * static_cast<double>(q)) * static_cast<double>(g));
+        const float v =
+            static_cast<float>(std::exp(-0.5 * static_cast<double>(q)) * static_cast<double>(g));
         array[static_cast<size_t>(i)] = v;
         largest = std::max(largest, v);
     }
@@ -134,7 +135,9 @@ void getFilter_float(std::vector<float>& array, int n, float value) {
     array.assign(static_cast<size_t>(FilterLaenge(n)), value);
 }
 
-void getGauss1_float(std::vector<float>& array, int n, float width) { Gauss(array, n, width, 1.0f, 0); }
+void getGauss1_float(std::vector<float>& array, int n, float width) {
+    Gauss(array, n, width, 1.0f, 0);
+}
 
 void getGauss1_float(std::vector<float>& array, int n, float width, float peak) {
     Gauss(array, n, width, peak, 0);
@@ -167,11 +170,13 @@ void getGamma1_float(std::vector<float>& array, int n, float level, float gamma,
         std::fill(array.begin(), array.end(), level);
         return;
     }
-    const float factor = static_cast<float>(
-        static_cast<double>(top) / (std::pow(static_cast<double>(L - 1), gamma) * static_cast<double>(level)));
+    const float factor =
+        static_cast<float>(static_cast<double>(top) / (std::pow(static_cast<double>(L - 1), gamma) *
+                                                       static_cast<double>(level)));
     array[0] = 0.0f;
     for (int i = 1; i < L; ++i) {
-        const float p = static_cast<float>(std::pow(static_cast<double>(i), gamma) * static_cast<double>(level));
+        const float p = static_cast<float>(std::pow(static_cast<double>(i), gamma) *
+                                           static_cast<double>(level));
         array[static_cast<size_t>(i)] = p * factor;
     }
 }
@@ -242,7 +247,8 @@ void getTrapez1_float(std::vector<float>& array, int n, float plateau, float cen
     getTrapez1_float(array, n, plateau, centre, ramp, 0.0f);
 }
 
-void getRechteck1_float(std::vector<float>& array, int n, float width, float centre, float smoothing) {
+void getRechteck1_float(std::vector<float>& array, int n, float width, float centre,
+                        float smoothing) {
     const int L = FilterLaenge(n);
     array.resize(static_cast<size_t>(L));
     if (L == 3) {
@@ -254,7 +260,8 @@ void getRechteck1_float(std::vector<float>& array, int n, float width, float cen
     if (w % 2 == 0) ++w;
     const int h = std::max(w, 2) / 2;
     const int c = static_cast<int>(centre * Lf);
-    for (int i = 0; i < L; ++i) array[static_cast<size_t>(i)] = (i >= c - h && i <= c + h) ? 1.0f : 0.0f;
+    for (int i = 0; i < L; ++i)
+        array[static_cast<size_t>(i)] = (i >= c - h && i <= c + h) ? 1.0f : 0.0f;
     const int sm = static_cast<int>(smoothing * Lf);
     if (sm > 1) {
         Filter1Smooth(array, sm);
@@ -262,7 +269,8 @@ void getRechteck1_float(std::vector<float>& array, int n, float width, float cen
     }
 }
 
-void getDreieck1_float(std::vector<float>& array, int n, float width, float centre, float smoothing) {
+void getDreieck1_float(std::vector<float>& array, int n, float width, float centre,
+                       float smoothing) {
     const int L = FilterLaenge(n);
     array.assign(static_cast<size_t>(L), 0.0f);
     int odd = n;
@@ -326,7 +334,8 @@ void getStufenFilter(std::vector<int>& array, int k) {
     for (int i = 0; i < N; ++i) array[static_cast<size_t>(i)] = (s - 1) * (i / (s + 1) + 1);
 }
 
-void setLinief(std::vector<float>& array, float position1, float value1, float position2, float value2) {
+void setLinief(std::vector<float>& array, float position1, float value1, float position2,
+               float value2) {
     const int N = Groesse(array);
     if (N == 0) return;
     value1 = std::max(value1, 0.0f);
@@ -348,7 +357,8 @@ void setLinief(std::vector<float>& array, float position1, float value1, float p
         SetzeSicher(array, end, value2);
     } else {
         const float step = (value2 - value1) / static_cast<float>(d);
-        for (int i = 0; i <= d; ++i) SetzeSicher(array, start + i, static_cast<float>(i) * step + value1);
+        for (int i = 0; i <= d; ++i)
+            SetzeSicher(array, start + i, static_cast<float>(i) * step + value1);
     }
 }
 
@@ -384,8 +394,12 @@ void Flanke(std::vector<float>& array, int first, int last, bool steigend) {
 
 }  // namespace
 
-void setFlankeauff(std::vector<float>& array, int first, int last) { Flanke(array, first, last, true); }
-void setFlankeabf(std::vector<float>& array, int first, int last) { Flanke(array, first, last, false); }
+void setFlankeauff(std::vector<float>& array, int first, int last) {
+    Flanke(array, first, last, true);
+}
+void setFlankeabf(std::vector<float>& array, int first, int last) {
+    Flanke(array, first, last, false);
+}
 
 void Filter1Smooth(std::vector<float>& array, int n) {
     if (array.empty()) return;
@@ -520,7 +534,8 @@ std::vector<int> filter1Transformyi(const std::vector<int>& array, int a, int b)
     MinMax(array, lo, hi);
     if (array.empty() || hi == lo) return out;
     for (int& v : out)
-        v = static_cast<int>(static_cast<double>(v - lo) * (b - a) / static_cast<double>(hi - lo) + a);
+        v = static_cast<int>(static_cast<double>(v - lo) * (b - a) / static_cast<double>(hi - lo) +
+                             a);
     return out;
 }
 
@@ -570,8 +585,9 @@ std::vector<int> filter1Transformxi(const std::vector<int>& array, int k) {
     const float step = static_cast<float>(static_cast<double>(N) / k);
     for (int i = 0; i < k; ++i) {
         const Stuetze s = StuetzeBei(i, step, N);
-        out[static_cast<size_t>(i)] = static_cast<int>(
-            static_cast<float>(array[s.j0]) + static_cast<float>(array[s.j1] - array[s.j0]) * s.frac);
+        out[static_cast<size_t>(i)] =
+            static_cast<int>(static_cast<float>(array[s.j0]) +
+                             static_cast<float>(array[s.j1] - array[s.j0]) * s.frac);
     }
     return out;
 }
@@ -606,7 +622,8 @@ void fFloatTofInt(const std::vector<float>& source, std::vector<int>& destinatio
     MinMax(source, lo, hi);
     const float k = hi > lo ? static_cast<float>(top - a) / (hi - lo) : 1.0f;
     for (size_t i = 0; i < source.size(); ++i)
-        destination[i] = static_cast<int>(std::roundf((source[i] - lo) * k + static_cast<float>(a)));
+        destination[i] =
+            static_cast<int>(std::roundf((source[i] - lo) * k + static_cast<float>(a)));
 }
 
 std::vector<int> filter1ftoint(const std::vector<float>& array, int a, int b) {
@@ -615,7 +632,8 @@ std::vector<int> filter1ftoint(const std::vector<float>& array, int a, int b) {
     std::vector<int> out(array.size(), a);
     if (!(hi > lo)) return out;
     for (size_t i = 0; i < array.size(); ++i)
-        out[i] = static_cast<int>((array[i] - lo) / (hi - lo) * static_cast<float>(b - a) + static_cast<float>(a));
+        out[i] = static_cast<int>((array[i] - lo) / (hi - lo) * static_cast<float>(b - a) +
+                                  static_cast<float>(a));
     return out;
 }
 
@@ -642,6 +660,7 @@ std::string FilterText(const std::vector<float>& array) {
 std::string FilterText(const std::vector<int>& array) {
     std::string s;
     for (size_t i = 0; i < array.size(); ++i)
-        s += intoString_form1(static_cast<int64_t>(i), 5) + ":  " + std::to_string(array[i]) + ascii_NL;
+        s += intoString_form1(static_cast<int64_t>(i), 5) + ":  " + std::to_string(array[i]) +
+             ascii_NL;
     return s;
 }

@@ -35,8 +35,10 @@ void getQuadrat_float(std::vector<float>& array, int n, float x);
 void getTrapez1_float(std::vector<float>& array, int n, float plateau, float centre, float ramp,
                       float smoothing);
 void getTrapez1_float(std::vector<float>& array, int n, float plateau, float centre, float ramp);
-void getRechteck1_float(std::vector<float>& array, int n, float width, float centre, float smoothing);
-void getDreieck1_float(std::vector<float>& array, int n, float width, float centre, float smoothing);
+void getRechteck1_float(std::vector<float>& array, int n, float width, float centre,
+                        float smoothing);
+void getDreieck1_float(std::vector<float>& array, int n, float width, float centre,
+                       float smoothing);
 // Three straight segments through (0, y0), (x1, y1), (x2, y2), (1, y3).
 void getKurve_float(std::vector<float>& array, int n, float y0, float x1, float y1, float x2,
                     float y2, float y3, float smoothing);
@@ -45,7 +47,8 @@ void getKurve_float(std::vector<float>& array, int n, float y0, float x1, float 
 void getStufenFilter(std::vector<int>& array, int k);
 
 // Writers into an existing array (no resize).
-void setLinief(std::vector<float>& array, float position1, float value1, float position2, float value2);
+void setLinief(std::vector<float>& array, float position1, float value1, float position2,
+               float value2);
 void setFlankeauff(std::vector<float>& array, int first, int last);
 void setFlankeabf(std::vector<float>& array, int first, int last);
 

@@ -24,7 +24,9 @@ void BoxInt(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, int n) {
         const int slots = n + 1;
         std::vector<T> ring(static_cast<size_t>(slots) * W * C);
         std::vector<uint32_t> spalten(static_cast<size_t>(W) * C, 0);
-        auto slot = [&](int p) { return ring.data() + static_cast<size_t>(((p % slots) + slots) % slots) * W * C; };
+        auto slot = [&](int p) {
+            return ring.data() + static_cast<size_t>(((p % slots) + slots) % slots) * W * C;
+        };
         // Row r after the horizontal pass: filtered inside the region, the source elsewhere.
         auto horizontal = [&](int r, T* out) {
             const T* s = src.Row<T>(r);
@@ -47,12 +49,14 @@ void BoxInt(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, int n) {
         }
         for (int y = b.y0; y < b.y1; ++y) {
             T* out = dst.Row<T>(y);
-            for (int i = from; i < to; ++i) out[i] = static_cast<T>(spalten[static_cast<size_t>(i)] / static_cast<uint32_t>(n));
+            for (int i = from; i < to; ++i)
+                out[i] = static_cast<T>(spalten[static_cast<size_t>(i)] / static_cast<uint32_t>(n));
             if (y + 1 < b.y1) {
                 const T* weg = slot(y - half);
                 T* neu = slot(y + n - half);
                 horizontal(Spiegel(y + n - half, H), neu);
-                for (int i = from; i < to; ++i) spalten[static_cast<size_t>(i)] += static_cast<uint32_t>(neu[i]) - weg[i];
+                for (int i = from; i < to; ++i)
+                    spalten[static_cast<size_t>(i)] += static_cast<uint32_t>(neu[i]) - weg[i];
             }
         }
     }
@@ -66,8 +70,8 @@ void BoxInt(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, int n) {
 
 // The box mean is the integer correlation with n ones: integer formats divide the 32-bit
 // sum by n, ie32f divides the float sum (added in window order) by float(n).
-void BitmapFilterMittelwertX(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
-                             int n) {
+void BitmapFilterMittelwertX(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0,
+                             int x1, int y1, int n) {
     BitmapFilterXLinInt(source, destination, x0, y0, x1, y1, std::vector<int>(n > 0 ? n : 0, 1));
 }
 
@@ -75,8 +79,8 @@ void BitmapFilterMittelwertX(const TIEBitmap& source, TIEBitmap& destination, in
     BitmapFilterMittelwertX(source, destination, 0, 0, 0, 0, n);
 }
 
-void BitmapFilterMittelwertY(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
-                             int n) {
+void BitmapFilterMittelwertY(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0,
+                             int x1, int y1, int n) {
     BitmapFilterYLinInt(source, destination, x0, y0, x1, y1, std::vector<int>(n > 0 ? n : 0, 1));
 }
 
@@ -84,8 +88,8 @@ void BitmapFilterMittelwertY(const TIEBitmap& source, TIEBitmap& destination, in
     BitmapFilterMittelwertY(source, destination, 0, 0, 0, 0, n);
 }
 
-void BitmapFilterMittelwert(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
-                            int n) {
+void BitmapFilterMittelwert(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                            int y1, int n) {
     if (n < 3) {
         if (&source != &destination) destination.Assign(source);
         return;
@@ -93,7 +97,8 @@ void BitmapFilterMittelwert(const TIEBitmap& source, TIEBitmap& destination, int
     const Bereich b = KlemmeBereich(source.Width(), source.Height(), x0, y0, x1, y1, n, n / 2);
     if (!b.leer && source.PixelFormat() != ie32f && &source != &destination &&
         DispatchIntFormat(source.PixelFormat(), [&](auto tag) {
-            BoxInt<typename decltype(tag)::Sample, decltype(tag)::Traits::channels>(source, destination, b, n);
+            BoxInt<typename decltype(tag)::Sample, decltype(tag)::Traits::channels>(
+                source, destination, b, n);
         }))
         return;
     TIEBitmap temp;
@@ -112,4 +117,6 @@ void BitmapFilterMittelwertS(TIEBitmap& image, int x0, int y0, int x1, int y1, i
     image = std::move(temp);
 }
 
-void BitmapFilterMittelwertS(TIEBitmap& image, int n) { BitmapFilterMittelwertS(image, 0, 0, 0, 0, n); }
+void BitmapFilterMittelwertS(TIEBitmap& image, int n) {
+    BitmapFilterMittelwertS(image, 0, 0, 0, 0, n);
+}

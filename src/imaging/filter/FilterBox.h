@@ -6,11 +6,14 @@
 // as in FilterSeparabel.h. n < 3, an empty region or another format give a copy.
 #include "imaging/bitmap/TIEBitmap.h"
 
-void BitmapFilterMittelwertX(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n);
+void BitmapFilterMittelwertX(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0,
+                             int x1, int y1, int n);
 void BitmapFilterMittelwertX(const TIEBitmap& source, TIEBitmap& destination, int n);
-void BitmapFilterMittelwertY(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n);
+void BitmapFilterMittelwertY(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0,
+                             int x1, int y1, int n);
 void BitmapFilterMittelwertY(const TIEBitmap& source, TIEBitmap& destination, int n);
-void BitmapFilterMittelwert(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n);
+void BitmapFilterMittelwert(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                            int y1, int n);
 void BitmapFilterMittelwert(const TIEBitmap& source, TIEBitmap& destination, int n);
 // In place; n < 3 does nothing.
 void BitmapFilterMittelwertS(TIEBitmap& image, int x0, int y0, int x1, int y1, int n);

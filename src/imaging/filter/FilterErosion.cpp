@@ -38,7 +38,8 @@ TStat2 Morph(const TIEBitmap& src, TIEBitmap& dst, float x, int n, bool erosion,
     if (w == 3) rund = false;
     const TIEPixelFormat f = src.PixelFormat();
     TStat2 pair{65535, 0};
-    const bool ok = f == ie24RGB || f == ie16g || f == ie8g || f == ie32f || (f == ie48RGB && erosion && !rund);
+    const bool ok =
+        f == ie24RGB || f == ie16g || f == ie8g || f == ie32f || (f == ie48RGB && erosion && !rund);
     if (!ok) return pair;
     const std::vector<Versatz> element = Element(half, rund);
     const int W = src.Width(), H = src.Height();
@@ -53,12 +54,14 @@ TStat2 Morph(const TIEBitmap& src, TIEBitmap& dst, float x, int n, bool erosion,
         else
             A = static_cast<V>(xs * static_cast<float>(decltype(tag)::Traits::maxValue));
         std::vector<int> spalten(static_cast<size_t>(W + 2 * half));
-        for (int i = -half; i < W + half; ++i) spalten[static_cast<size_t>(i + half)] = Spiegel(i, W) * C;
+        for (int i = -half; i < W + half; ++i)
+            spalten[static_cast<size_t>(i + half)] = Spiegel(i, W) * C;
         std::vector<const T*> zeilen(static_cast<size_t>(2 * half + 1));
         for (int r = half; r <= ende; ++r) {
             const int y = r - rand;
             if (y >= 0 && y < H) {
-                for (int k = -half; k <= half; ++k) zeilen[static_cast<size_t>(k + half)] = src.Row<T>(Spiegel(y + k, H));
+                for (int k = -half; k <= half; ++k)
+                    zeilen[static_cast<size_t>(k + half)] = src.Row<T>(Spiegel(y + k, H));
                 const T* mitte = src.Row<T>(y);
                 T* out = dst.Row<T>(y);
                 for (int px = 0; px < W; ++px)
@@ -66,7 +69,8 @@ TStat2 Morph(const TIEBitmap& src, TIEBitmap& dst, float x, int n, bool erosion,
                         const V s = mitte[px * C + c];
                         if (erosion ? !(s <= A) : !(s >= A)) continue;
                         for (const Versatz& o : element) {
-                            const V v = zeilen[static_cast<size_t>(o.dy + half)][spalten[static_cast<size_t>(px + o.dx + half)] + c];
+                            const V v = zeilen[static_cast<size_t>(o.dy + half)]
+                                              [spalten[static_cast<size_t>(px + o.dx + half)] + c];
                             if (erosion ? v < s : v > s) {
                                 out[px * C + c] = static_cast<T>(v);
                                 break;
@@ -96,28 +100,41 @@ TStat2 ImBild(TIEBitmap& image, Op&& op) {
 }  // namespace
 
 TStat2 BitmapErosionq(const TIEBitmap& s, TIEBitmap& d, float x, int n) {
-    if (&s == &d) return ImBild(d, [&](TIEBitmap& i, TIEBitmap& t) { return Morph(i, t, x, n, true, false); });
+    if (&s == &d)
+        return ImBild(d,
+                      [&](TIEBitmap& i, TIEBitmap& t) { return Morph(i, t, x, n, true, false); });
     return Morph(s, d, x, n, true, false);
 }
 
 TStat2 BitmapErosionr(const TIEBitmap& s, TIEBitmap& d, float x, int n) {
-    if (&s == &d) return ImBild(d, [&](TIEBitmap& i, TIEBitmap& t) { return Morph(i, t, x, n, true, true); });
+    if (&s == &d)
+        return ImBild(d, [&](TIEBitmap& i, TIEBitmap& t) { return Morph(i, t, x, n, true, true); });
     return Morph(s, d, x, n, true, true);
 }
 
 TStat2 BitmapDilatationq(const TIEBitmap& s, TIEBitmap& d, float x, int n) {
-    if (&s == &d) return ImBild(d, [&](TIEBitmap& i, TIEBitmap& t) { return Morph(i, t, x, n, false, false); });
+    if (&s == &d)
+        return ImBild(d,
+                      [&](TIEBitmap& i, TIEBitmap& t) { return Morph(i, t, x, n, false, false); });
     return Morph(s, d, x, n, false, false);
 }
 
 TStat2 BitmapDilatationr(const TIEBitmap& s, TIEBitmap& d, float x, int n) {
-    if (&s == &d) return ImBild(d, [&](TIEBitmap& i, TIEBitmap& t) { return Morph(i, t, x, n, false, true); });
+    if (&s == &d)
+        return ImBild(d,
+                      [&](TIEBitmap& i, TIEBitmap& t) { return Morph(i, t, x, n, false, true); });
     return Morph(s, d, x, n, false, true);
 }
 
-TStat2 BitmapErosionqS(TIEBitmap& image, float x, int n) { return BitmapErosionq(image, image, x, n); }
-TStat2 BitmapDilatationqS(TIEBitmap& image, float x, int n) { return BitmapDilatationq(image, image, x, n); }
-TStat2 BitmapDilatationrS(TIEBitmap& image, float x, int n) { return BitmapDilatationr(image, image, x, n); }
+TStat2 BitmapErosionqS(TIEBitmap& image, float x, int n) {
+    return BitmapErosionq(image, image, x, n);
+}
+TStat2 BitmapDilatationqS(TIEBitmap& image, float x, int n) {
+    return BitmapDilatationq(image, image, x, n);
+}
+TStat2 BitmapDilatationrS(TIEBitmap& image, float x, int n) {
+    return BitmapDilatationr(image, image, x, n);
+}
 
 TStat2 BitmapErosionrS(TIEBitmap& image, float x, int n) {
     return n <= 3 ? BitmapErosionq(image, image, x, n) : BitmapErosionr(image, image, x, n);

@@ -12,8 +12,8 @@
 // The result is (minimum, maximum): getStat2 of the copy for n <= 2, otherwise the extremes
 // of the written integer samples starting from (65535, 0) (ie32f and other formats keep
 // the start values). No caller reads it.
-#include "imaging/point/BildStatistik.h"
 #include "imaging/bitmap/TIEBitmap.h"
+#include "imaging/point/BildStatistik.h"
 
 TStat2 BitmapErosionq(const TIEBitmap& source, TIEBitmap& destination, float x, int n);
 TStat2 BitmapErosionr(const TIEBitmap& source, TIEBitmap& destination, float x, int n);

@@ -5,8 +5,8 @@
 #include "imaging/filter/FilterArrays.h"
 #include "imaging/filter/FilterSeparabel.h"
 
-void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n,
-                       float w) {
+void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                       int y1, int n, float w) {
     if (n < 3) {
         if (&source != &destination) destination.Assign(source);
         return;
@@ -16,7 +16,8 @@ void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, 
     BitmapFilterXYLinInt(source, destination, x0, y0, x1, y1, kernel);  // vertical, then horizontal
 }
 
-void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n) {
+void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                       int y1, int n) {
     BitmapFilterGauss(source, destination, x0, y0, x1, y1, n, 1.0f);
 }
 
@@ -39,10 +40,12 @@ void BitmapFilterGaussS(TIEBitmap& image, int x0, int y0, int x1, int y1, int n)
 
 void BitmapFilterGaussS(TIEBitmap& image, int n) { BitmapFilterGaussS(image, 0, 0, 0, 0, n, 1.0f); }
 
-void BitmapFilterGaussS(TIEBitmap& image, int n, float w) { BitmapFilterGaussS(image, 0, 0, 0, 0, n, w); }
+void BitmapFilterGaussS(TIEBitmap& image, int n, float w) {
+    BitmapFilterGaussS(image, 0, 0, 0, 0, n, w);
+}
 
-void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n,
-                          float w) {
+void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                          int y1, int n, float w) {
     if (n < 3) {
         if (&source != &destination) destination.Assign(source);
         return;
@@ -52,7 +55,8 @@ void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int x
     BitmapFilterXYLinFloat(source, destination, x0, y0, x1, y1, kernel);
 }
 
-void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n) {
+void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                          int y1, int n) {
     BitmapFilterGaussFlo(source, destination, x0, y0, x1, y1, n, 1.0f);
 }
 
@@ -73,6 +77,10 @@ void BitmapFilterGaussFloS(TIEBitmap& image, int x0, int y0, int x1, int y1, int
     BitmapFilterGaussFloS(image, x0, y0, x1, y1, n, 1.0f);
 }
 
-void BitmapFilterGaussFloS(TIEBitmap& image, int n) { BitmapFilterGaussFloS(image, 0, 0, 0, 0, n, 1.0f); }
+void BitmapFilterGaussFloS(TIEBitmap& image, int n) {
+    BitmapFilterGaussFloS(image, 0, 0, 0, 0, n, 1.0f);
+}
 
-void BitmapFilterGaussFloS(TIEBitmap& image, int n, float w) { BitmapFilterGaussFloS(image, 0, 0, 0, 0, n, w); }
+void BitmapFilterGaussFloS(TIEBitmap& image, int n, float w) {
+    BitmapFilterGaussFloS(image, 0, 0, 0, 0, n, w);
+}

@@ -9,20 +9,22 @@
 // n < 3 gives a copy; the in-place twins then do nothing.
 #include "imaging/bitmap/TIEBitmap.h"
 
-void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n);
+void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                       int y1, int n);
 void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int n);
-void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n,
-                       float w);
+void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                       int y1, int n, float w);
 void BitmapFilterGauss(const TIEBitmap& source, TIEBitmap& destination, int n, float w);
 void BitmapFilterGaussS(TIEBitmap& image, int x0, int y0, int x1, int y1, int n);
 void BitmapFilterGaussS(TIEBitmap& image, int n);
 void BitmapFilterGaussS(TIEBitmap& image, int x0, int y0, int x1, int y1, int n, float w);
 void BitmapFilterGaussS(TIEBitmap& image, int n, float w);
 
-void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n);
+void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                          int y1, int n);
 void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int n);
-void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, int n,
-                          float w);
+void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                          int y1, int n, float w);
 void BitmapFilterGaussFlo(const TIEBitmap& source, TIEBitmap& destination, int n, float w);
 void BitmapFilterGaussFloS(TIEBitmap& image, int x0, int y0, int x1, int y1, int n);
 void BitmapFilterGaussFloS(TIEBitmap& image, int n);

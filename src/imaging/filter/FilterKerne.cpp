@@ -18,7 +18,8 @@ void Kern33(TKernelInt& kernel) {
 
 void Setze33(TKernelInt& kernel, const int (&k)[3][3]) {
     for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) kernel[static_cast<size_t>(j)][static_cast<size_t>(i)] = k[j][i];
+        for (int i = 0; i < 3; ++i)
+            kernel[static_cast<size_t>(j)][static_cast<size_t>(i)] = k[j][i];
 }
 
 using K33 = int[3][3];
@@ -41,7 +42,8 @@ void getGauss2_float(TKernelFloat& kernel, int n, float width) {
     const int used = std::min(rows, static_cast<int>(g.size()));
     for (int j = 0; j < used; ++j)
         for (int k = 0; k < used; ++k)
-            kernel[static_cast<size_t>(j)][static_cast<size_t>(k)] = g[static_cast<size_t>(j)] * g[static_cast<size_t>(k)];
+            kernel[static_cast<size_t>(j)][static_cast<size_t>(k)] =
+                g[static_cast<size_t>(j)] * g[static_cast<size_t>(k)];
 }
 
 void getGauss2_int(TKernelInt& kernel, int n, float width, int maximum) {
@@ -63,7 +65,8 @@ void fFloatTofInt(const TKernelFloat& source, TKernelInt& destination, int a, in
     for (size_t j = 0; j < source.size(); ++j) {
         destination[j].resize(source[j].size());
         for (size_t i = 0; i < source[j].size(); ++i)
-            destination[j][i] = static_cast<int>(std::roundf((source[j][i] - lo) * k + static_cast<float>(a)));
+            destination[j][i] =
+                static_cast<int>(std::roundf((source[j][i] - lo) * k + static_cast<float>(a)));
     }
 }
 
@@ -168,8 +171,7 @@ void getPlattKegelMap(TIEBitmap& image, int n, float plateau, int peak) {
         for (int i = 0; i < n; ++i) {
             const double d = std::sqrt((j - R) * (j - R) + (i - R) * (i - R));
             if (d >= R) continue;
-            row[i] = d < e ? static_cast<uint16_t>(p)
-                           : Wort(p - std::round((d - e) * f));
+            row[i] = d < e ? static_cast<uint16_t>(p) : Wort(p - std::round((d - e) * f));
         }
     }
 }
@@ -179,7 +181,8 @@ void setPinsel(TIEBitmap& image, int n, int plateau, int peak) {
     getPlattKegelMap(image, n, static_cast<float>(plateau), peak);
 }
 
-void filterToMap(const std::vector<int>& array, TIEBitmap& image, TColor background, TColor colour) {
+void filterToMap(const std::vector<int>& array, TIEBitmap& image, TColor background,
+                 TColor colour) {
     constexpr int H = 500;
     const int N = static_cast<int>(array.size());
     int lo = 0, hi = 0;
@@ -192,7 +195,8 @@ void filterToMap(const std::vector<int>& array, TIEBitmap& image, TColor backgro
     const TPixel_24A c = ColorinTPixel_24A(colour);
     for (int i = 1; i < N; ++i) {
         const double span = hi > lo ? static_cast<double>(hi) - lo : 1.0;
-        const int v = static_cast<int>((static_cast<double>(array[static_cast<size_t>(i)]) - lo) * (H - 7) / span + 3.0);
+        const int v = static_cast<int>(
+            (static_cast<double>(array[static_cast<size_t>(i)]) - lo) * (H - 7) / span + 3.0);
         for (int y = v - 1; y <= v + 1; ++y) {
             if (y < 0 || y >= H) continue;
             uint8_t* row = image.ScanLine(y);
@@ -205,6 +209,7 @@ void filterToMap(const std::vector<int>& array, TIEBitmap& image, TColor backgro
     }
 }
 
-void filterToMap(const std::vector<float>& array, TIEBitmap& image, TColor background, TColor colour) {
+void filterToMap(const std::vector<float>& array, TIEBitmap& image, TColor background,
+                 TColor colour) {
     filterToMap(filter1ftoint(array, 0, 2000), image, background, colour);
 }

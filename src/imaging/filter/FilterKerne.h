@@ -41,4 +41,5 @@ void setPinsel(TIEBitmap& image, int n, int plateau, int peak);
 // rows 3 .. 496 (larger values lower).
 void filterToMap(const std::vector<int>& array, TIEBitmap& image, TColor background, TColor colour);
 // The float array converted to ints 0 .. 2000 (filter1ftoint) and plotted.
-void filterToMap(const std::vector<float>& array, TIEBitmap& image, TColor background, TColor colour);
+void filterToMap(const std::vector<float>& array, TIEBitmap& image, TColor background,
+                 TColor colour);

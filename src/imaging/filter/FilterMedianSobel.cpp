@@ -6,9 +6,9 @@
 #include <type_traits>
 
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/point/BildRaender.h"
 #include "imaging/filter/FilterKerne.h"
 #include "imaging/filter/FilterPass.h"
+#include "imaging/point/BildRaender.h"
 
 using namespace filter_detail;
 
@@ -24,8 +24,8 @@ std::vector<int> SpiegelTabelle(int n, int half) {
 }
 
 // N x N correlation over the region; `drei` selects the 3 x 3 member's ie32f rule.
-void Flaeche(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, const Kern& K,
-             int N, int rand, bool drei) {
+void Flaeche(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
+             const Kern& K, int N, int rand, bool drei) {
     int64_t sum = 0;
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) sum += K[static_cast<size_t>(i)][static_cast<size_t>(j)];
@@ -41,9 +41,12 @@ void Flaeche(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, in
         std::vector<const T*> zeilen(static_cast<size_t>(N));
         std::vector<int> kf(static_cast<size_t>(N * N));
         for (int i = 0; i < N; ++i)
-            for (int j = 0; j < N; ++j) kf[static_cast<size_t>(i * N + j)] = K[static_cast<size_t>(i)][static_cast<size_t>(j)];
+            for (int j = 0; j < N; ++j)
+                kf[static_cast<size_t>(i * N + j)] =
+                    K[static_cast<size_t>(i)][static_cast<size_t>(j)];
         FuerZeilen(b, [&](int y) {
-            for (int i = 0; i < N; ++i) zeilen[static_cast<size_t>(i)] = source.Row<T>(Spiegel(y + i - half, H));
+            for (int i = 0; i < N; ++i)
+                zeilen[static_cast<size_t>(i)] = source.Row<T>(Spiegel(y + i - half, H));
             T* out = destination.Row<T>(y);
             for (int x = b.x0; x < b.x1; ++x)
                 for (int c = 0; c < C; ++c) {
@@ -52,7 +55,8 @@ void Flaeche(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, in
                         for (int i = 0; i < N; ++i)
                             for (int j = 0; j < N; ++j)
                                 acc += static_cast<float>(kf[static_cast<size_t>(i * N + j)]) *
-                                       zeilen[static_cast<size_t>(i)][spalten[static_cast<size_t>(x + j)] * C + c];
+                                       zeilen[static_cast<size_t>(i)]
+                                             [spalten[static_cast<size_t>(x + j)] * C + c];
                         const float q = acc / static_cast<float>(D);
                         out[x * C + c] = drei ? std::fabs(q) : std::min(q, 1.0f);
                     } else {
@@ -60,9 +64,11 @@ void Flaeche(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, in
                         for (int i = 0; i < N; ++i)
                             for (int j = 0; j < N; ++j)
                                 acc += static_cast<uint32_t>(kf[static_cast<size_t>(i * N + j)]) *
-                                       zeilen[static_cast<size_t>(i)][spalten[static_cast<size_t>(x + j)] * C + c];
+                                       zeilen[static_cast<size_t>(i)]
+                                             [spalten[static_cast<size_t>(x + j)] * C + c];
                         const int64_t q = static_cast<int64_t>(static_cast<int32_t>(acc)) / D;
-                        out[x * C + c] = static_cast<T>(std::clamp<int64_t>(q, 0, decltype(tag)::Traits::maxValue));
+                        out[x * C + c] = static_cast<T>(
+                            std::clamp<int64_t>(q, 0, decltype(tag)::Traits::maxValue));
                     }
                 }
         });
@@ -70,7 +76,8 @@ void Flaeche(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, in
     if (!done) destination.Assign(source);
 }
 
-void LinInt33(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, const Kern& K) {
+void LinInt33(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
+              const Kern& K) {
     const bool ok = K.size() >= 3 && K[0].size() >= 3 && K[1].size() >= 3 && K[2].size() >= 3;
     if (!ok) {
         destination.Assign(source);
@@ -79,7 +86,8 @@ void LinInt33(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, i
     Flaeche(source, destination, x0, y0, x1, y1, K, 3, 4, true);
 }
 
-void LinIntN(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1, const Kern& K) {
+void LinIntN(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
+             const Kern& K) {
     const int N = static_cast<int>(K.size());
     bool ok = N >= 3;
     for (const auto& row : K) ok = ok && static_cast<int>(row.size()) >= N;
@@ -118,17 +126,19 @@ void Median(const TIEBitmap& source, TIEBitmap& destination, int n) {
         for (int r = half; r <= hc - half - 1; ++r) {
             const int y = r - n;
             if (y >= 0 && y < H) {
-                for (int i = 0; i < n; ++i) zeilen[static_cast<size_t>(i)] = source.Row<T>(Spiegel(y - half + i, H));
+                for (int i = 0; i < n; ++i)
+                    zeilen[static_cast<size_t>(i)] = source.Row<T>(Spiegel(y - half + i, H));
                 T* out = destination.Row<T>(y);
                 for (int x = 0; x < W; ++x)
                     for (int c = 0; c < C; ++c) {
                         size_t k = 0;
                         for (int i = 0; i < n; ++i)
                             for (int j = 0; j < n; ++j)
-                                block[k++] = static_cast<V>(
-                                    zeilen[static_cast<size_t>(i)][spalten[static_cast<size_t>(x - half + j + n)] * C + c]);
-                        std::nth_element(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(mitte), block.end(),
-                                         Kleiner{});
+                                block[k++] = static_cast<V>(zeilen[static_cast<size_t>(
+                                    i)][spalten[static_cast<size_t>(x - half + j + n)] * C + c]);
+                        std::nth_element(block.begin(),
+                                         block.begin() + static_cast<std::ptrdiff_t>(mitte),
+                                         block.end(), Kleiner{});
                         out[x * C + c] = static_cast<T>(block[mitte]);
                     }
             }
@@ -152,9 +162,10 @@ void Sobel(TIEBitmap& image, bool optimiert, int index) {
 
 }  // namespace
 
-void BitmapFilterLinInt33(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
-                          const Kern& kernel) {
-    OhneAlias(source, destination, [&](const TIEBitmap& s, TIEBitmap& d) { LinInt33(s, d, x0, y0, x1, y1, kernel); });
+void BitmapFilterLinInt33(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                          int y1, const Kern& kernel) {
+    OhneAlias(source, destination,
+              [&](const TIEBitmap& s, TIEBitmap& d) { LinInt33(s, d, x0, y0, x1, y1, kernel); });
 }
 
 void BitmapFilterLinInt33(const TIEBitmap& source, TIEBitmap& destination, const Kern& kernel) {
@@ -165,11 +176,14 @@ void BitmapFilterLinInt33S(TIEBitmap& image, int x0, int y0, int x1, int y1, con
     BitmapFilterLinInt33(image, image, x0, y0, x1, y1, kernel);
 }
 
-void BitmapFilterLinInt33S(TIEBitmap& image, const Kern& kernel) { BitmapFilterLinInt33S(image, 0, 0, 0, 0, kernel); }
+void BitmapFilterLinInt33S(TIEBitmap& image, const Kern& kernel) {
+    BitmapFilterLinInt33S(image, 0, 0, 0, 0, kernel);
+}
 
-void BitmapFilterLinInt(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
-                        const Kern& kernel) {
-    OhneAlias(source, destination, [&](const TIEBitmap& s, TIEBitmap& d) { LinIntN(s, d, x0, y0, x1, y1, kernel); });
+void BitmapFilterLinInt(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                        int y1, const Kern& kernel) {
+    OhneAlias(source, destination,
+              [&](const TIEBitmap& s, TIEBitmap& d) { LinIntN(s, d, x0, y0, x1, y1, kernel); });
 }
 
 void BitmapFilterLinInt(const TIEBitmap& source, TIEBitmap& destination, const Kern& kernel) {
@@ -180,7 +194,9 @@ void BitmapFilterLinIntS(TIEBitmap& image, int x0, int y0, int x1, int y1, const
     BitmapFilterLinInt(image, image, x0, y0, x1, y1, kernel);
 }
 
-void BitmapFilterLinIntS(TIEBitmap& image, const Kern& kernel) { BitmapFilterLinIntS(image, 0, 0, 0, 0, kernel); }
+void BitmapFilterLinIntS(TIEBitmap& image, const Kern& kernel) {
+    BitmapFilterLinIntS(image, 0, 0, 0, 0, kernel);
+}
 
 void BitmapFilterMedian(const TIEBitmap& source, TIEBitmap& destination, int n) {
     OhneAlias(source, destination, [&](const TIEBitmap& s, TIEBitmap& d) {

@@ -12,16 +12,20 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 
-void BitmapFilterLinInt33(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
+void BitmapFilterLinInt33(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                          int y1, const std::vector<std::vector<int>>& kernel);
+void BitmapFilterLinInt33(const TIEBitmap& source, TIEBitmap& destination,
                           const std::vector<std::vector<int>>& kernel);
-void BitmapFilterLinInt33(const TIEBitmap& source, TIEBitmap& destination, const std::vector<std::vector<int>>& kernel);
-void BitmapFilterLinInt33S(TIEBitmap& image, int x0, int y0, int x1, int y1, const std::vector<std::vector<int>>& kernel);
+void BitmapFilterLinInt33S(TIEBitmap& image, int x0, int y0, int x1, int y1,
+                           const std::vector<std::vector<int>>& kernel);
 void BitmapFilterLinInt33S(TIEBitmap& image, const std::vector<std::vector<int>>& kernel);
 // N = number of rows (at least 3); every row needs at least N elements, else a copy.
-void BitmapFilterLinInt(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
+void BitmapFilterLinInt(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                        int y1, const std::vector<std::vector<int>>& kernel);
+void BitmapFilterLinInt(const TIEBitmap& source, TIEBitmap& destination,
                         const std::vector<std::vector<int>>& kernel);
-void BitmapFilterLinInt(const TIEBitmap& source, TIEBitmap& destination, const std::vector<std::vector<int>>& kernel);
-void BitmapFilterLinIntS(TIEBitmap& image, int x0, int y0, int x1, int y1, const std::vector<std::vector<int>>& kernel);
+void BitmapFilterLinIntS(TIEBitmap& image, int x0, int y0, int x1, int y1,
+                         const std::vector<std::vector<int>>& kernel);
 void BitmapFilterLinIntS(TIEBitmap& image, const std::vector<std::vector<int>>& kernel);
 
 // Per channel, the element n * n / 2 of the sorted n x n block (rows and columns from

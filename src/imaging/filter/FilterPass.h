@@ -91,9 +91,16 @@ inline int32_t AbrundeInt(float q) {
 using V4f = float __attribute__((vector_size(16)));
 using V4i = int32_t __attribute__((vector_size(16)));
 
-template <class T> struct Vier;
-template <> struct Vier<uint8_t> { using type = uint8_t __attribute__((vector_size(4))); };
-template <> struct Vier<uint16_t> { using type = uint16_t __attribute__((vector_size(8))); };
+template <class T>
+struct Vier;
+template <>
+struct Vier<uint8_t> {
+    using type = uint8_t __attribute__((vector_size(4)));
+};
+template <>
+struct Vier<uint16_t> {
+    using type = uint16_t __attribute__((vector_size(8)));
+};
 
 // Four samples converted to floats.
 template <class T>
@@ -113,7 +120,8 @@ inline V4f Lade4(const T* p) {
 // [from, to). Blocks of eight samples keep their sums in registers across all taps; the
 // float sums use four-lane vectors, which add each sample's products in the same order.
 template <class Acc, class T>
-inline void Korrelation(Acc* __restrict a, const T* const* taps, const Acc* kern, int count, int from, int to) {
+inline void Korrelation(Acc* __restrict a, const T* const* taps, const Acc* kern, int count,
+                        int from, int to) {
     int i = from;
     if constexpr (std::is_same_v<Acc, float>) {
         for (; i + 8 <= to; i += 8) {
@@ -166,7 +174,8 @@ inline void RundeZeile(const float* a, T* out, int from, int to, float D) {
         }
         for (int j = 0; j < 4; ++j) out[i + j] = static_cast<T>(t[j]);
     }
-    for (; i < to; ++i) out[i] = static_cast<T>(abrunden ? AbrundeInt(a[i] / D) : RundeInt(a[i] / D));
+    for (; i < to; ++i)
+        out[i] = static_cast<T>(abrunden ? AbrundeInt(a[i] / D) : RundeInt(a[i] / D));
 }
 
 // out[i] = fn(a[i]) for i in [from, to), in blocks of eight.
@@ -182,7 +191,8 @@ inline void Wandle(const Acc* __restrict a, T* __restrict out, int from, int to,
 // the source into every part of it that the region leaves unfiltered.
 template <class T>
 void KopiereAussen(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, int channels) {
-    if (dst.Width() != src.Width() || dst.Height() != src.Height() || dst.PixelFormat() != src.PixelFormat())
+    if (dst.Width() != src.Width() || dst.Height() != src.Height() ||
+        dst.PixelFormat() != src.PixelFormat())
         dst.Allocate(src.Width(), src.Height(), src.PixelFormat());
     const int n = src.Width() * channels;
     const int from = b.x0 * channels, to = b.x1 * channels;
@@ -216,7 +226,11 @@ template <class T, class Acc>
 class ZeilenFenster {
 public:
     ZeilenFenster(const TIEBitmap& src, int count, int channels, int from, int to)
-        : src_(src), count_(count), stride_(static_cast<size_t>(src.Width()) * channels), from_(from), to_(to),
+        : src_(src),
+          count_(count),
+          stride_(static_cast<size_t>(src.Width()) * channels),
+          from_(from),
+          to_(to),
           pos_(static_cast<size_t>(count), INT32_MIN) {
         if constexpr (!std::is_same_v<T, Acc>) daten_.resize(stride_ * static_cast<size_t>(count));
     }
@@ -246,7 +260,8 @@ private:
 
 // Sums of one row of the vertical pass: rows y - half .. y - half + count - 1, mirrored.
 template <class T, class Acc>
-void SummeVertikal(ZeilenFenster<T, Acc>& fenster, int y, const std::vector<Acc>& kern, Acc* a, int from, int to) {
+void SummeVertikal(ZeilenFenster<T, Acc>& fenster, int y, const std::vector<Acc>& kern, Acc* a,
+                   int from, int to) {
     const int count = static_cast<int>(kern.size()), half = count / 2;
     const Acc* taps[64];
     std::vector<const Acc*> viele;
@@ -262,8 +277,8 @@ void SummeVertikal(ZeilenFenster<T, Acc>& fenster, int y, const std::vector<Acc>
 // Sums of one row of the horizontal pass over the samples of `row` (width W); ext holds
 // at least (W + 2 count) * channels elements.
 template <class T, class Acc>
-void SummeHorizontal(const T* row, int W, int channels, const std::vector<Acc>& kern, Acc* ext, Acc* a,
-                     int from, int to) {
+void SummeHorizontal(const T* row, int W, int channels, const std::vector<Acc>& kern, Acc* ext,
+                     Acc* a, int from, int to) {
     const int count = static_cast<int>(kern.size()), half = count / 2;
     const int pad = count;
     Konvertiere(row, ext + static_cast<size_t>(pad) * channels, 0, W * channels);
@@ -302,7 +317,8 @@ void Durchgang(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, const std
     const std::vector<Acc> kern = KernAls<Acc>(K);
     std::vector<Acc> acc(static_cast<size_t>(W) * channels);
     std::vector<Acc> ext(vertikal ? 0 : static_cast<size_t>(W + 2 * K.size()) * channels);
-    ZeilenFenster<T, Acc> fenster(src, vertikal ? static_cast<int>(K.size()) : 1, channels, from, to);
+    ZeilenFenster<T, Acc> fenster(src, vertikal ? static_cast<int>(K.size()) : 1, channels, from,
+                                  to);
     FuerZeilen(b, [&](int y) {
         if (vertikal)
             SummeVertikal(fenster, y, kern, acc.data(), from, to);
@@ -334,7 +350,8 @@ void DurchgangXY(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, const s
             std::copy(s + to, s + W * channels, zeile.data() + to);
             SummeVertikal(fenster, y, kern, acc.data(), from, to);
             speichernY(static_cast<const Acc*>(acc.data()), zeile.data(), from, to);
-            SummeHorizontal(static_cast<const T*>(zeile.data()), W, channels, kern, ext.data(), acc.data(), from, to);
+            SummeHorizontal(static_cast<const T*>(zeile.data()), W, channels, kern, ext.data(),
+                            acc.data(), from, to);
             speichernX(static_cast<const Acc*>(acc.data()), dst.Row<T>(y), from, to);
         }
     }

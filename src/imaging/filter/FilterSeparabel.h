@@ -18,26 +18,31 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 
-void BitmapFilterXLinInt(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
-                         const std::vector<int>& kernel);
-void BitmapFilterYLinInt(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
-                         const std::vector<int>& kernel);
-void BitmapFilterXYLinInt(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
+void BitmapFilterXLinInt(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                         int y1, const std::vector<int>& kernel);
+void BitmapFilterYLinInt(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                         int y1, const std::vector<int>& kernel);
+void BitmapFilterXYLinInt(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                          int y1, const std::vector<int>& kernel);
+void BitmapFilterXYLinInt(const TIEBitmap& source, TIEBitmap& destination,
                           const std::vector<int>& kernel);
-void BitmapFilterXYLinInt(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& kernel);
-void BitmapFilterXYLinIntS(TIEBitmap& image, int x0, int y0, int x1, int y1, const std::vector<int>& kernel);
+void BitmapFilterXYLinIntS(TIEBitmap& image, int x0, int y0, int x1, int y1,
+                           const std::vector<int>& kernel);
 void BitmapFilterXYLinIntS(TIEBitmap& image, const std::vector<int>& kernel);
 // XY integer filter, then the destination becomes its 8-bit grey conversion.
-void BitmapFilterXYLinIntBG(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
+void BitmapFilterXYLinIntBG(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                            int y1, const std::vector<int>& kernel);
+void BitmapFilterXYLinIntBG(const TIEBitmap& source, TIEBitmap& destination,
                             const std::vector<int>& kernel);
-void BitmapFilterXYLinIntBG(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& kernel);
 
-void BitmapFilterXLinFloat(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
-                           const std::vector<float>& kernel);
-void BitmapFilterYLinFloat(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
-                           const std::vector<float>& kernel);
-void BitmapFilterXYLinFloat(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1, int y1,
+void BitmapFilterXLinFloat(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                           int y1, const std::vector<float>& kernel);
+void BitmapFilterYLinFloat(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                           int y1, const std::vector<float>& kernel);
+void BitmapFilterXYLinFloat(const TIEBitmap& source, TIEBitmap& destination, int x0, int y0, int x1,
+                            int y1, const std::vector<float>& kernel);
+void BitmapFilterXYLinFloat(const TIEBitmap& source, TIEBitmap& destination,
                             const std::vector<float>& kernel);
-void BitmapFilterXYLinFloat(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& kernel);
-void BitmapFilterXYLinFloatS(TIEBitmap& image, int x0, int y0, int x1, int y1, const std::vector<float>& kernel);
+void BitmapFilterXYLinFloatS(TIEBitmap& image, int x0, int y0, int x1, int y1,
+                             const std::vector<float>& kernel);
 void BitmapFilterXYLinFloatS(TIEBitmap& image, const std::vector<float>& kernel);

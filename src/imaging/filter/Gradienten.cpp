@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "imaging/bitmap/BildFilterBasis.h"
+#include "imaging/bitmap/Skalierung.h"
+#include "imaging/filter/FilterBox.h"
+#include "imaging/filter/FilterPass.h"
 #include "imaging/point/BildRaender.h"
+#include "imaging/point/Punktoperationen.h"
+#include "imaging/point/Tonwerte.h"
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/twoimage/BildZweiMaske.h"
 #include "imaging/twoimage/BildZweiSummen.h"
-#include "imaging/filter/FilterBox.h"
-#include "imaging/filter/FilterPass.h"
-#include "imaging/point/Punktoperationen.h"
-#include "imaging/bitmap/Skalierung.h"
-#include "imaging/point/Tonwerte.h"
 
 using filter_detail::Spiegel;
 
@@ -27,8 +27,10 @@ template <class Line>
 int Messe(Mass m, const Line& I, int x, int f) {
     const int b = 2 * f + 1;
     switch (m) {
-        case Mass::DiffEnd: return std::abs(I(x - f) - I(x + f));
-        case Mass::Gradient1: return std::min(255, std::abs(I(x - f) - I(x + f + 1)));
+        case Mass::DiffEnd:
+            return std::abs(I(x - f) - I(x + f));
+        case Mass::Gradient1:
+            return std::min(255, std::abs(I(x - f) - I(x + f + 1)));
         case Mass::Gradient2: {
             const int t = std::abs(I(x - f) - I(x + f)) / (b - 2);
             int sum = 0;
@@ -64,7 +66,8 @@ void Linienmass(const TIEBitmap& src, TIEBitmap& dst, int n, Mass m, bool zeilen
         if (l >= 0 && l < linien) {
             for (int c = 0; c < C; ++c) {
                 for (int i = 0; i < laenge; ++i)
-                    werte[static_cast<size_t>(i)] = zeilen ? src.ScanLine(l)[i * C + c] : src.ScanLine(i)[l * C + c];
+                    werte[static_cast<size_t>(i)] =
+                        zeilen ? src.ScanLine(l)[i * C + c] : src.ScanLine(i)[l * C + c];
                 auto I = [&](int i) { return werte[static_cast<size_t>(Spiegel(i, laenge))]; };
                 for (int i = 0; i < laenge; ++i) {
                     const auto v = static_cast<uint8_t>(Messe(m, I, i, f));
@@ -81,7 +84,8 @@ void Linienmass(const TIEBitmap& src, TIEBitmap& dst, int n, Mass m, bool zeilen
 
 using Einzel = void (*)(const TIEBitmap&, TIEBitmap&, int);
 
-void Halbiert(const TIEBitmap& source, TIEBitmap& destination, int n, Einzel zeile, Einzel spalte, bool geometrisch) {
+void Halbiert(const TIEBitmap& source, TIEBitmap& destination, int n, Einzel zeile, Einzel spalte,
+              bool geometrisch) {
     if (n <= 2 || source.Width() < 2 || source.Height() < 2) {
         if (&source != &destination) destination.Assign(source);
         return;
@@ -103,28 +107,40 @@ void Halbiert(const TIEBitmap& source, TIEBitmap& destination, int n, Einzel zei
 }  // namespace
 
 void BitmapLineDiffEndpunkte(const TIEBitmap& s, TIEBitmap& d, int n) {
-    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::DiffEnd, true); });
+    filter_detail::OhneAlias(
+        s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::DiffEnd, true); });
 }
 void BitmapColDiffEndpunkte(const TIEBitmap& s, TIEBitmap& d, int n) {
-    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::DiffEnd, false); });
+    filter_detail::OhneAlias(
+        s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::DiffEnd, false); });
 }
 void BitmapLineGradient1(const TIEBitmap& s, TIEBitmap& d, int n) {
-    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::Gradient1, true); });
+    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) {
+        Linienmass(a, b, n, Mass::Gradient1, true);
+    });
 }
 void BitmapColGradient1(const TIEBitmap& s, TIEBitmap& d, int n) {
-    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::Gradient1, false); });
+    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) {
+        Linienmass(a, b, n, Mass::Gradient1, false);
+    });
 }
 void BitmapLineGradient2(const TIEBitmap& s, TIEBitmap& d, int n) {
-    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::Gradient2, true); });
+    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) {
+        Linienmass(a, b, n, Mass::Gradient2, true);
+    });
 }
 void BitmapColGradient2(const TIEBitmap& s, TIEBitmap& d, int n) {
-    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::Gradient2, false); });
+    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) {
+        Linienmass(a, b, n, Mass::Gradient2, false);
+    });
 }
 void BitmapLineHG(const TIEBitmap& s, TIEBitmap& d, int n) {
-    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::HG, true); });
+    filter_detail::OhneAlias(
+        s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::HG, true); });
 }
 void BitmapColHG(const TIEBitmap& s, TIEBitmap& d, int n) {
-    filter_detail::OhneAlias(s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::HG, false); });
+    filter_detail::OhneAlias(
+        s, d, [n](const TIEBitmap& a, TIEBitmap& b) { Linienmass(a, b, n, Mass::HG, false); });
 }
 
 void BitmapGradient1(const TIEBitmap& s, TIEBitmap& d, int n) {
@@ -136,9 +152,12 @@ void BitmapGradient2(const TIEBitmap& s, TIEBitmap& d, int n) {
 void BitmapDiffEndpunkte(const TIEBitmap& s, TIEBitmap& d, int n) {
     Halbiert(s, d, n, BitmapLineDiffEndpunkte, BitmapColDiffEndpunkte, false);
 }
-void BitmapHintergrund(const TIEBitmap& s, TIEBitmap& d, int n) { Halbiert(s, d, n, BitmapLineHG, BitmapColHG, true); }
+void BitmapHintergrund(const TIEBitmap& s, TIEBitmap& d, int n) {
+    Halbiert(s, d, n, BitmapLineHG, BitmapColHG, true);
+}
 
-void BitmapHGneutralisieren(const TIEBitmap& source, TIEBitmap& destination, int a, int b, int c, int d) {
+void BitmapHGneutralisieren(const TIEBitmap& source, TIEBitmap& destination, int a, int b, int c,
+                            int d) {
     TIEBitmap G, temp;
     BitmapHintergrund(source, G, 11);
     BitmapContrast(G, temp, 1.0f);

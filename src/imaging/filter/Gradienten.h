@@ -32,5 +32,6 @@ void BitmapHintergrund(const TIEBitmap& source, TIEBitmap& destination, int n);
 // Replaces the flat background of an ie24RGB image by a flattened tone sqrt(v (M - v)),
 // tinted by (a, b, c) on red, green, blue when any is non-zero, through the smoothed,
 // thresholded (at d) background map of window 11. Other formats get the tinted tone.
-void BitmapHGneutralisieren(const TIEBitmap& source, TIEBitmap& destination, int a, int b, int c, int d);
+void BitmapHGneutralisieren(const TIEBitmap& source, TIEBitmap& destination, int a, int b, int c,
+                            int d);
 void BitmapHGneutralisierenS(TIEBitmap& image, int a, int b, int c, int d);

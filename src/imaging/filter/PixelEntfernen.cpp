@@ -28,8 +28,8 @@ void IsoPix(const TIEBitmap& src, TIEBitmap& dst, bool zweite) {
             T* out = dst.Row<T>(y);
             for (int x = 1; x <= W - 2; ++x) {
                 const S c = wert(m, x);
-                const S n = wert(o, x - 1) + wert(o, x) + wert(o, x + 1) + wert(m, x - 1) + wert(m, x + 1) +
-                            wert(u, x - 1) + wert(u, x) + wert(u, x + 1);
+                const S n = wert(o, x - 1) + wert(o, x) + wert(o, x + 1) + wert(m, x - 1) +
+                            wert(m, x + 1) + wert(u, x - 1) + wert(u, x) + wert(u, x + 1);
                 const bool weg = zweite ? (c != 0 && n < 2 * c) : (c != 0 && n == 0);
                 if (weg)
                     for (int ch = 0; ch < C; ++ch) out[x * C + ch] = T(0);
@@ -42,11 +42,13 @@ void IsoPix(const TIEBitmap& src, TIEBitmap& dst, bool zweite) {
 }  // namespace
 
 void BitmapRemoveIsoPix1(const TIEBitmap& source, TIEBitmap& destination) {
-    filter_detail::OhneAlias(source, destination, [](const TIEBitmap& s, TIEBitmap& d) { IsoPix(s, d, false); });
+    filter_detail::OhneAlias(source, destination,
+                             [](const TIEBitmap& s, TIEBitmap& d) { IsoPix(s, d, false); });
 }
 
 void BitmapRemoveIsoPix2(const TIEBitmap& source, TIEBitmap& destination) {
-    filter_detail::OhneAlias(source, destination, [](const TIEBitmap& s, TIEBitmap& d) { IsoPix(s, d, true); });
+    filter_detail::OhneAlias(source, destination,
+                             [](const TIEBitmap& s, TIEBitmap& d) { IsoPix(s, d, true); });
 }
 
 void BitmapRemoveIsoPix1S(TIEBitmap& image) { BitmapRemoveIsoPix1(image, image); }

@@ -32,18 +32,25 @@ Typ typNachInhalt(const uint8_t* d, size_t n) {
     return Typ::Unbekannt;
 }
 
-bool dekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info, std::string& reason) {
+bool dekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
+                std::string& reason) {
     if (!data || size == 0) {
         reason = "the file is empty";
         return false;
     }
     try {
         switch (typNachInhalt(data, size)) {
-            case Typ::Jpeg: return JpegDekodieren(data, size, dst, info, reason);
-            case Typ::Png: return PngDekodieren(data, size, dst, info, reason);
-            case Typ::Tiff: return TiffDekodieren(data, size, dst, info, reason);
-            case Typ::Bmp: return BmpDekodieren(data, size, dst, info, reason);
-            default: reason = "not an image file of a known format (JPEG, PNG, TIFF, BMP)"; return false;
+            case Typ::Jpeg:
+                return JpegDekodieren(data, size, dst, info, reason);
+            case Typ::Png:
+                return PngDekodieren(data, size, dst, info, reason);
+            case Typ::Tiff:
+                return TiffDekodieren(data, size, dst, info, reason);
+            case Typ::Bmp:
+                return BmpDekodieren(data, size, dst, info, reason);
+            default:
+                reason = "not an image file of a known format (JPEG, PNG, TIFF, BMP)";
+                return false;
         }
     } catch (const std::bad_alloc&) {
         reason = "not enough memory for the image";
@@ -59,7 +66,8 @@ std::string ladeFehler(const std::string& name, const std::string& reason) {
 
 std::string kleinErweiterung(const fs::path& file) {
     std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
 }
 
@@ -77,8 +85,8 @@ std::string ImageFileTypeForExtension(const fs::path& file) {
     return "";
 }
 
-bool LoadImageMemory(const uint8_t* data, size_t size, TIEBitmap& dst, std::string& error, ImageFileInfo* info,
-                     const std::string& name) {
+bool LoadImageMemory(const uint8_t* data, size_t size, TIEBitmap& dst, std::string& error,
+                     ImageFileInfo* info, const std::string& name) {
     ImageFileInfo local;
     TIEBitmap bmp;
     std::string reason;
@@ -123,13 +131,16 @@ bool ReadImageInfo(const fs::path& file, ImageFileInfo& info, std::string& error
     return ReadImageInfoMemory(bytes.data(), bytes.size(), info, error, file.string());
 }
 
-bool SaveImageFile(const fs::path& file, const TIEBitmap& src, std::string& error, const SaveOptions& options) {
+bool SaveImageFile(const fs::path& file, const TIEBitmap& src, std::string& error,
+                   const SaveOptions& options) {
     auto fehler = [&](const std::string& reason) {
         error = "Cannot save \"" + file.string() + "\": " + reason;
         return false;
     };
     const std::string typ = ImageFileTypeForExtension(file);
-    if (typ.empty()) return fehler("unknown file type \"" + file.extension().string() + "\" (use .jpg, .png, .tif or .bmp)");
+    if (typ.empty())
+        return fehler("unknown file type \"" + file.extension().string() +
+                      "\" (use .jpg, .png, .tif or .bmp)");
     if (src.IsEmpty()) return fehler("the image is empty");
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& reason) {
         return DateiBildSchreiben(temp, typ, src, options, reason);

@@ -8,7 +8,8 @@
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiGemeinsam.h"
 
-bool JpegLosslessTransform(const std::filesystem::path& file, JpegTransform transform, std::string& error) {
+bool JpegLosslessTransform(const std::filesystem::path& file, JpegTransform transform,
+                           std::string& error) {
     auto fehler = [&](const std::string& reason) {
         error = "Cannot transform \"" + file.string() + "\": " + reason;
         return false;
@@ -16,24 +17,36 @@ bool JpegLosslessTransform(const std::filesystem::path& file, JpegTransform tran
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!DateiLesen(file, bytes, reason)) return fehler(reason);
-    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return fehler("not a JPEG file");
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+        return fehler("not a JPEG file");
 
     std::unique_ptr<void, int (*)(tjhandle)> h(tjInitTransform(), tjDestroy);
     if (!h) return fehler("cannot start the JPEG transformer");
     tjtransform xf{};
     switch (transform) {
-        case JpegTransform::FlipHorizontal: xf.op = TJXOP_HFLIP; break;
-        case JpegTransform::FlipVertical: xf.op = TJXOP_VFLIP; break;
-        case JpegTransform::Rotate90: xf.op = TJXOP_ROT90; break;
-        case JpegTransform::Rotate180: xf.op = TJXOP_ROT180; break;
-        case JpegTransform::Rotate270: xf.op = TJXOP_ROT270; break;
+        case JpegTransform::FlipHorizontal:
+            xf.op = TJXOP_HFLIP;
+            break;
+        case JpegTransform::FlipVertical:
+            xf.op = TJXOP_VFLIP;
+            break;
+        case JpegTransform::Rotate90:
+            xf.op = TJXOP_ROT90;
+            break;
+        case JpegTransform::Rotate180:
+            xf.op = TJXOP_ROT180;
+            break;
+        case JpegTransform::Rotate270:
+            xf.op = TJXOP_ROT270;
+            break;
     }
     xf.options = TJXOPT_TRIM;  // markers (EXIF, IPTC, ICC) are copied by default
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    const int rc = tjTransform(h.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), 1, &out, &outSize, &xf,
-                               TJFLAG_LIMITSCANS);
-    std::unique_ptr<unsigned char, void (*)(unsigned char*)> outGuard(out, [](unsigned char* p) { tjFree(p); });
+    const int rc = tjTransform(h.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), 1,
+                               &out, &outSize, &xf, TJFLAG_LIMITSCANS);
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> outGuard(
+        out, [](unsigned char* p) { tjFree(p); });
     if (rc != 0 && tjGetErrorCode(h.get()) != TJERR_WARNING) {
         const char* s = tjGetErrorStr2(h.get());
         return fehler(std::string("JPEG error: ") + (s ? s : "unknown"));

@@ -67,11 +67,17 @@ std::vector<uint8_t> utf8ZuUtf16le(const std::string& s) {
         const auto b = static_cast<unsigned char>(s[i]);
         uint32_t c = 0xFFFD;
         size_t n = 1;
-        if (b < 0x80) c = b;
-        else if ((b >> 5) == 6 && i + 1 < s.size()) { c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F); n = 2; }
-        else if ((b >> 4) == 14 && i + 2 < s.size()) { c = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F); n = 3; }
-        else if ((b >> 3) == 30 && i + 3 < s.size()) {
-            c = ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+        if (b < 0x80)
+            c = b;
+        else if ((b >> 5) == 6 && i + 1 < s.size()) {
+            c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F);
+            n = 2;
+        } else if ((b >> 4) == 14 && i + 2 < s.size()) {
+            c = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+            n = 3;
+        } else if ((b >> 3) == 30 && i + 3 < s.size()) {
+            c = ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
+                (s[i + 3] & 0x3F);
             n = 4;
         }
         i += n;
@@ -132,15 +138,18 @@ void exifXpSetzen(Exiv2::ExifData& exif, const char* key, const std::string& val
     if (it != exif.end()) exif.erase(it);
     if (value.empty()) return;
     const std::vector<uint8_t> b = utf8ZuUtf16le(value);
-    Exiv2::DataValue v(b.data(), static_cast<long>(b.size()), Exiv2::invalidByteOrder, Exiv2::unsignedByte);
+    Exiv2::DataValue v(b.data(), static_cast<long>(b.size()), Exiv2::invalidByteOrder,
+                       Exiv2::unsignedByte);
     exif.add(Exiv2::ExifKey(key), &v);
 }
 
 void iptcLoeschen(Exiv2::IptcData& iptc, const char* key) {
     const Exiv2::IptcKey k(key);
     for (auto it = iptc.begin(); it != iptc.end();) {
-        if (it->key() == k.key()) it = iptc.erase(it);
-        else ++it;
+        if (it->key() == k.key())
+            it = iptc.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -193,7 +202,8 @@ void setzen(Exiv2::Image& img, const BildMetadaten& md) {
     iptcSetzen(iptc, "Iptc.Application2.Byline", {md.iptcAuthor});
     iptcSetzen(iptc, "Iptc.Application2.Copyright", {md.iptcCopyright});
     iptcSetzen(iptc, "Iptc.Application2.Caption", {md.iptcCaption});
-    bool ascii = nurAscii(md.iptcTitle) && nurAscii(md.iptcAuthor) && nurAscii(md.iptcCopyright) && nurAscii(md.iptcCaption);
+    bool ascii = nurAscii(md.iptcTitle) && nurAscii(md.iptcAuthor) && nurAscii(md.iptcCopyright) &&
+                 nurAscii(md.iptcCaption);
     for (const auto& k : md.iptcKeywords) ascii = ascii && nurAscii(k);
     if (!ascii) {
         iptcLoeschen(iptc, "Iptc.Envelope.CharacterSet");
@@ -204,32 +214,49 @@ void setzen(Exiv2::Image& img, const BildMetadaten& md) {
 
 bool braucht(const BildMetadaten& md, MetadatenArt art) {
     if (art == MetadatenArt::Exif)
-        return !(md.dateTimeOriginal.empty() && md.dateTime.empty() && md.artist.empty() && md.xpAuthor.empty() &&
-                 md.copyright.empty() && md.software.empty() && md.imageDescription.empty() && md.xpTitle.empty());
-    return !(md.iptcTitle.empty() && md.iptcKeywords.empty() && md.iptcAuthor.empty() && md.iptcCopyright.empty() &&
-             md.iptcCaption.empty());
+        return !(md.dateTimeOriginal.empty() && md.dateTime.empty() && md.artist.empty() &&
+                 md.xpAuthor.empty() && md.copyright.empty() && md.software.empty() &&
+                 md.imageDescription.empty() && md.xpTitle.empty());
+    return !(md.iptcTitle.empty() && md.iptcKeywords.empty() && md.iptcAuthor.empty() &&
+             md.iptcCopyright.empty() && md.iptcCaption.empty());
 }
 
 // Image-structure and thumbnail entries that must come from the file itself, never from
 // copied metadata.
 void strukturEntfernen(Exiv2::ExifData& exif) {
-    static const char* const keys[] = {
-        "Exif.Image.ImageWidth", "Exif.Image.ImageLength", "Exif.Image.BitsPerSample", "Exif.Image.Compression",
-        "Exif.Image.PhotometricInterpretation", "Exif.Image.StripOffsets", "Exif.Image.SamplesPerPixel",
-        "Exif.Image.RowsPerStrip", "Exif.Image.StripByteCounts", "Exif.Image.PlanarConfiguration",
-        "Exif.Image.TileWidth", "Exif.Image.TileLength", "Exif.Image.TileOffsets", "Exif.Image.TileByteCounts",
-        "Exif.Image.SampleFormat", "Exif.Image.Predictor", "Exif.Image.ExtraSamples", "Exif.Image.JPEGTables",
-        "Exif.Image.NewSubfileType", "Exif.Image.SubIFDs"};
+    static const char* const keys[] = {"Exif.Image.ImageWidth",
+                                       "Exif.Image.ImageLength",
+                                       "Exif.Image.BitsPerSample",
+                                       "Exif.Image.Compression",
+                                       "Exif.Image.PhotometricInterpretation",
+                                       "Exif.Image.StripOffsets",
+                                       "Exif.Image.SamplesPerPixel",
+                                       "Exif.Image.RowsPerStrip",
+                                       "Exif.Image.StripByteCounts",
+                                       "Exif.Image.PlanarConfiguration",
+                                       "Exif.Image.TileWidth",
+                                       "Exif.Image.TileLength",
+                                       "Exif.Image.TileOffsets",
+                                       "Exif.Image.TileByteCounts",
+                                       "Exif.Image.SampleFormat",
+                                       "Exif.Image.Predictor",
+                                       "Exif.Image.ExtraSamples",
+                                       "Exif.Image.JPEGTables",
+                                       "Exif.Image.NewSubfileType",
+                                       "Exif.Image.SubIFDs"};
     for (const char* k : keys) {
         const auto it = exif.findKey(Exiv2::ExifKey(k));
         if (it != exif.end()) exif.erase(it);
     }
     for (auto it = exif.begin(); it != exif.end();) {
         const std::string g = it->groupName();
-        const bool fremd = g == "Thumbnail" || g.rfind("SubImage", 0) == 0 || g.rfind("SubThumb", 0) == 0 ||
+        const bool fremd = g == "Thumbnail" || g.rfind("SubImage", 0) == 0 ||
+                           g.rfind("SubThumb", 0) == 0 ||
                            (g.size() > 5 && g.rfind("Image", 0) == 0);  // Image2, Image3, ...
-        if (fremd) it = exif.erase(it);
-        else ++it;
+        if (fremd)
+            it = exif.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -308,10 +335,11 @@ bool WriteMetadata(const fs::path& file, const BildMetadaten& md, std::string& e
     try {
         auto img = oeffnen(bytes);
         for (MetadatenArt art : {MetadatenArt::Exif, MetadatenArt::Iptc}) {
-            if (braucht(md, art) && !img->supportsMetadata(art == MetadatenArt::Exif ? Exiv2::mdExif : Exiv2::mdIptc)) {
+            if (braucht(md, art) &&
+                !img->supportsMetadata(art == MetadatenArt::Exif ? Exiv2::mdExif : Exiv2::mdIptc)) {
                 error = fehlerText("Cannot write metadata to", file,
-                                   std::string("the file type cannot hold ") + (art == MetadatenArt::Exif ? "EXIF" : "IPTC") +
-                                       " data");
+                                   std::string("the file type cannot hold ") +
+                                       (art == MetadatenArt::Exif ? "EXIF" : "IPTC") + " data");
                 return false;
             }
         }
@@ -372,8 +400,8 @@ bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& e
     return false;
 }
 
-bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const BildMetadaten& md, std::string& error,
-                               const SaveOptions& options) {
+bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const BildMetadaten& md,
+                               std::string& error, const SaveOptions& options) {
     exivStart();
     const std::string typ = ImageFileTypeForExtension(file);
     if (typ.empty()) return SaveImageFile(file, src, error, options);  // reports the unknown type
@@ -394,8 +422,9 @@ bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const
     return true;
 }
 
-bool SaveImageFileKeepMetadata(const fs::path& file, const TIEBitmap& src, const fs::path& metadataSource,
-                               std::string& error, const SaveOptions& options) {
+bool SaveImageFileKeepMetadata(const fs::path& file, const TIEBitmap& src,
+                               const fs::path& metadataSource, std::string& error,
+                               const SaveOptions& options) {
     exivStart();
     const std::string typ = ImageFileTypeForExtension(file);
     if (typ.empty()) return SaveImageFile(file, src, error, options);

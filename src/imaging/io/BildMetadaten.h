@@ -41,12 +41,14 @@ bool MetadataSupported(const std::filesystem::path& file, MetadatenArt art);
 
 // Copies all EXIF, IPTC and XMP metadata of source into target (size tags follow the
 // target's image; thumbnails and image-structure tags are not copied).
-bool CopyMetadata(const std::filesystem::path& source, const std::filesystem::path& target, std::string& error);
+bool CopyMetadata(const std::filesystem::path& source, const std::filesystem::path& target,
+                  std::string& error);
 
 // Saves the image (as SaveImageFile) with the fields of md written into the new file, in
 // one atomic step.
-bool SaveImageFileWithMetadata(const std::filesystem::path& file, const TIEBitmap& src, const BildMetadaten& md,
-                               std::string& error, const SaveOptions& options = {});
+bool SaveImageFileWithMetadata(const std::filesystem::path& file, const TIEBitmap& src,
+                               const BildMetadaten& md, std::string& error,
+                               const SaveOptions& options = {});
 
 // Saves the image (as SaveImageFile) and carries over the metadata of metadataSource, which
 // may be the file being replaced. A source without readable metadata saves the image alone.

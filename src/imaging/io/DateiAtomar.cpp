@@ -48,7 +48,8 @@ void SetDateiVorUmbenennenHook(DateiVorUmbenennenHook hook) {
     vorUmbenennenHook = std::move(hook);
 }
 
-bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& write, std::string& reason) {
+bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& write,
+                          std::string& reason) {
     std::error_code ec;
     fs::path target = targetIn;
     if (fs::is_symlink(target, ec)) {
@@ -70,7 +71,8 @@ bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& 
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        reason = std::string("cannot create a temporary file in the folder (") + std::strerror(errno) + ")";
+        reason = std::string("cannot create a temporary file in the folder (") +
+                 std::strerror(errno) + ")";
         return false;
     }
     ::fchmod(fd, mode);
@@ -96,7 +98,8 @@ bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& 
     }
     if (!ok) return fail(why.empty() ? "writing failed" : why);
 
-    if (const auto hook = currentHook(); hook && !hook(temp)) return fail("writing was interrupted");
+    if (const auto hook = currentHook(); hook && !hook(temp))
+        return fail("writing was interrupted");
 
     if (::rename(temp.c_str(), target.c_str()) != 0)
         return fail(std::string("cannot replace the file (") + std::strerror(errno) + ")");

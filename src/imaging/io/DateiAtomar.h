@@ -8,7 +8,8 @@
 
 // Writes the content into the (already created, empty) temporary file; on failure returns
 // false and sets reason.
-using DateiInhaltSchreiber = std::function<bool(const std::filesystem::path& temp, std::string& reason)>;
+using DateiInhaltSchreiber =
+    std::function<bool(const std::filesystem::path& temp, std::string& reason)>;
 
 // Runs write on a temporary file beside target and renames it over target. The new file
 // takes the mode of the file it replaces (or 0666 less the umask for a new file). A target

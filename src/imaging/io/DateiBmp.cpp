@@ -28,7 +28,9 @@
 
 namespace {
 
-uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // stb pads a short file with zeros; an uncompressed BMP must hold all its rows.
@@ -55,7 +57,8 @@ bool vollstaendig(const uint8_t* d, size_t size) {
 
 }  // namespace
 
-bool BmpDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info, std::string& reason) {
+bool BmpDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
+                   std::string& reason) {
     if (size > INT_MAX) {
         reason = "the BMP file is too large";
         return false;

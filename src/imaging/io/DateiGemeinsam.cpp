@@ -18,16 +18,20 @@ bool DateiGroesseErlaubt(int64_t width, int64_t height, std::string& reason) {
     // 8 bytes per pixel covers every format a reader produces; rows must fit an int.
     if (width > INT_MAX / 8 || height > INT_MAX ||
         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > ImageFilePixelLimit()) {
-        reason = "the image is too large (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+        reason = "the image is too large (" + std::to_string(width) + " x " +
+                 std::to_string(height) + ")";
         return false;
     }
     return true;
 }
 
-bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string& reason) {
+bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
+                std::string& reason) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        reason = errno == ENOENT ? "the file does not exist" : std::string("cannot open the file (") + std::strerror(errno) + ")";
+        reason = errno == ENOENT
+                     ? "the file does not exist"
+                     : std::string("cannot open the file (") + std::strerror(errno) + ")";
         return false;
     }
     struct stat st {};
@@ -65,7 +69,8 @@ bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes, 
     return true;
 }
 
-bool DateiBytesSchreiben(const std::filesystem::path& file, const uint8_t* data, size_t size, std::string& reason) {
+bool DateiBytesSchreiben(const std::filesystem::path& file, const uint8_t* data, size_t size,
+                         std::string& reason) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
         reason = std::string("cannot open the temporary file (") + std::strerror(errno) + ")";
@@ -98,7 +103,8 @@ bool DateiAls8Bit(const TIEBitmap& src, TIEBitmap& dst) {
     for (int y = 0; y < src.Height(); ++y) {
         uint8_t* out = dst.ScanLine(y);
         switch (f) {
-            case ie24RGB: case ie8g:
+            case ie24RGB:
+            case ie8g:
                 std::memcpy(out, src.ScanLine(y), static_cast<size_t>(w) * (colour ? 3 : 1));
                 break;
             case ie48RGB: {
@@ -127,16 +133,27 @@ bool DateiAls8Bit(const TIEBitmap& src, TIEBitmap& dst) {
 
 std::string DateiFormatName(TIEPixelFormat format) {
     switch (format) {
-        case ie1g: return "1-bit black and white";
-        case ie8p: return "8-bit palette";
-        case ie8g: return "8-bit grey";
-        case ie16g: return "16-bit grey";
-        case ie24RGB: return "24-bit RGB";
-        case ie32f: return "32-bit float grey";
-        case ieCMYK: return "32-bit CMYK";
-        case ie48RGB: return "48-bit RGB";
-        case ieCIELab: return "24-bit CIELab";
-        case ie32RGB: return "32-bit RGBA";
-        default: return "empty or unknown";
+        case ie1g:
+            return "1-bit black and white";
+        case ie8p:
+            return "8-bit palette";
+        case ie8g:
+            return "8-bit grey";
+        case ie16g:
+            return "16-bit grey";
+        case ie24RGB:
+            return "24-bit RGB";
+        case ie32f:
+            return "32-bit float grey";
+        case ieCMYK:
+            return "32-bit CMYK";
+        case ie48RGB:
+            return "48-bit RGB";
+        case ieCIELab:
+            return "24-bit CIELab";
+        case ie32RGB:
+            return "32-bit RGBA";
+        default:
+            return "empty or unknown";
     }
 }

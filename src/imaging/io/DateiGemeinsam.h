@@ -12,7 +12,8 @@
 bool DateiGroesseErlaubt(int64_t width, int64_t height, std::string& reason);
 
 // Reads a whole file; false with a reason when it cannot be opened or read.
-bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string& reason);
+bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
+                std::string& reason);
 
 // Writes bytes to an existing (temporary) file, replacing its content.
 bool DateiBytesSchreiben(const std::filesystem::path& file, const uint8_t* data, size_t size,

@@ -28,8 +28,14 @@ void jfifDichte(const uint8_t* data, size_t size, double& dpiX, double& dpiY) {
         if (marker == 0xE0 && len >= 16 && std::memcmp(seg, "JFIF\0", 5) == 0) {
             const int units = seg[7];
             const double x = (seg[8] << 8) | seg[9], y = (seg[10] << 8) | seg[11];
-            if (units == 1) { dpiX = x; dpiY = y; }
-            if (units == 2) { dpiX = x * 2.54; dpiY = y * 2.54; }
+            if (units == 1) {
+                dpiX = x;
+                dpiY = y;
+            }
+            if (units == 2) {
+                dpiX = x * 2.54;
+                dpiY = y * 2.54;
+            }
             return;
         }
         pos += 2 + len;
@@ -43,7 +49,8 @@ std::string tjReason(tjhandle h) {
 
 }  // namespace
 
-bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info, std::string& reason) {
+bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
+                    std::string& reason) {
     TjHandle h(tjInitDecompress());
     if (!h) {
         reason = "cannot start the JPEG decoder";
@@ -54,7 +61,8 @@ bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
         return false;
     }
     int w = 0, ht = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(h.get(), data, static_cast<unsigned long>(size), &w, &ht, &subsamp, &colorspace) != 0) {
+    if (tjDecompressHeader3(h.get(), data, static_cast<unsigned long>(size), &w, &ht, &subsamp,
+                            &colorspace) != 0) {
         reason = tjReason(h.get());
         return false;
     }
@@ -79,11 +87,13 @@ bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     // Broken but decodable files produce warnings; only a premature end of data makes
     // the image unusable.
     auto decode = [&](uint8_t* out, int pitch, int pf) {
-        const int rc = tjDecompress2(h.get(), data, static_cast<unsigned long>(size), out, w, pitch, ht, pf,
-                                     TJFLAG_LIMITSCANS);
+        const int rc = tjDecompress2(h.get(), data, static_cast<unsigned long>(size), out, w, pitch,
+                                     ht, pf, TJFLAG_LIMITSCANS);
         if (rc == 0) return true;
         const std::string why = tjReason(h.get());
-        if (tjGetErrorCode(h.get()) == TJERR_WARNING && why.find("Premature end") == std::string::npos) return true;
+        if (tjGetErrorCode(h.get()) == TJERR_WARNING &&
+            why.find("Premature end") == std::string::npos)
+            return true;
         reason = why;
         return false;
     };
@@ -114,8 +124,8 @@ bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     return true;
 }
 
-bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src, int quality, double dpiX, double dpiY,
-                   std::string& reason) {
+bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src, int quality,
+                   double dpiX, double dpiY, std::string& reason) {
     const TIEBitmap* img = &src;
     TIEBitmap copy;
     if (src.PixelFormat() != ie24RGB && src.PixelFormat() != ie8g) {
@@ -133,16 +143,18 @@ bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src, int 
     const bool grey = img->PixelFormat() == ie8g;
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    const int rc = tjCompress2(h.get(), img->ScanLine(0), img->Width(), img->RowLen(), img->Height(),
-                               grey ? TJPF_GRAY : TJPF_BGR, &out, &outSize, grey ? TJSAMP_GRAY : TJSAMP_420,
-                               std::clamp(quality, 1, 100), 0);
-    std::unique_ptr<unsigned char, void (*)(unsigned char*)> outGuard(out, [](unsigned char* p) { tjFree(p); });
+    const int rc = tjCompress2(h.get(), img->ScanLine(0), img->Width(), img->RowLen(),
+                               img->Height(), grey ? TJPF_GRAY : TJPF_BGR, &out, &outSize,
+                               grey ? TJSAMP_GRAY : TJSAMP_420, std::clamp(quality, 1, 100), 0);
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> outGuard(
+        out, [](unsigned char* p) { tjFree(p); });
     if (rc != 0) {
         reason = tjReason(h.get());
         return false;
     }
     // TurboJPEG writes a JFIF header with an aspect ratio only; put the density in.
-    if (dpiX > 0 && dpiY > 0 && outSize > 20 && out[2] == 0xFF && out[3] == 0xE0 && std::memcmp(out + 6, "JFIF\0", 5) == 0) {
+    if (dpiX > 0 && dpiY > 0 && outSize > 20 && out[2] == 0xFF && out[3] == 0xE0 &&
+        std::memcmp(out + 6, "JFIF\0", 5) == 0) {
         const auto x = static_cast<unsigned>(std::clamp(dpiX + 0.5, 1.0, 65535.0));
         const auto y = static_cast<unsigned>(std::clamp(dpiY + 0.5, 1.0, 65535.0));
         out[13] = 1;  // dots per inch

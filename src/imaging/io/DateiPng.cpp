@@ -36,7 +36,8 @@ void pngLesen(png_structp png, png_bytep out, png_size_t n) {
 
 }  // namespace
 
-bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info, std::string& reason) {
+bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
+                   std::string& reason) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         reason = "not a PNG file";
         return false;
@@ -100,12 +101,13 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
 
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (grey && depth < 8 && !bilevel) png_set_expand_gray_1_2_4_to_8(png);
-    png_set_strip_alpha(png);  // also the alpha a palette's transparency table expands to
-    if (wide) png_set_swap(png);           // native little-endian words
+    png_set_strip_alpha(png);     // also the alpha a palette's transparency table expands to
+    if (wide) png_set_swap(png);  // native little-endian words
     if (!grey && !wide) png_set_bgr(png);  // ie24RGB is B, G, R
     png_set_interlace_handling(png);
     png_read_update_info(png, pinfo);
-    if (png_get_rowbytes(png, pinfo) > static_cast<size_t>(RowLenFor(static_cast<int>(w), info.pixelFormat))) {
+    if (png_get_rowbytes(png, pinfo) >
+        static_cast<size_t>(RowLenFor(static_cast<int>(w), info.pixelFormat))) {
         png_destroy_read_struct(&png, &pinfo, nullptr);
         reason = "unsupported PNG layout";
         return false;
@@ -124,13 +126,15 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
     if (bilevel) {  // the last byte of a row may carry stray bits past the width
         const int rest = static_cast<int>(w % 8);
         if (rest)
-            for (int y = 0; y < bmp.Height(); ++y) bmp.ScanLine(y)[w / 8] &= static_cast<uint8_t>(0xFF << (8 - rest));
+            for (int y = 0; y < bmp.Height(); ++y)
+                bmp.ScanLine(y)[w / 8] &= static_cast<uint8_t>(0xFF << (8 - rest));
     }
     *dst = std::move(bmp);
     return true;
 }
 
-bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, double dpiX, double dpiY, std::string& reason) {
+bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, double dpiX, double dpiY,
+                  std::string& reason) {
     const TIEPixelFormat f = src.PixelFormat();
     const bool grey = f == ie1g || f == ie8g || f == ie16g;
     if (!grey && f != ie24RGB && f != ie48RGB) {
@@ -160,11 +164,12 @@ bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, doubl
         return false;
     }
     png_init_io(png, fp);
-    png_set_IHDR(png, pinfo, static_cast<png_uint_32>(src.Width()), static_cast<png_uint_32>(src.Height()), depth,
-                 type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, pinfo, static_cast<png_uint_32>(src.Width()),
+                 static_cast<png_uint_32>(src.Height()), depth, type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (dpiX > 0 && dpiY > 0)
-        png_set_pHYs(png, pinfo, static_cast<png_uint_32>(dpiX / 0.0254 + 0.5), static_cast<png_uint_32>(dpiY / 0.0254 + 0.5),
-                     PNG_RESOLUTION_METER);
+        png_set_pHYs(png, pinfo, static_cast<png_uint_32>(dpiX / 0.0254 + 0.5),
+                     static_cast<png_uint_32>(dpiY / 0.0254 + 0.5), PNG_RESOLUTION_METER);
     png_write_info(png, pinfo);
     if (depth == 16) png_set_swap(png);
     if (f == ie24RGB) png_set_bgr(png);

@@ -10,7 +10,9 @@
 // Reads the header into info and, when dst is set, decodes the pixels into it.
 // 1-bit grey -> ie1g, other grey -> ie8g / ie16g, colour and palette -> ie24RGB / ie48RGB;
 // alpha is dropped.
-bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info, std::string& reason);
+bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
+                   std::string& reason);
 
 // Encodes ie1g, ie8g, ie16g, ie24RGB or ie48RGB into file; a resolution above 0 is recorded.
-bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, double dpiX, double dpiY, std::string& reason);
+bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, double dpiX, double dpiY,
+                  std::string& reason);

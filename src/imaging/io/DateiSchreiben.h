@@ -6,5 +6,5 @@
 
 #include "imaging/io/BildDatei.h"
 
-bool DateiBildSchreiben(const std::filesystem::path& file, const std::string& type, const TIEBitmap& src,
-                        const SaveOptions& options, std::string& reason);
+bool DateiBildSchreiben(const std::filesystem::path& file, const std::string& type,
+                        const TIEBitmap& src, const SaveOptions& options, std::string& reason);

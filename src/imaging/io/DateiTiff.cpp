@@ -75,8 +75,9 @@ TIFFOpenOptions* optionen(TiffMeldungen& m) {
     TIFFOpenOptionsSetErrorHandlerExtR(o, tiffFehler, &m);
     TIFFOpenOptionsSetWarningHandlerExtR(o, tiffWarnung, &m);
     // One allocation never needs more than the largest image a load accepts.
-    const uint64_t limit = std::min<uint64_t>(ImageFilePixelLimit() * 8 + (64u << 20),
-                                              static_cast<uint64_t>(std::numeric_limits<tmsize_t>::max()));
+    const uint64_t limit =
+        std::min<uint64_t>(ImageFilePixelLimit() * 8 + (64u << 20),
+                           static_cast<uint64_t>(std::numeric_limits<tmsize_t>::max()));
     TIFFOpenOptionsSetMaxSingleMemAlloc(o, static_cast<tmsize_t>(limit));
     return o;
 }
@@ -120,10 +121,12 @@ void zeileUebernehmen(const TiffLayout& L, const uint8_t* raw, TIEBitmap& bmp, i
         if (plane >= 0 && plane != c) continue;
         const int inOff = plane < 0 ? c : 0;
         switch (L.format) {
-            case ie8g: kanalKopieren(raw + inOff, inStride, out, 1, L.w, L.invert); break;
+            case ie8g:
+                kanalKopieren(raw + inOff, inStride, out, 1, L.w, L.invert);
+                break;
             case ie16g:
-                kanalKopieren(reinterpret_cast<const uint16_t*>(raw) + inOff, inStride, reinterpret_cast<uint16_t*>(out),
-                              1, L.w, L.invert);
+                kanalKopieren(reinterpret_cast<const uint16_t*>(raw) + inOff, inStride,
+                              reinterpret_cast<uint16_t*>(out), 1, L.w, L.invert);
                 break;
             case ie32f: {
                 const float* in = reinterpret_cast<const float*>(raw) + inOff;
@@ -131,22 +134,27 @@ void zeileUebernehmen(const TiffLayout& L, const uint8_t* raw, TIEBitmap& bmp, i
                 for (int x = 0; x < L.w; ++x) o[x] = in[x * inStride];
                 break;
             }
-            case ie24RGB: kanalKopieren(raw + inOff, inStride, out + (2 - c), 3, L.w, false); break;
+            case ie24RGB:
+                kanalKopieren(raw + inOff, inStride, out + (2 - c), 3, L.w, false);
+                break;
             case ie48RGB:
                 kanalKopieren(reinterpret_cast<const uint16_t*>(raw) + inOff, inStride,
                               reinterpret_cast<uint16_t*>(out) + c, 3, L.w, false);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
 
-bool streifenLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m, std::string& reason) {
+bool streifenLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m,
+                   std::string& reason) {
     uint32_t rps = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
     if (rps == 0 || rps > static_cast<uint32_t>(L.h)) rps = static_cast<uint32_t>(L.h);
     const int planes = L.separate ? L.spp : 1;
-    const uint64_t rowBytes = (static_cast<uint64_t>(L.w) * L.bps * (L.separate ? 1 : L.spp) + 7) / 8;
+    const uint64_t rowBytes =
+        (static_cast<uint64_t>(L.w) * L.bps * (L.separate ? 1 : L.spp) + 7) / 8;
     const uint32_t stripsPerPlane = (static_cast<uint32_t>(L.h) + rps - 1) / rps;
     if (TIFFNumberOfStrips(tif) < stripsPerPlane * static_cast<uint32_t>(planes)) {
         reason = "TIFF error: strips are missing";
@@ -169,7 +177,8 @@ bool streifenLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen
         const int y0 = static_cast<int>(s * rps);
         const int rows = std::min<int>(static_cast<int>(rps), L.h - y0);
         for (int p = 0; p < usedPlanes; ++p) {
-            const tmsize_t got = TIFFReadEncodedStrip(tif, s + static_cast<uint32_t>(p) * stripsPerPlane, buf.data(), stripSize);
+            const tmsize_t got = TIFFReadEncodedStrip(
+                tif, s + static_cast<uint32_t>(p) * stripsPerPlane, buf.data(), stripSize);
             if (got < 0 || static_cast<uint64_t>(got) < rowBytes * static_cast<uint64_t>(rows)) {
                 reason = grund(m, "the image data is truncated or damaged");
                 return false;
@@ -181,7 +190,8 @@ bool streifenLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen
     return true;
 }
 
-bool kachelnLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m, std::string& reason) {
+bool kachelnLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m,
+                  std::string& reason) {
     uint32_t tw = 0, th = 0;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
@@ -193,7 +203,8 @@ bool kachelnLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen&
     const tmsize_t tileSize = TIFFTileSize(tif);
     const uint64_t tileRow = static_cast<uint64_t>(TIFFTileRowSize(tif));
     const uint64_t rowBytes = (static_cast<uint64_t>(L.w) * planeBits + 7) / 8;
-    if (tileSize <= 0 || tileRow * th > static_cast<uint64_t>(tileSize) || tileRow * 8 < static_cast<uint64_t>(tw) * planeBits) {
+    if (tileSize <= 0 || tileRow * th > static_cast<uint64_t>(tileSize) ||
+        tileRow * 8 < static_cast<uint64_t>(tw) * planeBits) {
         reason = grund(m, "bad tile size");
         return false;
     }
@@ -219,19 +230,22 @@ bool kachelnLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen&
                     return false;
                 }
                 const size_t off = static_cast<size_t>(static_cast<uint64_t>(x0) * planeBits / 8);
-                const size_t n = static_cast<size_t>((static_cast<uint64_t>(cols) * planeBits + 7) / 8);
+                const size_t n =
+                    static_cast<size_t>((static_cast<uint64_t>(cols) * planeBits + 7) / 8);
                 for (uint32_t r = 0; r < rows; ++r)
                     std::memcpy(band.data() + rowBytes * r + off, tile.data() + tileRow * r, n);
             }
             for (uint32_t r = 0; r < rows; ++r)
-                zeileUebernehmen(L, band.data() + rowBytes * r, bmp, static_cast<int>(y0 + r), L.separate ? p : -1);
+                zeileUebernehmen(L, band.data() + rowBytes * r, bmp, static_cast<int>(y0 + r),
+                                 L.separate ? p : -1);
         }
     }
     return true;
 }
 
 // libtiff's generic RGBA reader: every variant it understands, as 8-bit colour.
-bool rgbaLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m, std::string& reason) {
+bool rgbaLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m,
+               std::string& reason) {
     std::vector<uint32_t> raster;
     try {
         raster.resize(static_cast<size_t>(L.w) * L.h);
@@ -239,8 +253,8 @@ bool rgbaLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m,
         reason = "not enough memory for the image";
         return false;
     }
-    if (!TIFFReadRGBAImageOriented(tif, static_cast<uint32_t>(L.w), static_cast<uint32_t>(L.h), raster.data(),
-                                   ORIENTATION_TOPLEFT, 0)) {
+    if (!TIFFReadRGBAImageOriented(tif, static_cast<uint32_t>(L.w), static_cast<uint32_t>(L.h),
+                                   raster.data(), ORIENTATION_TOPLEFT, 0)) {
         reason = grund(m, "cannot decode this TIFF variant");
         return false;
     }
@@ -258,7 +272,8 @@ bool rgbaLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m,
 
 }  // namespace
 
-bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info, std::string& reason) {
+bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
+                    std::string& reason) {
     TiffMeldungen m;
     TiffSpeicher mem{data, static_cast<toff_t>(size)};
     TIFFOpenOptions* opts = optionen(m);
@@ -266,17 +281,18 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
         reason = "cannot start the TIFF decoder";
         return false;
     }
-    TiffHandle tif(TIFFClientOpenExt("image", "r", &mem, memLesen, memSchreiben, memSuchen, memSchliessen, memGroesse,
-                                     memAbbilden, memFreigeben, opts));
+    TiffHandle tif(TIFFClientOpenExt("image", "r", &mem, memLesen, memSchreiben, memSuchen,
+                                     memSchliessen, memGroesse, memAbbilden, memFreigeben, opts));
     TIFFOpenOptionsFree(opts);
     if (!tif) {
         reason = grund(m, "not a readable TIFF file");
         return false;
     }
     uint32_t w = 0, h = 0;
-    uint16_t bps = 1, spp = 1, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT, photometric = 0,
-             compression = COMPRESSION_NONE;
-    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h)) {
+    uint16_t bps = 1, spp = 1, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT,
+             photometric = 0, compression = COMPRESSION_NONE;
+    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
+        !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h)) {
         reason = grund(m, "the image size is missing");
         return false;
     }
@@ -294,7 +310,8 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     }
 
     // YCbCr in JPEG-compressed files: let the codec convert to RGB.
-    if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && planar == PLANARCONFIG_CONTIG && bps == 8) {
+    if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG &&
+        planar == PLANARCONFIG_CONTIG && bps == 8) {
         TIFFSetField(tif.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         photometric = PHOTOMETRIC_RGB;
     }
@@ -305,16 +322,23 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     L.bps = bps;
     L.spp = spp;
     L.separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
-    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool grey =
+        photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
     const bool uint = sampleFormat == SAMPLEFORMAT_UINT || sampleFormat == SAMPLEFORMAT_VOID;
     L.invert = photometric == PHOTOMETRIC_MINISWHITE;
-    if (grey && uint && bps == 1 && spp == 1) L.format = ie1g;
-    else if (grey && uint && bps == 8) L.format = ie8g;
-    else if (grey && uint && bps == 16) L.format = ie16g;
-    else if (grey && sampleFormat == SAMPLEFORMAT_IEEEFP && bps == 32 && !L.invert) L.format = ie32f;
-    else if (rgb && uint && bps == 8) L.format = ie24RGB;
-    else if (rgb && uint && bps == 16) L.format = ie48RGB;
+    if (grey && uint && bps == 1 && spp == 1)
+        L.format = ie1g;
+    else if (grey && uint && bps == 8)
+        L.format = ie8g;
+    else if (grey && uint && bps == 16)
+        L.format = ie16g;
+    else if (grey && sampleFormat == SAMPLEFORMAT_IEEEFP && bps == 32 && !L.invert)
+        L.format = ie32f;
+    else if (rgb && uint && bps == 8)
+        L.format = ie24RGB;
+    else if (rgb && uint && bps == 16)
+        L.format = ie48RGB;
     bool fallback = false;
     if (L.format == ienull) {
         char msg[1024] = {};
@@ -322,7 +346,8 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
             fallback = true;
             L.format = ie24RGB;
         } else {
-            reason = "unsupported TIFF variant (" + std::to_string(spp) + " x " + std::to_string(bps) + " bit" +
+            reason = "unsupported TIFF variant (" + std::to_string(spp) + " x " +
+                     std::to_string(bps) + " bit" +
                      (sampleFormat == SAMPLEFORMAT_IEEEFP ? " float" : "") + ", photometric " +
                      std::to_string(photometric) + ")";
             return false;
@@ -339,8 +364,8 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     float rx = 0, ry = 0;
     uint16_t unit = RESUNIT_INCH;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &rx) && TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &ry) &&
-        unit != RESUNIT_NONE) {
+    if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &rx) &&
+        TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &ry) && unit != RESUNIT_NONE) {
         const double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
         info.dpiX = rx * f;
         info.dpiY = ry * f;
@@ -353,25 +378,46 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
         return false;
     }
     bool ok = false;
-    if (fallback) ok = rgbaLesen(tif.get(), L, bmp, m, reason);
-    else if (TIFFIsTiled(tif.get())) ok = kachelnLesen(tif.get(), L, bmp, m, reason);
-    else ok = streifenLesen(tif.get(), L, bmp, m, reason);
+    if (fallback)
+        ok = rgbaLesen(tif.get(), L, bmp, m, reason);
+    else if (TIFFIsTiled(tif.get()))
+        ok = kachelnLesen(tif.get(), L, bmp, m, reason);
+    else
+        ok = streifenLesen(tif.get(), L, bmp, m, reason);
     if (!ok) return false;
     *dst = std::move(bmp);
     return true;
 }
 
-bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src, TiffCompression compression, double dpiX,
-                   double dpiY, std::string& reason) {
+bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
+                   TiffCompression compression, double dpiX, double dpiY, std::string& reason) {
     const TIEPixelFormat f = src.PixelFormat();
-    uint16_t bps = 0, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t bps = 0, spp = 1, photometric = PHOTOMETRIC_MINISBLACK,
+             sampleFormat = SAMPLEFORMAT_UINT;
     switch (f) {
-        case ie1g: bps = 1; break;
-        case ie8g: bps = 8; break;
-        case ie16g: bps = 16; break;
-        case ie32f: bps = 32; sampleFormat = SAMPLEFORMAT_IEEEFP; break;
-        case ie24RGB: bps = 8; spp = 3; photometric = PHOTOMETRIC_RGB; break;
-        case ie48RGB: bps = 16; spp = 3; photometric = PHOTOMETRIC_RGB; break;
+        case ie1g:
+            bps = 1;
+            break;
+        case ie8g:
+            bps = 8;
+            break;
+        case ie16g:
+            bps = 16;
+            break;
+        case ie32f:
+            bps = 32;
+            sampleFormat = SAMPLEFORMAT_IEEEFP;
+            break;
+        case ie24RGB:
+            bps = 8;
+            spp = 3;
+            photometric = PHOTOMETRIC_RGB;
+            break;
+        case ie48RGB:
+            bps = 16;
+            spp = 3;
+            photometric = PHOTOMETRIC_RGB;
+            break;
         default:
             reason = "TIFF cannot hold a " + DateiFormatName(f) + " image";
             return false;
@@ -391,7 +437,8 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src, Tiff
     const int w = src.Width(), h = src.Height();
     const size_t rowBytes = (static_cast<size_t>(w) * bps * spp + 7) / 8;
     // Strips of about 256 KB: good deflate ratio, small buffers.
-    const uint32_t rps = static_cast<uint32_t>(std::clamp<size_t>((256u << 10) / std::max<size_t>(rowBytes, 1), 1, h));
+    const uint32_t rps = static_cast<uint32_t>(
+        std::clamp<size_t>((256u << 10) / std::max<size_t>(rowBytes, 1), 1, h));
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
@@ -400,7 +447,9 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src, Tiff
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression == TiffCompression::Zip ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
+    TIFFSetField(
+        tif, TIFFTAG_COMPRESSION,
+        compression == TiffCompression::Zip ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rps);
     if (dpiX > 0 && dpiY > 0) {
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(dpiX));
@@ -431,7 +480,8 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src, Tiff
                 std::memcpy(out, in, rowBytes);
             }
         }
-        ok = TIFFWriteEncodedStrip(tif, y0 / rps, strip.data(), static_cast<tmsize_t>(rowBytes * rows)) >= 0;
+        ok = TIFFWriteEncodedStrip(tif, y0 / rps, strip.data(),
+                                   static_cast<tmsize_t>(rowBytes * rows)) >= 0;
     }
     ok = ok && TIFFWriteDirectory(tif);
     TIFFClose(tif);

@@ -24,7 +24,8 @@ public:
             else
                 dst[dx >> 3] &= static_cast<uint8_t>(~bit);
         } else {
-            std::memcpy(dst + static_cast<size_t>(dx) * bytes_, src + static_cast<size_t>(sx) * bytes_, bytes_);
+            std::memcpy(dst + static_cast<size_t>(dx) * bytes_,
+                        src + static_cast<size_t>(sx) * bytes_, bytes_);
         }
     }
 
@@ -49,7 +50,8 @@ void placeSource(const TIEBitmap& source, TIEBitmap& destination, int w, int h, 
 }
 
 // 1-bit border of constant colour around a 1-bit copy of the source.
-void rand1g(const TIEBitmap& source, TIEBitmap& destination, int l, int r, int o, int u, bool white) {
+void rand1g(const TIEBitmap& source, TIEBitmap& destination, int l, int r, int o, int u,
+            bool white) {
     TIEBitmap temp;
     const TIEBitmap& s = as1g(source, temp);
     destination.Allocate(s.Width() + l + r, s.Height() + o + u, ie1g);
@@ -69,10 +71,18 @@ void exRand1g(const TIEBitmap& source, TIEBitmap& destination, int n, Side side)
     destination.Allocate(horizontal ? w + n : w, horizontal ? h : h + n, ie1g);
     for (int i = 0; i < n; ++i) {
         switch (side) {
-            case Side::Right: s.CopyRectTo(destination, w - 1, 0, w + i, 0, 1, h); break;
-            case Side::Left: s.CopyRectTo(destination, 0, 0, i, 0, 1, h); break;
-            case Side::Top: s.CopyRectTo(destination, 0, 0, 0, i, w, 1); break;
-            case Side::Bottom: s.CopyRectTo(destination, 0, h - 1, 0, h + i, w, 1); break;
+            case Side::Right:
+                s.CopyRectTo(destination, w - 1, 0, w + i, 0, 1, h);
+                break;
+            case Side::Left:
+                s.CopyRectTo(destination, 0, 0, i, 0, 1, h);
+                break;
+            case Side::Top:
+                s.CopyRectTo(destination, 0, 0, 0, i, w, 1);
+                break;
+            case Side::Bottom:
+                s.CopyRectTo(destination, 0, h - 1, 0, h + i, w, 1);
+                break;
         }
     }
     const int x = side == Side::Left ? n : 0, y = side == Side::Top ? n : 0;
@@ -105,7 +115,8 @@ void BitmapAddSpiegelRand(const TIEBitmap& source, TIEBitmap& destination, int n
     const size_t bytes = rowBytes(destination);
     for (int i = 0; i < n; ++i) {
         std::memcpy(destination.ScanLine(i), destination.ScanLine(2 * n - i), bytes);
-        std::memcpy(destination.ScanLine(h + 2 * n - 1 - i), destination.ScanLine(h - 1 + i), bytes);
+        std::memcpy(destination.ScanLine(h + 2 * n - 1 - i), destination.ScanLine(h - 1 + i),
+                    bytes);
     }
     const PixelCopier copy(source.PixelFormat());
     for (int y = 0; y < destination.Height(); ++y) {
@@ -163,7 +174,8 @@ void BitmapAddSpiegelRando(const TIEBitmap& source, TIEBitmap& destination, int 
     if (!isMirrorFormat(source.PixelFormat()) || destination.IsEmpty()) return;
     const size_t bytes = rowBytes(destination);
     const int reach = std::min(n, h - 1);
-    for (int k = 1; k <= reach; ++k) std::memcpy(destination.ScanLine(n - k), destination.ScanLine(n + k), bytes);
+    for (int k = 1; k <= reach; ++k)
+        std::memcpy(destination.ScanLine(n - k), destination.ScanLine(n + k), bytes);
 }
 
 void BitmapAddSpiegelRandu(const TIEBitmap& source, TIEBitmap& destination, int n) {
@@ -177,7 +189,8 @@ void BitmapAddSpiegelRandu(const TIEBitmap& source, TIEBitmap& destination, int 
     if (!isMirrorFormat(source.PixelFormat()) || destination.IsEmpty()) return;
     const size_t bytes = rowBytes(destination);
     const int reach = std::min(n, h);
-    for (int k = 1; k <= reach; ++k) std::memcpy(destination.ScanLine(h - 1 + k), source.ScanLine(h - k), bytes);
+    for (int k = 1; k <= reach; ++k)
+        std::memcpy(destination.ScanLine(h - 1 + k), source.ScanLine(h - k), bytes);
 }
 
 void BitmapAddSpiegelRandS(TIEBitmap& image, int n) {
@@ -220,10 +233,12 @@ void BitmapAddSpiegelRandy(const TIEBitmap& source, TIEBitmap& destination, int 
     a = std::clamp(a, 0, h);
     const size_t bytes = rowBytes(source);
     if (a < h / 2) {
-        for (int k = 0; k < a; ++k) std::memcpy(destination.ScanLine(k), source.ScanLine(2 * a - k), bytes);
+        for (int k = 0; k < a; ++k)
+            std::memcpy(destination.ScanLine(k), source.ScanLine(2 * a - k), bytes);
     } else {
         for (int k = 0; k < h - a; ++k)
-            std::memcpy(destination.ScanLine(a + k), source.ScanLine(std::max(a - 1 - k, 0)), bytes);
+            std::memcpy(destination.ScanLine(a + k), source.ScanLine(std::max(a - 1 - k, 0)),
+                        bytes);
     }
 }
 
@@ -244,7 +259,8 @@ void BitmapVerwischenRandr(const TIEBitmap& source, TIEBitmap& destination, int 
 }
 
 void BitmapVerwischenRandrS(TIEBitmap& image, int n, int strength) {
-    InPlaceTwin(image, [=](const TIEBitmap& s, TIEBitmap& d) { BitmapVerwischenRandr(s, d, n, strength); });
+    InPlaceTwin(
+        image, [=](const TIEBitmap& s, TIEBitmap& d) { BitmapVerwischenRandr(s, d, n, strength); });
 }
 
 // ---- constant borders -----------------------------------------------------------------
@@ -261,10 +277,18 @@ void BitmapAddRand(const TIEBitmap& source, TIEBitmap& destination, int n, TColo
     }
     destination.Allocate(source.Width() + 2 * n, source.Height() + 2 * n, f);
     switch (f) {
-        case ie48RGB: case ie24RGB: destination.Fill(colour); break;
-        case ie16g: destination.Fill(ColorinGrauWord(colour)); break;
-        case ie8g: destination.Fill(ColorinGrauByte(colour)); break;
-        default: break;  // other formats: a zero border
+        case ie48RGB:
+        case ie24RGB:
+            destination.Fill(colour);
+            break;
+        case ie16g:
+            destination.Fill(ColorinGrauWord(colour));
+            break;
+        case ie8g:
+            destination.Fill(ColorinGrauByte(colour));
+            break;
+        default:
+            break;  // other formats: a zero border
     }
     source.CopyRectTo(destination, 0, 0, n, n, source.Width(), source.Height());
 }
@@ -277,18 +301,26 @@ namespace {
 void randSide(const TIEBitmap& source, TIEBitmap& destination, int n, TColor colour, Side side) {
     n = std::max(n, 0);
     const bool horizontal = side == Side::Right || side == Side::Left;
-    destination.Allocate(source.Width() + (horizontal ? n : 0), source.Height() + (horizontal ? 0 : n),
-                         source.PixelFormat());
+    destination.Allocate(source.Width() + (horizontal ? n : 0),
+                         source.Height() + (horizontal ? 0 : n), source.PixelFormat());
     destination.Fill(colour);
     source.CopyRectTo(destination, 0, 0, side == Side::Left ? n : 0, side == Side::Top ? n : 0,
                       source.Width(), source.Height());
 }
 }  // namespace
 
-void BitmapAddRandr(const TIEBitmap& s, TIEBitmap& d, int n, TColor c) { randSide(s, d, n, c, Side::Right); }
-void BitmapAddRandl(const TIEBitmap& s, TIEBitmap& d, int n, TColor c) { randSide(s, d, n, c, Side::Left); }
-void BitmapAddRando(const TIEBitmap& s, TIEBitmap& d, int n, TColor c) { randSide(s, d, n, c, Side::Top); }
-void BitmapAddRandu(const TIEBitmap& s, TIEBitmap& d, int n, TColor c) { randSide(s, d, n, c, Side::Bottom); }
+void BitmapAddRandr(const TIEBitmap& s, TIEBitmap& d, int n, TColor c) {
+    randSide(s, d, n, c, Side::Right);
+}
+void BitmapAddRandl(const TIEBitmap& s, TIEBitmap& d, int n, TColor c) {
+    randSide(s, d, n, c, Side::Left);
+}
+void BitmapAddRando(const TIEBitmap& s, TIEBitmap& d, int n, TColor c) {
+    randSide(s, d, n, c, Side::Top);
+}
+void BitmapAddRandu(const TIEBitmap& s, TIEBitmap& d, int n, TColor c) {
+    randSide(s, d, n, c, Side::Bottom);
+}
 
 void BitmapAddRandrS(TIEBitmap& image, int n, TColor colour) {
     InPlaceTwin(image, [=](const TIEBitmap& s, TIEBitmap& d) { BitmapAddRandr(s, d, n, colour); });
@@ -332,7 +364,9 @@ void BitmapAddRand1gu(const TIEBitmap& source, TIEBitmap& destination, int n, in
 void BitmapAddExRand1gr(const TIEBitmap& s, TIEBitmap& d, int n) { exRand1g(s, d, n, Side::Right); }
 void BitmapAddExRand1gl(const TIEBitmap& s, TIEBitmap& d, int n) { exRand1g(s, d, n, Side::Left); }
 void BitmapAddExRand1go(const TIEBitmap& s, TIEBitmap& d, int n) { exRand1g(s, d, n, Side::Top); }
-void BitmapAddExRand1gu(const TIEBitmap& s, TIEBitmap& d, int n) { exRand1g(s, d, n, Side::Bottom); }
+void BitmapAddExRand1gu(const TIEBitmap& s, TIEBitmap& d, int n) {
+    exRand1g(s, d, n, Side::Bottom);
+}
 
 void BitmapAddRand1gweissS(TIEBitmap& image, int n) {
     InPlaceTwin(image, [n](const TIEBitmap& s, TIEBitmap& d) { BitmapAddRand1gweiss(s, d, n); });
@@ -374,10 +408,18 @@ void BitmapRemoveRand(const TIEBitmap& s, TIEBitmap& d, int n) {
     n = std::max(n, 0);
     crop(s, d, n, n, n, n);
 }
-void BitmapRemoveRandr(const TIEBitmap& s, TIEBitmap& d, int n) { crop(s, d, 0, std::max(n, 0), 0, 0); }
-void BitmapRemoveRandl(const TIEBitmap& s, TIEBitmap& d, int n) { crop(s, d, std::max(n, 0), 0, 0, 0); }
-void BitmapRemoveRando(const TIEBitmap& s, TIEBitmap& d, int n) { crop(s, d, 0, 0, std::max(n, 0), 0); }
-void BitmapRemoveRandu(const TIEBitmap& s, TIEBitmap& d, int n) { crop(s, d, 0, 0, 0, std::max(n, 0)); }
+void BitmapRemoveRandr(const TIEBitmap& s, TIEBitmap& d, int n) {
+    crop(s, d, 0, std::max(n, 0), 0, 0);
+}
+void BitmapRemoveRandl(const TIEBitmap& s, TIEBitmap& d, int n) {
+    crop(s, d, std::max(n, 0), 0, 0, 0);
+}
+void BitmapRemoveRando(const TIEBitmap& s, TIEBitmap& d, int n) {
+    crop(s, d, 0, 0, std::max(n, 0), 0);
+}
+void BitmapRemoveRandu(const TIEBitmap& s, TIEBitmap& d, int n) {
+    crop(s, d, 0, 0, 0, std::max(n, 0));
+}
 
 void BitmapRemoveRandS(TIEBitmap& image, int n) {
     InPlaceTwin(image, [n](const TIEBitmap& s, TIEBitmap& d) { BitmapRemoveRand(s, d, n); });

@@ -70,15 +70,20 @@ void BitmapAddRanduS(TIEBitmap& image, int n, TColor colour);
 // destination is ie1g.
 void BitmapAddRand1gweiss(const TIEBitmap& source, TIEBitmap& destination, int n);
 void BitmapAddRand1gschwarz(const TIEBitmap& source, TIEBitmap& destination, int n);
-void BitmapAddRand1g(const TIEBitmap& source, TIEBitmap& destination, int n, int v);  // v <= 0 black
+void BitmapAddRand1g(const TIEBitmap& source, TIEBitmap& destination, int n,
+                     int v);  // v <= 0 black
 void BitmapAddRand1gr(const TIEBitmap& source, TIEBitmap& destination, int n, int v);
 void BitmapAddRand1gl(const TIEBitmap& source, TIEBitmap& destination, int n, int v);
 void BitmapAddRand1go(const TIEBitmap& source, TIEBitmap& destination, int n, int v);
 void BitmapAddRand1gu(const TIEBitmap& source, TIEBitmap& destination, int n, int v);
-void BitmapAddExRand1gr(const TIEBitmap& source, TIEBitmap& destination, int n);  // last column repeated
-void BitmapAddExRand1gl(const TIEBitmap& source, TIEBitmap& destination, int n);  // first column repeated
-void BitmapAddExRand1go(const TIEBitmap& source, TIEBitmap& destination, int n);  // first row repeated
-void BitmapAddExRand1gu(const TIEBitmap& source, TIEBitmap& destination, int n);  // last row repeated
+void BitmapAddExRand1gr(const TIEBitmap& source, TIEBitmap& destination,
+                        int n);  // last column repeated
+void BitmapAddExRand1gl(const TIEBitmap& source, TIEBitmap& destination,
+                        int n);  // first column repeated
+void BitmapAddExRand1go(const TIEBitmap& source, TIEBitmap& destination,
+                        int n);  // first row repeated
+void BitmapAddExRand1gu(const TIEBitmap& source, TIEBitmap& destination,
+                        int n);  // last row repeated
 void BitmapAddRand1gweissS(TIEBitmap& image, int n);
 void BitmapAddRand1gschwarzS(TIEBitmap& image, int n);
 void BitmapAddRand1gS(TIEBitmap& image, int n, int v);

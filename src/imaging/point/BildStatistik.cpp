@@ -42,7 +42,8 @@ ChannelScan scanChannels(const TIEBitmap& image) {
                 int64_t rs = 0, gs = 0, bs = 0, ls = 0;  // exact per row
                 for (int x = 0; x < w; ++x) {
                     const T* p = row + 3 * x;
-                    const int c[4] = {p[Tr::R], p[Tr::G], p[Tr::B], Helligkeit(p[Tr::R], p[Tr::G], p[Tr::B])};
+                    const int c[4] = {p[Tr::R], p[Tr::G], p[Tr::B],
+                                      Helligkeit(p[Tr::R], p[Tr::G], p[Tr::B])};
                     for (int i = 0; i < 4; ++i) {
                         s.min[i] = std::min(s.min[i], c[i]);
                         s.max[i] = std::max(s.max[i], c[i]);
@@ -308,7 +309,8 @@ TMedian getMedian(const TIEBitmap& image) {
 }
 
 float getKontrast(const TIEBitmap& image) {
-    if (image.Width() < 3 || image.Height() < 3 || BitsPerPixel(image.PixelFormat()) == 0) return 0.0f;
+    if (image.Width() < 3 || image.Height() < 3 || BitsPerPixel(image.PixelFormat()) == 0)
+        return 0.0f;
     TIEBitmap temp;
     const TIEBitmap& c = converted(image, ie24RGB, temp);
     const int w = c.Width(), h = c.Height();
@@ -320,9 +322,12 @@ float getKontrast(const TIEBitmap& image) {
             for (int ch = 0; ch < 3; ++ch) {
                 const int centre = rows[1][3 * x + ch];
                 for (int dy = 0; dy < 3; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) sums[ch] += std::abs(rows[dy][3 * (x + dx) + ch] - centre);
+                    for (int dx = -1; dx <= 1; ++dx)
+                        sums[ch] += std::abs(rows[dy][3 * (x + dx) + ch] - centre);
             }
-            total += (static_cast<float>(sums[0]) + static_cast<float>(sums[1]) + static_cast<float>(sums[2])) / 3.0f;
+            total += (static_cast<float>(sums[0]) + static_cast<float>(sums[1]) +
+                      static_cast<float>(sums[2])) /
+                     3.0f;
         }
     }
     return static_cast<float>(total / (static_cast<double>(w - 2) * (h - 2)));
@@ -350,8 +355,9 @@ TStatRGB channelMeans(const TIEBitmap& image, int step) {
     if (BitsPerPixel(f) == 0) return r;
     TIEBitmap temp;
     const TIEBitmap& c = f == ie32f ? converted(image, ie16g, temp)
-                         : (isColour(f) || f == ie16g || f == ie8g) ? image
-                                                                    : converted(image, ie24RGB, temp);
+                         : (isColour(f) || f == ie16g || f == ie8g)
+                             ? image
+                             : converted(image, ie24RGB, temp);
     double sums[3] = {0, 0, 0};
     double count = 0;
     DispatchIntFormat(c.PixelFormat(), [&](auto tag) {
@@ -371,7 +377,8 @@ TStatRGB channelMeans(const TIEBitmap& image, int step) {
                     rs[0] += row[x];
                 }
             }
-            for (int i = 0; i < 3; ++i) sums[i] += static_cast<double>(Tr::channels == 3 ? rs[i] : rs[0]);
+            for (int i = 0; i < 3; ++i)
+                sums[i] += static_cast<double>(Tr::channels == 3 ? rs[i] : rs[0]);
             count += static_cast<double>(added);
         }
     });
@@ -447,6 +454,8 @@ TStatHisto getStatHistoRGB(const TIEBitmap& image) {
     return r;
 }
 
-TPunkt getFocusSchwerpunkt(const TIEBitmap& image) { return {image.Width() / 2, image.Height() / 2}; }
+TPunkt getFocusSchwerpunkt(const TIEBitmap& image) {
+    return {image.Width() / 2, image.Height() / 2};
+}
 
 void getMittel(const TIEBitmap&) {}

@@ -10,15 +10,15 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 
-using TStat2 = std::array<int, 2>;         // minimum, maximum
-using TStat2f = std::array<float, 2>;      // minimum, maximum
-using TStat6 = std::array<int, 6>;         // min R, G, B, max R, G, B
-using TStat9 = std::array<int, 9>;         // min R, G, B, max R, G, B, mean R, G, B
-using TStat12 = std::array<int, 12>;       // min R, G, B, L, max R, G, B, L, mean R, G, B, L
-using TMedian = std::array<float, 4>;      // median R, G, B, L
-using TStatRGB = std::array<uint16_t, 3>;  // mean R, G, B
-using TStatRGB24 = std::array<uint8_t, 3>; // mean B, G, R (pixel order)
-using TStatHisto = std::array<int, 10>;    // pixel count; low, middle, high of R, G, B
+using TStat2 = std::array<int, 2>;          // minimum, maximum
+using TStat2f = std::array<float, 2>;       // minimum, maximum
+using TStat6 = std::array<int, 6>;          // min R, G, B, max R, G, B
+using TStat9 = std::array<int, 9>;          // min R, G, B, max R, G, B, mean R, G, B
+using TStat12 = std::array<int, 12>;        // min R, G, B, L, max R, G, B, L, mean R, G, B, L
+using TMedian = std::array<float, 4>;       // median R, G, B, L
+using TStatRGB = std::array<uint16_t, 3>;   // mean R, G, B
+using TStatRGB24 = std::array<uint8_t, 3>;  // mean B, G, R (pixel order)
+using TStatHisto = std::array<int, 10>;     // pixel count; low, middle, high of R, G, B
 struct TPunkt {
     int x = 0;
     int y = 0;

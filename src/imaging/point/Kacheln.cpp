@@ -17,8 +17,9 @@ inline S Mische(uint32_t g, S s, S b) {
 template <class Tag>
 bool StempelFormate(const TIEBitmap& brush, const TIEBitmap& base, const TIEBitmap& zbuffer,
                     const TIEBitmap& source, const TIEBitmap& output) {
-    return brush.PixelFormat() == ie16g && zbuffer.PixelFormat() == ie16g && base.PixelFormat() == Tag::format &&
-           source.PixelFormat() == Tag::format && output.PixelFormat() == Tag::format;
+    return brush.PixelFormat() == ie16g && zbuffer.PixelFormat() == ie16g &&
+           base.PixelFormat() == Tag::format && source.PixelFormat() == Tag::format &&
+           output.PixelFormat() == Tag::format;
 }
 
 // One target pixel: blend when the brush weight beats the z-buffer.
@@ -58,8 +59,9 @@ void CopyPicPartT(int x, int y, int W, int H, const TIEBitmap& brush, const TIEB
 }
 
 template <class Tag>
-void CopyPicPartdiffT(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht, const TIEBitmap& brush,
-                      const TIEBitmap& base, TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
+void CopyPicPartdiffT(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht,
+                      const TIEBitmap& brush, const TIEBitmap& base, TIEBitmap& zbuffer,
+                      const TIEBitmap& source, TIEBitmap& output) {
     using S = typename Tag::Sample;
     if (!StempelFormate<Tag>(brush, base, zbuffer, source, output)) return;
     Ws = std::min(Ws, source.Width());
@@ -103,38 +105,45 @@ void PinselFenster(int x, int y, const TIEBitmap& brush, TIEBitmap& target, Fn f
 
 }  // namespace
 
-void CopyPicPart(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base, TIEBitmap& zbuffer,
-                 const TIEBitmap& source, TIEBitmap& output) {
-    if (output.PixelFormat() == ie48RGB) CopyPicPart48(x, y, W, H, brush, base, zbuffer, source, output);
-    else CopyPicPart24(x, y, W, H, brush, base, zbuffer, source, output);
+void CopyPicPart(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base,
+                 TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
+    if (output.PixelFormat() == ie48RGB)
+        CopyPicPart48(x, y, W, H, brush, base, zbuffer, source, output);
+    else
+        CopyPicPart24(x, y, W, H, brush, base, zbuffer, source, output);
 }
 
-void CopyPicPart24(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base, TIEBitmap& zbuffer,
-                   const TIEBitmap& source, TIEBitmap& output) {
+void CopyPicPart24(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base,
+                   TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
     CopyPicPartT<FormatTag<ie24RGB>>(x, y, W, H, brush, base, zbuffer, source, output);
 }
 
-void CopyPicPart48(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base, TIEBitmap& zbuffer,
-                   const TIEBitmap& source, TIEBitmap& output) {
+void CopyPicPart48(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base,
+                   TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
     CopyPicPartT<FormatTag<ie48RGB>>(x, y, W, H, brush, base, zbuffer, source, output);
 }
 
-void CopyPicPartdiff(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht, const TIEBitmap& brush,
-                     const TIEBitmap& base, TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
+void CopyPicPartdiff(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht,
+                     const TIEBitmap& brush, const TIEBitmap& base, TIEBitmap& zbuffer,
+                     const TIEBitmap& source, TIEBitmap& output) {
     if (output.PixelFormat() == ie48RGB)
         CopyPicPartdiff48(xs, ys, xt, yt, Ws, Hs, Wt, Ht, brush, base, zbuffer, source, output);
     else
         CopyPicPartdiff24(xs, ys, xt, yt, Ws, Hs, Wt, Ht, brush, base, zbuffer, source, output);
 }
 
-void CopyPicPartdiff24(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht, const TIEBitmap& brush,
-                       const TIEBitmap& base, TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
-    CopyPicPartdiffT<FormatTag<ie24RGB>>(xs, ys, xt, yt, Ws, Hs, Wt, Ht, brush, base, zbuffer, source, output);
+void CopyPicPartdiff24(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht,
+                       const TIEBitmap& brush, const TIEBitmap& base, TIEBitmap& zbuffer,
+                       const TIEBitmap& source, TIEBitmap& output) {
+    CopyPicPartdiffT<FormatTag<ie24RGB>>(xs, ys, xt, yt, Ws, Hs, Wt, Ht, brush, base, zbuffer,
+                                         source, output);
 }
 
-void CopyPicPartdiff48(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht, const TIEBitmap& brush,
-                       const TIEBitmap& base, TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
-    CopyPicPartdiffT<FormatTag<ie48RGB>>(xs, ys, xt, yt, Ws, Hs, Wt, Ht, brush, base, zbuffer, source, output);
+void CopyPicPartdiff48(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, int Ht,
+                       const TIEBitmap& brush, const TIEBitmap& base, TIEBitmap& zbuffer,
+                       const TIEBitmap& source, TIEBitmap& output) {
+    CopyPicPartdiffT<FormatTag<ie48RGB>>(xs, ys, xt, yt, Ws, Hs, Wt, Ht, brush, base, zbuffer,
+                                         source, output);
 }
 
 void setPicPart16g(int x, int y, const TIEBitmap& brush, TIEBitmap& target) {
@@ -171,8 +180,10 @@ float FPixelVarianzEstim(const TIEBitmap& image) {
                     const uint8_t* a = p + 3 * i;
                     const uint8_t* b = a + 3;
                     const int d = (2 * std::abs(b[1] - a[1]) + std::abs(b[2] - a[2])) / 3;
-                    if (pass == 0) s += d;
-                    else q += (d - mittel) * (d - mittel);
+                    if (pass == 0)
+                        s += d;
+                    else
+                        q += (d - mittel) * (d - mittel);
                 }
             }
             summe += static_cast<float>(q / (n - 1));

@@ -89,7 +89,8 @@ inline int ClampInt(int64_t v, int lo, int hi) {
 // without progress.
 template <class Tag>
 void FillSamples(TIEBitmap& image, typename Tag::Sample value) {
-    MapSamples<Tag>(image, [value](typename Tag::Sample) { return value; }, false);
+    MapSamples<Tag>(
+        image, [value](typename Tag::Sample) { return value; }, false);
 }
 
 }  // namespace punkt

@@ -30,11 +30,13 @@ void BitmapAdd(const TIEBitmap& source, TIEBitmap& destination, float x) {
         using Tag = decltype(tag);
         using S = typename Tag::Sample;
         if constexpr (Tag::format == ie32f) {
-            punkt::MapSamples<Tag>(destination, [&](S v) { return std::clamp(v + xc, 0.0f, 1.0f); });
+            punkt::MapSamples<Tag>(destination,
+                                   [&](S v) { return std::clamp(v + xc, 0.0f, 1.0f); });
         } else {
             constexpr int M = Tag::Traits::maxValue;
             const int k = static_cast<int>(xc * static_cast<float>(M));
-            punkt::MapSamples<Tag>(destination, [&](S v) { return static_cast<S>(punkt::ClampInt(v + k, 0, M)); });
+            punkt::MapSamples<Tag>(
+                destination, [&](S v) { return static_cast<S>(punkt::ClampInt(v + k, 0, M)); });
         }
     });
 }
@@ -45,10 +47,20 @@ void BitmapAddS(TIEBitmap& image, float x) {
 
 void BitmapTransform(const TIEBitmap& source, TIEBitmap& destination, float a, float b) {
     switch (source.PixelFormat()) {
-        case ie48RGB: case ie24RGB: BitmapTransformRGB(source, destination, a, b); break;
-        case ie16g: case ie8g: BitmapTransformgrau(source, destination, a, b); break;
-        case ie32f: BitmapTransform32f(source, destination, a, b); break;
-        default: destination.Assign(source); break;
+        case ie48RGB:
+        case ie24RGB:
+            BitmapTransformRGB(source, destination, a, b);
+            break;
+        case ie16g:
+        case ie8g:
+            BitmapTransformgrau(source, destination, a, b);
+            break;
+        case ie32f:
+            BitmapTransform32f(source, destination, a, b);
+            break;
+        default:
+            destination.Assign(source);
+            break;
     }
 }
 
@@ -130,7 +142,8 @@ void BitmapTransformRGB(const TIEBitmap& source, TIEBitmap& destination, float a
             }
             punkt::MapPixels<Tag>(source, destination, [&](const S* in, S* out) {
                 for (int c = 0; c < 3; ++c)
-                    out[c] = static_cast<S>(lc[c] + (static_cast<int64_t>(in[c] - minc[c]) * kc[c]) / 100);
+                    out[c] = static_cast<S>(lc[c] +
+                                            (static_cast<int64_t>(in[c] - minc[c]) * kc[c]) / 100);
             });
         }
     });
@@ -159,7 +172,8 @@ void BitmapTransform32f(const TIEBitmap& source, TIEBitmap& destination, float a
         return;
     }
     const float w = m * 100.0f / (mx - mn);
-    punkt::MapSamples<Tag>(source, destination, [&](float v) { return (v - mn) * w / 100.0f + lo; });
+    punkt::MapSamples<Tag>(source, destination,
+                           [&](float v) { return (v - mn) * w / 100.0f + lo; });
 }
 
 void BitmapTransform32fS(TIEBitmap& image, float a, float b) {
@@ -170,21 +184,27 @@ void BitmapTransform32fS(TIEBitmap& image, float a, float b) {
 
 int BitmapFill48RGB(TIEBitmap& image, uint16_t r, uint16_t g, uint16_t b) {
     if (image.PixelFormat() != ie48RGB) image.SetPixelFormat(ie48RGB);
-    punkt::ForEachPixel<FormatTag<ie48RGB>>(image, [&](uint16_t* p) {
-        p[0] = r;
-        p[1] = g;
-        p[2] = b;
-    }, false);
+    punkt::ForEachPixel<FormatTag<ie48RGB>>(
+        image,
+        [&](uint16_t* p) {
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+        },
+        false);
     return 0;
 }
 
 int BitmapFill24RGB(TIEBitmap& image, uint8_t r, uint8_t g, uint8_t b) {
     if (image.PixelFormat() != ie24RGB) return ERR_PIXELFORMATFALSCH;
-    punkt::ForEachPixel<FormatTag<ie24RGB>>(image, [&](uint8_t* p) {
-        p[0] = b;
-        p[1] = g;
-        p[2] = r;
-    }, false);
+    punkt::ForEachPixel<FormatTag<ie24RGB>>(
+        image,
+        [&](uint8_t* p) {
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        },
+        false);
     return 0;
 }
 
@@ -199,7 +219,8 @@ void BitmaprelS(TIEBitmap& image, float x) {
         using S = typename Tag::Sample;
         constexpr int M = Tag::Traits::maxValue;
         // Products above M saturate.
-        punkt::MapSamples<Tag>(image, [&](S v) { return static_cast<S>(punkt::ClampTrunc(v * x, 0, M)); });
+        punkt::MapSamples<Tag>(image,
+                               [&](S v) { return static_cast<S>(punkt::ClampTrunc(v * x, 0, M)); });
     });
 }
 
@@ -224,7 +245,8 @@ void BitmapFTransfer(const TIEBitmap& source, TIEBitmap& destination, int from, 
     DispatchIntFormat(source.PixelFormat(), [&](auto tag) {
         using Tag = decltype(tag);
         using S = typename Tag::Sample;
-        if constexpr (IsColour<Tag>()) punkt::ForEachPixel<Tag>(destination, [&](S* p) { p[to] = p[from]; });
+        if constexpr (IsColour<Tag>())
+            punkt::ForEachPixel<Tag>(destination, [&](S* p) { p[to] = p[from]; });
     });
 }
 
@@ -289,7 +311,8 @@ void BitmapEinfaerben(const TIEBitmap& source, TIEBitmap& destination, int r, in
             d[T::G] = f * g;
             d[T::B] = f * b;
             punkt::ForEachPixel<Tag>(destination, [&](S* p) {
-                for (int c = 0; c < 3; ++c) p[c] = static_cast<S>(punkt::ClampInt(p[c] + d[c], 0, T::maxValue));
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<S>(punkt::ClampInt(p[c] + d[c], 0, T::maxValue));
             });
         }
     });
@@ -316,9 +339,15 @@ void KanalAlsGrau(const TIEBitmap& source, TIEBitmap& destination, Kanal k) {
 }
 }  // namespace
 
-void BitmapKanalr(const TIEBitmap& source, TIEBitmap& destination) { KanalAlsGrau(source, destination, Kanal::R); }
-void BitmapKanalg(const TIEBitmap& source, TIEBitmap& destination) { KanalAlsGrau(source, destination, Kanal::G); }
-void BitmapKanalb(const TIEBitmap& source, TIEBitmap& destination) { KanalAlsGrau(source, destination, Kanal::B); }
+void BitmapKanalr(const TIEBitmap& source, TIEBitmap& destination) {
+    KanalAlsGrau(source, destination, Kanal::R);
+}
+void BitmapKanalg(const TIEBitmap& source, TIEBitmap& destination) {
+    KanalAlsGrau(source, destination, Kanal::G);
+}
+void BitmapKanalb(const TIEBitmap& source, TIEBitmap& destination) {
+    KanalAlsGrau(source, destination, Kanal::B);
+}
 void BitmapKanalrS(TIEBitmap& image) {
     InPlaceTwin(image, [](const TIEBitmap& s, TIEBitmap& d) { BitmapKanalr(s, d); });
 }
@@ -338,9 +367,10 @@ void BitmapFSummeBG(const TIEBitmap& source, TIEBitmap& destination) {
     }
     destination.Allocate(source.Width(), source.Height(), ie8g);
     if (source.PixelFormat() != ie24RGB) return;
-    punkt::MapPixels<FormatTag<ie24RGB>, FormatTag<ie8g>>(source, destination, [](const uint8_t* in, uint8_t* out) {
-        *out = static_cast<uint8_t>(std::min(in[0] + in[1] + in[2], 255));
-    });
+    punkt::MapPixels<FormatTag<ie24RGB>, FormatTag<ie8g>>(
+        source, destination, [](const uint8_t* in, uint8_t* out) {
+            *out = static_cast<uint8_t>(std::min(in[0] + in[1] + in[2], 255));
+        });
 }
 
 void BitmapFSummeBGS(TIEBitmap& image) {
@@ -368,8 +398,10 @@ namespace {
 void BitMaske(const TIEBitmap& source, TIEBitmap& destination, uint8_t mask) {
     destination.Allocate(source.Width(), source.Height(), source.PixelFormat());
     auto und = [mask](uint8_t v) { return static_cast<uint8_t>(v & mask); };
-    if (source.PixelFormat() == ie24RGB) punkt::MapSamples<FormatTag<ie24RGB>>(source, destination, und);
-    else if (source.PixelFormat() == ie8g) punkt::MapSamples<FormatTag<ie8g>>(source, destination, und);
+    if (source.PixelFormat() == ie24RGB)
+        punkt::MapSamples<FormatTag<ie24RGB>>(source, destination, und);
+    else if (source.PixelFormat() == ie8g)
+        punkt::MapSamples<FormatTag<ie8g>>(source, destination, und);
 }
 }  // namespace
 

@@ -26,9 +26,11 @@ void Blocken(TIEBitmap& image, int b) {
             for (int bx = 0; bx * b < W; ++bx) {
                 const int sx = Erweitert(bx * b + c, W);
                 for (int x = bx * b; x < std::min(bx * b + b, W); ++x)
-                    for (int ch = 0; ch < C; ++ch) mitte[static_cast<size_t>(x * C + ch)] = src[sx * C + ch];
+                    for (int ch = 0; ch < C; ++ch)
+                        mitte[static_cast<size_t>(x * C + ch)] = src[sx * C + ch];
             }
-            for (int y = by * b; y < std::min(by * b + b, H); ++y) std::copy(mitte.begin(), mitte.end(), image.Row<T>(y));
+            for (int y = by * b; y < std::min(by * b + b, H); ++y)
+                std::copy(mitte.begin(), mitte.end(), image.Row<T>(y));
         }
     });
 }

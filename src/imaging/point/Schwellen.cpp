@@ -13,17 +13,28 @@ namespace {
 template <class Tag>
 inline int Luminanz(const typename Tag::Sample* p) {
     using T = typename Tag::Traits;
-    return static_cast<int>((30 * static_cast<int64_t>(p[T::R]) + 59 * static_cast<int64_t>(p[T::G]) +
-                             11 * static_cast<int64_t>(p[T::B])) / 100);
+    return static_cast<int>((30 * static_cast<int64_t>(p[T::R]) +
+                             59 * static_cast<int64_t>(p[T::G]) +
+                             11 * static_cast<int64_t>(p[T::B])) /
+                            100);
 }
 
 // Scale of the integer thresholds: 255 for the 8-bit channel formats, 65535 for the 16-bit
 // ones, 0 for the rest.
 int SchwellenSkala(TIEPixelFormat f) {
     switch (f) {
-        case ie8p: case ie8g: case ie24RGB: case ieCMYK: case ieCIELab: case ie32RGB: return 255;
-        case ie48RGB: case ie16g: return 65535;
-        default: return 0;
+        case ie8p:
+        case ie8g:
+        case ie24RGB:
+        case ieCMYK:
+        case ieCIELab:
+        case ie32RGB:
+            return 255;
+        case ie48RGB:
+        case ie16g:
+            return 65535;
+        default:
+            return 0;
     }
 }
 
@@ -45,7 +56,8 @@ void BitmapCut(const TIEBitmap& source, TIEBitmap& destination, float lo, float 
         using Tag = decltype(tag);
         using S = typename Tag::Sample;
         if constexpr (Tag::format == ie32f) {
-            punkt::MapSamples<Tag>(destination, [&](S v) { return v > u ? u : (v < l ? 0.0f : v); });
+            punkt::MapSamples<Tag>(destination,
+                                   [&](S v) { return v > u ? u : (v < l ? 0.0f : v); });
         } else if constexpr (IsColour<Tag>()) {
             punkt::ForEachPixel<Tag>(destination, [&](S* p) {
                 const int y = Luminanz<Tag>(p);
@@ -56,9 +68,8 @@ void BitmapCut(const TIEBitmap& source, TIEBitmap& destination, float lo, float 
                 }
             });
         } else {
-            punkt::MapSamples<Tag>(destination, [&](S v) {
-                return static_cast<S>(v > U ? U : (v < L ? 0 : v));
-            });
+            punkt::MapSamples<Tag>(
+                destination, [&](S v) { return static_cast<S>(v > U ? U : (v < L ? 0 : v)); });
         }
     });
 }
@@ -84,7 +95,8 @@ void BitmapCutLow(const TIEBitmap& source, TIEBitmap& destination, float x) {
                 if (Luminanz<Tag>(in) > T) std::copy(in, in + 3, out);
             });
         } else {
-            punkt::MapSamples<Tag>(source, destination, [&](S v) { return static_cast<S>(v > T ? v : 0); });
+            punkt::MapSamples<Tag>(source, destination,
+                                   [&](S v) { return static_cast<S>(v > T ? v : 0); });
         }
     });
 }
@@ -105,7 +117,8 @@ void BitmapSetHigh(const TIEBitmap& source, TIEBitmap& destination, float x) {
         } else {
             constexpr int M = Tag::Traits::maxValue;
             const int T = static_cast<int>(t * static_cast<float>(M));
-            punkt::MapSamples<Tag>(destination, [&](S v) { return static_cast<S>(v >= T ? M : v); });
+            punkt::MapSamples<Tag>(destination,
+                                   [&](S v) { return static_cast<S>(v >= T ? M : v); });
         }
     });
 }
@@ -144,7 +157,8 @@ int BitmapFarbstich(const TIEBitmap& source, TIEBitmap& destination, int mode) {
             o[T::G] = ziel - sg / n;
             o[T::B] = ziel - sb / n;
             punkt::ForEachPixel<Tag>(destination, [&](S* p) {
-                for (int c = 0; c < 3; ++c) p[c] = static_cast<S>(punkt::ClampTrunc(p[c] + o[c], 0, T::maxValue));
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<S>(punkt::ClampTrunc(p[c] + o[c], 0, T::maxValue));
             });
         }
     });
@@ -152,7 +166,8 @@ int BitmapFarbstich(const TIEBitmap& source, TIEBitmap& destination, int mode) {
 }
 
 int BitmapFarbstichS(TIEBitmap& image, int mode) {
-    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapFarbstich(s, d, mode); });
+    return InPlaceTwin(
+        image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapFarbstich(s, d, mode); });
 }
 
 namespace {
@@ -167,12 +182,16 @@ void Bitweise(TIEBitmap& image, const int (&masks)[3], int grau, Op op) {
         m[T::R] = static_cast<S>(masks[0]);
         m[T::G] = static_cast<S>(masks[1]);
         m[T::B] = static_cast<S>(masks[2]);
-        punkt::ForEachPixel<Tag>(image, [&](S* p) {
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<S>(op(p[c], m[c]));
-        }, false);
+        punkt::ForEachPixel<Tag>(
+            image,
+            [&](S* p) {
+                for (int c = 0; c < 3; ++c) p[c] = static_cast<S>(op(p[c], m[c]));
+            },
+            false);
     } else {
         const S m = static_cast<S>(grau);
-        punkt::MapSamples<Tag>(image, [&](S v) { return static_cast<S>(op(v, m)); }, false);
+        punkt::MapSamples<Tag>(
+            image, [&](S v) { return static_cast<S>(op(v, m)); }, false);
     }
 }
 
@@ -183,16 +202,22 @@ constexpr auto opXor = [](int a, int b) { return a ^ b; };
 // Runs op on the image when it has one of the two formats of the mask width.
 template <class Op>
 bool Bitweise8(TIEBitmap& image, const int (&masks)[3], int grau, Op op) {
-    if (image.PixelFormat() == ie24RGB) Bitweise<FormatTag<ie24RGB>>(image, masks, grau, op);
-    else if (image.PixelFormat() == ie8g) Bitweise<FormatTag<ie8g>>(image, masks, grau, op);
-    else return false;
+    if (image.PixelFormat() == ie24RGB)
+        Bitweise<FormatTag<ie24RGB>>(image, masks, grau, op);
+    else if (image.PixelFormat() == ie8g)
+        Bitweise<FormatTag<ie8g>>(image, masks, grau, op);
+    else
+        return false;
     return true;
 }
 template <class Op>
 bool Bitweise16(TIEBitmap& image, const int (&masks)[3], int grau, Op op) {
-    if (image.PixelFormat() == ie48RGB) Bitweise<FormatTag<ie48RGB>>(image, masks, grau, op);
-    else if (image.PixelFormat() == ie16g) Bitweise<FormatTag<ie16g>>(image, masks, grau, op);
-    else return false;
+    if (image.PixelFormat() == ie48RGB)
+        Bitweise<FormatTag<ie48RGB>>(image, masks, grau, op);
+    else if (image.PixelFormat() == ie16g)
+        Bitweise<FormatTag<ie16g>>(image, masks, grau, op);
+    else
+        return false;
     return true;
 }
 
@@ -218,7 +243,8 @@ void BitmapAndS(TIEBitmap& image, uint8_t m) {
     if (!Is8(image)) return;
     InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { BitmapAnd(s, d, m); });
 }
-void BitmapAnd(const TIEBitmap& source, TIEBitmap& destination, uint16_t r, uint16_t g, uint16_t b) {
+void BitmapAnd(const TIEBitmap& source, TIEBitmap& destination, uint16_t r, uint16_t g,
+               uint16_t b) {
     destination.Assign(source);
     Bitweise16(destination, {r, g, b}, g, opAnd);
 }
@@ -289,5 +315,6 @@ float BitmapNormalisieren32f(const TIEBitmap& source, TIEBitmap& destination) {
 }
 
 float BitmapNormalisieren32fS(TIEBitmap& image) {
-    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapNormalisieren32f(s, d); });
+    return InPlaceTwin(
+        image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapNormalisieren32f(s, d); });
 }

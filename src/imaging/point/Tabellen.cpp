@@ -19,13 +19,15 @@ void Ersetze(TIEBitmap& image, const std::vector<int>& table) {
     DispatchIntFormat(image.PixelFormat(), [&](auto tag) {
         using Tag = decltype(tag);
         using S = typename Tag::Sample;
-        punkt::MapSamples<Tag>(image, [&](S v) { return static_cast<S>(table[v]); }, false);
+        punkt::MapSamples<Tag>(
+            image, [&](S v) { return static_cast<S>(table[v]); }, false);
     });
 }
 
 }  // namespace
 
-int BitmapErsetzeMitArray08(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table) {
+int BitmapErsetzeMitArray08(const TIEBitmap& source, TIEBitmap& destination,
+                            const std::vector<int>& table) {
     if (Is16(source.PixelFormat())) return BitmapErsetzeMitArray16(source, destination, table);
     destination.Assign(source);
     if (table.size() < Eintraege(255)) return ERR_FILTERARRAYDIMENSIONFALSCH;
@@ -33,7 +35,8 @@ int BitmapErsetzeMitArray08(const TIEBitmap& source, TIEBitmap& destination, con
     return 0;
 }
 
-int BitmapErsetzeMitArray16(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table) {
+int BitmapErsetzeMitArray16(const TIEBitmap& source, TIEBitmap& destination,
+                            const std::vector<int>& table) {
     if (Is8(source.PixelFormat())) return BitmapErsetzeMitArray08(source, destination, table);
     destination.Assign(source);
     if (table.size() < Eintraege(65535)) return ERR_FILTERARRAYDIMENSIONFALSCH;
@@ -41,27 +44,35 @@ int BitmapErsetzeMitArray16(const TIEBitmap& source, TIEBitmap& destination, con
     return 0;
 }
 
-int BitmapErsetzeMitArray(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table) {
+int BitmapErsetzeMitArray(const TIEBitmap& source, TIEBitmap& destination,
+                          const std::vector<int>& table) {
     if (Is16(source.PixelFormat())) return BitmapErsetzeMitArray16(source, destination, table);
     if (Is8(source.PixelFormat())) return BitmapErsetzeMitArray08(source, destination, table);
     return ERR_PIXELFORMATFALSCH;
 }
 
 int BitmapErsetzeMitArrayS(TIEBitmap& image, const std::vector<int>& table) {
-    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapErsetzeMitArray(s, d, table); });
+    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) {
+        return BitmapErsetzeMitArray(s, d, table);
+    });
 }
 
-int BitmapErsetzeMitArrayFun(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table) {
+int BitmapErsetzeMitArrayFun(const TIEBitmap& source, TIEBitmap& destination,
+                             const std::vector<int>& table) {
     return BitmapErsetzeMitArray(source, destination, table);
 }
-int BitmapErsetzeMitArrayFun08(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table) {
+int BitmapErsetzeMitArrayFun08(const TIEBitmap& source, TIEBitmap& destination,
+                               const std::vector<int>& table) {
     return BitmapErsetzeMitArray08(source, destination, table);
 }
-int BitmapErsetzeMitArrayFun16(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table) {
+int BitmapErsetzeMitArrayFun16(const TIEBitmap& source, TIEBitmap& destination,
+                               const std::vector<int>& table) {
     return BitmapErsetzeMitArray16(source, destination, table);
 }
 int BitmapErsetzeMitArrayFunS(TIEBitmap& image, const std::vector<int>& table) {
-    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapErsetzeMitArrayFun(s, d, table); });
+    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) {
+        return BitmapErsetzeMitArrayFun(s, d, table);
+    });
 }
 
 int BitmapGetStufenbild(const TIEBitmap& source, TIEBitmap& destination, int n) {
@@ -81,8 +92,10 @@ int BitmapGammaS(TIEBitmap& image, float a, float b) {
     const TIEPixelFormat f = image.PixelFormat();
     if (!Is8(f) && !Is16(f)) image.SetPixelFormat(ie24RGB);
     std::vector<int> table;
-    if (Is16(image.PixelFormat())) getGamma1_int(table, 65536, a, b, 65535);
-    else getGamma1_int(table, 256, a, b, 255);
+    if (Is16(image.PixelFormat()))
+        getGamma1_int(table, 65536, a, b, 65535);
+    else
+        getGamma1_int(table, 256, a, b, 255);
     return BitmapErsetzeMitArrayS(image, table);
 }
 
@@ -95,7 +108,8 @@ namespace {
 
 // Gains by brightness for the formats of one depth.
 template <int Tiefe>
-int TransformMitArrayT(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table) {
+int TransformMitArrayT(const TIEBitmap& source, TIEBitmap& destination,
+                       const std::vector<float>& table) {
     if (table.size() < Eintraege(Tiefe)) return ERR_FILTERARRAYDIMENSIONFALSCH;
     destination.Assign(source);
     DispatchIntFormat(source.PixelFormat(), [&](auto tag) {
@@ -104,14 +118,20 @@ int TransformMitArrayT(const TIEBitmap& source, TIEBitmap& destination, const st
         using S = typename Tag::Sample;
         constexpr int M = T::maxValue;
         if constexpr (M == Tiefe) {
-            auto gain = [](S v, float d) { return static_cast<S>(punkt::ClampTrunc(std::floor(v * d), 0, M)); };
+            auto gain = [](S v, float d) {
+                return static_cast<S>(punkt::ClampTrunc(std::floor(v * d), 0, M));
+            };
             if constexpr (T::channels == 3) {
-                punkt::ForEachPixel<Tag>(destination, [&](S* p) {
-                    const float d = table[Helligkeit(p[T::R], p[T::G], p[T::B])];
-                    for (int c = 0; c < 3; ++c) p[c] = gain(p[c], d);
-                }, false);
+                punkt::ForEachPixel<Tag>(
+                    destination,
+                    [&](S* p) {
+                        const float d = table[Helligkeit(p[T::R], p[T::G], p[T::B])];
+                        for (int c = 0; c < 3; ++c) p[c] = gain(p[c], d);
+                    },
+                    false);
             } else {
-                punkt::MapSamples<Tag>(destination, [&](S v) { return gain(v, table[v]); }, false);
+                punkt::MapSamples<Tag>(
+                    destination, [&](S v) { return gain(v, table[v]); }, false);
             }
         }
     });
@@ -120,29 +140,36 @@ int TransformMitArrayT(const TIEBitmap& source, TIEBitmap& destination, const st
 
 }  // namespace
 
-int BitmapTransformMitArray08(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table) {
+int BitmapTransformMitArray08(const TIEBitmap& source, TIEBitmap& destination,
+                              const std::vector<float>& table) {
     if (Is16(source.PixelFormat())) return BitmapTransformMitArray16(source, destination, table);
     return TransformMitArrayT<255>(source, destination, table);
 }
 
-int BitmapTransformMitArray16(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table) {
+int BitmapTransformMitArray16(const TIEBitmap& source, TIEBitmap& destination,
+                              const std::vector<float>& table) {
     if (Is8(source.PixelFormat())) return BitmapTransformMitArray08(source, destination, table);
     return TransformMitArrayT<65535>(source, destination, table);
 }
 
-int BitmapTransformMitArray(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table) {
+int BitmapTransformMitArray(const TIEBitmap& source, TIEBitmap& destination,
+                            const std::vector<float>& table) {
     if (Is16(source.PixelFormat())) return BitmapTransformMitArray16(source, destination, table);
     if (Is8(source.PixelFormat())) return BitmapTransformMitArray08(source, destination, table);
     return ERR_PIXELFORMATFALSCH;
 }
 
 int BitmapTransformMitArrayS(TIEBitmap& image, const std::vector<float>& table) {
-    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapTransformMitArray(s, d, table); });
+    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) {
+        return BitmapTransformMitArray(s, d, table);
+    });
 }
 
-int BitmapTransformMitMaske(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& gain) {
+int BitmapTransformMitMaske(const TIEBitmap& source, TIEBitmap& destination,
+                            const TIEBitmap& gain) {
     // Every pixel of the source needs its gain.
-    if (gain.Width() < source.Width() || gain.Height() < source.Height()) return ERR_MASKEDIMENSIONENDIFFERENT;
+    if (gain.Width() < source.Width() || gain.Height() < source.Height())
+        return ERR_MASKEDIMENSIONENDIFFERENT;
     TIEBitmap arbeit;
     const TIEBitmap* g = &gain;
     if (gain.PixelFormat() != ie32f || &gain == &destination) {
@@ -161,14 +188,17 @@ int BitmapTransformMitMaske(const TIEBitmap& source, TIEBitmap& destination, con
             S* out = destination.template Row<S>(y);
             const float* k = g->Row<float>(y);
             for (int x = 0; x < w; ++x)
-                for (int i = c * x; i < c * x + c; ++i) out[i] = static_cast<S>(punkt::ClampTrunc(in[i] * k[x], 0, M));
+                for (int i = c * x; i < c * x + c; ++i)
+                    out[i] = static_cast<S>(punkt::ClampTrunc(in[i] * k[x], 0, M));
         }
     });
     return 0;
 }
 
 int BitmapTransformMitMaskeS(TIEBitmap& image, const TIEBitmap& gain) {
-    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapTransformMitMaske(s, d, gain); });
+    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) {
+        return BitmapTransformMitMaske(s, d, gain);
+    });
 }
 
 namespace {
@@ -189,9 +219,13 @@ int BitmapArrayHellMaske(const TIEBitmap& source, TIEBitmap& mask, std::vector<f
     TIEBitmap arbeit;
     const TIEBitmap* q = &Als24(source, mask, arbeit);
     mask.Allocate(q->Width(), q->Height(), ie16g);
-    punkt::MapPixels<FormatTag<ie24RGB>, FormatTag<ie16g>>(*q, mask, [&](const uint8_t* p, uint16_t* out) {
-        *out = static_cast<uint16_t>(punkt::ClampTrunc(curve[Helligkeit(p[2], p[1], p[0])], 0, 65535));
-    }, false);
+    punkt::MapPixels<FormatTag<ie24RGB>, FormatTag<ie16g>>(
+        *q, mask,
+        [&](const uint8_t* p, uint16_t* out) {
+            *out = static_cast<uint16_t>(
+                punkt::ClampTrunc(curve[Helligkeit(p[2], p[1], p[0])], 0, 65535));
+        },
+        false);
     return 0;
 }
 
@@ -201,8 +235,8 @@ int BitmapArrayHellMaske_f(const TIEBitmap& source, TIEBitmap& mask, std::vector
     TIEBitmap arbeit;
     const TIEBitmap* q = &Als24(source, mask, arbeit);
     mask.Allocate(q->Width(), q->Height(), ie32f);
-    punkt::MapPixels<FormatTag<ie24RGB>, FormatTag<ie32f>>(*q, mask, [&](const uint8_t* p, float* out) {
-        *out = curve[Helligkeit(p[2], p[1], p[0])];
-    }, false);
+    punkt::MapPixels<FormatTag<ie24RGB>, FormatTag<ie32f>>(
+        *q, mask, [&](const uint8_t* p, float* out) { *out = curve[Helligkeit(p[2], p[1], p[0])]; },
+        false);
     return 0;
 }

@@ -12,13 +12,19 @@
 // Every sample v becomes the low 8 or 16 bits of table[v]. ie48RGB/ie16g go to the 16-bit
 // member, ie24RGB/ie8g to the 8-bit one; other formats: ERR_PIXELFORMATFALSCH, destination
 // untouched. A too-short table leaves the destination a copy of the source.
-int BitmapErsetzeMitArray(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table);
-int BitmapErsetzeMitArray08(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table);
-int BitmapErsetzeMitArray16(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table);
+int BitmapErsetzeMitArray(const TIEBitmap& source, TIEBitmap& destination,
+                          const std::vector<int>& table);
+int BitmapErsetzeMitArray08(const TIEBitmap& source, TIEBitmap& destination,
+                            const std::vector<int>& table);
+int BitmapErsetzeMitArray16(const TIEBitmap& source, TIEBitmap& destination,
+                            const std::vector<int>& table);
 int BitmapErsetzeMitArrayS(TIEBitmap& image, const std::vector<int>& table);
-int BitmapErsetzeMitArrayFun(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table);
-int BitmapErsetzeMitArrayFun08(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table);
-int BitmapErsetzeMitArrayFun16(const TIEBitmap& source, TIEBitmap& destination, const std::vector<int>& table);
+int BitmapErsetzeMitArrayFun(const TIEBitmap& source, TIEBitmap& destination,
+                             const std::vector<int>& table);
+int BitmapErsetzeMitArrayFun08(const TIEBitmap& source, TIEBitmap& destination,
+                               const std::vector<int>& table);
+int BitmapErsetzeMitArrayFun16(const TIEBitmap& source, TIEBitmap& destination,
+                               const std::vector<int>& table);
 int BitmapErsetzeMitArrayFunS(TIEBitmap& image, const std::vector<int>& table);
 
 // Posterises 8-bit images to n levels (16-bit images stay a copy). n < 1 is refused with
@@ -32,9 +38,12 @@ int BitmapGammaS(TIEBitmap& image, float a, float b);
 
 // Gains by brightness: every channel times table[grey] (grey images: table[v]), floored and
 // saturating at M. Too-short tables leave the destination untouched.
-int BitmapTransformMitArray(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table);
-int BitmapTransformMitArray08(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table);
-int BitmapTransformMitArray16(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table);
+int BitmapTransformMitArray(const TIEBitmap& source, TIEBitmap& destination,
+                            const std::vector<float>& table);
+int BitmapTransformMitArray08(const TIEBitmap& source, TIEBitmap& destination,
+                              const std::vector<float>& table);
+int BitmapTransformMitArray16(const TIEBitmap& source, TIEBitmap& destination,
+                              const std::vector<float>& table);
 int BitmapTransformMitArrayS(TIEBitmap& image, const std::vector<float>& table);
 
 // Gains from an image (taken as ie32f): v g(x, y), truncated and saturating at M. A gain

@@ -41,9 +41,12 @@ auto ScanMinMax(const TIEBitmap& image) {
 void MittelGrau(TIEBitmap& image) {
     DispatchWorkFormat(image.PixelFormat(), [&](auto tag) {
         using Tag = decltype(tag);
-        if constexpr (Tag::format == ie32f) punkt::FillSamples<Tag>(image, 0.5f);
-        else if constexpr (Tag::Traits::maxValue == 255) punkt::FillSamples<Tag>(image, 127);
-        else punkt::FillSamples<Tag>(image, 0x7FFF);
+        if constexpr (Tag::format == ie32f)
+            punkt::FillSamples<Tag>(image, 0.5f);
+        else if constexpr (Tag::Traits::maxValue == 255)
+            punkt::FillSamples<Tag>(image, 127);
+        else
+            punkt::FillSamples<Tag>(image, 0x7FFF);
     });
 }
 
@@ -64,7 +67,8 @@ void BitmapFak(const TIEBitmap& source, TIEBitmap& destination, float x) {
             punkt::MapSamples<Tag>(destination, [&](S v) { return v * a; });
         } else {
             constexpr int M = Tag::Traits::maxValue;
-            punkt::MapSamples<Tag>(destination, [&](S v) { return static_cast<S>(punkt::ClampTrunc(v * a, 0, M)); });
+            punkt::MapSamples<Tag>(
+                destination, [&](S v) { return static_cast<S>(punkt::ClampTrunc(v * a, 0, M)); });
         }
     });
 }
@@ -99,7 +103,8 @@ int BitmapReduCon(const TIEBitmap& source, TIEBitmap& destination, float f) {
 }
 
 int BitmapReduConS(TIEBitmap& image, float f) {
-    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapReduCon(s, d, f); });
+    return InPlaceTwin(image,
+                       [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapReduCon(s, d, f); });
 }
 
 void BitmapReduConFak(const TIEBitmap& source, TIEBitmap& destination, float a, float b) {
@@ -115,11 +120,14 @@ void BitmapReduConFak(const TIEBitmap& source, TIEBitmap& destination, float a, 
         using Tag = decltype(tag);
         using S = typename Tag::Sample;
         if constexpr (Tag::format == ie32f) {
-            punkt::MapSamples<Tag>(destination, [&](S v) { return std::max(0.0f, v * t + (u - s)); });
+            punkt::MapSamples<Tag>(destination,
+                                   [&](S v) { return std::max(0.0f, v * t + (u - s)); });
         } else {
             constexpr int M = Tag::Traits::maxValue;
             const float c = u * static_cast<float>(M) - s * static_cast<float>(M);
-            punkt::MapSamples<Tag>(destination, [&](S v) { return static_cast<S>(punkt::ClampTrunc(v * t + c, 0, M)); });
+            punkt::MapSamples<Tag>(destination, [&](S v) {
+                return static_cast<S>(punkt::ClampTrunc(v * t + c, 0, M));
+            });
         }
     });
 }
@@ -140,7 +148,8 @@ float BitmapContrast(const TIEBitmap& source, TIEBitmap& destination, float fact
         if constexpr (Tag::format == ie32f) {
             const float r = mx - mn;
             if (r == 0.0f) return;
-            const float s = static_cast<float>(static_cast<double>(f) * (1.0 / static_cast<double>(r)));
+            const float s =
+                static_cast<float>(static_cast<double>(f) * (1.0 / static_cast<double>(r)));
             punkt::MapSamples<Tag>(destination, [&, mn = mn](S v) { return (v - mn) * s; });
             ergebnis = s;
         } else {
@@ -153,7 +162,8 @@ float BitmapContrast(const TIEBitmap& source, TIEBitmap& destination, float fact
             // The result depends on the sample alone: one table entry per level in [mn, mx].
             std::vector<S> tabelle(M + 1);
             for (int v = mn; v <= mx; ++v)
-                tabelle[v] = static_cast<S>(punkt::ClampTrunc(std::floor(static_cast<float>(v - mn) * s) + offf, 0, M));
+                tabelle[v] = static_cast<S>(
+                    punkt::ClampTrunc(std::floor(static_cast<float>(v - mn) * s) + offf, 0, M));
             punkt::MapSamples<Tag>(destination, [&](S v) { return tabelle[v]; });
             ergebnis = s;
         }
@@ -166,14 +176,16 @@ float BitmapContrast(const TIEBitmap& source, TIEBitmap& destination) {
 }
 
 float BitmapContrastS(TIEBitmap& image, float factor) {
-    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapContrast(s, d, factor); });
+    return InPlaceTwin(
+        image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapContrast(s, d, factor); });
 }
 
 float BitmapContrastS(TIEBitmap& image) { return BitmapContrastS(image, 1.0f); }
 
 int BitmapContrastMaske_f(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& mask) {
     if (mask.PixelFormat() != ie32f) return ERR_MASKEPIXELFORMATFALSCH;
-    if (mask.Width() != source.Width() || mask.Height() != source.Height()) return ERR_DIMENSIONENDIFFERENT;
+    if (mask.Width() != source.Width() || mask.Height() != source.Height())
+        return ERR_DIMENSIONENDIFFERENT;
     destination.Assign(source);
     DispatchWorkFormat(source.PixelFormat(), [&](auto tag) {
         using Tag = decltype(tag);
@@ -200,8 +212,10 @@ int BitmapContrastMaske_f(const TIEBitmap& source, TIEBitmap& destination, const
             BildFilterProgress(y, h);
         }
         float k;
-        if constexpr (Tag::format == ie32f) k = mx - mn > 0.0f ? 1.0f / (mx - mn) : 1.0f;
-        else k = Streckfaktor(Tag::Traits::maxValue, mn, mx);
+        if constexpr (Tag::format == ie32f)
+            k = mx - mn > 0.0f ? 1.0f / (mx - mn) : 1.0f;
+        else
+            k = Streckfaktor(Tag::Traits::maxValue, mn, mx);
         for (int y = 0; y < h; ++y) {
             S* p = destination.template Row<S>(y);
             const float* m = mask.Row<float>(y);
@@ -211,8 +225,9 @@ int BitmapContrastMaske_f(const TIEBitmap& source, TIEBitmap& destination, const
                         if constexpr (Tag::format == ie32f)
                             p[i] = (p[i] - mn) * k;
                         else
-                            p[i] = static_cast<S>(punkt::ClampTrunc(std::floor(static_cast<float>(p[i] - mn) * k), 0,
-                                                                    Tag::Traits::maxValue));
+                            p[i] = static_cast<S>(
+                                punkt::ClampTrunc(std::floor(static_cast<float>(p[i] - mn) * k), 0,
+                                                  Tag::Traits::maxValue));
                     }
             BildFilterProgress(y, h);
         }
@@ -221,7 +236,8 @@ int BitmapContrastMaske_f(const TIEBitmap& source, TIEBitmap& destination, const
 }
 
 int BitmapContrastMaskeS_f(TIEBitmap& image, const TIEBitmap& mask) {
-    return InPlaceTwin(image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapContrastMaske_f(s, d, mask); });
+    return InPlaceTwin(
+        image, [&](const TIEBitmap& s, TIEBitmap& d) { return BitmapContrastMaske_f(s, d, mask); });
 }
 
 void BitmapContrastRGB(const TIEBitmap& source, TIEBitmap& destination) {
@@ -245,7 +261,8 @@ void BitmapContrastRGB(const TIEBitmap& source, TIEBitmap& destination) {
                 std::vector<S>& t = tabelle[idx[c]];
                 t.assign(T::maxValue + 1, 0);
                 for (int v = mn; v <= mx; ++v)
-                    t[v] = static_cast<S>(punkt::ClampTrunc(std::floor(static_cast<float>(v - mn) * k), 0, T::maxValue));
+                    t[v] = static_cast<S>(punkt::ClampTrunc(
+                        std::floor(static_cast<float>(v - mn) * k), 0, T::maxValue));
             }
             punkt::MapPixels<Tag>(source, destination, [&](const S* in, S* out) {
                 out[0] = tabelle[0][in[0]];
@@ -290,24 +307,27 @@ void BitmapOverContrast(const TIEBitmap& source, TIEBitmap& destination, int n) 
         if constexpr (Tag::format == ie32f) {
             const double r = static_cast<double>(mx[0]) - mn[0];
             const double k = r > 0 ? n * (255.0 / r) / 1000.0 : 1.0;
-            punkt::MapSamples<Tag>(source, destination, [&](S v) { return static_cast<float>((v - mn[0]) * k); });
+            punkt::MapSamples<Tag>(source, destination,
+                                   [&](S v) { return static_cast<float>((v - mn[0]) * k); });
         } else {
             float k[c];
             for (int i = 0; i < c; ++i) {
                 if (mn[i] >= mx[i]) {
                     k[i] = 1.0f;
                 } else if constexpr (c == 3) {
-                    k[i] = Streckfaktor(T::maxValue, mn[i], mx[i]) * static_cast<float>(n) / 1000.0f;
+                    k[i] =
+                        Streckfaktor(T::maxValue, mn[i], mx[i]) * static_cast<float>(n) / 1000.0f;
                 } else if constexpr (T::maxValue == 65535) {
-                    k[i] = static_cast<float>(((65535 / (mx[i] - mn[i])) * static_cast<int64_t>(n)) / 1000);
+                    k[i] = static_cast<float>(
+                        ((65535 / (mx[i] - mn[i])) * static_cast<int64_t>(n)) / 1000);
                 } else {
                     k[i] = static_cast<float>(n * (255.0 / (mx[i] - mn[i])) / 1000.0);
                 }
             }
             punkt::MapPixels<Tag>(source, destination, [&](const S* in, S* out) {
                 for (int i = 0; i < c; ++i)
-                    out[i] = static_cast<S>(
-                        punkt::ClampTrunc(std::floor(static_cast<float>(in[i] - mn[i]) * k[i]), 0, T::maxValue));
+                    out[i] = static_cast<S>(punkt::ClampTrunc(
+                        std::floor(static_cast<float>(in[i] - mn[i]) * k[i]), 0, T::maxValue));
             });
         }
     });
@@ -332,8 +352,8 @@ void BitmapContrast3(const TIEBitmap& source, TIEBitmap& destination, int a, int
         const int mitte = M == 255 ? c8 : c16;
         std::vector<S> tabelle(M + 1);
         for (int j = 0; j <= M; ++j)
-            tabelle[j] = static_cast<S>(
-                punkt::ClampTrunc(static_cast<float>(j - mitte) * e + static_cast<float>(mitte), 0, M));
+            tabelle[j] = static_cast<S>(punkt::ClampTrunc(
+                static_cast<float>(j - mitte) * e + static_cast<float>(mitte), 0, M));
         const int n = punkt::RowSamples<Tag>(destination), h = destination.Height();
         for (int y = 0; y < h; ++y) {
             S* p = destination.template Row<S>(y);

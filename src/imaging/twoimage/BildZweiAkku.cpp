@@ -10,8 +10,10 @@
 namespace {
 
 // Size and format checks in their fixed order; planes in argument order (focus, then used).
-int Pruefen(const TIEBitmap& source, const TIEBitmap& sum, const TIEBitmap* focus, const TIEBitmap* used) {
-    if (source.Height() != sum.Height() || source.Width() != sum.Width()) return ERR_DIMENSIONENDIFFERENT;
+int Pruefen(const TIEBitmap& source, const TIEBitmap& sum, const TIEBitmap* focus,
+            const TIEBitmap* used) {
+    if (source.Height() != sum.Height() || source.Width() != sum.Width())
+        return ERR_DIMENSIONENDIFFERENT;
     for (const TIEBitmap* plane : {focus, used})
         if (plane && (plane->Height() != source.Height() || plane->Width() != source.Width()))
             return ERR_DIMENSIONENDIFFERENT;
@@ -110,7 +112,9 @@ int BitmapsAdd24zu48(const TIEBitmap& source, TIEBitmap& sum, const std::vector<
     return Schleife(source, sum, [&](int, int, const uint8_t* s, uint16_t* d, int i) {
         const float w = table[i];
         const int64_t offset = Ganz(std::floor(offsetTable[i] * 128.0f));
-        AddierePixel(s, d, [w, offset](uint8_t v) { return Ganz(std::floor(static_cast<float>(v) * w)) + offset; });
+        AddierePixel(s, d, [w, offset](uint8_t v) {
+            return Ganz(std::floor(static_cast<float>(v) * w)) + offset;
+        });
     });
 }
 
@@ -123,7 +127,8 @@ int BitmapsAdd24zu48(const TIEBitmap& source, TIEBitmap& sum, TIEBitmap& usedPla
         const float t = table[i];
         const float delta = t - z;
         if (!(delta > 0.0f)) return;
-        AddierePixel(s, d, [delta](uint8_t v) { return Ganz(std::floor(static_cast<float>(v) * delta)); });
+        AddierePixel(
+            s, d, [delta](uint8_t v) { return Ganz(std::floor(static_cast<float>(v) * delta)); });
         z = t;
     });
 }

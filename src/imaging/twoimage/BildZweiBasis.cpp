@@ -8,7 +8,8 @@ bool BildZweiAngleichen(const TIEBitmap& source, TIEBitmap& destination) {
     } else {
         if (destination.Height() != source.Height()) destination.SetHeight(source.Height());
         if (destination.Width() != source.Width()) destination.SetWidth(source.Width());
-        if (destination.PixelFormat() != source.PixelFormat()) destination.SetPixelFormat(source.PixelFormat());
+        if (destination.PixelFormat() != source.PixelFormat())
+            destination.SetPixelFormat(source.PixelFormat());
     }
     return BildZweiGleich(source, destination);
 }

@@ -18,8 +18,8 @@ bool BildDreiAngleichen(const TIEBitmap& first, TIEBitmap& second, TIEBitmap& re
 
 // True when both bitmaps have the same width, height and format and are not empty.
 inline bool BildZweiGleich(const TIEBitmap& a, const TIEBitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() && a.PixelFormat() == b.PixelFormat() &&
-           !a.IsEmpty();
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           a.PixelFormat() == b.PixelFormat() && !a.IsEmpty();
 }
 
 // True when the bitmap covers at least width x height pixels.
@@ -36,8 +36,8 @@ inline void BildZweiNachZeile(int y, int height, bool messages) {
 // out[i] := op(a[i], b[i]) over every sample of every row (samplesPerRow per row), with
 // progress after each row. out may be b.
 template <class Sample, class Op>
-void BildZweiJeSample(const TIEBitmap& a, const TIEBitmap& b, TIEBitmap& out, int samplesPerRow, Op op,
-                      bool messages = false) {
+void BildZweiJeSample(const TIEBitmap& a, const TIEBitmap& b, TIEBitmap& out, int samplesPerRow,
+                      Op op, bool messages = false) {
     const int h = out.Height();
     for (int y = 0; y < h; ++y) {
         const Sample* s = a.Row<Sample>(y);
@@ -51,7 +51,8 @@ void BildZweiJeSample(const TIEBitmap& a, const TIEBitmap& b, TIEBitmap& out, in
 // Runs a per-sample operation chosen by the format of a. make(tag) returns the sample
 // functor for that format, or nullptr when the format has no rule (nothing is written).
 template <class Make>
-void BildZweiSampleOp(const TIEBitmap& a, const TIEBitmap& b, TIEBitmap& out, Make make, bool messages = false) {
+void BildZweiSampleOp(const TIEBitmap& a, const TIEBitmap& b, TIEBitmap& out, Make make,
+                      bool messages = false) {
     DispatchWorkFormat(a.PixelFormat(), [&](auto tag) {
         using Tag = decltype(tag);
         using T = typename Tag::Sample;

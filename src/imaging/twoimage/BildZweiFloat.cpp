@@ -8,11 +8,13 @@
 namespace {
 
 // The planes must be ie32f and cover the image.
-int PlanesPruefen(const TIEBitmap& image, const TIEBitmap& r, const TIEBitmap& g, const TIEBitmap& b) {
+int PlanesPruefen(const TIEBitmap& image, const TIEBitmap& r, const TIEBitmap& g,
+                  const TIEBitmap& b) {
     for (const TIEBitmap* p : {&r, &g, &b})
         if (p->PixelFormat() != ie32f) return ERR_PIXELFORMATFALSCH;
     for (const TIEBitmap* p : {&r, &g, &b})
-        if (p->Width() < image.Width() || p->Height() < image.Height()) return ERR_DIMENSIONENDIFFERENT;
+        if (p->Width() < image.Width() || p->Height() < image.Height())
+            return ERR_DIMENSIONENDIFFERENT;
     return 0;
 }
 
@@ -39,7 +41,8 @@ int BitmapAddRGBtoFloat(const TIEBitmap& source, TIEBitmap& redPlane, TIEBitmap&
 }
 
 int BitmapRestoreRGBSummeFromFloat(TIEBitmap& destination, const TIEBitmap& redPlane,
-                                   const TIEBitmap& greenPlane, const TIEBitmap& bluePlane, int count) {
+                                   const TIEBitmap& greenPlane, const TIEBitmap& bluePlane,
+                                   int count) {
     destination.Fill(0.0);
     if (destination.PixelFormat() != ie24RGB) return ERR_PIXELFORMATFALSCH;
     if (int e = PlanesPruefen(destination, redPlane, greenPlane, bluePlane)) return e;

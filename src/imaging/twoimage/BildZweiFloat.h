@@ -8,4 +8,5 @@ int BitmapAddRGBtoFloat(const TIEBitmap& source, TIEBitmap& redPlane, TIEBitmap&
 // Writes trunc(plane / count) into the destination, which is first filled with 0.
 // 0, ERR_PIXELFORMATFALSCH, ERR_DIMENSIONENDIFFERENT, or ERR_ZUWENIGEBILDER for count < 1.
 int BitmapRestoreRGBSummeFromFloat(TIEBitmap& destination, const TIEBitmap& redPlane,
-                                   const TIEBitmap& greenPlane, const TIEBitmap& bluePlane, int count);
+                                   const TIEBitmap& greenPlane, const TIEBitmap& bluePlane,
+                                   int count);

@@ -6,10 +6,10 @@
 
 #include "foundation/Konstanten.h"
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/point/BildRaender.h"
-#include "imaging/twoimage/BildZweiBasis.h"
 #include "imaging/filter/FilterKerne.h"
+#include "imaging/point/BildRaender.h"
 #include "imaging/point/Kacheln.h"
+#include "imaging/twoimage/BildZweiBasis.h"
 
 namespace {
 
@@ -54,9 +54,12 @@ void Bloecke(const TIEBitmap& src, TIEBitmap& dst, float f, Block mode, bool sli
                 for (T* d : {d0, d1}) {
                     const T* s = d == d0 ? s0 : s1;
                     for (int i = x * C; i < (x + 2) * C; ++i) {
-                        if (mode == Block::Kopie) d[i] = s[i];
-                        else if constexpr (std::is_floating_point_v<T>) d[i] = (s[i] + d[i]) * 0.5f;
-                        else d[i] = static_cast<T>((static_cast<unsigned>(s[i]) + d[i]) >> 1);
+                        if (mode == Block::Kopie)
+                            d[i] = s[i];
+                        else if constexpr (std::is_floating_point_v<T>)
+                            d[i] = (s[i] + d[i]) * 0.5f;
+                        else
+                            d[i] = static_cast<T>((static_cast<unsigned>(s[i]) + d[i]) >> 1);
                     }
                 }
                 onWin(x, y);
@@ -78,12 +81,15 @@ void BlockForm(const TIEBitmap& source, TIEBitmap& destination, float f, Block m
 int BildPruefen(const TIEBitmap& source, const TIEBitmap& destination) {
     if (source.Height() != destination.Height() || source.Width() != destination.Width())
         return ERR_DIMENSIONENDIFFERENT;
-    if (source.PixelFormat() != ie24RGB || destination.PixelFormat() != ie24RGB) return ERR_PIXELFORMATFALSCH;
+    if (source.PixelFormat() != ie24RGB || destination.PixelFormat() != ie24RGB)
+        return ERR_PIXELFORMATFALSCH;
     return 0;
 }
 
 int KartePruefen(const TIEBitmap& source, const TIEBitmap& map) {
-    return (map.Width() != source.Width() || map.Height() != source.Height()) ? ERR_DIMENSIONENDIFFERENT : 0;
+    return (map.Width() != source.Width() || map.Height() != source.Height())
+               ? ERR_DIMENSIONENDIFFERENT
+               : 0;
 }
 
 void Als16g(TIEBitmap& map) {
@@ -93,7 +99,8 @@ void Als16g(TIEBitmap& map) {
 // Cone patches where the measure beats the measure map.
 template <class Measure>
 int Flecken(const TIEBitmap& source, TIEBitmap& destination, float f, int k, TIEBitmap& measureMap,
-            TIEBitmap* indexMap, int value, int rand, int step, int markDx, int firstCentre, Measure measure) {
+            TIEBitmap* indexMap, int value, int rand, int step, int markDx, int firstCentre,
+            Measure measure) {
     TIEBitmap src, dst, mm, im;
     BitmapAddSpiegelRand(source, src, rand);
     BitmapAddSpiegelRand(destination, dst, rand);
@@ -111,7 +118,8 @@ int Flecken(const TIEBitmap& source, TIEBitmap& destination, float f, int k, TIE
     for (int y = firstCentre; y < h - b - 1; y += step) {
         for (int x = firstCentre; x < w - b - 1; x += step) {
             const int64_t m = measure(src, x, y);
-            if (!(static_cast<float>(m) > static_cast<float>(mm.Row<uint16_t>(y)[x]) * factor)) continue;
+            if (!(static_cast<float>(m) > static_cast<float>(mm.Row<uint16_t>(y)[x]) * factor))
+                continue;
             const uint16_t stored = static_cast<uint16_t>(m);
             for (int yy = y - 1; yy <= y + 1; ++yy)
                 for (int i = -1; i <= 1; ++i) {
@@ -152,8 +160,8 @@ int BitmapsMittelnGmv(const TIEBitmap& source, TIEBitmap& destination, float f) 
     return 0;
 }
 
-int BitmapsMittelnGmvHMAP(const TIEBitmap& source, TIEBitmap& destination, TIEBitmap& indexMap, float f,
-                          int value) {
+int BitmapsMittelnGmvHMAP(const TIEBitmap& source, TIEBitmap& destination, TIEBitmap& indexMap,
+                          float f, int value) {
     if (int e = BildPruefen(source, destination)) return e;
     if (int e = KartePruefen(source, indexMap)) return e;
     Als16g(indexMap);
@@ -171,33 +179,35 @@ int BitmapsMittelnGmvHMAP(const TIEBitmap& source, TIEBitmap& destination, TIEBi
     return 0;
 }
 
-int BitmapsMittelnGmcpp(const TIEBitmap& source, TIEBitmap& destination, float f, int k, TIEBitmap& measureMap) {
+int BitmapsMittelnGmcpp(const TIEBitmap& source, TIEBitmap& destination, float f, int k,
+                        TIEBitmap& measureMap) {
     if (int e = BildPruefen(source, destination)) return e;
     if (int e = KartePruefen(source, measureMap)) return e;
     if (k < 1) return ERR_FILTERARRAYDIMENSIONFALSCH;
     Als16g(measureMap);
     // The measure reads two pixels around the centre: centres start at 2 at least.
     const int first = std::max(2, k / 2 + 1);
-    return Flecken(source, destination, f, k, measureMap, nullptr, 0, k + 3, 3, 2, first,
-                   [](const TIEBitmap& s, int x, int y) {
-                       const uint8_t* top = s.ScanLine(y - 2);
-                       const uint8_t* mid = s.ScanLine(y);
-                       const uint8_t* bot = s.ScanLine(y + 2);
-                       int64_t sum = 0;
-                       for (int c = 0; c < 3; ++c) {
-                           const int tl = top[3 * (x - 2) + c], t = top[3 * x + c], tr = top[3 * (x + 2) + c];
-                           const int l = mid[3 * (x - 2) + c], r = mid[3 * (x + 2) + c];
-                           const int bl = bot[3 * (x - 2) + c], bm = bot[3 * x + c], br = bot[3 * (x + 2) + c];
-                           const int pairs[8][2] = {{tl, tr}, {l, r}, {bl, br}, {tl, bl},
-                                                    {t, bm},  {tr, br}, {tl, br}, {tr, bl}};
-                           for (const auto& pq : pairs) sum += (pq[0] - pq[1]) + std::abs(pq[0] - pq[1]);
-                       }
-                       return sum;
-                   });
+    return Flecken(
+        source, destination, f, k, measureMap, nullptr, 0, k + 3, 3, 2, first,
+        [](const TIEBitmap& s, int x, int y) {
+            const uint8_t* top = s.ScanLine(y - 2);
+            const uint8_t* mid = s.ScanLine(y);
+            const uint8_t* bot = s.ScanLine(y + 2);
+            int64_t sum = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int tl = top[3 * (x - 2) + c], t = top[3 * x + c], tr = top[3 * (x + 2) + c];
+                const int l = mid[3 * (x - 2) + c], r = mid[3 * (x + 2) + c];
+                const int bl = bot[3 * (x - 2) + c], bm = bot[3 * x + c], br = bot[3 * (x + 2) + c];
+                const int pairs[8][2] = {{tl, tr}, {l, r},   {bl, br}, {tl, bl},
+                                         {t, bm},  {tr, br}, {tl, br}, {tr, bl}};
+                for (const auto& pq : pairs) sum += (pq[0] - pq[1]) + std::abs(pq[0] - pq[1]);
+            }
+            return sum;
+        });
 }
 
-int BitmapsMittelnGmcppHMap(const TIEBitmap& source, TIEBitmap& destination, float f, int k, TIEBitmap& indexMap,
-                            TIEBitmap& measureMap, int value) {
+int BitmapsMittelnGmcppHMap(const TIEBitmap& source, TIEBitmap& destination, float f, int k,
+                            TIEBitmap& indexMap, TIEBitmap& measureMap, int value) {
     if (int e = BildPruefen(source, destination)) return e;
     if (int e = KartePruefen(source, measureMap)) return e;
     if (int e = KartePruefen(source, indexMap)) return e;
@@ -212,7 +222,8 @@ int BitmapsMittelnGmcppHMap(const TIEBitmap& source, TIEBitmap& destination, flo
                            const uint8_t* row = s.ScanLine(y + dy);
                            for (int dx = -1; dx <= 1; ++dx) {
                                if (dx == 0 && dy == 0) continue;
-                               for (int c = 0; c < 3; ++c) sum += std::abs(centre[c] - row[3 * (x + dx) + c]);
+                               for (int c = 0; c < 3; ++c)
+                                   sum += std::abs(centre[c] - row[3 * (x + dx) + c]);
                            }
                        }
                        return sum;

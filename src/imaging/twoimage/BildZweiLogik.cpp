@@ -58,7 +58,8 @@ void MaxMin(const TIEBitmap& source, TIEBitmap& destination) {
         using Tag = decltype(tag);
         using T = typename Tag::Sample;
         if constexpr (Tag::Traits::channels == 3) {
-            PixelNachHelligkeit<Tag>(source, destination, [](int ys, int yd) { return Max ? ys > yd : ys < yd; });
+            PixelNachHelligkeit<Tag>(source, destination,
+                                     [](int ys, int yd) { return Max ? ys > yd : ys < yd; });
         } else {
             BildZweiJeSample<T>(source, destination, destination, source.Width(), [](T s, T d) {
                 return (Max ? s > d : s < d) ? s : d;  // NaN compares false and keeps d
@@ -92,19 +93,29 @@ void Logik(const TIEBitmap& source, TIEBitmap& destination, Op op) {
     const TIEPixelFormat f = source.PixelFormat();
     int bytes = 0;
     switch (f) {
-        case ie1g: bytes = source.RowLen(); break;
-        case ie8g: case ie16g: case ie24RGB: case ie48RGB:
+        case ie1g:
+            bytes = source.RowLen();
+            break;
+        case ie8g:
+        case ie16g:
+        case ie24RGB:
+        case ie48RGB:
             bytes = source.Width() * (BitsPerPixel(f) / 8);
             break;
-        default: return;
+        default:
+            return;
     }
     BytesJeZeile(source, destination, bytes, op);
 }
 
 }  // namespace
 
-void BitmapsMax(const TIEBitmap& source, TIEBitmap& destination) { MaxMin<true>(source, destination); }
-void BitmapsMin(const TIEBitmap& source, TIEBitmap& destination) { MaxMin<false>(source, destination); }
+void BitmapsMax(const TIEBitmap& source, TIEBitmap& destination) {
+    MaxMin<true>(source, destination);
+}
+void BitmapsMin(const TIEBitmap& source, TIEBitmap& destination) {
+    MaxMin<false>(source, destination);
+}
 
 void BitmapsMulti1(const TIEBitmap& source, TIEBitmap& destination) {
     if (!BildZweiAngleichen(source, destination)) return;
@@ -116,7 +127,9 @@ void BitmapsMulti1(const TIEBitmap& first, TIEBitmap& second, TIEBitmap& result)
     Multi1(first, second, result);
 }
 
-void BitmapsMulti(const TIEBitmap& source, TIEBitmap& destination) { BitmapsMulti1(source, destination); }
+void BitmapsMulti(const TIEBitmap& source, TIEBitmap& destination) {
+    BitmapsMulti1(source, destination);
+}
 void BitmapsMulti(const TIEBitmap& first, TIEBitmap& second, TIEBitmap& result) {
     BitmapsMulti1(first, second, result);
 }
@@ -207,11 +220,17 @@ void BitmapsDeltaRGB(const TIEBitmap& source, TIEBitmap& destination) {
             const int ys = Helligkeit(s[2], s[1], s[0]);
             const int yd = Helligkeit(d[2], d[1], d[0]);
             if (ys > yd) {
-                d[2] = 0; d[1] = 0; d[0] = static_cast<uint8_t>(ys - yd);
+                d[2] = 0;
+                d[1] = 0;
+                d[0] = static_cast<uint8_t>(ys - yd);
             } else if (ys < yd) {
-                d[2] = static_cast<uint8_t>(yd - ys); d[1] = 0; d[0] = 0;
+                d[2] = static_cast<uint8_t>(yd - ys);
+                d[1] = 0;
+                d[0] = 0;
             } else {
-                d[2] = 0; d[1] = 255; d[0] = 0;
+                d[2] = 0;
+                d[1] = 255;
+                d[0] = 0;
             }
         }
         BildFilterProgress(y, h);

@@ -7,8 +7,8 @@
 
 #include "foundation/Konstanten.h"
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/twoimage/BildZweiBasis.h"
 #include "imaging/filter/FilterArrays.h"
+#include "imaging/twoimage/BildZweiBasis.h"
 
 namespace {
 
@@ -42,7 +42,9 @@ struct Px {
 // Exact product of mask values rounded to float.
 inline float F(double v) { return static_cast<float>(v); }
 
-inline uint16_t Grow(int64_t m, int64_t k) { return static_cast<uint16_t>(std::min<int64_t>(65535, m * k / 100)); }
+inline uint16_t Grow(int64_t m, int64_t k) {
+    return static_cast<uint16_t>(std::min<int64_t>(65535, m * k / 100));
+}
 inline uint16_t Sat(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); }
 
 // Threshold p x 65535 as an int, floored or truncated.
@@ -53,8 +55,8 @@ inline int SchwelleTrunc(float p) { return static_cast<int>(Schwelle(p)); }
 // Common frame of the four-image members: checks in their order, then the rule at every
 // pixel. rule(a, b, px) may change the pixel and the destination-mask value b.
 template <class M, class Rule>
-int Vier(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask, TIEBitmap& destinationMask,
-         Rule rule, bool exactMaskSize = false) {
+int Vier(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
+         TIEBitmap& destinationMask, Rule rule, bool exactMaskSize = false) {
     constexpr TIEPixelFormat maskFormat = std::is_floating_point_v<M> ? ie32f : ie16g;
     if (sourceMask.PixelFormat() != maskFormat) return ERR_QUELLMASKEPIXELFORMATFALSCH;
     if (destinationMask.PixelFormat() != maskFormat) return ERR_ZIELMASKEPIXELFORMATFALSCH;
@@ -64,7 +66,8 @@ int Vier(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourc
         return ERR_DIMENSIONENDIFFERENT;
     const int w = source.Width(), h = source.Height();
     for (const TIEBitmap* m : {&sourceMask, static_cast<const TIEBitmap*>(&destinationMask)}) {
-        const bool fits = exactMaskSize ? (m->Width() == destination.Width() && m->Height() == destination.Height())
+        const bool fits = exactMaskSize ? (m->Width() == destination.Width() &&
+                                           m->Height() == destination.Height())
                                         : BildZweiDeckt(*m, w, h);
         if (!fits) return ERR_MASKEDIMENSIONENDIFFERENT;
     }
@@ -91,7 +94,8 @@ using U16 = uint16_t;
 // Three-image form: the mask's weights for source and destination.
 template <class Weights>
 int Drei(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& mask, Weights weights) {
-    if (source.PixelFormat() != ie24RGB || destination.PixelFormat() != ie24RGB) return ERR_PIXELFORMATFALSCH;
+    if (source.PixelFormat() != ie24RGB || destination.PixelFormat() != ie24RGB)
+        return ERR_PIXELFORMATFALSCH;
     if (source.Width() != destination.Width() || source.Height() != destination.Height())
         return ERR_DIMENSIONENDIFFERENT;
     if (mask.Width() != destination.Width() || mask.Height() != destination.Height())
@@ -136,8 +140,8 @@ int BitmapsMittelnMaskeZ2(const TIEBitmap& source, TIEBitmap& destination, const
     });
 }
 
-int BitmapsMittelnMaskeB00(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeB00(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         if (a + b == 0) return p.mean();
         p.imix(a, b);
@@ -145,8 +149,8 @@ int BitmapsMittelnMaskeB00(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeA0(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                          TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeA0(const TIEBitmap& source, TIEBitmap& destination,
+                          const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         if (a + b == 0) return p.mean();
         p.imix(a, b);
@@ -154,8 +158,8 @@ int BitmapsMittelnMaskeA0(const TIEBitmap& source, TIEBitmap& destination, const
     });
 }
 
-int BitmapsMittelnMaskeA1(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                          TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeA1(const TIEBitmap& source, TIEBitmap& destination,
+                          const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         if (a + b == 0) return p.mean();
         if (b == 0) {
@@ -171,8 +175,8 @@ int BitmapsMittelnMaskeA1(const TIEBitmap& source, TIEBitmap& destination, const
     });
 }
 
-int BitmapsMittelnMaskeB00_f1(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                              TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeB00_f1(const TIEBitmap& source, TIEBitmap& destination,
+                              const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     if (sourceMask.PixelFormat() != ie32f) return ERR_QUELLMASKEPIXELFORMATFALSCH;
     if (destinationMask.PixelFormat() != ie32f) return ERR_ZIELMASKEPIXELFORMATFALSCH;
     if (source.Width() != destination.Width() || source.Height() != destination.Height())
@@ -201,23 +205,24 @@ int BitmapsMittelnMaskeB00_f1(const TIEBitmap& source, TIEBitmap& destination, c
     });
 }
 
-int BitmapsMittelnMaskeB00_f2(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                              TIEBitmap& destinationMask) {
-    return Vier<float>(source, destination, sourceMask, destinationMask, [](float a, float& b, Px p) {
-        float wd = static_cast<float>(1.04 * (b * b));
-        const float ws = static_cast<float>(0.96 * (a * a));
-        if (wd > ws) wd = wd * (wd - ws + 1.0f);
-        if (ws + wd > 0.0f) {
-            p.mix(ws, wd);
-            b = static_cast<float>(std::min(1.0, b + 0.3 * a));
-        } else {
-            p.mean();
-        }
-    });
+int BitmapsMittelnMaskeB00_f2(const TIEBitmap& source, TIEBitmap& destination,
+                              const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
+    return Vier<float>(source, destination, sourceMask, destinationMask,
+                       [](float a, float& b, Px p) {
+                           float wd = static_cast<float>(1.04 * (b * b));
+                           const float ws = static_cast<float>(0.96 * (a * a));
+                           if (wd > ws) wd = wd * (wd - ws + 1.0f);
+                           if (ws + wd > 0.0f) {
+                               p.mix(ws, wd);
+                               b = static_cast<float>(std::min(1.0, b + 0.3 * a));
+                           } else {
+                               p.mean();
+                           }
+                       });
 }
 
-int BitmapsMittelnMaskeB01(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask, float p) {
+int BitmapsMittelnMaskeB01(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask, float p) {
     const int t = SchwelleFloor(p);
     return Vier<U16>(source, destination, sourceMask, destinationMask, [t](U16 a, U16& b, Px px) {
         const double e = std::abs(a - b) - static_cast<double>(t);
@@ -231,8 +236,8 @@ int BitmapsMittelnMaskeB01(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB02(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask, float p) {
+int BitmapsMittelnMaskeB02(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask, float p) {
     const int t = SchwelleFloor(p);
     return Vier<U16>(source, destination, sourceMask, destinationMask, [t](U16 a, U16& b, Px px) {
         const double e = std::abs(a - b) - static_cast<double>(t);
@@ -246,8 +251,8 @@ int BitmapsMittelnMaskeB02(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB03(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeB03(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         const double dd = std::abs(a - b);
         if (b == 0 || a == b) {
@@ -262,8 +267,8 @@ int BitmapsMittelnMaskeB03(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB04(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask, float p) {
+int BitmapsMittelnMaskeB04(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask, float p) {
     const int t = SchwelleFloor(p);
     return Vier<U16>(source, destination, sourceMask, destinationMask, [t](U16 a, U16& b, Px px) {
         const double e = std::abs(a - b) - static_cast<double>(t);
@@ -277,8 +282,8 @@ int BitmapsMittelnMaskeB04(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB05(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeB05(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         const double dd = std::abs(a - b);
         if (a + b == 0 || a == b) return p.mean();
@@ -292,8 +297,8 @@ int BitmapsMittelnMaskeB05(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB12(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask, int k) {
+int BitmapsMittelnMaskeB12(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask, int k) {
     // k x k is a divisor.
     if (k < 1 || k > 46340) return ERR_FILTERARRAYDIMENSIONFALSCH;
     const int64_t kk = static_cast<int64_t>(k) * k;
@@ -321,8 +326,8 @@ int BitmapsMittelnMaskeB12(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB13(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeB13(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         const double dd = std::abs(a - b);
         if (a == b) return p.mean();
@@ -335,8 +340,8 @@ int BitmapsMittelnMaskeB13(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB14(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeB14(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         if (a == b) return p.mean();
         if (a == 0) {
@@ -358,7 +363,8 @@ int BitmapsMittelnMaskeB14(const TIEBitmap& source, TIEBitmap& destination, cons
             }
             return;
         }
-        const int hk = std::min(105, static_cast<int>(std::sqrt(static_cast<double>(dd)) / 3 + 76.42977396044841));
+        const int hk = std::min(
+            105, static_cast<int>(std::sqrt(static_cast<double>(dd)) / 3 + 76.42977396044841));
         if (b > a) {
             p.mix(F(static_cast<double>(a) * a), F(static_cast<double>(dd) * b * b));
             b = Grow(b, hk);
@@ -369,8 +375,8 @@ int BitmapsMittelnMaskeB14(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB15(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask, float p) {
+int BitmapsMittelnMaskeB15(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask, float p) {
     const int t = SchwelleTrunc(p);
     return Vier<U16>(source, destination, sourceMask, destinationMask, [t](U16 a, U16& b, Px px) {
         if (b == 65535) return;
@@ -397,8 +403,9 @@ int BitmapsMittelnMaskeB15(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB20(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask, const std::vector<float>& table) {
+int BitmapsMittelnMaskeB20(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask,
+                           const std::vector<float>& table) {
     // Read at every mask value.
     if (table.size() < 65536) return ERR_FILTERARRAYDIMENSIONFALSCH;
     const std::vector<float> u = filter1Transformyf(table, 10.0f, table[65535] / 1000.0f);
@@ -410,12 +417,14 @@ int BitmapsMittelnMaskeB20(const TIEBitmap& source, TIEBitmap& destination, cons
         const int64_t n = wa + wb;
         if (n <= 0) return;
         for (int c = 0; c < 3; ++c)
-            p.d[c] = static_cast<uint8_t>(std::clamp<int64_t>((p.s[c] * wa + p.d[c] * wb) / n, 0, 255));
+            p.d[c] =
+                static_cast<uint8_t>(std::clamp<int64_t>((p.s[c] * wa + p.d[c] * wb) / n, 0, 255));
     });
 }
 
-int BitmapsMittelnMaskeB21(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask, const std::vector<float>& table) {
+int BitmapsMittelnMaskeB21(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask,
+                           const std::vector<float>& table) {
     if (table.size() < 65536) return ERR_FILTERARRAYDIMENSIONFALSCH;
     return Vier<U16>(source, destination, sourceMask, destinationMask, [&](U16 a, U16& b, Px p) {
         const float ws = table[a], wd = table[b];
@@ -425,21 +434,24 @@ int BitmapsMittelnMaskeB21(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB22(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeB22(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         if (a > 100 || b > 100)
-            p.mix(F(std::max(0.0, static_cast<double>(a) * a - 8000)), F(std::max(0.0, static_cast<double>(b) * b - 8000)));
+            p.mix(F(std::max(0.0, static_cast<double>(a) * a - 8000)),
+                  F(std::max(0.0, static_cast<double>(b) * b - 8000)));
         else
             p.mean();
         if (a > b) b = a;
     });
 }
 
-int BitmapsMittelnMaskeB23(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask, const std::vector<float>& sourceTable,
+int BitmapsMittelnMaskeB23(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask,
+                           const std::vector<float>& sourceTable,
                            const std::vector<float>& destinationTable) {
-    if (sourceTable.size() < 65536 || destinationTable.size() < 65536) return ERR_FILTERARRAYDIMENSIONFALSCH;
+    if (sourceTable.size() < 65536 || destinationTable.size() < 65536)
+        return ERR_FILTERARRAYDIMENSIONFALSCH;
     return Vier<U16>(source, destination, sourceMask, destinationMask, [&](U16 a, U16& b, Px p) {
         const float ws = sourceTable[a], wd = destinationTable[b];
         if (!(ws + wd > 0.0f)) return p.mean();
@@ -448,16 +460,17 @@ int BitmapsMittelnMaskeB23(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB24(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask, const std::vector<float>&) {
+int BitmapsMittelnMaskeB24(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask,
+                           const std::vector<float>&) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         if (b <= a) p.copy();
         b = std::max(a, b);
     });
 }
 
-int BitmapsMittelnMaskeB25(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeB25(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         if (a - b >= 16385) {
             p.copy();
@@ -473,8 +486,8 @@ int BitmapsMittelnMaskeB25(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB26(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeB26(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         const double dd = std::abs(a - b);
         if (a > b) {
@@ -486,8 +499,8 @@ int BitmapsMittelnMaskeB26(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeB27(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                           TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeB27(const TIEBitmap& source, TIEBitmap& destination,
+                           const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(source, destination, sourceMask, destinationMask, [](U16 a, U16& b, Px p) {
         const U16 e = static_cast<U16>(a + 5);
         const int g = e - b;
@@ -502,8 +515,8 @@ int BitmapsMittelnMaskeB27(const TIEBitmap& source, TIEBitmap& destination, cons
     });
 }
 
-int BitmapsMittelnMaskeC0(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                          TIEBitmap& destinationMask) {
+int BitmapsMittelnMaskeC0(const TIEBitmap& source, TIEBitmap& destination,
+                          const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<U16>(
         source, destination, sourceMask, destinationMask,
         [](U16 a, U16& b, Px p) {
@@ -515,8 +528,8 @@ int BitmapsMittelnMaskeC0(const TIEBitmap& source, TIEBitmap& destination, const
         true);
 }
 
-int BitmapsMittelnMaskeC1(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                          TIEBitmap& destinationMask, float p) {
+int BitmapsMittelnMaskeC1(const TIEBitmap& source, TIEBitmap& destination,
+                          const TIEBitmap& sourceMask, TIEBitmap& destinationMask, float p) {
     const int t = SchwelleTrunc(p);
     return Vier<U16>(source, destination, sourceMask, destinationMask, [t](U16 a, U16& b, Px px) {
         if (a == 0 && b == 0) return px.mean();
@@ -531,8 +544,8 @@ int BitmapsMittelnMaskeC1(const TIEBitmap& source, TIEBitmap& destination, const
     });
 }
 
-int BitmapsMittelnMaskeD0(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                          TIEBitmap& destinationMask, float p) {
+int BitmapsMittelnMaskeD0(const TIEBitmap& source, TIEBitmap& destination,
+                          const TIEBitmap& sourceMask, TIEBitmap& destinationMask, float p) {
     const int t = SchwelleTrunc(p);
     return Vier<U16>(source, destination, sourceMask, destinationMask, [t](U16 a, U16& b, Px px) {
         if (a > t) {
@@ -545,8 +558,8 @@ int BitmapsMittelnMaskeD0(const TIEBitmap& source, TIEBitmap& destination, const
     });
 }
 
-int BitmapsMittelnMaskeD1(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                          TIEBitmap& destinationMask, float p) {
+int BitmapsMittelnMaskeD1(const TIEBitmap& source, TIEBitmap& destination,
+                          const TIEBitmap& sourceMask, TIEBitmap& destinationMask, float p) {
     const int t = SchwelleTrunc(p);
     return Vier<U16>(source, destination, sourceMask, destinationMask, [t](U16 a, U16& b, Px px) {
         if (a <= t) {
@@ -561,8 +574,8 @@ int BitmapsMittelnMaskeD1(const TIEBitmap& source, TIEBitmap& destination, const
     });
 }
 
-int BitmapsMittelnMaskeD2(const TIEBitmap& source, TIEBitmap& destination, const TIEBitmap& sourceMask,
-                          TIEBitmap& destinationMask, float p) {
+int BitmapsMittelnMaskeD2(const TIEBitmap& source, TIEBitmap& destination,
+                          const TIEBitmap& sourceMask, TIEBitmap& destinationMask, float p) {
     const int t = SchwelleTrunc(p);
     return Vier<U16>(source, destination, sourceMask, destinationMask, [t](U16 a, U16& b, Px px) {
         if (b == 65535) return;

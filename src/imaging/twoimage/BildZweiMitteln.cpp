@@ -16,8 +16,10 @@ void Mittel(const TIEBitmap& source, TIEBitmap& destination) {
         [](auto tag) {
             using T = typename decltype(tag)::Sample;
             return [](T s, T d) -> T {
-                if constexpr (std::is_floating_point_v<T>) return (s + d) * 0.5f;
-                else return static_cast<T>((static_cast<unsigned>(d) + s) >> 1);
+                if constexpr (std::is_floating_point_v<T>)
+                    return (s + d) * 0.5f;
+                else
+                    return static_cast<T>((static_cast<unsigned>(d) + s) >> 1);
             };
         },
         messages);
@@ -81,7 +83,8 @@ void BitmapsMittelnEx0(const TIEBitmap& source, TIEBitmap& destination) {
             if constexpr (Tag::Traits::channels == 3) {
                 for (int x = 0; x < w; ++x, s += 3, d += 3) {
                     if (static_cast<unsigned>(s[0]) + s[1] + s[2] == 0) continue;
-                    for (int c = 0; c < 3; ++c) d[c] = static_cast<T>((static_cast<unsigned>(d[c]) + s[c]) >> 1);
+                    for (int c = 0; c < 3; ++c)
+                        d[c] = static_cast<T>((static_cast<unsigned>(d[c]) + s[c]) >> 1);
                 }
             } else if constexpr (std::is_floating_point_v<T>) {
                 for (int x = 0; x < w; ++x) {

@@ -11,18 +11,29 @@
 namespace {
 
 // Largest sample and middle value of the offset differences per format.
-template <class Tag> constexpr int MaxWert() { return Tag::Traits::maxValue; }
-template <class Tag> constexpr int MitteWert() { return Tag::Traits::maxValue == 255 ? 127 : 32767; }
+template <class Tag>
+constexpr int MaxWert() {
+    return Tag::Traits::maxValue;
+}
+template <class Tag>
+constexpr int MitteWert() {
+    return Tag::Traits::maxValue == 255 ? 127 : 32767;
+}
 
-template <class T> inline T Klemme(int v, int hi) { return static_cast<T>(v < 0 ? 0 : (v > hi ? hi : v)); }
+template <class T>
+inline T Klemme(int v, int hi) {
+    return static_cast<T>(v < 0 ? 0 : (v > hi ? hi : v));
+}
 
 void Add(const TIEBitmap& a, const TIEBitmap& b, TIEBitmap& out) {
     BildZweiSampleOp(a, b, out, [](auto tag) {
         using Tag = decltype(tag);
         using T = typename Tag::Sample;
         return [](T s, T d) -> T {
-            if constexpr (std::is_floating_point_v<T>) return std::min(s + d, 1.0f);
-            else return static_cast<T>(std::min<int>(d + s, MaxWert<Tag>()));
+            if constexpr (std::is_floating_point_v<T>)
+                return std::min(s + d, 1.0f);
+            else
+                return static_cast<T>(std::min<int>(d + s, MaxWert<Tag>()));
         };
     });
 }
@@ -33,7 +44,8 @@ void DiffPlus(const TIEBitmap& a, const TIEBitmap& b, TIEBitmap& out) {
         using T = typename Tag::Sample;
         return [](T s, T d) -> T {
             if constexpr (std::is_floating_point_v<T>) {
-                const float x = static_cast<float>(static_cast<double>(s) + 0.5 - static_cast<double>(d));
+                const float x =
+                    static_cast<float>(static_cast<double>(s) + 0.5 - static_cast<double>(d));
                 return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
             } else {
                 return Klemme<T>(static_cast<int>(s) - d + MitteWert<Tag>(), MaxWert<Tag>());
@@ -69,7 +81,8 @@ int UeberArbeitskopien(const TIEBitmap& source, TIEBitmap& destination, PixelOp 
         q = &qCopy;
     }
     const int w = q->Width(), h = q->Height();
-    if (p->PixelFormat() == ie24RGB && q->PixelFormat() == ie24RGB && p->Width() == w && p->Height() == h) {
+    if (p->PixelFormat() == ie24RGB && q->PixelFormat() == ie24RGB && p->Width() == w &&
+        p->Height() == h) {
         for (int y = 0; y < h; ++y) {
             const uint8_t* t = p->ScanLine(y);
             uint8_t* r = q->ScanLine(y);
@@ -107,7 +120,8 @@ void BitmapsAddFaktor(const TIEBitmap& source, TIEBitmap& destination, float fac
             } else {
                 const float t = static_cast<float>(s) * factor;
                 // A sum taken below 0 by a negative factor is clamped at 0.
-                const int ti = std::isfinite(t) ? static_cast<int>(std::clamp(t, -70000.0f, 70000.0f)) : 0;
+                const int ti =
+                    std::isfinite(t) ? static_cast<int>(std::clamp(t, -70000.0f, 70000.0f)) : 0;
                 return Klemme<T>(d + ti, MaxWert<Tag>());
             }
         };
@@ -119,8 +133,10 @@ void BitmapsSub1m2(const TIEBitmap& source, TIEBitmap& destination) {
     BildZweiSampleOp(source, destination, destination, [](auto tag) {
         using T = typename decltype(tag)::Sample;
         return [](T s, T d) -> T {
-            if constexpr (std::is_floating_point_v<T>) return std::clamp(s - d, 0.0f, 1.0f);
-            else return static_cast<T>(s > d ? s - d : 0);
+            if constexpr (std::is_floating_point_v<T>)
+                return std::clamp(s - d, 0.0f, 1.0f);
+            else
+                return static_cast<T>(s > d ? s - d : 0);
         };
     });
 }
@@ -130,8 +146,10 @@ void BitmapsSub2m1(const TIEBitmap& source, TIEBitmap& destination) {
     BildZweiSampleOp(source, destination, destination, [](auto tag) {
         using T = typename decltype(tag)::Sample;
         return [](T s, T d) -> T {
-            if constexpr (std::is_floating_point_v<T>) return std::clamp(d - s, 0.0f, 1.0f);
-            else return static_cast<T>(d > s ? d - s : 0);
+            if constexpr (std::is_floating_point_v<T>)
+                return std::clamp(d - s, 0.0f, 1.0f);
+            else
+                return static_cast<T>(d > s ? d - s : 0);
         };
     });
 }
@@ -141,8 +159,10 @@ void BitmapsDiff_Abs(const TIEBitmap& source, TIEBitmap& destination) {
     BildZweiSampleOp(source, destination, destination, [](auto tag) {
         using T = typename decltype(tag)::Sample;
         return [](T s, T d) -> T {
-            if constexpr (std::is_floating_point_v<T>) return std::fabs(s - d);
-            else return static_cast<T>(s > d ? s - d : d - s);
+            if constexpr (std::is_floating_point_v<T>)
+                return std::fabs(s - d);
+            else
+                return static_cast<T>(s > d ? s - d : d - s);
         };
     });
 }
@@ -230,16 +250,19 @@ int BitmapsDiff_48U(const TIEBitmap& first, const TIEBitmap& second, TIEBitmap& 
             case ie16g: {
                 const uint16_t* a = first.Row<uint16_t>(y);
                 const uint16_t* b = second.Row<uint16_t>(y);
-                for (int x = 0; x < w; ++x, r += 3) r[0] = r[1] = r[2] = static_cast<uint16_t>(a[x] - b[x]);
+                for (int x = 0; x < w; ++x, r += 3)
+                    r[0] = r[1] = r[2] = static_cast<uint16_t>(a[x] - b[x]);
                 break;
             }
             case ie8g: {
                 const uint8_t* a = first.ScanLine(y);
                 const uint8_t* b = second.ScanLine(y);
-                for (int x = 0; x < w; ++x, r += 3) r[0] = r[1] = r[2] = static_cast<uint16_t>(a[x] - b[x]);
+                for (int x = 0; x < w; ++x, r += 3)
+                    r[0] = r[1] = r[2] = static_cast<uint16_t>(a[x] - b[x]);
                 break;
             }
-            default: return 0;
+            default:
+                return 0;
         }
         BildFilterProgress(y, h, 200);
     }

@@ -6,12 +6,12 @@
 #include "imaging/bitmap/TIEBitmap.h"
 
 // Clamped sums and differences (M = largest sample; ie32f clamps as noted).
-void BitmapsAdd(const TIEBitmap& source, TIEBitmap& destination);            // min(d + s, M)
+void BitmapsAdd(const TIEBitmap& source, TIEBitmap& destination);  // min(d + s, M)
 void BitmapsAdd(const TIEBitmap& first, TIEBitmap& second, TIEBitmap& result);
 void BitmapsAddFaktor(const TIEBitmap& source, TIEBitmap& destination, float factor);
-void BitmapsSub1m2(const TIEBitmap& source, TIEBitmap& destination);         // max(s - d, 0)
-void BitmapsSub2m1(const TIEBitmap& source, TIEBitmap& destination);         // max(d - s, 0)
-void BitmapsDiff_Abs(const TIEBitmap& source, TIEBitmap& destination);       // |s - d|
+void BitmapsSub1m2(const TIEBitmap& source, TIEBitmap& destination);    // max(s - d, 0)
+void BitmapsSub2m1(const TIEBitmap& source, TIEBitmap& destination);    // max(d - s, 0)
+void BitmapsDiff_Abs(const TIEBitmap& source, TIEBitmap& destination);  // |s - d|
 // s - d + mid clamped to 0..M (mid 32767 / 127 / 0.5).
 void BitmapsDiff_plus(const TIEBitmap& source, TIEBitmap& destination);
 void BitmapsDiff_plus(const TIEBitmap& first, TIEBitmap& second, TIEBitmap& result);

@@ -5,8 +5,8 @@
 
 #include "foundation/Konstanten.h"
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/twoimage/BildZweiBasis.h"
 #include "imaging/filter/FilterArrays.h"
+#include "imaging/twoimage/BildZweiBasis.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ int ZielPruefen(const TIEBitmap& source, const TIEBitmap& destination) {
 
 // The weight plane is read and written as floats at every pixel of the source.
 int EbenePruefen(const TIEBitmap& source, const TIEBitmap& plane) {
-    if (plane.Width() < source.Width() || plane.Height() < source.Height()) return ERR_DIMENSIONENDIFFERENT;
+    if (plane.Width() < source.Width() || plane.Height() < source.Height())
+        return ERR_DIMENSIONENDIFFERENT;
     if (plane.PixelFormat() != ie32f) return ERR_PIXELFORMATFALSCH;
     return 0;
 }
@@ -33,7 +34,8 @@ template <class T>
 inline T Mischen(T s, T d, float ws, float wd) {
     const float n = ws + wd;
     if (!(n > 0.0f)) return d;
-    return BildZweiSampleAus<T>(std::floor((static_cast<float>(d) * wd + static_cast<float>(s) * ws) / n));
+    return BildZweiSampleAus<T>(
+        std::floor((static_cast<float>(d) * wd + static_cast<float>(s) * ws) / n));
 }
 
 // Source read from a copy when it is the destination itself.
@@ -43,7 +45,8 @@ const TIEBitmap& Quelle(const TIEBitmap& source, const TIEBitmap& destination, T
     return copy;
 }
 
-int MitArrayQ(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table, size_t needed) {
+int MitArrayQ(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table,
+              size_t needed) {
     if (table.size() < needed) return ERR_FILTERARRAYDIMENSIONFALSCH;
     const TIEPixelFormat f = source.PixelFormat();
     if (!Ist16(f) && !Ist08(f)) return 0;
@@ -74,8 +77,8 @@ int MitArrayQ(const TIEBitmap& source, TIEBitmap& destination, const std::vector
     return 0;
 }
 
-int MitArrayQZ(const TIEBitmap& source, TIEBitmap& destination, TIEBitmap& plane, const std::vector<float>& table,
-               float factor, size_t needed) {
+int MitArrayQZ(const TIEBitmap& source, TIEBitmap& destination, TIEBitmap& plane,
+               const std::vector<float>& table, float factor, size_t needed) {
     if (table.size() < needed) return ERR_FILTERARRAYDIMENSIONFALSCH;
     const TIEPixelFormat f = source.PixelFormat();
     if (!Ist16(f) && !Ist08(f)) return 0;
@@ -126,8 +129,10 @@ int Faktor(const TIEBitmap& source, TIEBitmap& destination, float f) {
         return [f, n](T s, T d) -> T {
             const float v = ZSeite ? (static_cast<float>(d) * f + static_cast<float>(s)) / n
                                    : (static_cast<float>(d) + static_cast<float>(s) * f) / n;
-            if constexpr (std::is_floating_point_v<T>) return v;
-            else return BildZweiSampleAus<T>(std::trunc(v));
+            if constexpr (std::is_floating_point_v<T>)
+                return v;
+            else
+                return BildZweiSampleAus<T>(std::trunc(v));
         };
     });
     return 0;
@@ -135,17 +140,20 @@ int Faktor(const TIEBitmap& source, TIEBitmap& destination, float f) {
 
 }  // namespace
 
-int BitmapsMittelnMitArrayQ16(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table) {
+int BitmapsMittelnMitArrayQ16(const TIEBitmap& source, TIEBitmap& destination,
+                              const std::vector<float>& table) {
     if (Ist08(source.PixelFormat())) return BitmapsMittelnMitArrayQ08(source, destination, table);
     return MitArrayQ(source, destination, table, 65536);
 }
 
-int BitmapsMittelnMitArrayQ08(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table) {
+int BitmapsMittelnMitArrayQ08(const TIEBitmap& source, TIEBitmap& destination,
+                              const std::vector<float>& table) {
     if (Ist16(source.PixelFormat())) return BitmapsMittelnMitArrayQ16(source, destination, table);
     return MitArrayQ(source, destination, table, 256);
 }
 
-int BitmapsMittelnMitArrayQ(const TIEBitmap& source, TIEBitmap& destination, const std::vector<float>& table) {
+int BitmapsMittelnMitArrayQ(const TIEBitmap& source, TIEBitmap& destination,
+                            const std::vector<float>& table) {
     const TIEPixelFormat f = source.PixelFormat();
     if (Ist16(f)) return BitmapsMittelnMitArrayQ16(source, destination, table);
     if (Ist08(f)) return BitmapsMittelnMitArrayQ08(source, destination, table);
@@ -160,30 +168,35 @@ int BitmapsMittelnArrayQS(TIEBitmap& image, const std::vector<float>& table) {
     });
 }
 
-int BitmapsMittelnMitArrayQZ16(const TIEBitmap& source, TIEBitmap& destination, TIEBitmap& weightPlane,
-                               const std::vector<float>& table, float factor) {
+int BitmapsMittelnMitArrayQZ16(const TIEBitmap& source, TIEBitmap& destination,
+                               TIEBitmap& weightPlane, const std::vector<float>& table,
+                               float factor) {
     if (Ist08(source.PixelFormat()))
         return BitmapsMittelnMitArrayQZ08(source, destination, weightPlane, table, factor);
     return MitArrayQZ(source, destination, weightPlane, table, factor, 65536);
 }
 
-int BitmapsMittelnMitArrayQZ08(const TIEBitmap& source, TIEBitmap& destination, TIEBitmap& weightPlane,
-                               const std::vector<float>& table, float factor) {
+int BitmapsMittelnMitArrayQZ08(const TIEBitmap& source, TIEBitmap& destination,
+                               TIEBitmap& weightPlane, const std::vector<float>& table,
+                               float factor) {
     if (Ist16(source.PixelFormat()))
         return BitmapsMittelnMitArrayQZ16(source, destination, weightPlane, table, factor);
     return MitArrayQZ(source, destination, weightPlane, table, factor, 256);
 }
 
-int BitmapsMittelnMitArrayQZ(const TIEBitmap& source, TIEBitmap& destination, TIEBitmap& weightPlane,
-                             const std::vector<float>& table, float factor) {
+int BitmapsMittelnMitArrayQZ(const TIEBitmap& source, TIEBitmap& destination,
+                             TIEBitmap& weightPlane, const std::vector<float>& table,
+                             float factor) {
     const TIEPixelFormat f = source.PixelFormat();
-    if (Ist16(f)) return BitmapsMittelnMitArrayQZ16(source, destination, weightPlane, table, factor);
-    if (Ist08(f)) return BitmapsMittelnMitArrayQZ08(source, destination, weightPlane, table, factor);
+    if (Ist16(f))
+        return BitmapsMittelnMitArrayQZ16(source, destination, weightPlane, table, factor);
+    if (Ist08(f))
+        return BitmapsMittelnMitArrayQZ08(source, destination, weightPlane, table, factor);
     return ERR_TABELLENFORMAT;
 }
 
-int BitmapsMittelnArrayQZS(TIEBitmap& image, TIEBitmap& weightPlane, const std::vector<float>& table,
-                           float factor) {
+int BitmapsMittelnArrayQZS(TIEBitmap& image, TIEBitmap& weightPlane,
+                           const std::vector<float>& table, float factor) {
     return InPlaceTwin(image, [&](const TIEBitmap& src, TIEBitmap& temp) {
         temp.Assign(src);
         return BitmapsMittelnMitArrayQZ(src, temp, weightPlane, table, factor);

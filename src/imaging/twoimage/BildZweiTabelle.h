@@ -19,14 +19,16 @@ int BitmapsMittelnMitArrayQ08(const TIEBitmap& source, TIEBitmap& destination,
 int BitmapsMittelnArrayQS(TIEBitmap& image, const std::vector<float>& table);
 
 // Running form: the weight plane (ie32f, the source's size) keeps the largest table weight.
-int BitmapsMittelnMitArrayQZ(const TIEBitmap& source, TIEBitmap& destination, TIEBitmap& weightPlane,
-                             const std::vector<float>& table, float factor);
-int BitmapsMittelnMitArrayQZ16(const TIEBitmap& source, TIEBitmap& destination, TIEBitmap& weightPlane,
-                               const std::vector<float>& table, float factor);
-int BitmapsMittelnMitArrayQZ08(const TIEBitmap& source, TIEBitmap& destination, TIEBitmap& weightPlane,
-                               const std::vector<float>& table, float factor);
-int BitmapsMittelnArrayQZS(TIEBitmap& image, TIEBitmap& weightPlane, const std::vector<float>& table,
-                           float factor);
+int BitmapsMittelnMitArrayQZ(const TIEBitmap& source, TIEBitmap& destination,
+                             TIEBitmap& weightPlane, const std::vector<float>& table, float factor);
+int BitmapsMittelnMitArrayQZ16(const TIEBitmap& source, TIEBitmap& destination,
+                               TIEBitmap& weightPlane, const std::vector<float>& table,
+                               float factor);
+int BitmapsMittelnMitArrayQZ08(const TIEBitmap& source, TIEBitmap& destination,
+                               TIEBitmap& weightPlane, const std::vector<float>& table,
+                               float factor);
+int BitmapsMittelnArrayQZS(TIEBitmap& image, TIEBitmap& weightPlane,
+                           const std::vector<float>& table, float factor);
 
 // v = (d * f + s) / (1 + f) and v = (d + s * f) / (1 + f); same format and size required.
 int BitmapsMittelnZFaktor(const TIEBitmap& source, TIEBitmap& destination, float f);

@@ -27,52 +27,56 @@ QImage bitmapToQImage(const TIEBitmap& b) {
     if (b.IsEmpty()) return {};
     const int w = b.Width();
     switch (b.PixelFormat()) {
-    case ie24RGB:
-        return convertRows(b, QImage::Format_BGR888,
-                           [w](const uint8_t* s, uint8_t* d) { std::memcpy(d, s, 3 * size_t(w)); });
-    case ie48RGB:
-        return convertRows(b, QImage::Format_RGB888, [w](const uint8_t* s, uint8_t* d) {
-            const uint16_t* p = reinterpret_cast<const uint16_t*>(s);
-            for (int i = 0; i < 3 * w; ++i) d[i] = static_cast<uint8_t>(p[i] >> 8);
-        });
-    case ie8g:
-    case ie8p:
-        return convertRows(b, QImage::Format_Grayscale8,
-                           [w](const uint8_t* s, uint8_t* d) { std::memcpy(d, s, size_t(w)); });
-    case ie16g:
-        return convertRows(b, QImage::Format_Grayscale8, [w](const uint8_t* s, uint8_t* d) {
-            const uint16_t* p = reinterpret_cast<const uint16_t*>(s);
-            for (int i = 0; i < w; ++i) d[i] = static_cast<uint8_t>(p[i] >> 8);
-        });
-    case ie32f:
-        return convertRows(b, QImage::Format_Grayscale8, [w](const uint8_t* s, uint8_t* d) {
-            const float* p = reinterpret_cast<const float*>(s);
-            for (int i = 0; i < w; ++i) {
-                const float v = std::isfinite(p[i]) ? std::clamp(p[i], 0.0f, 1.0f) : 0.0f;
-                d[i] = static_cast<uint8_t>(v * 255.0f + 0.5f);
-            }
-        });
-    case ie1g: {
-        QImage img = convertRows(b, QImage::Format_Mono, [w](const uint8_t* s, uint8_t* d) {
-            std::memcpy(d, s, (size_t(w) + 7) / 8);
-        });
-        img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-        return img;
-    }
-    case ie32RGB:
-        return convertRows(b, QImage::Format_RGB32,
-                           [w](const uint8_t* s, uint8_t* d) { std::memcpy(d, s, 4 * size_t(w)); });
-    default: {
-        // CMYK, Lab: show the first byte of each pixel as grey.
-        const int bpp = std::max(1, BitsPerPixel(b.PixelFormat()) / 8);
-        return convertRows(b, QImage::Format_Grayscale8, [w, bpp](const uint8_t* s, uint8_t* d) {
-            for (int i = 0; i < w; ++i) d[i] = s[i * bpp];
-        });
-    }
+        case ie24RGB:
+            return convertRows(b, QImage::Format_BGR888, [w](const uint8_t* s, uint8_t* d) {
+                std::memcpy(d, s, 3 * size_t(w));
+            });
+        case ie48RGB:
+            return convertRows(b, QImage::Format_RGB888, [w](const uint8_t* s, uint8_t* d) {
+                const uint16_t* p = reinterpret_cast<const uint16_t*>(s);
+                for (int i = 0; i < 3 * w; ++i) d[i] = static_cast<uint8_t>(p[i] >> 8);
+            });
+        case ie8g:
+        case ie8p:
+            return convertRows(b, QImage::Format_Grayscale8,
+                               [w](const uint8_t* s, uint8_t* d) { std::memcpy(d, s, size_t(w)); });
+        case ie16g:
+            return convertRows(b, QImage::Format_Grayscale8, [w](const uint8_t* s, uint8_t* d) {
+                const uint16_t* p = reinterpret_cast<const uint16_t*>(s);
+                for (int i = 0; i < w; ++i) d[i] = static_cast<uint8_t>(p[i] >> 8);
+            });
+        case ie32f:
+            return convertRows(b, QImage::Format_Grayscale8, [w](const uint8_t* s, uint8_t* d) {
+                const float* p = reinterpret_cast<const float*>(s);
+                for (int i = 0; i < w; ++i) {
+                    const float v = std::isfinite(p[i]) ? std::clamp(p[i], 0.0f, 1.0f) : 0.0f;
+                    d[i] = static_cast<uint8_t>(v * 255.0f + 0.5f);
+                }
+            });
+        case ie1g: {
+            QImage img = convertRows(b, QImage::Format_Mono, [w](const uint8_t* s, uint8_t* d) {
+                std::memcpy(d, s, (size_t(w) + 7) / 8);
+            });
+            img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+            return img;
+        }
+        case ie32RGB:
+            return convertRows(b, QImage::Format_RGB32, [w](const uint8_t* s, uint8_t* d) {
+                std::memcpy(d, s, 4 * size_t(w));
+            });
+        default: {
+            // CMYK, Lab: show the first byte of each pixel as grey.
+            const int bpp = std::max(1, BitsPerPixel(b.PixelFormat()) / 8);
+            return convertRows(b, QImage::Format_Grayscale8,
+                               [w, bpp](const uint8_t* s, uint8_t* d) {
+                                   for (int i = 0; i < w; ++i) d[i] = s[i * bpp];
+                               });
+        }
     }
 }
 
-ImageView::ImageView(BildAnsicht* model, QWidget* parent) : QAbstractScrollArea(parent), model_(model) {
+ImageView::ImageView(BildAnsicht* model, QWidget* parent)
+    : QAbstractScrollArea(parent), model_(model) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
@@ -159,7 +163,8 @@ void ImageView::paintEvent(QPaintEvent*) {
         updateCache();
         model_->SetClientSize(client.width(), client.height());
         const int ex = model_->ExtentX(), ey = model_->ExtentY();
-        const QRect target(model_->OffsetX() - model_->ViewX(), model_->OffsetY() - model_->ViewY(), ex, ey);
+        const QRect target(model_->OffsetX() - model_->ViewX(), model_->OffsetY() - model_->ViewY(),
+                           ex, ey);
         const QRect visible = target.intersected(client);
         if (!visible.isEmpty() && !cache_.isNull()) {
             if (model_->Zoom() < 100.0) {
@@ -176,10 +181,15 @@ void ImageView::paintEvent(QPaintEvent*) {
                 const double f = model_->Zoom() / 100.0;
                 const int sx0 = static_cast<int>(std::floor((visible.left() - target.left()) / f));
                 const int sy0 = static_cast<int>(std::floor((visible.top() - target.top()) / f));
-                const int sx1 = std::min(cache_.width(), static_cast<int>(std::ceil((visible.right() + 1 - target.left()) / f)));
-                const int sy1 = std::min(cache_.height(), static_cast<int>(std::ceil((visible.bottom() + 1 - target.top()) / f)));
+                const int sx1 = std::min(
+                    cache_.width(),
+                    static_cast<int>(std::ceil((visible.right() + 1 - target.left()) / f)));
+                const int sy1 = std::min(
+                    cache_.height(),
+                    static_cast<int>(std::ceil((visible.bottom() + 1 - target.top()) / f)));
                 const QRectF src(sx0, sy0, sx1 - sx0, sy1 - sy0);
-                const QRectF dst(target.left() + sx0 * f, target.top() + sy0 * f, (sx1 - sx0) * f, (sy1 - sy0) * f);
+                const QRectF dst(target.left() + sx0 * f, target.top() + sy0 * f, (sx1 - sx0) * f,
+                                 (sy1 - sy0) * f);
                 p.setRenderHint(QPainter::SmoothPixmapTransform, false);
                 p.drawImage(dst, cache_, src);
             }
@@ -190,7 +200,8 @@ void ImageView::paintEvent(QPaintEvent*) {
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(model_->XBmp2Scr(sel.x1), model_->YBmp2Scr(sel.y1),
-                              (sel.x2 - sel.x1) * model_->Zoom() / 100.0, (sel.y2 - sel.y1) * model_->Zoom() / 100.0));
+                              (sel.x2 - sel.x1) * model_->Zoom() / 100.0,
+                              (sel.y2 - sel.y1) * model_->Zoom() / 100.0));
         }
     }
     p.end();

@@ -145,33 +145,33 @@ PixelAnzeige getPixelAnzeige(const TIEBitmap& bitmap, int x, int y) {
     a.x = zahl(x);
     a.y = zahl(y);
     switch (bitmap.PixelFormat()) {
-    case ie24RGB: {
-        const uint8_t* p = bitmap.ScanLine(y) + 3 * static_cast<size_t>(x);
-        const int b = p[0], g = p[1], r = p[2];
-        a.farbe = a.helligkeit = true;
-        a.r = zahl(r);
-        a.g = zahl(g);
-        a.b = zahl(b);
-        a.h = zahl((11 * r + 59 * g + 30 * b) / 100);
-        break;
-    }
-    case ie48RGB: {
-        const uint16_t* p = bitmap.Row<uint16_t>(y) + 3 * static_cast<size_t>(x);
-        const long long r = p[0], g = p[1], b = p[2];
-        a.farbe = a.helligkeit = true;
-        a.r = zahl(r);
-        a.g = zahl(g);
-        a.b = zahl(b);
-        a.h = zahl((11 * r + 59 * g + 30 * b) / 100);
-        break;
-    }
-    case ie32f: {
-        a.helligkeit = true;
-        a.h = floatText(bitmap.Row<float>(y)[x]);
-        break;
-    }
-    default:
-        break;
+        case ie24RGB: {
+            const uint8_t* p = bitmap.ScanLine(y) + 3 * static_cast<size_t>(x);
+            const int b = p[0], g = p[1], r = p[2];
+            a.farbe = a.helligkeit = true;
+            a.r = zahl(r);
+            a.g = zahl(g);
+            a.b = zahl(b);
+            a.h = zahl((11 * r + 59 * g + 30 * b) / 100);
+            break;
+        }
+        case ie48RGB: {
+            const uint16_t* p = bitmap.Row<uint16_t>(y) + 3 * static_cast<size_t>(x);
+            const long long r = p[0], g = p[1], b = p[2];
+            a.farbe = a.helligkeit = true;
+            a.r = zahl(r);
+            a.g = zahl(g);
+            a.b = zahl(b);
+            a.h = zahl((11 * r + 59 * g + 30 * b) / 100);
+            break;
+        }
+        case ie32f: {
+            a.helligkeit = true;
+            a.h = floatText(bitmap.Row<float>(y)[x]);
+            break;
+        }
+        default:
+            break;
     }
     return a;
 }

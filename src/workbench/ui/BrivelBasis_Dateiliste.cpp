@@ -10,16 +10,21 @@ void BrivelDateilisteModell::setLook(int look) {
     if (look == look_) return;
     look_ = look;
     thumbs_.clear();
-    if (rowCount() > 0) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
     Q_EMIT layoutChanged();
 }
 
 int BrivelDateilisteModell::thumbnailSize() const {
     switch (look_) {
-    case 2: return 48;
-    case 3: return 96;
-    case 4: return 160;
-    default: return 16;
+        case 2:
+            return 48;
+        case 3:
+            return 96;
+        case 4:
+            return 160;
+        default:
+            return 16;
     }
 }
 

@@ -39,13 +39,13 @@
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "foundation/TextWriter.h"
-#include "imaging/io/BildDatei.h"
 #include "imaging/bitmap/BildFehler.h"
+#include "imaging/io/BildDatei.h"
+#include "imaging/ui/ImageView.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/Einstellungen.h"
 #include "workbench/Parameter.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
-#include "imaging/ui/ImageView.h"
 
 TBrivelBasis_Form* BrivelBasis_Form = nullptr;
 bool TBrivelBasis_Form::s_headlessMessages = false;
@@ -175,10 +175,11 @@ void TBrivelBasis_Form::FormShow() {
 
     processMessages();
     getRegVars();
-    gb_defaultCommand = (BrivelOptionen_Form && BrivelOptionen_Form->ComboBox_DefaultCommand->currentIndex() >= 0
-                             ? ss(BrivelOptionen_Form->ComboBox_DefaultCommand->currentText())
-                             : std::string()) +
-                        " ";
+    gb_defaultCommand =
+        (BrivelOptionen_Form && BrivelOptionen_Form->ComboBox_DefaultCommand->currentIndex() >= 0
+             ? ss(BrivelOptionen_Form->ComboBox_DefaultCommand->currentText())
+             : std::string()) +
+        " ";
     Panel_ViewsegalizeDblClick();
 
     gb_Pinselradius = Spin_PinselradiusS->value();
@@ -258,8 +259,8 @@ void TBrivelBasis_Form::disenableControls(bool enable) {
 
 void TBrivelBasis_Form::disenableControlsAllWithoutShiftLeftSel(bool enable) {
     for (QWidget* w : {Panel_DateienRechts, Panel_DateienLinks, Panel_Brush, Panel_Grundfunktionen,
-                       static_cast<QWidget*>(PageControl_Werkzeuge), Panel_ViewRoben, Panel_ViewLoben, Panel_ViewMitte,
-                       Panel_CommanderLinks})
+                       static_cast<QWidget*>(PageControl_Werkzeuge), Panel_ViewRoben,
+                       Panel_ViewLoben, Panel_ViewMitte, Panel_CommanderLinks})
         w->setEnabled(enable);
 }
 
@@ -269,7 +270,9 @@ void TBrivelBasis_Form::CheckUndoStatusrechts() {
     Button_rechtsRueckgaengig1->setEnabled(can);
 }
 
-void TBrivelBasis_Form::CheckUndoStatuslinks() { Button_linksRueckgaengig->setEnabled(modelLinks_.CanUndo()); }
+void TBrivelBasis_Form::CheckUndoStatuslinks() {
+    Button_linksRueckgaengig->setEnabled(modelLinks_.CanUndo());
+}
 
 void TBrivelBasis_Form::PageControl_WerkzeugePageChange() {
     const bool expert = PageControl_Werkzeuge->currentIndex() != 0;
@@ -350,8 +353,9 @@ void TBrivelBasis_Form::setZweiterOrdnerbaum(bool show) {
 }
 
 void TBrivelBasis_Form::setDateiControlsEnabled(bool enable) {
-    for (QWidget* w : {static_cast<QWidget*>(FileList_Links), static_cast<QWidget*>(FileList_Rechts),
-                       static_cast<QWidget*>(FolderTree_Links), static_cast<QWidget*>(FolderTree_Rechts)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(FileList_Links), static_cast<QWidget*>(FileList_Rechts),
+          static_cast<QWidget*>(FolderTree_Links), static_cast<QWidget*>(FolderTree_Rechts)})
         w->setEnabled(enable);
 }
 
@@ -364,11 +368,13 @@ void TBrivelBasis_Form::Panel_ViewsegalizeDblClick() {
 }
 
 void TBrivelBasis_Form::Check_FocusScaleSEClick() {
-    if (Check_FocusScaleSE->isChecked() && Check_FocusScaleSI->isChecked()) Check_FocusScaleSI->setChecked(false);
+    if (Check_FocusScaleSE->isChecked() && Check_FocusScaleSI->isChecked())
+        Check_FocusScaleSI->setChecked(false);
 }
 
 void TBrivelBasis_Form::Check_FocusScaleSIClick() {
-    if (Check_FocusScaleSI->isChecked() && Check_FocusScaleSE->isChecked()) Check_FocusScaleSE->setChecked(false);
+    if (Check_FocusScaleSI->isChecked() && Check_FocusScaleSE->isChecked())
+        Check_FocusScaleSE->setChecked(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -433,7 +439,8 @@ void TBrivelBasis_Form::getRegVars() {
     w.Pinselopazitaet = Track_PinselopazitaetS->value();
 
     EinstellungenUmgebung u;
-    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
+                                                          : QSize(1024, 768);
     u.screenWidth = screen.width();
     u.screenHeight = screen.height();
     u.appOrdner = gb_AppOrdner;
@@ -449,7 +456,8 @@ void TBrivelBasis_Form::getRegVars() {
         const QRect avail = scr->availableGeometry();
         const int bw = std::min(width(), avail.width()), bh = std::min(height(), avail.height());
         if (bw != width() || bh != height()) resize(bw, bh);
-        move(std::clamp(x(), avail.left(), avail.right() - bw + 1), std::clamp(y(), avail.top(), avail.bottom() - bh + 1));
+        move(std::clamp(x(), avail.left(), avail.right() - bw + 1),
+             std::clamp(y(), avail.top(), avail.bottom() - bh + 1));
     }
     if (w.Fensterstatus == FensterMaximiert)
         setWindowState(Qt::WindowMaximized);
@@ -463,7 +471,9 @@ void TBrivelBasis_Form::getRegVars() {
         hs[2] = std::max(300, total - hs[0]);
         Splitter_Haupt->setSizes(hs);
     }
-    if (auto* split = FolderTree_Links->parentWidget() ? qobject_cast<QSplitter*>(FolderTree_Links->parentWidget()) : nullptr) {
+    if (auto* split = FolderTree_Links->parentWidget()
+                          ? qobject_cast<QSplitter*>(FolderTree_Links->parentWidget())
+                          : nullptr) {
         const QList<int> s = split->sizes();
         const int total = s.value(0) + s.value(1);
         if (w.FolderTreeHoehe > 0 && total > 0) {
@@ -471,7 +481,8 @@ void TBrivelBasis_Form::getRegVars() {
             split->setSizes({tree, std::max(60, total - tree)});
         }
     }
-    Splitter_ViewsHost->setSizes({w.Panel_ViewLinksBreite, std::max(100, Panel_Views->width() - w.Panel_ViewLinksBreite)});
+    Splitter_ViewsHost->setSizes(
+        {w.Panel_ViewLinksBreite, std::max(100, Panel_Views->width() - w.Panel_ViewLinksBreite)});
     SaveDialogRechts_InitialDir = w.SaveDialogRechts_InitialDir;
     gb_aktFolderLinks = w.gb_aktFolderLinks;
     gb_aktFolderRechts = w.gb_aktFolderRechts;
@@ -491,7 +502,8 @@ void TBrivelBasis_Form::getRegVars() {
     Spin_FocusSubStackSize->setValue(w.FocusSubStackSize);
     Spin_FocusSubStackOverlap->setValue(w.FocusSubStackOverlap);
     Track_HDRStructure->setValue(w.Spin_HDRStructure);
-    if (w.PageControl_BildCommand >= 0 && w.PageControl_BildCommand < PageControl_BildCommand->count())
+    if (w.PageControl_BildCommand >= 0 &&
+        w.PageControl_BildCommand < PageControl_BildCommand->count())
         PageControl_BildCommand->setCurrentIndex(w.PageControl_BildCommand);
     if (w.PageControl_Werkzeuge >= 0 && w.PageControl_Werkzeuge < PageControl_Werkzeuge->count())
         PageControl_Werkzeuge->setCurrentIndex(w.PageControl_Werkzeuge);
@@ -576,10 +588,12 @@ bool TBrivelBasis_Form::CheckImageCount(const std::string& operationName) {
 void TBrivelBasis_Form::getDateiliste(std::vector<std::string>& list) {
     list.clear();
     QModelIndexList sel = FileList_Links->selectionModel()->selectedIndexes();
-    std::sort(sel.begin(), sel.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(sel.begin(), sel.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     auto* proxy = qobject_cast<BrivelDateilisteModell*>(FileList_Links->model());
     std::vector<std::string> vonOben;
-    for (const QModelIndex& i : sel) vonOben.push_back(ss(FileModel_Links->filePath(proxy->mapToSource(i))));
+    for (const QModelIndex& i : sel)
+        vonOben.push_back(ss(FileModel_Links->filePath(proxy->mapToSource(i))));
     list = ordneDateiliste(vonOben, Button_ObenUnten->isChecked());
 }
 
@@ -608,7 +622,8 @@ void TBrivelBasis_Form::oeffneOrdnerRechts(const std::string& folder) {
 
 void TBrivelBasis_Form::setPfadLabel(QLabel* label, const QString& path) {
     label->setToolTip(path);
-    label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(40, label->width() - 6)));
+    label->setText(
+        label->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(40, label->width() - 6)));
     label->setProperty("pfad", path);
 }
 
@@ -662,10 +677,13 @@ void TBrivelBasis_Form::connectViews() {
 // Error box of a failed load into a view, naming the file selected in the left list.
 void TBrivelBasis_Form::LadefehlerMelden() {
     const QModelIndex cur = FileList_Links->currentIndex();
-    const QString sel = cur.isValid() ? FileModel_Links->filePath(
-                                            qobject_cast<BrivelDateilisteModell*>(FileList_Links->model())->mapToSource(cur))
-                                      : QString();
-    messageBox(MessageKind::Error, "Brivel", ERR_BILDLADENS + ascii_NL + " (" + ss(sel) + ")", false);
+    const QString sel =
+        cur.isValid()
+            ? FileModel_Links->filePath(
+                  qobject_cast<BrivelDateilisteModell*>(FileList_Links->model())->mapToSource(cur))
+            : QString();
+    messageBox(MessageKind::Error, "Brivel", ERR_BILDLADENS + ascii_NL + " (" + ss(sel) + ")",
+               false);
 }
 
 bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
@@ -760,8 +778,8 @@ void TBrivelBasis_Form::setInfoRechts() {
 }
 
 namespace {
-void farbLabels(const BildAnsicht& m, int sx, int sy, QLabel* lx, QLabel* ly, QLabel* lr, QLabel* lg, QLabel* lb,
-                QLabel* lh) {
+void farbLabels(const BildAnsicht& m, int sx, int sy, QLabel* lx, QLabel* ly, QLabel* lr,
+                QLabel* lg, QLabel* lb, QLabel* lh) {
     const PixelAnzeige a = getPixelAnzeige(m.IEBitmap(), m.XScr2Bmp(sx), m.YScr2Bmp(sy));
     if (!a.innen) {
         for (QLabel* l : {lx, ly, lr, lg, lb, lh}) l->clear();
@@ -779,12 +797,13 @@ void farbLabels(const BildAnsicht& m, int sx, int sy, QLabel* lx, QLabel* ly, QL
 }  // namespace
 
 void TBrivelBasis_Form::setLinksFarbLabel(int x, int y) {
-    farbLabels(modelLinks_, x, y, Label_xLinks, Label_yLinks, Label_rLinks, Label_gLinks, Label_bLinks, Label_hLinks);
+    farbLabels(modelLinks_, x, y, Label_xLinks, Label_yLinks, Label_rLinks, Label_gLinks,
+               Label_bLinks, Label_hLinks);
 }
 
 void TBrivelBasis_Form::setRechtsFarbLabel(int x, int y) {
-    farbLabels(modelRechts_, x, y, Label_xRechts, Label_yRechts, Label_rRechts, Label_gRechts, Label_bRechts,
-               Label_hRechts);
+    farbLabels(modelRechts_, x, y, Label_xRechts, Label_yRechts, Label_rRechts, Label_gRechts,
+               Label_bRechts, Label_hRechts);
 }
 
 void TBrivelBasis_Form::SynchronizeRechts() {
@@ -828,24 +847,26 @@ bool TBrivelBasis_Form::eventFilter(QObject* watched, QEvent* event) {
             QApplication::clipboard()->setText(folder);
             return true;
         }
-        for (QObject* o : {static_cast<QObject*>(Panel_ViewLoben), static_cast<QObject*>(Panel_ViewRoben),
-                           static_cast<QObject*>(Panel_Linksunten), static_cast<QObject*>(Panel_Rechtsunten),
-                           static_cast<QObject*>(Panel_ViewMitte), static_cast<QObject*>(Label_BreiteLinks),
-                           static_cast<QObject*>(Label_HoeheLinks), static_cast<QObject*>(Label_FormatLinks),
-                           static_cast<QObject*>(Label_BreiteRechts), static_cast<QObject*>(Label_HoeheRechts),
-                           static_cast<QObject*>(Label_FormatRechts), static_cast<QObject*>(Label_xLinks),
-                           static_cast<QObject*>(Label_yLinks), static_cast<QObject*>(Label_rLinks),
-                           static_cast<QObject*>(Label_gLinks), static_cast<QObject*>(Label_bLinks),
-                           static_cast<QObject*>(Label_xRechts), static_cast<QObject*>(Label_yRechts),
-                           static_cast<QObject*>(Label_rRechts), static_cast<QObject*>(Label_gRechts),
-                           static_cast<QObject*>(Label_bRechts)}) {
+        for (QObject* o :
+             {static_cast<QObject*>(Panel_ViewLoben),    static_cast<QObject*>(Panel_ViewRoben),
+              static_cast<QObject*>(Panel_Linksunten),   static_cast<QObject*>(Panel_Rechtsunten),
+              static_cast<QObject*>(Panel_ViewMitte),    static_cast<QObject*>(Label_BreiteLinks),
+              static_cast<QObject*>(Label_HoeheLinks),   static_cast<QObject*>(Label_FormatLinks),
+              static_cast<QObject*>(Label_BreiteRechts), static_cast<QObject*>(Label_HoeheRechts),
+              static_cast<QObject*>(Label_FormatRechts), static_cast<QObject*>(Label_xLinks),
+              static_cast<QObject*>(Label_yLinks),       static_cast<QObject*>(Label_rLinks),
+              static_cast<QObject*>(Label_gLinks),       static_cast<QObject*>(Label_bLinks),
+              static_cast<QObject*>(Label_xRechts),      static_cast<QObject*>(Label_yRechts),
+              static_cast<QObject*>(Label_rRechts),      static_cast<QObject*>(Label_gRechts),
+              static_cast<QObject*>(Label_bRechts)}) {
             if (watched == o) {
                 Panel_ViewsegalizeDblClick();
                 return true;
             }
         }
     }
-    if (event->type() == QEvent::Resize && (watched == Label_PfadLinks || watched == Label_PfadRechts)) {
+    if (event->type() == QEvent::Resize &&
+        (watched == Label_PfadLinks || watched == Label_PfadRechts)) {
         auto* l = static_cast<QLabel*>(watched);
         setPfadLabel(l, l->property("pfad").toString());
     }
@@ -855,33 +876,39 @@ bool TBrivelBasis_Form::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Host
 
-void TBrivelBasis_Form::processMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TBrivelBasis_Form::processMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
-void TBrivelBasis_Form::setInfoLinksText(const std::string& text) { Label_infoLinks->setText(qs(text)); }
+void TBrivelBasis_Form::setInfoLinksText(const std::string& text) {
+    Label_infoLinks->setText(qs(text));
+}
 
 void TBrivelBasis_Form::setInfoLinksColor(unsigned color) { setBackground(Label_infoLinks, color); }
 
 void TBrivelBasis_Form::repaintInfoLinks() { Label_infoLinks->repaint(); }
 
-bool TBrivelBasis_Form::messageBox(MessageKind kind, const std::string& title, const std::string& text,
-                                   bool defaultAnswer) {
+bool TBrivelBasis_Form::messageBox(MessageKind kind, const std::string& title,
+                                   const std::string& text, bool defaultAnswer) {
     letzteMeldung = text;
     if (s_headlessMessages) return defaultAnswer;
     QString t = qs(text);
     t.replace("\r\n", "\n");
     switch (kind) {
-    case MessageKind::Information:
-        QMessageBox::information(this, qs(title), t);
-        return true;
-    case MessageKind::Warning:
-        QMessageBox::warning(this, qs(title), t);
-        return true;
-    case MessageKind::Error:
-        QMessageBox::critical(this, qs(title), t, defaultAnswer ? QMessageBox::Ok : QMessageBox::Abort);
-        return true;
-    case MessageKind::Question:
-        return QMessageBox::question(this, qs(title), t, QMessageBox::Yes | QMessageBox::No,
-                                     defaultAnswer ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+        case MessageKind::Information:
+            QMessageBox::information(this, qs(title), t);
+            return true;
+        case MessageKind::Warning:
+            QMessageBox::warning(this, qs(title), t);
+            return true;
+        case MessageKind::Error:
+            QMessageBox::critical(this, qs(title), t,
+                                  defaultAnswer ? QMessageBox::Ok : QMessageBox::Abort);
+            return true;
+        case MessageKind::Question:
+            return QMessageBox::question(this, qs(title), t, QMessageBox::Yes | QMessageBox::No,
+                                         defaultAnswer ? QMessageBox::Yes : QMessageBox::No) ==
+                   QMessageBox::Yes;
     }
     return defaultAnswer;
 }
@@ -895,7 +922,9 @@ void TBrivelBasis_Form::repaintView(Ansicht which) {
     if (which == Ansicht::Links) setInfoLinks();
 }
 
-void TBrivelBasis_Form::fitView(Ansicht which) { (which == Ansicht::Links ? View_Links : View_Rechts)->fit(); }
+void TBrivelBasis_Form::fitView(Ansicht which) {
+    (which == Ansicht::Links ? View_Links : View_Rechts)->fit();
+}
 
 void TBrivelBasis_Form::setNameLinks(const std::string& text) {
     Label_NameLinks->setText(qs(text));

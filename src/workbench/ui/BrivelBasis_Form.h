@@ -155,21 +155,25 @@ public:
     QLabel* Label_NameRechts = nullptr;
     QLabel *Label_BreiteLinks = nullptr, *Label_HoeheLinks = nullptr, *Label_FormatLinks = nullptr,
            *Label_Zoomlinks = nullptr;
-    QLabel *Label_BreiteRechts = nullptr, *Label_HoeheRechts = nullptr, *Label_FormatRechts = nullptr,
-           *Label_Zoomrechts = nullptr;
-    QLabel *Label_xLinks = nullptr, *Label_yLinks = nullptr, *Label_rLinks = nullptr, *Label_gLinks = nullptr,
-           *Label_bLinks = nullptr, *Label_hLinks = nullptr;
+    QLabel *Label_BreiteRechts = nullptr, *Label_HoeheRechts = nullptr,
+           *Label_FormatRechts = nullptr, *Label_Zoomrechts = nullptr;
+    QLabel *Label_xLinks = nullptr, *Label_yLinks = nullptr, *Label_rLinks = nullptr,
+           *Label_gLinks = nullptr, *Label_bLinks = nullptr, *Label_hLinks = nullptr;
     QLabel *Label_xRechts = nullptr, *Label_yRechts = nullptr, *Label_rRechts = nullptr,
            *Label_gRechts = nullptr, *Label_bRechts = nullptr, *Label_hRechts = nullptr;
-    QSlider *Track_StackSchaerfe = nullptr, *Track_0StackSchaerfe = nullptr, *Track_StackStruktur = nullptr,
-            *Track_StackDenoise = nullptr, *Track_HDRfak = nullptr, *Track_HDRStructure = nullptr;
+    QSlider *Track_StackSchaerfe = nullptr, *Track_0StackSchaerfe = nullptr,
+            *Track_StackStruktur = nullptr, *Track_StackDenoise = nullptr, *Track_HDRfak = nullptr,
+            *Track_HDRStructure = nullptr;
     QSlider *Track_PinselopazitaetS = nullptr, *Track_PinselhaerteS = nullptr;
     QSpinBox *Spin_PinselradiusS = nullptr, *Spin_Copyshiftx = nullptr, *Spin_Copyshifty = nullptr;
-    QCheckBox *Check_FocusScaleSE = nullptr, *Check_FocusScaleSI = nullptr, *Check_FocusShift = nullptr;
+    QCheckBox *Check_FocusScaleSE = nullptr, *Check_FocusScaleSI = nullptr,
+              *Check_FocusShift = nullptr;
     QCheckBox* Check_TestPyraPause = nullptr;
-    QSpinBox *Spin_FocusSubStackSize = nullptr, *Spin_FocusSubStackOverlap = nullptr, *Spin_Scale = nullptr;
+    QSpinBox *Spin_FocusSubStackSize = nullptr, *Spin_FocusSubStackOverlap = nullptr,
+             *Spin_Scale = nullptr;
     QRadioButton *Radio_ScaleWidth = nullptr, *Radio_ScaleHeight = nullptr;
-    QSpinBox *Spin_KanteAnalyse2 = nullptr, *Spin_Kontrast2 = nullptr, *Spin_KontrastHelligkeit2 = nullptr;
+    QSpinBox *Spin_KanteAnalyse2 = nullptr, *Spin_Kontrast2 = nullptr,
+             *Spin_KontrastHelligkeit2 = nullptr;
     QSpinBox *Spin_mitteMittelnLinksgewicht = nullptr, *Spin_mitteMittelnRechtsgewicht = nullptr;
     QToolButton *Button_ObenUnten = nullptr, *Button_UntenOben = nullptr;
     QToolButton *Button_rechtsRueckgaengig = nullptr, *Button_rechtsRueckgaengig1 = nullptr,

@@ -29,9 +29,9 @@
 #include <QVBoxLayout>
 
 #include "foundation/Farben.h"
+#include "imaging/ui/ImageView.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
 #include "workbench/ui/BrivelBasis_Form.h"
-#include "imaging/ui/ImageView.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ W* named(W* w, const char* name) {
     return w;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+QPushButton* button(QWidget* parent, const char* name, const QString& caption,
+                    const QString& hint = {}) {
     auto* b = named(new QPushButton(caption, parent), name);
     if (!hint.isEmpty()) b->setToolTip(hint);
     b->setFocusPolicy(Qt::NoFocus);
@@ -85,7 +86,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 }
 
 // A push button whose caption wraps onto two lines.
-QPushButton* wrapButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+QPushButton* wrapButton(QWidget* parent, const char* name, const QString& caption,
+                        const QString& hint = {}) {
     auto* b = button(parent, name, QString(), hint);
     auto* lay = new QHBoxLayout(b);
     lay->setContentsMargins(4, 2, 4, 2);
@@ -127,7 +129,8 @@ QSlider* slider(QWidget* parent, const char* name, int min, int max, int value) 
     return s;
 }
 
-QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int value, const QString& hint = {}) {
+QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int value,
+               const QString& hint = {}) {
     auto* s = named(new QSpinBox(parent), name);
     s->setRange(min, max);
     s->setValue(value);
@@ -178,8 +181,10 @@ void TBrivelBasis_Form::buildUi() {
     MainMenu_ProtokollFenster->setObjectName("MainMenu_ProtokollFenster");
     MainMenuBasis_Info = menu->addAction("Info");
     MainMenuBasis_Info->setObjectName("MainMenuBasis_Info");
-    connect(MainMenuBasis_Optionen, &QAction::triggered, this, [this] { MainMenuBasis_OptionenClick(); });
-    connect(MainMenu_ProtokollFenster, &QAction::triggered, this, [this] { MainMenu_ProtokollFensterClick(); });
+    connect(MainMenuBasis_Optionen, &QAction::triggered, this,
+            [this] { MainMenuBasis_OptionenClick(); });
+    connect(MainMenu_ProtokollFenster, &QAction::triggered, this,
+            [this] { MainMenu_ProtokollFensterClick(); });
     connect(MainMenuBasis_Info, &QAction::triggered, this, [this] { MainMenuBasis_InfoClick(); });
 
     auto* central = new QWidget(this);
@@ -213,7 +218,8 @@ void TBrivelBasis_Form::buildUi() {
     sep->setStyleSheet("background:#808080;");
     Panel_Testoben = named(new QWidget(Panel_Oben), "Panel_Testoben");
     Panel_Testoben->setFixedWidth(186);
-    Check_TestPyraPause = named(new QCheckBox("Pyramid pause", Panel_Testoben), "Check_TestPyraPause");
+    Check_TestPyraPause =
+        named(new QCheckBox("Pyramid pause", Panel_Testoben), "Check_TestPyraPause");
     Panel_Testoben->hide();
     Label_infoLinks = label(Panel_Oben, "Label_infoLinks", QString());
     {
@@ -321,9 +327,10 @@ QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
     auto* files = new QFileSystemModel(this);
     files->setObjectName(links ? "FileModel_Links" : "FileModel_Rechts");
     files->setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    files->setNameFilters({"*.jpg", "*.jpeg", "*.jpe", "*.tif", "*.tiff", "*.png", "*.bmp", "*.gif", "*.webp",
-                           "*.dng", "*.pcx", "*.tga", "*.ppm", "*.pgm", "*.pbm", "*.psd", "*.jp2", "*.ico",
-                           "*.wmf", "*.emf", "*.wbmp", "*.hdp", "*.jxr", "*.dcx", "*.j2k"});
+    files->setNameFilters({"*.jpg", "*.jpeg", "*.jpe", "*.tif", "*.tiff", "*.png", "*.bmp",
+                           "*.gif", "*.webp", "*.dng", "*.pcx", "*.tga",  "*.ppm", "*.pgm",
+                           "*.pbm", "*.psd",  "*.jp2", "*.ico", "*.wmf",  "*.emf", "*.wbmp",
+                           "*.hdp", "*.jxr",  "*.dcx", "*.j2k"});
     files->setNameFilterDisables(false);
     auto* look = new BrivelDateilisteModell(this);
     look->setSourceModel(files);
@@ -383,7 +390,8 @@ QWidget* TBrivelBasis_Form::buildSteuerung() {
         g->addWidget(sliderRow(Panel_Brush, "Opacity", Track_PinselopazitaetS), 2, 0, 1, 3);
         Track_PinselhaerteS = slider(Panel_Brush, "Track_PinselhaerteS", 0, 100, 49);
         g->addWidget(sliderRow(Panel_Brush, "Hardness", Track_PinselhaerteS), 3, 0, 1, 3);
-        Button_SelectShiftPoints = button(Panel_Brush, "Button_SelectShiftPoints", "Select copy points");
+        Button_SelectShiftPoints =
+            button(Panel_Brush, "Button_SelectShiftPoints", "Select copy points");
         g->addWidget(Button_SelectShiftPoints, 4, 0, 1, 3);
         Spin_Copyshiftx = spin(Panel_Brush, "Spin_Copyshiftx", -3000, 3000, 0);
         Spin_Copyshifty = spin(Panel_Brush, "Spin_Copyshifty", -3000, 3000, 0);
@@ -392,8 +400,9 @@ QWidget* TBrivelBasis_Form::buildSteuerung() {
         g->addWidget(Spin_Copyshiftx, 5, 0);
         g->addWidget(xy, 5, 1);
         g->addWidget(Spin_Copyshifty, 5, 2);
-        Button_rechtsRueckgaengig1 = tool(Panel_Brush, "Button_rechtsRueckgaengig1",
-                                          style()->standardIcon(QStyle::SP_ArrowBack), "Undo last operation");
+        Button_rechtsRueckgaengig1 =
+            tool(Panel_Brush, "Button_rechtsRueckgaengig1",
+                 style()->standardIcon(QStyle::SP_ArrowBack), "Undo last operation");
         g->addWidget(Button_rechtsRueckgaengig1, 6, 2, Qt::AlignRight);
     }
     v->addWidget(Panel_Brush);
@@ -404,12 +413,16 @@ QWidget* TBrivelBasis_Form::buildSteuerung() {
         auto* g = new QGridLayout(Panel_Grundfunktionen);
         g->setContentsMargins(4, 4, 4, 4);
         g->setSpacing(2);
-        auto* sel = tool(Panel_Grundfunktionen, "Button_selektierenS", glyph("☑"), "Select all images");
-        auto* desel = tool(Panel_Grundfunktionen, "Button_deselektierenS", glyph("☐"), "deselect all images");
+        auto* sel =
+            tool(Panel_Grundfunktionen, "Button_selektierenS", glyph("☑"), "Select all images");
+        auto* desel =
+            tool(Panel_Grundfunktionen, "Button_deselektierenS", glyph("☐"), "deselect all images");
         auto* bb = tool(Panel_Grundfunktionen, "Button_BildbetrachterS", glyph("◫"),
                         "Open image(s) with image viewer");
-        Button_ObenUnten = tool(Panel_Grundfunktionen, "Button_ObenUnten", glyph("↓"), "Prcess from top to bottom");
-        Button_UntenOben = tool(Panel_Grundfunktionen, "Button_UntenOben", glyph("↑"), "Process from bottom to top");
+        Button_ObenUnten = tool(Panel_Grundfunktionen, "Button_ObenUnten", glyph("↓"),
+                                "Prcess from top to bottom");
+        Button_UntenOben = tool(Panel_Grundfunktionen, "Button_UntenOben", glyph("↑"),
+                                "Process from bottom to top");
         for (QToolButton* b : {Button_ObenUnten, Button_UntenOben}) b->setCheckable(true);
         orderGroup_ = new QButtonGroup(this);
         orderGroup_->setExclusive(true);
@@ -421,8 +434,9 @@ QWidget* TBrivelBasis_Form::buildSteuerung() {
         g->addWidget(bb, 0, 2);
         g->addWidget(Button_ObenUnten, 0, 3);
         g->addWidget(Button_UntenOben, 0, 4);
-        auto* proj = button(Panel_Grundfunktionen, "Button_CreateProjectFolder", "Create project subfolder",
-                            "Brivel creates a new subfolder and copies the selected  images into it");
+        auto* proj =
+            button(Panel_Grundfunktionen, "Button_CreateProjectFolder", "Create project subfolder",
+                   "Brivel creates a new subfolder and copies the selected  images into it");
         g->addWidget(proj, 1, 0, 1, 5);
         connect(sel, &QToolButton::clicked, this, [this] {
             setBrivelParameters();
@@ -437,7 +451,8 @@ QWidget* TBrivelBasis_Form::buildSteuerung() {
     PageControl_Werkzeuge->addTab(buildExpertSeite(), "expert");
     PageControl_Werkzeuge->setCurrentIndex(1);
     PageControl_Werkzeuge->setDocumentMode(false);
-    connect(PageControl_Werkzeuge, &QTabWidget::currentChanged, this, [this] { PageControl_WerkzeugePageChange(); });
+    connect(PageControl_Werkzeuge, &QTabWidget::currentChanged, this,
+            [this] { PageControl_WerkzeugePageChange(); });
     v->addWidget(PageControl_Werkzeuge);
     v->addStretch(1);
     return Panel_Steuerung;
@@ -457,8 +472,9 @@ QWidget* TBrivelBasis_Form::buildBeginnerSeite() {
     focus->setFont(bf);
     v->addWidget(focus);
     auto* row = new QHBoxLayout;
-    for (auto [name, cap] : {std::pair{"Button_FocusS1beginner", "S1"}, std::pair{"Button_FocusS2beginner", "S2"},
-                             std::pair{"Button_FocusP1beginner", "P1"}}) {
+    for (auto [name, cap] :
+         {std::pair{"Button_FocusS1beginner", "S1"}, std::pair{"Button_FocusS2beginner", "S2"},
+          std::pair{"Button_FocusP1beginner", "P1"}}) {
         auto* b = button(page, name, cap);
         b->setMinimumHeight(28);
         row->addWidget(b);
@@ -476,7 +492,8 @@ QWidget* TBrivelBasis_Form::buildBeginnerSeite() {
 
     auto* test = named(new QWidget(page), "Panel_Testlinks");
     auto* tl = new QVBoxLayout(test);
-    tl->addWidget(button(test, "Button_ChangeMetadata", "Change metadata", "Change metadata of image stack"));
+    tl->addWidget(
+        button(test, "Button_ChangeMetadata", "Change metadata", "Change metadata of image stack"));
     tl->addWidget(button(test, "Button_Collage", "Collage"));
     tl->addWidget(button(test, "Button_FocusStack3", "P3"));
     test->hide();
@@ -501,12 +518,14 @@ QWidget* TBrivelBasis_Form::buildExpertSeite() {
         avg->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         g->addWidget(avg, 0, 0);
         int col = 1;
-        for (auto [name, cap] : {std::pair{"Button_FocusS1expert", "S1"}, std::pair{"Button_FocusS2expert", "S2"},
-                                 std::pair{"Button_FocusP1expert", "P1"}}) {
+        for (auto [name, cap] :
+             {std::pair{"Button_FocusS1expert", "S1"}, std::pair{"Button_FocusS2expert", "S2"},
+              std::pair{"Button_FocusP1expert", "P1"}}) {
             auto* b = textTool(stack, name, cap, QString("Focus stack ") + cap);
             g->addWidget(b, 0, col++);
         }
-        auto* sub = textTool(stack, "Button_FocusSubStackexpert", "Sub", "Focus stack in sub-stacks (S2)");
+        auto* sub =
+            textTool(stack, "Button_FocusSubStackexpert", "Sub", "Focus stack in sub-stacks (S2)");
         g->addWidget(sub, 1, 0);
         g->addWidget(new QLabel("Size:", stack), 1, 1, Qt::AlignRight);
         Spin_FocusSubStackSize = spin(stack, "Spin_FocusSubStackSize", 4, 50, 10);
@@ -528,8 +547,10 @@ QWidget* TBrivelBasis_Form::buildExpertSeite() {
         g->addWidget(sliderRow(stack, "Denoise", Track_StackDenoise), 7, 0, 1, 4);
         g->addWidget(button(stack, "Button_FocusFinishS2expert", "Rework S2"), 8, 0, 1, 2);
         g->addWidget(button(stack, "Button_FocusFinishP1expert", "Rework P1"), 8, 2, 1, 2);
-        connect(Check_FocusScaleSE, &QCheckBox::clicked, this, [this] { Check_FocusScaleSEClick(); });
-        connect(Check_FocusScaleSI, &QCheckBox::clicked, this, [this] { Check_FocusScaleSIClick(); });
+        connect(Check_FocusScaleSE, &QCheckBox::clicked, this,
+                [this] { Check_FocusScaleSEClick(); });
+        connect(Check_FocusScaleSI, &QCheckBox::clicked, this,
+                [this] { Check_FocusScaleSIClick(); });
     }
     v->addWidget(stack);
 
@@ -551,15 +572,26 @@ QWidget* TBrivelBasis_Form::buildExpertSeite() {
         auto* g = new QGridLayout(serie);
         g->setContentsMargins(4, 4, 4, 4);
         g->setSpacing(2);
-        g->addWidget(textTool(serie, "Button_SerieScaleSE", "Scale SE", "Align all selected images so that they are congruent"), 0, 0, 1, 3);
-        g->addWidget(textTool(serie, "Button_SerieScaleSI", "Scale SI", "Align all selected images so that they are congruent"), 0, 3, 1, 3);
-        g->addWidget(textTool(serie, "Button_SerieShiftSE", "Shift SE", "Shift all selected images so that they are congruent"), 1, 0, 1, 3);
-        g->addWidget(textTool(serie, "Button_SerieShiftSI", "Shift SI", "Shift all selected images so that they are congruent"), 1, 3, 1, 3);
+        g->addWidget(textTool(serie, "Button_SerieScaleSE", "Scale SE",
+                              "Align all selected images so that they are congruent"),
+                     0, 0, 1, 3);
+        g->addWidget(textTool(serie, "Button_SerieScaleSI", "Scale SI",
+                              "Align all selected images so that they are congruent"),
+                     0, 3, 1, 3);
+        g->addWidget(textTool(serie, "Button_SerieShiftSE", "Shift SE",
+                              "Shift all selected images so that they are congruent"),
+                     1, 0, 1, 3);
+        g->addWidget(textTool(serie, "Button_SerieShiftSI", "Shift SI",
+                              "Shift all selected images so that they are congruent"),
+                     1, 3, 1, 3);
         Button_AlleHKippen = tool(serie, "Button_AlleHKippen", glyph("⇆"), "Flip horizontal");
         Button_AlleVKippen = tool(serie, "Button_AlleVKippen", glyph("⇅"), "Flip vertical");
-        Button_AlleRechtsDrehen = tool(serie, "Button_AlleRechtsDrehen", glyph("↻"), "Rotate right (90 degrees)");
-        Button_AlleLinksDrehen = tool(serie, "Button_AlleLinksDrehen", glyph("↺"), "Rotate left (90 degrees)");
-        Button_Alle180Drehen = tool(serie, "Button_Alle180Drehen", glyph("180", QColor(20, 40, 110), 9), "Rotate 180 degrees");
+        Button_AlleRechtsDrehen =
+            tool(serie, "Button_AlleRechtsDrehen", glyph("↻"), "Rotate right (90 degrees)");
+        Button_AlleLinksDrehen =
+            tool(serie, "Button_AlleLinksDrehen", glyph("↺"), "Rotate left (90 degrees)");
+        Button_Alle180Drehen = tool(serie, "Button_Alle180Drehen",
+                                    glyph("180", QColor(20, 40, 110), 9), "Rotate 180 degrees");
         int c = 0;
         for (QAbstractButton* b : {Button_AlleHKippen, Button_AlleVKippen, Button_AlleRechtsDrehen,
                                    Button_AlleLinksDrehen, Button_Alle180Drehen})
@@ -574,7 +606,9 @@ QWidget* TBrivelBasis_Form::buildExpertSeite() {
         g->addWidget(Radio_ScaleWidth, 4, 0, 1, 3);
         g->addWidget(Radio_ScaleHeight, 4, 3, 1, 3);
         g->addWidget(wrapButton(serie, "Button_Beschneiden", "Cropp selected images"), 5, 0, 1, 6);
-        g->addWidget(wrapButton(serie, "Button_Umbenennen", "Rename selected images ...  (open additional window)"), 6, 0, 1, 6);
+        g->addWidget(wrapButton(serie, "Button_Umbenennen",
+                                "Rename selected images ...  (open additional window)"),
+                     6, 0, 1, 6);
     }
     v->addWidget(serie);
     v->addStretch(1);
@@ -595,25 +629,30 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
     auto* st = style();
     auto add = [&](QWidget* w) { h->addWidget(w); };
     if (links) {
-        add(tool(bar, "Button_linksSpeichernUnter1", st->standardIcon(QStyle::SP_DialogSaveButton), "Save as ..."));
+        add(tool(bar, "Button_linksSpeichernUnter1", st->standardIcon(QStyle::SP_DialogSaveButton),
+                 "Save as ..."));
         add(tool(bar, "Button_linksInZW", sheets(false), "Copy to clipboard"));
         add(tool(bar, "Button_linksAusZW", sheets(true), "Paste from clipboard"));
-        Button_linksRueckgaengig = tool(bar, "Button_linksRueckgaengig", st->standardIcon(QStyle::SP_ArrowBack),
-                                        "Undo last operation");
+        Button_linksRueckgaengig =
+            tool(bar, "Button_linksRueckgaengig", st->standardIcon(QStyle::SP_ArrowBack),
+                 "Undo last operation");
         add(Button_linksRueckgaengig);
         add(tool(bar, "Button_linksbearbeiten", glyph("✎"), "Modify image"));
     } else {
-        add(tool(bar, "Button_rechtsSpeichernUnter1", st->standardIcon(QStyle::SP_DialogSaveButton), "Save as ..."));
+        add(tool(bar, "Button_rechtsSpeichernUnter1", st->standardIcon(QStyle::SP_DialogSaveButton),
+                 "Save as ..."));
         add(tool(bar, "Button_rechtsInZW", sheets(false), "Copy to clipboard"));
         add(tool(bar, "Button_rechtsAusZW", sheets(true), "Paste from clipboard"));
-        Button_rechtsRueckgaengig = tool(bar, "Button_rechtsRueckgaengig", st->standardIcon(QStyle::SP_ArrowBack),
-                                         "Undo last operation");
+        Button_rechtsRueckgaengig =
+            tool(bar, "Button_rechtsRueckgaengig", st->standardIcon(QStyle::SP_ArrowBack),
+                 "Undo last operation");
         add(Button_rechtsRueckgaengig);
         add(tool(bar, "Button_rechtsBearbeiten", glyph("✎"), "Modify image"));
         auto* s1 = new QFrame(bar);
         s1->setFrameShape(QFrame::VLine);
         add(s1);
-        add(tool(bar, "Button_rechtsGaussFilter", glyph("≈"), "Gaussian filter (noise reduction, smoothing)"));
+        add(tool(bar, "Button_rechtsGaussFilter", glyph("≈"),
+                 "Gaussian filter (noise reduction, smoothing)"));
         Spin_KanteAnalyse2 = spin(bar, "Spin_KanteAnalyse2", 3, 17, 3, "Degree of Smoothing");
         Spin_KanteAnalyse2->setSingleStep(2);
         add(Spin_KanteAnalyse2);
@@ -621,7 +660,8 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
         add(tool(bar, "Button_rechtsKontrastieren2F", glyph("◐"), "Full contrast"));
         add(tool(bar, "Button_rechtsKontrastieren", glyph("◑"), "Contrast image with settings"));
         Spin_Kontrast2 = spin(bar, "Spin_Kontrast2", -100, 100, 12, "Degree of contrast change");
-        Spin_KontrastHelligkeit2 = spin(bar, "Spin_KontrastHelligkeit2", -100, 100, -1, "Center of contrast (brightness)");
+        Spin_KontrastHelligkeit2 =
+            spin(bar, "Spin_KontrastHelligkeit2", -100, 100, -1, "Center of contrast (brightness)");
         add(Spin_Kontrast2);
         add(Spin_KontrastHelligkeit2);
         add(tool(bar, "Button_rechtsWallisfilter", glyph("W"), "Wallis filter"));
@@ -631,7 +671,8 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
         add(s2);
         add(tool(bar, "Button_rechtsRechtsrotieren", glyph("↻"), "Rotate right (90 degrees)"));
         add(tool(bar, "Button_rechtsLinksrotieren", glyph("↺"), "Rotate left (90 degrees)"));
-        add(tool(bar, "Button_rechts180rotieren", glyph("180", QColor(20, 40, 110), 9), "Rotate 180 degrees"));
+        add(tool(bar, "Button_rechts180rotieren", glyph("180", QColor(20, 40, 110), 9),
+                 "Rotate 180 degrees"));
         add(tool(bar, "Button_rechtskippenhor", glyph("⇆"), "Flip horizontal"));
         add(tool(bar, "Button_rechtskippenvert", glyph("⇅"), "Flip vertical"));
     }
@@ -743,8 +784,10 @@ QWidget* TBrivelBasis_Form::buildMitte() {
     auto* v = new QVBoxLayout(Panel_ViewMitte);
     v->setContentsMargins(1, 22, 1, 1);
     v->setSpacing(2);
-    Spin_mitteMittelnLinksgewicht = spin(Panel_ViewMitte, "Spin_mitteMittelnLinksgewicht", 1, 100, 48, "Weight of left image");
-    Spin_mitteMittelnRechtsgewicht = spin(Panel_ViewMitte, "Spin_mitteMittelnRechtsgewicht", 1, 100, 50, "Weight of right image");
+    Spin_mitteMittelnLinksgewicht =
+        spin(Panel_ViewMitte, "Spin_mitteMittelnLinksgewicht", 1, 100, 48, "Weight of left image");
+    Spin_mitteMittelnRechtsgewicht = spin(Panel_ViewMitte, "Spin_mitteMittelnRechtsgewicht", 1, 100,
+                                          50, "Weight of right image");
     for (QSpinBox* s : {Spin_mitteMittelnLinksgewicht, Spin_mitteMittelnRechtsgewicht}) {
         s->setButtonSymbols(QAbstractSpinBox::NoButtons);
         s->setAlignment(Qt::AlignCenter);
@@ -765,14 +808,18 @@ QWidget* TBrivelBasis_Form::buildMitte() {
         {"Button_mitteLogischXOr", "⊕", "bitwise XOR"},
         {"Button_mitteDimensionenanpassenRechts", "⇥", "right image to the left image's size"},
         {"Button_mitteDimensionenanpassenLinks", "⇤", "left image to the right image's size"},
-        {"Button_mitteVerschieben", "✥", "Shifts the left image so that it is congruent with the right one"},
-        {"Button_mitteVergroessern", "⤢", "Enlarges or shrinks left file so that it is congruent with right file"},
+        {"Button_mitteVerschieben", "✥",
+         "Shifts the left image so that it is congruent with the right one"},
+        {"Button_mitteVergroessern", "⤢",
+         "Enlarges or shrinks left file so that it is congruent with right file"},
         {"Button_mitteVerschiebenTest", "✥?", "Tests whether the left image needs to be shifted"},
-        {"Button_mitteVergroessernTest", "⤢?", "Tests whether the left image needs to be enlarged/shrinked"},
+        {"Button_mitteVergroessernTest", "⤢?",
+         "Tests whether the left image needs to be enlarged/shrinked"},
     };
     int i = 0;
     for (const B& b : buttons) {
-        auto* t = tool(Panel_ViewMitte, b.name, glyph(QString::fromUtf8(b.glyph), QColor(20, 40, 110), 13), b.hint);
+        auto* t = tool(Panel_ViewMitte, b.name,
+                       glyph(QString::fromUtf8(b.glyph), QColor(20, 40, 110), 13), b.hint);
         t->setAutoRaise(false);
         t->setFixedSize(36, 28);
         v->addWidget(t, 0, Qt::AlignHCenter);
@@ -840,11 +887,16 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
     auto* bh = new QHBoxLayout;
     bh->setSpacing(1);
     auto* st = style();
-    bh->addWidget(tool(Panel_CommanderLinks, "Button_CheckAllCommands", glyph("✓"), "Debug command lines"));
-    bh->addWidget(tool(Panel_CommanderLinks, "Button_ProcessAllCommands", glyph("▶", QColor(0, 120, 0)), "Process command lines"));
-    bh->addWidget(tool(Panel_CommanderLinks, "Button_LoadCommand", st->standardIcon(QStyle::SP_DialogOpenButton), "Load command file"));
-    bh->addWidget(tool(Panel_CommanderLinks, "Button_LoadCommandplus", glyph("+"), "Append command file to existing comand lines"));
-    bh->addWidget(tool(Panel_CommanderLinks, "Button_SaveCommand", st->standardIcon(QStyle::SP_DialogSaveButton), "Save command file"));
+    bh->addWidget(
+        tool(Panel_CommanderLinks, "Button_CheckAllCommands", glyph("✓"), "Debug command lines"));
+    bh->addWidget(tool(Panel_CommanderLinks, "Button_ProcessAllCommands",
+                       glyph("▶", QColor(0, 120, 0)), "Process command lines"));
+    bh->addWidget(tool(Panel_CommanderLinks, "Button_LoadCommand",
+                       st->standardIcon(QStyle::SP_DialogOpenButton), "Load command file"));
+    bh->addWidget(tool(Panel_CommanderLinks, "Button_LoadCommandplus", glyph("+"),
+                       "Append command file to existing comand lines"));
+    bh->addWidget(tool(Panel_CommanderLinks, "Button_SaveCommand",
+                       st->standardIcon(QStyle::SP_DialogSaveButton), "Save command file"));
     bh->addStretch(1);
     cl->addLayout(bh);
     auto* memo1 = label(Panel_CommanderLinks, "Memo1", "Available commands:");
@@ -856,10 +908,18 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
     }
     cl->addWidget(memo1);
     const std::pair<const char*, const char*> labels[] = {
-        {"CLabel_flipH", "flipH"},       {"CLabel_flipV", "flipV"},     {"CLabel_rotateL", "rotateL"},
-        {"CLabel_rotateR", "rotateR"},   {"CLabel_scaleSE", "scaleSE"}, {"CLabel_scaleSI", "scaleSI"},
-        {"CLabel_shift", "shift"},       {"CLabel_average", "average"}, {"CLabel_S1", "S1"},
-        {"CLabel_S2", "S2"},             {"CLabel_P1", "P1"},           {"CLabel_substack", "Make substacks"},
+        {"CLabel_flipH", "flipH"},
+        {"CLabel_flipV", "flipV"},
+        {"CLabel_rotateL", "rotateL"},
+        {"CLabel_rotateR", "rotateR"},
+        {"CLabel_scaleSE", "scaleSE"},
+        {"CLabel_scaleSI", "scaleSI"},
+        {"CLabel_shift", "shift"},
+        {"CLabel_average", "average"},
+        {"CLabel_S1", "S1"},
+        {"CLabel_S2", "S2"},
+        {"CLabel_P1", "P1"},
+        {"CLabel_substack", "Make substacks"},
         {"CLabel_createprojectfolder", "create_project_subfolder"},
     };
     for (auto [name, cap] : labels) {
@@ -873,12 +933,16 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
         l->setStyleSheet("QLabel{background:#fbfbfb;border:1px solid #d0d0d0;}");
         cl->addWidget(l);
     }
-    auto* memo2 = label(Panel_CommanderLinks, "Memo2",
-                        "The folder name follows the \ncommand and must be enclosed \nin sharp brackets. For example, \n"
-                        "\"p1 <C:\\images>\" \nprocesses all JPG and TIF files of \nthe folder using the algorithms \n"
-                        "of pyramid focus stacking \nmethod. \n\nYou also can drag a folder to\nthe command above and brivel\n"
-                        "writes the corresponding line\ninto the commander.\n \nAll commander actions will be \n"
-                        "documented in the log file.\n");
+    auto* memo2 = label(
+        Panel_CommanderLinks, "Memo2",
+        "The folder name follows the \ncommand and must be enclosed \nin sharp brackets. For "
+        "example, \n"
+        "\"p1 <C:\\images>\" \nprocesses all JPG and TIF files of \nthe folder using the "
+        "algorithms \n"
+        "of pyramid focus stacking \nmethod. \n\nYou also can drag a folder to\nthe command above "
+        "and brivel\n"
+        "writes the corresponding line\ninto the commander.\n \nAll commander actions will be \n"
+        "documented in the log file.\n");
     {
         QFont f("Tahoma");
         f.setPixelSize(13);

@@ -2,6 +2,4 @@
 
 TMRename_Form* MRename_Form = nullptr;
 
-TMRename_Form::TMRename_Form(QWidget* parent) : QWidget(parent) {
-    setObjectName("MRename_Form");
-}
+TMRename_Form::TMRename_Form(QWidget* parent) : QWidget(parent) { setObjectName("MRename_Form"); }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "support/TestSupport.h"
 
@@ -48,7 +48,8 @@ protected:
         QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
             QFile f(lockFile);
-            if (f.open(QIODevice::ReadOnly) && f.readLine().trimmed().toLongLong() == p.processId()) return true;
+            if (f.open(QIODevice::ReadOnly) && f.readLine().trimmed().toLongLong() == p.processId())
+                return true;
             if (p.state() == QProcess::NotRunning) return false;
             QThread::msleep(50);
         }
@@ -69,7 +70,8 @@ TEST_F(SingleInstanceTest, SecondStartShowsTheMessageAndExitsWithOne) {
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_TRUE(second.readAllStandardError().contains("Program is already running! Only one session is allowed."));
+    EXPECT_TRUE(second.readAllStandardError().contains(
+        "Program is already running! Only one session is allowed."));
 
     // The first one is untouched and still owns the lock.
     EXPECT_EQ(first.state(), QProcess::Running);

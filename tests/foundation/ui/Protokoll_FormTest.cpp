@@ -26,7 +26,8 @@ QString dokumentText() {
 class Protokoll_FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(dir.path().string()));
         ProtokollRichEd().Clear();
         RichEd0Dokument().Clear();
         form = std::make_unique<TProtokoll_Form>();
@@ -60,7 +61,8 @@ TEST_F(Protokoll_FormTest, ShowsLinesLiveWithTheirFormat) {
     EXPECT_EQ(fmt.foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(fmt.font().pixelSize(), 13);
 
-    // A replaced last line (here followed by a blank line) and a loaded file show the document anew.
+    // A replaced last line (here followed by a blank line) and a loaded file show the document
+    // anew.
     ProtokollLrot(" more");
     EXPECT_TRUE(form->RichEd->toPlainText().contains("error more\n"));
     EXPECT_EQ(form->RichEd->toPlainText(), dokumentText());

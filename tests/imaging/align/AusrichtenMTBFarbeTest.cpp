@@ -15,7 +15,8 @@ TEST(AusrichtenMTBFarbe, ColourRowsGiveTheBitsOfTheConvertedGrey) {
         for (int spread : {3, 256}) {  // narrow histograms put the median on a tie
             TIEBitmap rgb(s[0], s[1], ie24RGB);
             for (int y = 0; y < s[1]; ++y)
-                for (int i = 0; i < 3 * s[0]; ++i) rgb.ScanLine(y)[i] = static_cast<uint8_t>(120 + rng() % spread);
+                for (int i = 0; i < 3 * s[0]; ++i)
+                    rgb.ScanLine(y)[i] = static_cast<uint8_t>(120 + rng() % spread);
             TIEBitmap grey;
             grey.Assign(rgb);
             grey.SetPixelFormat(ie8g);
@@ -25,7 +26,8 @@ TEST(AusrichtenMTBFarbe, ColourRowsGiveTheBitsOfTheConvertedGrey) {
             ASSERT_EQ(fromRgb.Width(), s[0]);
             ASSERT_EQ(fromRgb.PixelFormat(), ie1g);
             for (int y = 0; y < s[1]; ++y)
-                ASSERT_EQ(std::memcmp(fromRgb.ScanLine(y), fromGrey.ScanLine(y), fromRgb.RowLen()), 0)
+                ASSERT_EQ(std::memcmp(fromRgb.ScanLine(y), fromGrey.ScanLine(y), fromRgb.RowLen()),
+                          0)
                     << s[0] << "x" << s[1] << " spread " << spread << " row " << y;
         }
     }

@@ -15,7 +15,8 @@ TIEBitmap Zufall(int w, int h, TIEPixelFormat f, unsigned seed, int spread) {
     std::mt19937 rng(seed);
     const int bytes = w * BitsPerPixel(f) / 8;
     for (int y = 0; y < h; ++y)
-        for (int i = 0; i < bytes; ++i) b.ScanLine(y)[i] = static_cast<uint8_t>(128 - spread / 2 + rng() % (spread + 1));
+        for (int i = 0; i < bytes; ++i)
+            b.ScanLine(y)[i] = static_cast<uint8_t>(128 - spread / 2 + rng() % (spread + 1));
     return b;
 }
 
@@ -46,12 +47,13 @@ TEST(MTBGleich, BitsOfColourAndGreyMatchReference) {
     struct Fall {
         int w, h, spread;  // spread 0: one flat level (nothing above the threshold)
     };
-    const Fall faelle[] = {{1, 1, 255}, {3, 2, 255}, {15, 3, 255}, {16, 4, 255}, {17, 5, 255},
-                           {33, 7, 60},  {47, 9, 255}, {64, 3, 8},    {100, 6, 255}, {21, 4, 0}};
+    const Fall faelle[] = {{1, 1, 255}, {3, 2, 255},  {15, 3, 255}, {16, 4, 255},  {17, 5, 255},
+                           {33, 7, 60}, {47, 9, 255}, {64, 3, 8},   {100, 6, 255}, {21, 4, 0}};
     unsigned seed = 1;
     for (const TIEPixelFormat f : {ie24RGB, ie8g})
         for (const Fall& c : faelle) {
-            SCOPED_TRACE(testing::Message() << "format " << f << " " << c.w << "x" << c.h << " spread " << c.spread);
+            SCOPED_TRACE(testing::Message()
+                         << "format " << f << " " << c.w << "x" << c.h << " spread " << c.spread);
             const TIEBitmap src = Zufall(c.w, c.h, f, seed++, c.spread);
             TIEBitmap out;
             BitmapMTBBinaer(src, out);
@@ -59,7 +61,8 @@ TEST(MTBGleich, BitsOfColourAndGreyMatchReference) {
             ASSERT_EQ(out.Width(), want.Width());
             ASSERT_EQ(out.Height(), want.Height());
             for (int y = 0; y < want.Height(); ++y)
-                for (int k = 0; k < want.RowLen(); ++k) ASSERT_EQ(out.ScanLine(y)[k], want.ScanLine(y)[k]) << y << " " << k;
+                for (int k = 0; k < want.RowLen(); ++k)
+                    ASSERT_EQ(out.ScanLine(y)[k], want.ScanLine(y)[k]) << y << " " << k;
         }
 }
 

@@ -22,13 +22,17 @@ std::vector<bool> Bits(const TIEBitmap& b) {
 }
 
 TEST(AusrichtenMTB, ThresholdLiesAboveMedianPlusOne) {
-    struct Case { int w, h; std::vector<int> in; std::vector<bool> want; };
+    struct Case {
+        int w, h;
+        std::vector<int> in;
+        std::vector<bool> want;
+    };
     const Case cases[] = {
-        {2, 2, {100, 100, 100, 100}, {false, false, false, false}},          // uniform
-        {4, 1, {10, 10, 200, 200}, {false, false, false, false}},            // sum hits Half exactly at 10
+        {2, 2, {100, 100, 100, 100}, {false, false, false, false}},  // uniform
+        {4, 1, {10, 10, 200, 200}, {false, false, false, false}},    // sum hits Half exactly at 10
         {3, 3, {10, 10, 10, 10, 10, 200, 200, 200, 200}, {0, 0, 0, 0, 0, 1, 1, 1, 1}},
         {3, 3, {10, 10, 10, 10, 10, 11, 11, 12, 12}, {0, 0, 0, 0, 0, 0, 0, 1, 1}},  // m + 1 gives 0
-        {2, 1, {255, 255}, {false, false}},                                  // no level up to 254
+        {2, 1, {255, 255}, {false, false}},  // no level up to 254
     };
     for (const auto& c : cases) {
         TIEBitmap out;
@@ -41,9 +45,15 @@ TEST(AusrichtenMTB, ThresholdLiesAboveMedianPlusOne) {
 TEST(AusrichtenMTB, ColourImagesUseTheirGreyAndTheTwinWorksInPlace) {
     TIEBitmap c(3, 1, ie24RGB);  // B, G, R: grey (11 R + 59 G + 30 B) / 100
     uint8_t* r = c.ScanLine(0);
-    r[0] = 0; r[1] = 0; r[2] = 0;        // 0
-    r[3] = 0; r[4] = 0; r[5] = 200;      // 22
-    r[6] = 200; r[7] = 0; r[8] = 0;      // 60
+    r[0] = 0;
+    r[1] = 0;
+    r[2] = 0;  // 0
+    r[3] = 0;
+    r[4] = 0;
+    r[5] = 200;  // 22
+    r[6] = 200;
+    r[7] = 0;
+    r[8] = 0;  // 60
     BitmapMTBBinaerS(c);
     ASSERT_EQ(c.PixelFormat(), ie1g);
     EXPECT_EQ(Bits(c), (std::vector<bool>{false, false, true}));  // median 22
@@ -84,8 +94,8 @@ TEST(AusrichtenMTB, BitCountCoversTheInnerRowsAndBytes) {
     EXPECT_EQ(getdiffNumber1g11(a, a), 0);
     EXPECT_EQ(getdiffNumber1g11(a, b), 94 * 37 * 8);
     EXPECT_EQ(getdiffNumber1g14(a, b), 24 * 10 * 8);
-    a.Pixels_ie1g(0, 50, true);     // byte 0 lies outside
-    a.Pixels_ie1g(100, 2, true);    // row 2 lies outside
+    a.Pixels_ie1g(0, 50, true);   // byte 0 lies outside
+    a.Pixels_ie1g(100, 2, true);  // row 2 lies outside
     a.Pixels_ie1g(100, 50, true);
     TIEBitmap z(320, 100, ie1g);
     EXPECT_EQ(getdiffNumber1g11(a, z), 1);

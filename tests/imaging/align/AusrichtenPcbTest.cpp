@@ -7,9 +7,9 @@
 #include "imaging/align/AusrichtenMTB.h"
 #include "imaging/align/AusrichtenScale.h"
 #include "imaging/align/AusrichtenShift.h"
-#include "imaging/io/BildDatei.h"
 #include "imaging/align/Strecken.h"
 #include "imaging/align/Verschieben.h"
+#include "imaging/io/BildDatei.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         const auto dir = brivel_test::dataDir() / "pcb";
         std::string error;
-        if (!LoadImageFile(dir / "pcb_003.jpg", a_, error) || !LoadImageFile(dir / "pcb_004.jpg", b_, error))
+        if (!LoadImageFile(dir / "pcb_003.jpg", a_, error) ||
+            !LoadImageFile(dir / "pcb_004.jpg", b_, error))
             GTEST_SKIP() << "sample frames not readable: " << error;
     }
 

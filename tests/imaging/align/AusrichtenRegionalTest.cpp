@@ -14,8 +14,9 @@ TEST(AusrichtenRegional, IdenticalImagesAgreeWithoutConfidence) {
     const TShiftWErgebnis r = BitmapsGetShiftW(a, a);
     ASSERT_FALSE(r.failed);
     EXPECT_EQ(r.code, 0);
-    for (const TDifferenzi* d : {&r.whole, &r.centre, &r.leftTile, &r.rightTile, &r.topTile, &r.bottomTile,
-                                 &r.leftStrip, &r.rightStrip, &r.topStrip, &r.bottomStrip}) {
+    for (const TDifferenzi* d :
+         {&r.whole, &r.centre, &r.leftTile, &r.rightTile, &r.topTile, &r.bottomTile, &r.leftStrip,
+          &r.rightStrip, &r.topStrip, &r.bottomStrip}) {
         EXPECT_EQ(d->dx, 0);
         EXPECT_EQ(d->dy, 0);
     }
@@ -48,11 +49,17 @@ TEST(AusrichtenRegional, PureShiftIsRecognised) {
 }
 
 TEST(AusrichtenRegional, InputChecks) {
-    const TIEBitmap a = Textur(200, 150, 1), narrow = Textur(119, 150, 1), other = Textur(200, 151, 1);
+    const TIEBitmap a = Textur(200, 150, 1), narrow = Textur(119, 150, 1),
+                    other = Textur(200, 151, 1);
     TIEBitmap grey(200, 150, ie8g);
-    struct Case { const TIEBitmap* a; const TIEBitmap* b; int code; };
-    for (const Case& c : {Case{&a, &grey, ERR_PIXELFORMATDIFFERENT}, Case{&a, &other, ERR_DIMENSIONENDIFFERENT},
-                          Case{&narrow, &narrow, ERR_BILDZUKLEIN}}) {
+    struct Case {
+        const TIEBitmap* a;
+        const TIEBitmap* b;
+        int code;
+    };
+    for (const Case& c :
+         {Case{&a, &grey, ERR_PIXELFORMATDIFFERENT}, Case{&a, &other, ERR_DIMENSIONENDIFFERENT},
+          Case{&narrow, &narrow, ERR_BILDZUKLEIN}}) {
         const TShiftWErgebnis r = BitmapsGetShiftW(*c.a, *c.b);
         EXPECT_TRUE(r.failed);
         EXPECT_EQ(r.code, c.code);

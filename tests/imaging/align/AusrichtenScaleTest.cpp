@@ -6,8 +6,8 @@
 
 #include "AusrichtenTestHilfen.h"
 #include "foundation/Konstanten.h"
-#include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/align/Strecken.h"
+#include "imaging/bitmap/BildFilterBasis.h"
 
 using namespace ausrichten_test;
 
@@ -23,7 +23,9 @@ TIEBitmap Grau(const TIEBitmap& rgb) {
 // B is A's content enlarged by a known number of pixels: found exactly, both ways, with noise.
 TEST(AusrichtenScale, PyramidFindsAKnownStretch) {
     const TIEBitmap a = Textur(480, 360, 31);
-    struct Case { int dy; };  // candidates run on the shorter side (height); dx = round(dy * 4 / 3)
+    struct Case {
+        int dy;
+    };  // candidates run on the shorter side (height); dx = round(dy * 4 / 3)
     for (const Case c : {Case{6}, Case{3}, Case{0}}) {
         const int dx = static_cast<int>(std::lround(c.dy * 480.0 / 360.0));
         TIEBitmap b;
@@ -51,7 +53,11 @@ TEST(AusrichtenScale, IdenticalImagesGiveZero) {
 
 TEST(AusrichtenScale, CandidatePairsFollowTheAspectRatio) {
     const TIEBitmap a = Grau(Textur(40, 30, 6));
-    struct Case { int dx, dy; bool flag; int from, to; };
+    struct Case {
+        int dx, dy;
+        bool flag;
+        int from, to;
+    };
     // i = 3 on the height of a 40 x 30 image gives (4, 3); i = 2 on the width gives (2, 2)
     // (1.5 rounds away from zero).
     for (const Case c : {Case{4, 3, false, 1, 5}, Case{2, 2, true, 1, 4}}) {

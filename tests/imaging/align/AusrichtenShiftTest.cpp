@@ -15,7 +15,9 @@ using Search = TDifferenzi (*)(const TIEBitmap&, const TIEBitmap&, int);
 // Pairs cut from one texture: B shows A moved by (dx, dy).
 TEST(AusrichtenShift, PyramidsFindKnownShiftsBothWaysAndWithNoise) {
     const TIEBitmap big = Textur(740, 580, 11);
-    struct Case { int dx, dy; };
+    struct Case {
+        int dx, dy;
+    };
     const Case cases[] = {{0, 0}, {7, 0}, {-5, 3}, {12, -9}, {-31, -17}, {1, 1}};
     for (Search search : {BitmapsGetShiftPyrMTB, BitmapsGetShiftPyr}) {
         for (const auto& c : cases) {
@@ -73,7 +75,12 @@ TEST(AusrichtenShift, IdenticalLargerImagesGiveZero) {
 TEST(AusrichtenShift, PyramidErrors) {
     const TIEBitmap a = Textur(100, 90, 1), narrow = Textur(79, 90, 1), other = Textur(100, 91, 1);
     TIEBitmap grey(100, 90, ie8g);
-    struct Case { Search search; const TIEBitmap* a; const TIEBitmap* b; int code; };
+    struct Case {
+        Search search;
+        const TIEBitmap* a;
+        const TIEBitmap* b;
+        int code;
+    };
     const Case cases[] = {
         {BitmapsGetMTBShiftPyr, &a, &grey, ERR_PIXELFORMATDIFFERENT},
         {BitmapsGetShiftPyr, &a, &grey, ERR_PIXELFORMATDIFFERENT},

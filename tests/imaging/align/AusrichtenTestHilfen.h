@@ -55,7 +55,8 @@ inline void Rauschen(TIEBitmap& b, int amp, unsigned seed) {
     const int bytes = b.Width() * BitsPerPixel(b.PixelFormat()) / 8;
     for (int y = 0; y < b.Height(); ++y) {
         uint8_t* r = b.ScanLine(y);
-        for (int i = 0; i < bytes; ++i) r[i] = static_cast<uint8_t>(std::clamp(r[i] + d(rng), 0, 255));
+        for (int i = 0; i < bytes; ++i)
+            r[i] = static_cast<uint8_t>(std::clamp(r[i] + d(rng), 0, 255));
     }
 }
 
@@ -66,7 +67,9 @@ public:
     void processMessages() override { ++messages; }
     void setInfoLinksText(const std::string&) override {}
     void setInfoLinksColor(unsigned) override {}
-    bool messageBox(MessageKind, const std::string&, const std::string&, bool d) override { return d; }
+    bool messageBox(MessageKind, const std::string&, const std::string&, bool d) override {
+        return d;
+    }
 };
 
 // Installs a host for the scope of a test.

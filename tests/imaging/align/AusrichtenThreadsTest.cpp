@@ -5,8 +5,8 @@
 #include <array>
 #include <atomic>
 #include <cfloat>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <random>
 #include <thread>
 
@@ -14,10 +14,10 @@
 #include "imaging/align/AusrichtenScale.h"
 #include "imaging/align/AusrichtenShift.h"
 #include "imaging/align/AusrichtenTestHilfen.h"
-#include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/bitmap/Skalierung.h"
 #include "imaging/align/Strecken.h"
 #include "imaging/align/Verschieben.h"
+#include "imaging/bitmap/BildFilterBasis.h"
+#include "imaging/bitmap/Skalierung.h"
 
 using namespace ausrichten_test;
 
@@ -77,7 +77,8 @@ TEST(AusrichtenThreads, QuarterMeanOfColourRowsOfEveryWidth) {
                     const uint8_t* b = src.ScanLine(2 * y + 1);
                     const int i = 6 * x + c;
                     const int expect = (a[i] + a[i + 3] + b[i] + b[i + 3]) / 4;
-                    ASSERT_EQ(out.ScanLine(y)[3 * x + c], expect) << "width " << w << " x " << x << " c " << c;
+                    ASSERT_EQ(out.ScanLine(y)[3 * x + c], expect)
+                        << "width " << w << " x " << x << " c " << c;
                 }
     }
 }
@@ -89,7 +90,8 @@ TEST(AusrichtenThreads, BandedShiftScoresEqualTheShiftedImageMeasure) {
     const TIEBitmap a = ZufallsBits(1203, 701, 1);
     TIEBitmap b;
     BitmapVerschiebeneinfach(a, b, 2, -1);
-    for (int y = 0; y < b.Height(); y += 9) b.ScanLine(y)[y % b.RowLen()] ^= 0x5A;  // not an exact copy
+    for (int y = 0; y < b.Height(); y += 9)
+        b.ScanLine(y)[y % b.RowLen()] ^= 0x5A;  // not an exact copy
     ThreadHost host;
     HostScope scope(&host);
     const TDifferenzi r = BitmapsGetMTBShiftvoll(a, b, -3, 3, -2, 2);
@@ -199,14 +201,16 @@ TEST(AusrichtenThreads, BandedThresholdBitsMatchTheWholeImageRule) {
         int w, h;
         TIEPixelFormat f;
     };
-    for (const Fall& c : {Fall{700, 500, ie24RGB}, Fall{1001, 703, ie8g}, Fall{1203, 401, ie24RGB}}) {
+    for (const Fall& c :
+         {Fall{700, 500, ie24RGB}, Fall{1001, 703, ie8g}, Fall{1203, 401, ie24RGB}}) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         // Brightness rising downwards, so that each band alone would find another median.
         std::mt19937 rng(c.w);
         TIEBitmap src(c.w, c.h, c.f);
         const int bytes = c.f == ie24RGB ? 3 * c.w : c.w;
         for (int y = 0; y < c.h; ++y)
-            for (int i = 0; i < bytes; ++i) src.ScanLine(y)[i] = static_cast<uint8_t>(y * 200 / c.h + rng() % 56);
+            for (int i = 0; i < bytes; ++i)
+                src.ScanLine(y)[i] = static_cast<uint8_t>(y * 200 / c.h + rng() % 56);
         TIEBitmap grey;
         grey.Assign(src);
         if (grey.PixelFormat() != ie8g) grey.SetPixelFormat(ie8g);
@@ -228,6 +232,8 @@ TEST(AusrichtenThreads, BandedThresholdBitsMatchTheWholeImageRule) {
         ASSERT_EQ(out.Height(), c.h);
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x)
-                ASSERT_EQ((out.ScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1, grey.ScanLine(y)[x] > m + 1 ? 1 : 0) << x << " " << y;
+                ASSERT_EQ((out.ScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1,
+                          grey.ScanLine(y)[x] > m + 1 ? 1 : 0)
+                    << x << " " << y;
     }
 }

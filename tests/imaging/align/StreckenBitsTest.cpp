@@ -5,8 +5,8 @@
 #include <cstring>
 #include <random>
 
-#include "imaging/point/BildRaender.h"
 #include "imaging/align/Strecken.h"
+#include "imaging/point/BildRaender.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ void ExpectSameBytes(const TIEBitmap& got, const TIEBitmap& want, const char* wh
     ASSERT_EQ(got.Height(), want.Height()) << what;
     ASSERT_EQ(got.PixelFormat(), want.PixelFormat()) << what;
     for (int y = 0; y < got.Height(); ++y)
-        ASSERT_EQ(std::memcmp(got.ScanLine(y), want.ScanLine(y), got.RowLen()), 0) << what << ", row " << y;
+        ASSERT_EQ(std::memcmp(got.ScanLine(y), want.ScanLine(y), got.RowLen()), 0)
+            << what << ", row " << y;
 }
 
 TEST(StreckenBits, MatchesResampleAndBordersOnRandomBits) {
@@ -59,9 +60,9 @@ TEST(StreckenBits, MatchesResampleAndBordersOnRandomBits) {
         int w, h, percent;
         bool blobs;
     };
-    const Fall faelle[] = {{1, 1, 50, false},  {3, 3, 50, false},   {7, 5, 30, false},  {64, 9, 50, false},
-                           {65, 7, 70, false}, {130, 40, 50, false}, {200, 61, 0, true}, {97, 33, 100, false},
-                           {256, 12, 50, true}};
+    const Fall faelle[] = {{1, 1, 50, false},  {3, 3, 50, false},    {7, 5, 30, false},
+                           {64, 9, 50, false}, {65, 7, 70, false},   {130, 40, 50, false},
+                           {200, 61, 0, true}, {97, 33, 100, false}, {256, 12, 50, true}};
     const int deltas[] = {-40, -9, -4, -3, -1, 0, 1, 2, 3, 5, 8, 33};
     unsigned seed = 1;
     for (const Fall& f : faelle) {

@@ -32,8 +32,10 @@ int Sample(const TIEBitmap& b, int y, int i) {
     return BitsPerPixel(b.PixelFormat()) % 16 == 0 ? b.Row<uint16_t>(y)[i] : b.ScanLine(y)[i];
 }
 void SetSample(TIEBitmap& b, int y, int i, int v) {
-    if (BitsPerPixel(b.PixelFormat()) % 16 == 0) b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(v);
-    else b.ScanLine(y)[i] = static_cast<uint8_t>(v);
+    if (BitsPerPixel(b.PixelFormat()) % 16 == 0)
+        b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(v);
+    else
+        b.ScanLine(y)[i] = static_cast<uint8_t>(v);
 }
 
 // Position k * (src - 1) / (dst - 1) in single precision, floor/ceil neighbours, floor of the
@@ -44,24 +46,30 @@ struct RefTap {
     float f;
 };
 RefTap TapAt(int k, int src, int dst) {
-    const float step = dst > 1 ? static_cast<float>(static_cast<double>(src - 1) / (dst - 1)) : 0.0f;
+    const float step =
+        dst > 1 ? static_cast<float>(static_cast<double>(src - 1) / (dst - 1)) : 0.0f;
     const float x = static_cast<float>(k) * step;
-    return {std::min(static_cast<int>(std::floor(x)), src - 1), std::min(static_cast<int>(std::ceil(x)), src - 1),
-            x - std::floor(x)};
+    return {std::min(static_cast<int>(std::floor(x)), src - 1),
+            std::min(static_cast<int>(std::ceil(x)), src - 1), x - std::floor(x)};
 }
 int RefLerp(int s0, int s1, float f) {
-    return static_cast<int>(std::floor(static_cast<float>(s1) * f + static_cast<float>(s0) * (1.0f - f)));
+    return static_cast<int>(
+        std::floor(static_cast<float>(s1) * f + static_cast<float>(s0) * (1.0f - f)));
 }
 
 TIEBitmap RefMagni(const TIEBitmap& s, int newW, int newH) {
-    const int W = s.Width(), H = s.Height(), C = BitsPerPixel(s.PixelFormat()) / 8 / (BitsPerPixel(s.PixelFormat()) % 16 == 0 ? 2 : 1);
+    const int W = s.Width(), H = s.Height(),
+              C = BitsPerPixel(s.PixelFormat()) / 8 /
+                  (BitsPerPixel(s.PixelFormat()) % 16 == 0 ? 2 : 1);
     TIEBitmap mid(newW, H, s.PixelFormat()), out(newW, newH, s.PixelFormat());
     for (int y = 0; y < H; ++y)
         for (int k = 0; k < newW; ++k)
             for (int c = 0; c < C; ++c) {
                 int v;
-                if (k == newW - 1) v = Sample(s, y, (W - 1) * C + c);
-                else if (k == 0) v = Sample(s, y, c);
+                if (k == newW - 1)
+                    v = Sample(s, y, (W - 1) * C + c);
+                else if (k == 0)
+                    v = Sample(s, y, c);
                 else {
                     const RefTap t = TapAt(k, W, newW);
                     v = RefLerp(Sample(s, y, t.i0 * C + c), Sample(s, y, t.i1 * C + c), t.f);
@@ -71,8 +79,10 @@ TIEBitmap RefMagni(const TIEBitmap& s, int newW, int newH) {
     for (int k = 0; k < newH; ++k)
         for (int i = 0; i < newW * C; ++i) {
             int v;
-            if (k == 0) v = Sample(mid, 0, i);
-            else if (k == newH - 1) v = Sample(mid, H - 1, i);
+            if (k == 0)
+                v = Sample(mid, 0, i);
+            else if (k == newH - 1)
+                v = Sample(mid, H - 1, i);
             else {
                 const RefTap t = TapAt(k, H, newH);
                 v = RefLerp(Sample(mid, t.i0, i), Sample(mid, t.i1, i), t.f);
@@ -83,7 +93,8 @@ TIEBitmap RefMagni(const TIEBitmap& s, int newW, int newH) {
 }
 
 bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+        return false;
     for (int y = 0; y < a.Height(); ++y)
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
     return true;
@@ -95,17 +106,21 @@ TEST(StreckenGleich, MagniMatchesReferenceOnRandomImages) {
     struct Fall {
         int w, h, nw, nh;
     };
-    const Fall faelle[] = {{1, 1, 3, 2}, {2, 2, 5, 5},   {3, 3, 4, 7},   {7, 5, 11, 9},  {13, 4, 29, 5},
-                           {9, 9, 1, 1}, {8, 6, 2, 1},   {6, 8, 1, 12},  {17, 11, 9, 6}, {64, 33, 77, 40},
-                           {5, 1, 9, 1}, {31, 17, 33, 18}, {200, 7, 203, 9}};
+    const Fall faelle[] = {{1, 1, 3, 2},    {2, 2, 5, 5},     {3, 3, 4, 7}, {7, 5, 11, 9},
+                           {13, 4, 29, 5},  {9, 9, 1, 1},     {8, 6, 2, 1}, {6, 8, 1, 12},
+                           {17, 11, 9, 6},  {64, 33, 77, 40}, {5, 1, 9, 1}, {31, 17, 33, 18},
+                           {200, 7, 203, 9}};
     unsigned seed = 1;
     for (const TIEPixelFormat f : kFormate)
         for (const Fall& c : faelle) {
-            SCOPED_TRACE(testing::Message() << "format " << f << " " << c.w << "x" << c.h << " -> " << c.nw << "x" << c.nh);
+            SCOPED_TRACE(testing::Message() << "format " << f << " " << c.w << "x" << c.h << " -> "
+                                            << c.nw << "x" << c.nh);
             const TIEBitmap src = Zufall(c.w, c.h, f, seed++);
             TIEBitmap out;
-            if (f == ie8g || f == ie24RGB) BitmapMagni_08Bilin(src, out, c.nw, c.nh);
-            else BitmapMagni_16Bilin(src, out, c.nw, c.nh);
+            if (f == ie8g || f == ie24RGB)
+                BitmapMagni_08Bilin(src, out, c.nw, c.nh);
+            else
+                BitmapMagni_16Bilin(src, out, c.nw, c.nh);
             EXPECT_TRUE(Gleich(out, RefMagni(src, c.nw, c.nh)));
         }
 }
@@ -114,11 +129,13 @@ TEST(StreckenGleich, EnlargingStretchIsTheCentredWindowOfTheReference) {
     struct Fall {
         int w, h, dx, dy;
     };
-    const Fall faelle[] = {{1, 1, 1, 1}, {3, 3, 1, 2}, {7, 5, 4, 3}, {10, 13, 5, 7}, {33, 20, 12, 9}, {6, 40, 1, 30}};
+    const Fall faelle[] = {{1, 1, 1, 1},   {3, 3, 1, 2},    {7, 5, 4, 3},
+                           {10, 13, 5, 7}, {33, 20, 12, 9}, {6, 40, 1, 30}};
     unsigned seed = 100;
     for (const TIEPixelFormat f : kFormate)
         for (const Fall& c : faelle) {
-            SCOPED_TRACE(testing::Message() << "format " << f << " " << c.w << "x" << c.h << " by " << c.dx << "," << c.dy);
+            SCOPED_TRACE(testing::Message() << "format " << f << " " << c.w << "x" << c.h << " by "
+                                            << c.dx << "," << c.dy);
             const TIEBitmap src = Zufall(c.w, c.h, f, seed++);
             const TIEBitmap big = RefMagni(src, c.w + c.dx, c.h + c.dy);
             TIEBitmap want(c.w, c.h, f);
@@ -155,7 +172,8 @@ TIEBitmap RefResample(const TIEBitmap& s, int nw, int nh) {
                 auto at = [&](int yy, int xx) -> int64_t { return Sample(s, yy, xx * C + c); };
                 const int64_t top = at(ty.i0, tx.i0) * (2048 - tx.f) + at(ty.i0, tx.i1) * tx.f;
                 const int64_t bot = at(ty.i1, tx.i0) * (2048 - tx.f) + at(ty.i1, tx.i1) * tx.f;
-                SetSample(out, y, x * C + c, static_cast<int>((top * (2048 - ty.f) + bot * ty.f + (1 << 21)) >> 22));
+                SetSample(out, y, x * C + c,
+                          static_cast<int>((top * (2048 - ty.f) + bot * ty.f + (1 << 21)) >> 22));
             }
         }
     }
@@ -190,13 +208,14 @@ TEST(StreckenGleich, ShrinkingStretchMatchesResampleWithMirroredBorders) {
     };
     // Shrinking on either axis or both, mixed with growing and unchanged axes; small images
     // whose borders reach past the mirrored content.
-    const Fall faelle[] = {{9, 7, -1, -1},  {9, 7, -4, -3},  {12, 10, -5, 0}, {12, 10, 0, -6}, {20, 15, 6, -5},
-                           {20, 15, -7, 4}, {33, 21, -12, -9}, {4, 4, -3, -3}, {5, 3, -2, -2},  {7, 9, -6, 2},
-                           {2, 2, -1, -1}};
+    const Fall faelle[] = {{9, 7, -1, -1},  {9, 7, -4, -3},  {12, 10, -5, 0},   {12, 10, 0, -6},
+                           {20, 15, 6, -5}, {20, 15, -7, 4}, {33, 21, -12, -9}, {4, 4, -3, -3},
+                           {5, 3, -2, -2},  {7, 9, -6, 2},   {2, 2, -1, -1}};
     unsigned seed = 300;
     for (const TIEPixelFormat f : kFormate)
         for (const Fall& c : faelle) {
-            SCOPED_TRACE(testing::Message() << "format " << f << " " << c.w << "x" << c.h << " by " << c.dx << "," << c.dy);
+            SCOPED_TRACE(testing::Message() << "format " << f << " " << c.w << "x" << c.h << " by "
+                                            << c.dx << "," << c.dy);
             const TIEBitmap src = Zufall(c.w, c.h, f, seed++);
             const TIEBitmap want = RefStretch(src, c.dx, c.dy);
             TIEBitmap out = Zufall(3, 5, ie8g, 9);

@@ -9,7 +9,8 @@
 namespace {
 
 bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+        return false;
     for (int y = 0; y < a.Height(); ++y)
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
     return true;
@@ -25,8 +26,10 @@ TIEBitmap Grau(int w, int h) {
 
 TEST(Strecken, MagniBilinInterpolatesBetweenFirstAndLastPixels) {
     TIEBitmap src(2, 2, ie8g);
-    src.ScanLine(0)[0] = 10; src.ScanLine(0)[1] = 20;
-    src.ScanLine(1)[0] = 30; src.ScanLine(1)[1] = 40;
+    src.ScanLine(0)[0] = 10;
+    src.ScanLine(0)[1] = 20;
+    src.ScanLine(1)[0] = 30;
+    src.ScanLine(1)[1] = 40;
     TIEBitmap out;
     BitmapMagniBilin(src, out, 3, 3);
     const int want[3][3] = {{10, 15, 20}, {20, 25, 30}, {30, 35, 40}};
@@ -34,9 +37,12 @@ TEST(Strecken, MagniBilinInterpolatesBetweenFirstAndLastPixels) {
         for (int x = 0; x < 3; ++x) EXPECT_EQ(out.ScanLine(y)[x], want[y][x]);
 
     TIEBitmap c(2, 1, ie24RGB), cw(2, 1, ie48RGB);
-    c.ScanLine(0)[0] = 0; c.ScanLine(0)[3] = 101;  // B of both pixels
-    c.ScanLine(0)[2] = 9; c.ScanLine(0)[5] = 9;    // R constant
-    cw.Row<uint16_t>(0)[1] = 1; cw.Row<uint16_t>(0)[4] = 4;
+    c.ScanLine(0)[0] = 0;
+    c.ScanLine(0)[3] = 101;  // B of both pixels
+    c.ScanLine(0)[2] = 9;
+    c.ScanLine(0)[5] = 9;  // R constant
+    cw.Row<uint16_t>(0)[1] = 1;
+    cw.Row<uint16_t>(0)[4] = 4;
     TIEBitmap co, cwo;
     BitmapMagni_08Bilin(c, co, 3, 2);
     BitmapMagni_16Bilin(cw, cwo, 4, 2);

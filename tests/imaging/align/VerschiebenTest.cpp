@@ -21,7 +21,11 @@ std::vector<int> Werte(const TIEBitmap& b) {
 
 TEST(Verschieben, RowShiftsFillTheStripByTheirRule) {
     using Fn = void (*)(const TIEBitmap&, TIEBitmap&, int, int);
-    struct Case { Fn fn; int dx; std::vector<int> want; };
+    struct Case {
+        Fn fn;
+        int dx;
+        std::vector<int> want;
+    };
     const Case cases[] = {
         {BitmapVerschiebeneinfach, 3, {0, 1, 2, 0, 1, 2, 3, 4, 5, 6}},
         {BitmapVerschiebeneinfach, -3, {3, 4, 5, 6, 7, 8, 9, 7, 8, 9}},
@@ -80,12 +84,12 @@ TEST(Verschieben, WholePixelsMoveInWideFormats) {
 
 TEST(Verschieben, OneBitMirrorRepeatsTheEdgeColumn) {
     TIEBitmap src(10, 2, ie1g);
-    src.Pixels_ie1g(0, 0, true);   // column 0 of row 0 set
-    src.Pixels_ie1g(1, 1, true);   // column 1 of row 1 set
+    src.Pixels_ie1g(0, 0, true);  // column 0 of row 0 set
+    src.Pixels_ie1g(1, 1, true);  // column 1 of row 1 set
     TIEBitmap out;
     BitmapVerschiebenA(src, out, 3, 0);
     for (int x = 0; x < 4; ++x) {
-        EXPECT_TRUE(out.Pixel_ie1g(x, 0)) << x;   // three repeats of column 0, then column 0
+        EXPECT_TRUE(out.Pixel_ie1g(x, 0)) << x;  // three repeats of column 0, then column 0
         EXPECT_FALSE(out.Pixel_ie1g(x, 1)) << x;
     }
     EXPECT_TRUE(out.Pixel_ie1g(4, 1));
@@ -112,7 +116,8 @@ TEST(Verschieben, OneBitShiftAgreesWithByteShift) {
                 if (fn == BitmapVerschiebenA) continue;  // the 1-bit strip repeats the edge instead
                 for (int y = 0; y < H; ++y) {
                     for (int x = 0; x < W; ++x)
-                        ASSERT_EQ(ob.Pixel_ie1g(x, y), oy.ScanLine(y)[x] != 0) << dx << "," << dy << " at " << x << "," << y;
+                        ASSERT_EQ(ob.Pixel_ie1g(x, y), oy.ScanLine(y)[x] != 0)
+                            << dx << "," << dy << " at " << x << "," << y;
                     for (int i = W / 8; i < ob.RowLen(); ++i)
                         ASSERT_EQ(ob.ScanLine(y)[i] & (i == W / 8 ? 0xFF >> (W % 8) : 0xFF), 0);
                 }
@@ -127,7 +132,8 @@ namespace {
 TEST(Verschieben, OverlayShiftSmoothsAllFourSeams) {
     TIEBitmap src(60, 60, ie8g);  // columns alternate 0 / 200: a box mean changes every seam
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x) src.ScanLine(y)[x] = static_cast<uint8_t>((x + y) % 2 ? 200 : 0);
+        for (int x = 0; x < 60; ++x)
+            src.ScanLine(y)[x] = static_cast<uint8_t>((x + y) % 2 ? 200 : 0);
     TIEBitmap out, plain;
     BitmapVerschiebenB(src, out, 0, 5);
     BitmapVerschiebeneinfach(src, plain, 0, 5);

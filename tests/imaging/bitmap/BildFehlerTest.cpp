@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 TEST(BildFehler, ErrorTexts) {
-    struct Case { int code; const char* text; };
+    struct Case {
+        int code;
+        const char* text;
+    };
     const Case cases[] = {
         {0, ""},
         {5, ""},
@@ -30,18 +33,17 @@ TEST(BildFehler, ErrorTexts) {
 }
 
 TEST(BildFehler, FormatTextsAndChannelBits) {
-    struct Case { TIEPixelFormat f; const char* text; int bits; };
+    struct Case {
+        TIEPixelFormat f;
+        const char* text;
+        int bits;
+    };
     const Case cases[] = {
-        {ie1g, "1Bit Schwarweiß", 1},
-        {ie8p, "Farbe mit Palette, 8Bit", 8},
-        {ie8g, "8Bit grau", 8},
-        {ie16g, "16Bit grau", 16},
-        {ie24RGB, "24BitRGB", 8},
-        {ie32f, "32Bit float grau", 32},
-        {ieCMYK, "32Bit CMYK", 8},
-        {ie48RGB, "48Bit RGB (16 Bit pro Kanal)", 16},
-        {ieCIELab, "24Bit CIELab", 8},
-        {ie32RGB, "32Bit RGBA", 8},
+        {ie1g, "1Bit Schwarweiß", 1},  {ie8p, "Farbe mit Palette, 8Bit", 8},
+        {ie8g, "8Bit grau", 8},        {ie16g, "16Bit grau", 16},
+        {ie24RGB, "24BitRGB", 8},      {ie32f, "32Bit float grau", 32},
+        {ieCMYK, "32Bit CMYK", 8},     {ie48RGB, "48Bit RGB (16 Bit pro Kanal)", 16},
+        {ieCIELab, "24Bit CIELab", 8}, {ie32RGB, "32Bit RGBA", 8},
     };
     for (const auto& c : cases) {
         TIEBitmap b(1, 1, c.f);

@@ -8,7 +8,8 @@ namespace {
 
 TIEBitmap grey16(const std::vector<int>& values) {
     TIEBitmap b(static_cast<int>(values.size()), 1, ie16g);
-    for (size_t i = 0; i < values.size(); ++i) b.Row<uint16_t>(0)[i] = static_cast<uint16_t>(values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        b.Row<uint16_t>(0)[i] = static_cast<uint16_t>(values[i]);
     return b;
 }
 TIEBitmap rgb48(int r, int g, int b) {
@@ -27,7 +28,9 @@ std::vector<int> bytes(const TIEBitmap& b) {
 }  // namespace
 
 TEST(BildFormat, NormalisingFormats) {
-    struct Case { TIEPixelFormat from, to24_48, to16_24_48; };
+    struct Case {
+        TIEPixelFormat from, to24_48, to16_24_48;
+    };
     const Case cases[] = {
         {ie48RGB, ie48RGB, ie48RGB}, {ie24RGB, ie24RGB, ie24RGB}, {ie16g, ie24RGB, ie16g},
         {ie8g, ie24RGB, ie24RGB},    {ie1g, ie24RGB, ie16g},      {ie32f, ie24RGB, ie16g},

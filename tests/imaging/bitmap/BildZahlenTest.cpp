@@ -5,8 +5,12 @@
 #include <cfloat>
 
 TEST(BildZahlen, ColourGreys) {
-    struct Case { TColor c; int grauByte, grauWord; };
-    const Case cases[] = {{0x0000FF, 28, 7152}, {0xFF0000, 76, 19507}, {0xFFFFFF, 255, 65025}, {0, 0, 0}};
+    struct Case {
+        TColor c;
+        int grauByte, grauWord;
+    };
+    const Case cases[] = {
+        {0x0000FF, 28, 7152}, {0xFF0000, 76, 19507}, {0xFFFFFF, 255, 65025}, {0, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(ColorinGrauByte(c.c), c.grauByte) << std::hex << c.c;
         EXPECT_EQ(ColorinGrauWord(c.c), c.grauWord) << std::hex << c.c;
@@ -54,7 +58,11 @@ TEST(BildZahlen, Predicates) {
 }
 
 TEST(BildZahlen, RelativeLevels) {
-    struct Case { TIEPixelFormat f; float v; int abs, abs1; };
+    struct Case {
+        TIEPixelFormat f;
+        float v;
+        int abs, abs1;
+    };
     const Case cases[] = {
         {ie16g, 0.5f, 32767, 32767}, {ie16g, 0.00001f, 0, 1}, {ie48RGB, 1.0f, 65535, 65535},
         {ie8g, 0.5f, 127, 127},      {ie24RGB, 0.0f, 0, 1},   {ie32f, 0.5f, 0, 0},

@@ -95,7 +95,8 @@ TEST(Skalierung, NestedAndDirectMeans) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             const bool blockBR = (x % 4) >= 2 && (y % 4) >= 2;
-            b.Row<uint8_t>(y)[x] = static_cast<uint8_t>((blockBR ? 13 : 10) + ((x % 2 == 1 && y % 2 == 1) ? 3 : 0));
+            b.Row<uint8_t>(y)[x] =
+                static_cast<uint8_t>((blockBR ? 13 : 10) + ((x % 2 == 1 && y % 2 == 1) ? 3 : 0));
         }
     BitmapEin64tel(b, out);
     EXPECT_EQ(Wert(out, 0, 0), 10);
@@ -121,7 +122,8 @@ TEST(Skalierung, Upscaling) {
     ASSERT_EQ(out.Width(), 6);
     ASSERT_EQ(out.Height(), 4);
     for (int y = 2; y < 4; ++y)
-        for (int x = 4; x < 6; ++x) EXPECT_EQ(Wert(out, 3 * x + 1, y), 7);  // source (2, 1), channel 1
+        for (int x = 4; x < 6; ++x)
+            EXPECT_EQ(Wert(out, 3 * x + 1, y), 7);  // source (2, 1), channel 1
     // Centre members: 4 x 4 -> 12 x 12 with only source (0..1, 0..1) at the centres.
     const TIEBitmap q = Zaehler(4, 4);
     Bitmap09fachsimpel(q, out);
@@ -144,7 +146,8 @@ TEST(Skalierung, Upscaling) {
         fn(s, r);
         const int f = r.Width() / 2;
         for (int y = 0; y < r.Height(); ++y)
-            for (int x = 0; x < r.Width(); ++x) EXPECT_EQ(Wert(r, 3 * x, y), (y / f) * 2 + (x / f) + 1) << f;
+            for (int x = 0; x < r.Width(); ++x)
+                EXPECT_EQ(Wert(r, 3 * x, y), (y / f) * 2 + (x / f) + 1) << f;
         TIEBitmap t;
         t.Assign(s);
         fn(t, t);  // same bitmap

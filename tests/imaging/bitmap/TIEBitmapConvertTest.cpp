@@ -31,11 +31,17 @@ TIEBitmap grey(TIEPixelFormat f, double v) {
 // The samples of the single pixel: R, G, B for colour, the grey otherwise.
 std::vector<double> samples(const TIEBitmap& p) {
     switch (p.PixelFormat()) {
-        case ie1g: return {static_cast<double>(p.Pixel_ie1g(0, 0))};
-        case ie8g: case ie8p: return {static_cast<double>(p.ScanLine(0)[0])};
-        case ie16g: return {static_cast<double>(p.Pixel_ie16g(0, 0))};
-        case ie32f: return {p.Row<float>(0)[0]};
-        case ie24RGB: case ie32RGB: {
+        case ie1g:
+            return {static_cast<double>(p.Pixel_ie1g(0, 0))};
+        case ie8g:
+        case ie8p:
+            return {static_cast<double>(p.ScanLine(0)[0])};
+        case ie16g:
+            return {static_cast<double>(p.Pixel_ie16g(0, 0))};
+        case ie32f:
+            return {p.Row<float>(0)[0]};
+        case ie24RGB:
+        case ie32RGB: {
             const uint8_t* s = p.ScanLine(0);
             return {double(s[2]), double(s[1]), double(s[0])};
         }
@@ -43,22 +49,34 @@ std::vector<double> samples(const TIEBitmap& p) {
             const uint16_t* s = p.Row<uint16_t>(0);
             return {double(s[0]), double(s[1]), double(s[2])};
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
 }  // namespace
 
 TEST(TIEBitmapConvert, SampleRulesBetweenWorkingFormats) {
-    struct Case { const char* name; TIEBitmap (*make)(); TIEPixelFormat to; std::vector<double> expected; };
+    struct Case {
+        const char* name;
+        TIEBitmap (*make)();
+        TIEPixelFormat to;
+        std::vector<double> expected;
+    };
     const Case cases[] = {
         {"24->48 widens c*257", [] { return rgb24(1, 128, 255); }, ie48RGB, {257, 32896, 65535}},
-        {"48->24 keeps the high byte", [] { return rgb48(0x12FF, 0x0100, 0x00FF); }, ie24RGB, {0x12, 1, 0}},
+        {"48->24 keeps the high byte",
+         [] { return rgb48(0x12FF, 0x0100, 0x00FF); },
+         ie24RGB,
+         {0x12, 1, 0}},
         {"24->8g red weighs 11", [] { return rgb24(255, 0, 0); }, ie8g, {28}},
         {"24->8g blue weighs 30", [] { return rgb24(0, 0, 255); }, ie8g, {76}},
         {"24->16g grey then widened", [] { return rgb24(0, 0, 255); }, ie16g, {76 * 257}},
         {"48->16g at 16 bits", [] { return rgb48(65535, 0, 0); }, ie16g, {7208}},
-        {"48->8g grey then high byte", [] { return rgb48(0, 65535, 0); }, ie8g, {(59 * 65535 / 100) >> 8}},
+        {"48->8g grey then high byte",
+         [] { return rgb48(0, 65535, 0); },
+         ie8g,
+         {(59 * 65535 / 100) >> 8}},
         {"8g->24 replicates", [] { return grey(ie8g, 77); }, ie24RGB, {77, 77, 77}},
         {"16g->48 replicates", [] { return grey(ie16g, 1234); }, ie48RGB, {1234, 1234, 1234}},
         {"8g->16g", [] { return grey(ie8g, 200); }, ie16g, {51400}},
@@ -79,7 +97,10 @@ TEST(TIEBitmapConvert, SampleRulesBetweenWorkingFormats) {
         {"32f->8g rounds", [] { return grey(ie32f, 0.5); }, ie8g, {128}},
         {"32f->16g clamps high", [] { return grey(ie32f, 2.0); }, ie16g, {65535}},
         {"32f->24 clamps low", [] { return grey(ie32f, -1.0); }, ie24RGB, {0, 0, 0}},
-        {"32f NaN -> 0", [] { return grey(ie32f, std::numeric_limits<double>::quiet_NaN()); }, ie8g, {0}},
+        {"32f NaN -> 0",
+         [] { return grey(ie32f, std::numeric_limits<double>::quiet_NaN()); },
+         ie8g,
+         {0}},
         {"8p index as grey", [] { return grey(ie8p, 9); }, ie24RGB, {9, 9, 9}},
         {"24->32RGB", [] { return rgb24(1, 2, 3); }, ie32RGB, {1, 2, 3}},
     };
@@ -109,7 +130,8 @@ TEST(TIEBitmapConvert, RoundTripsKeepEveryLevel) {
 }
 
 TEST(TIEBitmapConvert, CmykAndLabShowTheSamePicture) {
-    const int colours[][3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {10, 200, 90}, {128, 64, 32}};
+    const int colours[][3] = {
+        {0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {10, 200, 90}, {128, 64, 32}};
     for (TIEPixelFormat via : {ieCMYK, ieCIELab}) {
         for (const auto& c : colours) {
             TIEBitmap p = rgb24(c[0], c[1], c[2]);
@@ -117,7 +139,8 @@ TEST(TIEBitmapConvert, CmykAndLabShowTheSamePicture) {
             EXPECT_EQ(p.PixelFormat(), via);
             p.SetPixelFormat(ie24RGB);
             const auto s = samples(p);
-            for (int i = 0; i < 3; ++i) EXPECT_LE(std::abs(s[i] - c[i]), via == ieCMYK ? 1 : 3) << via << " " << i;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_LE(std::abs(s[i] - c[i]), via == ieCMYK ? 1 : 3) << via << " " << i;
         }
     }
 }

@@ -25,12 +25,16 @@ TEST(Resample, BilinearAlignsPixelCentresAndRounds) {
 
     TIEBitmap c(2, 1, ie48RGB);  // channels interpolate separately
     uint16_t* r = c.Row<uint16_t>(0);
-    r[0] = 0; r[1] = 1000; r[2] = 65535;
-    r[3] = 400; r[4] = 1000; r[5] = 0;
+    r[0] = 0;
+    r[1] = 1000;
+    r[2] = 65535;
+    r[3] = 400;
+    r[4] = 1000;
+    r[5] = 0;
     c.Resample(4, 1, TResampleFilter::Bilinear);
-    EXPECT_EQ(c.Row<uint16_t>(0)[3], 100);      // R at 0.25
-    EXPECT_EQ(c.Row<uint16_t>(0)[4], 1000);     // G constant
-    EXPECT_EQ(c.Row<uint16_t>(0)[5], 49151);    // B: 65535 * 0.75 = 49151.25
+    EXPECT_EQ(c.Row<uint16_t>(0)[3], 100);    // R at 0.25
+    EXPECT_EQ(c.Row<uint16_t>(0)[4], 1000);   // G constant
+    EXPECT_EQ(c.Row<uint16_t>(0)[5], 49151);  // B: 65535 * 0.75 = 49151.25
 
     TIEBitmap f(2, 1, ie32f);
     f.Row<float>(0)[1] = 1.0f;

@@ -10,10 +10,14 @@ TEST(TIEBitmap, NewBitmapIsEmpty) {
 }
 
 TEST(TIEBitmap, RowLenIsPaddedToFourBytesWithZeroPadding) {
-    struct Case { int w; TIEPixelFormat f; int rowLen; };
-    const Case cases[] = {{1, ie1g, 4}, {33, ie1g, 8}, {3, ie8g, 4}, {5, ie8g, 8},
-                          {3, ie24RGB, 12}, {1, ie24RGB, 4}, {3, ie16g, 8}, {1, ie48RGB, 8},
-                          {2, ie32f, 8}};
+    struct Case {
+        int w;
+        TIEPixelFormat f;
+        int rowLen;
+    };
+    const Case cases[] = {{1, ie1g, 4},  {33, ie1g, 8},    {3, ie8g, 4},
+                          {5, ie8g, 8},  {3, ie24RGB, 12}, {1, ie24RGB, 4},
+                          {3, ie16g, 8}, {1, ie48RGB, 8},  {2, ie32f, 8}};
     for (const auto& c : cases) {
         TIEBitmap b(c.w, 2, c.f);
         EXPECT_EQ(b.RowLen(), c.rowLen) << c.w << " " << c.f;
@@ -83,7 +87,8 @@ TEST(TIEBitmap, OneBitCopyRectToMatchesPixelCopies) {
                     for (int x = 0; x < 40; ++x) {
                         const bool inside = x >= dx && x < dx + w && x - dx + sx < 37;
                         const bool want = inside ? s.Pixel_ie1g(x - dx + sx, y) : true;
-                        ASSERT_EQ(d.Pixel_ie1g(x, y), want) << sx << " " << dx << " " << w << " x " << x;
+                        ASSERT_EQ(d.Pixel_ie1g(x, y), want)
+                            << sx << " " << dx << " " << w << " x " << x;
                     }
                 for (int y = 0; y < 3; ++y) EXPECT_EQ(d.ScanLine(y)[5], 0);  // padding stays zero
             }

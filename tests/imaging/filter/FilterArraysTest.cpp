@@ -145,7 +145,7 @@ TEST(FilterArrays, ValueAndLengthRescaling) {
 TEST(FilterArrays, ConversionsAndBorders) {
     VI out;
     fFloatTofInt(VF{0.0f, 0.25f, 1.0f}, out, 0, 10);
-    EXPECT_EQ(out, (VI{0, 3, 10}));  // 2.5 rounds away from zero
+    EXPECT_EQ(out, (VI{0, 3, 10}));           // 2.5 rounds away from zero
     fFloatTofInt(VF{0.0f, 1.0f}, out, 5, 5);  // top = a + 1
     EXPECT_EQ(out, (VI{5, 6}));
     EXPECT_EQ(filter1ftoint(VF{0.0f, 0.5f, 1.0f}, 0, 2000), (VI{0, 1000, 2000}));

@@ -53,14 +53,18 @@ TEST(FilterErosion, MatchesTheScatterDefinition) {
             for (float x : {1.0f, 0.5f, 0.2f}) {
                 TIEBitmap out;
                 BitmapErosionq(src, out, x, n);
-                EXPECT_TRUE(Gleich(out, Streuung(src, x, n, true, false))) << f << " eq n=" << n << " x=" << x;
+                EXPECT_TRUE(Gleich(out, Streuung(src, x, n, true, false)))
+                    << f << " eq n=" << n << " x=" << x;
                 if (f == ie48RGB) continue;
                 BitmapDilatationq(src, out, x, n);
-                EXPECT_TRUE(Gleich(out, Streuung(src, x, n, false, false))) << f << " dq n=" << n << " x=" << x;
+                EXPECT_TRUE(Gleich(out, Streuung(src, x, n, false, false)))
+                    << f << " dq n=" << n << " x=" << x;
                 BitmapErosionr(src, out, x, n);
-                EXPECT_TRUE(Gleich(out, Streuung(src, x, n, true, n > 3))) << f << " er n=" << n << " x=" << x;
+                EXPECT_TRUE(Gleich(out, Streuung(src, x, n, true, n > 3)))
+                    << f << " er n=" << n << " x=" << x;
                 BitmapDilatationr(src, out, x, n);
-                EXPECT_TRUE(Gleich(out, Streuung(src, x, n, false, n > 3))) << f << " dr n=" << n << " x=" << x;
+                EXPECT_TRUE(Gleich(out, Streuung(src, x, n, false, n > 3)))
+                    << f << " dr n=" << n << " x=" << x;
             }
         }
     }

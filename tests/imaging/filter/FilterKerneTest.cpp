@@ -16,8 +16,8 @@ std::vector<std::vector<int>> Pixel16(const TIEBitmap& b) {
 }
 
 bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() && a.PixelFormat() == b.PixelFormat() &&
-           Pixel16(a) == Pixel16(b);
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           a.PixelFormat() == b.PixelFormat() && Pixel16(a) == Pixel16(b);
 }
 
 }  // namespace
@@ -33,7 +33,10 @@ TEST(FilterKerne, EdgeKernelsAndIndexRules) {
     getLaplace(k);
     EXPECT_EQ(k, (TKernelInt{{1, 1, 1}, {1, -8, 1}, {1, 1, 1}}));
 
-    struct Case { void (*fn)(int, TKernelInt&); int index; };
+    struct Case {
+        void (*fn)(int, TKernelInt&);
+        int index;
+    };
     const Case untouched[] = {{getPrewitt, 5}, {getKirsch, 4}, {getSobel, -1}, {getPrewitt, -2}};
     for (const auto& c : untouched) {
         TKernelInt fresh;
@@ -55,7 +58,8 @@ TEST(FilterKerne, GaussianKernels) {
     getGauss2_int(k, 5, 1.0f, 1000);
     EXPECT_EQ(k[2][2], 1000);
     EXPECT_EQ(k[0][0], 0);
-    // The corner g0 * g0 is the minimum: (g1 - g0^2) / (1 - g0^2) * 1000 with g0 = e^-0.72, g1 = e^-0.18.
+    // The corner g0 * g0 is the minimum: (g1 - g0^2) / (1 - g0^2) * 1000 with g0 = e^-0.72, g1 =
+    // e^-0.18.
     EXPECT_EQ(k[2][1], 784);
     getGauss2_int(k, 3, 1.0f, -5);  // maximum at least 1
     EXPECT_EQ(k[1][1], 1);
@@ -108,7 +112,7 @@ TEST(FilterKerne, FlatToppedConeAndBrush) {
     getPlattKegelMap(a, 21, 0.5f, 1000);
     EXPECT_EQ(a.Row<uint16_t>(10)[10], 1000);
     EXPECT_EQ(a.Row<uint16_t>(12)[12], 1000);  // distance 2.12
-    const int ring = a.Row<uint16_t>(10)[16];   // distance 5.52: 1000 - round(2.895 * 127.0)
+    const int ring = a.Row<uint16_t>(10)[16];  // distance 5.52: 1000 - round(2.895 * 127.0)
     EXPECT_EQ(ring, 1000 - 368);
     EXPECT_EQ(a.Row<uint16_t>(0)[0], 0);
 
@@ -134,13 +138,13 @@ TEST(FilterKerne, PlotFitsThe500RowImage) {
     EXPECT_EQ(red(3, 497), 255);
     EXPECT_EQ(red(3, 249), 255);
     EXPECT_EQ(img.ScanLine(3)[3 * 1], 0);  // blue byte stays background
-    EXPECT_EQ(red(0, 249), 0);              // only the dot of element 1 reaches column 0
+    EXPECT_EQ(red(0, 249), 0);             // only the dot of element 1 reaches column 0
     EXPECT_EQ(red(0, 2), 255);
 
     TIEBitmap f;
     filterToMap(std::vector<float>{0.0f, 1.0f, 0.5f}, f, 0xFFFFFF, 0);
     EXPECT_EQ(f.Width(), 5);
-    EXPECT_EQ(f.ScanLine(496)[3], 0);        // 1.0 -> 2000 -> bottom row
-    EXPECT_EQ(f.ScanLine(249)[3 * 2], 0);    // 0.5 -> 1000 -> row 249
+    EXPECT_EQ(f.ScanLine(496)[3], 0);      // 1.0 -> 2000 -> bottom row
+    EXPECT_EQ(f.ScanLine(249)[3 * 2], 0);  // 0.5 -> 1000 -> row 249
     EXPECT_EQ(f.ScanLine(100)[3 * 2], 255);
 }

@@ -60,8 +60,15 @@ TEST(FilterMedianSobel, LinInt33MeanClampAndShortKernel) {
 }
 
 TEST(FilterMedianSobel, SobelResponses) {
-    struct Case { TIEPixelFormat f; double start, step; int inner; };
-    const Case cases[] = {{ie8g, 0, 10, 80}, {ie8g, 200, -10, 0}, {ie24RGB, 0, 10, 80}, {ie16g, 0, 1000, 8000},
+    struct Case {
+        TIEPixelFormat f;
+        double start, step;
+        int inner;
+    };
+    const Case cases[] = {{ie8g, 0, 10, 80},
+                          {ie8g, 200, -10, 0},
+                          {ie24RGB, 0, 10, 80},
+                          {ie16g, 0, 1000, 8000},
                           {ie48RGB, 0, 1000, 8000}};
     for (const Case& c : cases) {
         TIEBitmap img = Rampe(c.f, 8, 6, c.start, c.step);
@@ -144,9 +151,14 @@ TEST(FilterMedianSobel, Median) {
     std::sort(block.begin(), block.end());
     EXPECT_EQ(Wert(out, 2, 2), block[8]);
     // Mirrored edges (row -1 reads row 1): a corner value appears once in its block.
-    const TIEBitmap c = Bild(ie24RGB, 3, {{9, 5, 1, 0, 5, 1, 0, 5, 1}, {0, 5, 1, 0, 5, 1, 0, 5, 1}, {0, 5, 1, 0, 5, 1, 0, 5, 1}});
+    const TIEBitmap c = Bild(
+        ie24RGB, 3,
+        {{9, 5, 1, 0, 5, 1, 0, 5, 1}, {0, 5, 1, 0, 5, 1, 0, 5, 1}, {0, 5, 1, 0, 5, 1, 0, 5, 1}});
     BitmapFilterMedian(c, out, 3);
-    EXPECT_TRUE(Gleich(out, Bild(ie24RGB, 3, {{0, 5, 1, 0, 5, 1, 0, 5, 1}, {0, 5, 1, 0, 5, 1, 0, 5, 1}, {0, 5, 1, 0, 5, 1, 0, 5, 1}})));
+    EXPECT_TRUE(Gleich(out, Bild(ie24RGB, 3,
+                                 {{0, 5, 1, 0, 5, 1, 0, 5, 1},
+                                  {0, 5, 1, 0, 5, 1, 0, 5, 1},
+                                  {0, 5, 1, 0, 5, 1, 0, 5, 1}})));
     TIEBitmap img;
     img.Assign(c);
     BitmapFilterMedianS(img, 2);

@@ -16,8 +16,8 @@ namespace {
 // The pass exactly as defined: on the mirror canvas of width count, over the canvas
 // columns and rows of the region, then cropped.
 template <class KT>
-TIEBitmap ReferenzPass(const TIEBitmap& src, int x0, int y0, int x1, int y1, const std::vector<KT>& K,
-                       bool vertikal) {
+TIEBitmap ReferenzPass(const TIEBitmap& src, int x0, int y0, int x1, int y1,
+                       const std::vector<KT>& K, bool vertikal) {
     TIEBitmap copy;
     copy.Assign(src);
     const int count = static_cast<int>(K.size());
@@ -33,23 +33,28 @@ TIEBitmap ReferenzPass(const TIEBitmap& src, int x0, int y0, int x1, int y1, con
     TIEBitmap dst;
     dst.Assign(canvas);
     const int C = Kanaele(src.PixelFormat());
-    const int cx0 = x0 <= 0 ? half : ax0 + count, cx1 = ax1 == 0 ? canvas.Width() - half : ax1 + count;
-    const int cy0 = y0 <= 0 ? half : ay0 + count, cy1 = ay1 == 0 ? canvas.Height() - half : ay1 + count;
+    const int cx0 = x0 <= 0 ? half : ax0 + count,
+              cx1 = ax1 == 0 ? canvas.Width() - half : ax1 + count;
+    const int cy0 = y0 <= 0 ? half : ay0 + count,
+              cy1 = ay1 == 0 ? canvas.Height() - half : ay1 + count;
     const bool f32 = src.PixelFormat() == ie32f;
     for (int r = cy0; r < cy1; ++r)
         for (int x = cx0; x < cx1; ++x)
             for (int c = 0; c < C; ++c) {
                 auto sample = [&](int k) {
-                    return vertikal ? Wert(canvas, x * C + c, r + k - half) : Wert(canvas, (x + k - half) * C + c, r);
+                    return vertikal ? Wert(canvas, x * C + c, r + k - half)
+                                    : Wert(canvas, (x + k - half) * C + c, r);
                 };
                 if constexpr (std::is_same_v<KT, int>) {
                     if (f32) {
                         float acc = 0;
-                        for (int k = 0; k < count; ++k) acc += static_cast<float>(K[k]) * static_cast<float>(sample(k));
+                        for (int k = 0; k < count; ++k)
+                            acc += static_cast<float>(K[k]) * static_cast<float>(sample(k));
                         Setze(dst, x * C + c, r, acc / static_cast<float>(D));
                     } else {
                         int64_t acc = 0;
-                        for (int k = 0; k < count; ++k) acc += K[k] * static_cast<int64_t>(sample(k));
+                        for (int k = 0; k < count; ++k)
+                            acc += K[k] * static_cast<int64_t>(sample(k));
                         Setze(dst, x * C + c, r, static_cast<double>(acc / D));
                     }
                 } else {
@@ -67,8 +72,11 @@ TIEBitmap ReferenzPass(const TIEBitmap& src, int x0, int y0, int x1, int y1, con
     return Beschnitten(dst, count);
 }
 
-struct Region { int x0, y0, x1, y1; };
-const Region kRegionen[] = {{0, 0, 0, 0}, {2, 1, 7, 6}, {0, 0, 11, 9}, {3, 0, 0, 5}, {-5, -5, 100, 100}, {5, 5, 5, 9}};
+struct Region {
+    int x0, y0, x1, y1;
+};
+const Region kRegionen[] = {{0, 0, 0, 0}, {2, 1, 7, 6},       {0, 0, 11, 9},
+                            {3, 0, 0, 5}, {-5, -5, 100, 100}, {5, 5, 5, 9}};
 const TIEPixelFormat kFormate[] = {ie8g, ie16g, ie24RGB, ie48RGB, ie32f};
 
 std::vector<int> gProzente;
@@ -77,32 +85,39 @@ void Merke(void*, void*, int p) { gProzente.push_back(p); }
 }  // namespace
 
 TEST(FilterSeparabel, PassesMatchTheCanvasDefinition) {
-    const std::vector<std::vector<int>> intKerne = {{1, 2, 1}, {-1, 0, 1}, {1, 3, 5, 3, 1}, {1, 2, 2, 1}, {0, 679, 1000, 679, 0}};
+    const std::vector<std::vector<int>> intKerne = {
+        {1, 2, 1}, {-1, 0, 1}, {1, 3, 5, 3, 1}, {1, 2, 2, 1}, {0, 679, 1000, 679, 0}};
     std::vector<float> gauss;
     getGauss1_float(gauss, 7, 1.0f);
-    const std::vector<std::vector<float>> floatKerne = {{1, 2, 1}, {-0.5f, 2, -0.5f}, gauss, {0.3f, 0.3f, 0.2f, 0.2f}};
+    const std::vector<std::vector<float>> floatKerne = {
+        {1, 2, 1}, {-0.5f, 2, -0.5f}, gauss, {0.3f, 0.3f, 0.2f, 0.2f}};
     for (TIEPixelFormat f : kFormate) {
         const TIEBitmap src = Zufall(11, 9, f, 7u + f);
         for (const Region& g : kRegionen)
             for (bool vertikal : {false, true}) {
                 for (const auto& K : intKerne) {
                     TIEBitmap out;
-                    (vertikal ? BitmapFilterYLinInt : BitmapFilterXLinInt)(src, out, g.x0, g.y0, g.x1, g.y1, K);
+                    (vertikal ? BitmapFilterYLinInt : BitmapFilterXLinInt)(src, out, g.x0, g.y0,
+                                                                           g.x1, g.y1, K);
                     EXPECT_TRUE(Gleich(out, ReferenzPass(src, g.x0, g.y0, g.x1, g.y1, K, vertikal)))
-                        << "int f=" << f << " v=" << vertikal << " K=" << K.size() << " x0=" << g.x0 << " x1=" << g.x1;
+                        << "int f=" << f << " v=" << vertikal << " K=" << K.size() << " x0=" << g.x0
+                        << " x1=" << g.x1;
                 }
                 for (const auto& K : floatKerne) {
                     TIEBitmap out;
-                    (vertikal ? BitmapFilterYLinFloat : BitmapFilterXLinFloat)(src, out, g.x0, g.y0, g.x1, g.y1, K);
+                    (vertikal ? BitmapFilterYLinFloat : BitmapFilterXLinFloat)(src, out, g.x0, g.y0,
+                                                                               g.x1, g.y1, K);
                     EXPECT_TRUE(Gleich(out, ReferenzPass(src, g.x0, g.y0, g.x1, g.y1, K, vertikal)))
-                        << "float f=" << f << " v=" << vertikal << " K=" << K.size() << " x0=" << g.x0;
+                        << "float f=" << f << " v=" << vertikal << " K=" << K.size()
+                        << " x0=" << g.x0;
                 }
             }
         // Two-pass forms: vertical first, the horizontal pass reads the vertical result.
         const Region g{2, 1, 7, 6};
         TIEBitmap xy, expect;
         BitmapFilterXYLinFloat(src, xy, g.x0, g.y0, g.x1, g.y1, gauss);
-        expect = ReferenzPass(ReferenzPass(src, g.x0, g.y0, g.x1, g.y1, gauss, true), g.x0, g.y0, g.x1, g.y1, gauss, false);
+        expect = ReferenzPass(ReferenzPass(src, g.x0, g.y0, g.x1, g.y1, gauss, true), g.x0, g.y0,
+                              g.x1, g.y1, gauss, false);
         EXPECT_TRUE(Gleich(xy, expect)) << f;
         TIEBitmap inPlace;
         inPlace.Assign(src);
@@ -126,11 +141,13 @@ TEST(FilterSeparabel, TallImagesSlideTheRowWindow) {
         for (const Region& g : {Region{0, 0, 0, 0}, Region{3, 17, 15, 40}}) {
             TIEBitmap out;
             BitmapFilterXYLinFloat(src, out, g.x0, g.y0, g.x1, g.y1, gauss);
-            const TIEBitmap expect = ReferenzPass(ReferenzPass(src, g.x0, g.y0, g.x1, g.y1, gauss, true), g.x0, g.y0,
-                                                  g.x1, g.y1, gauss, false);
+            const TIEBitmap expect =
+                ReferenzPass(ReferenzPass(src, g.x0, g.y0, g.x1, g.y1, gauss, true), g.x0, g.y0,
+                             g.x1, g.y1, gauss, false);
             EXPECT_TRUE(Gleich(out, expect)) << f << " y0=" << g.y0;
             BitmapFilterYLinInt(src, out, g.x0, g.y0, g.x1, g.y1, {1, 4, 6, 4, 1});
-            EXPECT_TRUE(Gleich(out, ReferenzPass(src, g.x0, g.y0, g.x1, g.y1, std::vector<int>{1, 4, 6, 4, 1}, true)));
+            EXPECT_TRUE(Gleich(out, ReferenzPass(src, g.x0, g.y0, g.x1, g.y1,
+                                                 std::vector<int>{1, 4, 6, 4, 1}, true)));
         }
     }
 }
@@ -141,21 +158,31 @@ TEST(FilterSeparabel, WorkedCases) {
     u.Fill(77);
     BitmapFilterXYLinInt(u, out, {1, 1, 1});
     EXPECT_TRUE(Gleich(out, u));
-    const TIEBitmap dot = Bild(ie8g, 5, {{0, 0, 100, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}});
+    const TIEBitmap dot =
+        Bild(ie8g, 5, {{0, 0, 100, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}});
     BitmapFilterXLinInt(dot, out, 0, 0, 0, 0, {1, 1, 1});
-    EXPECT_TRUE(Gleich(out, Bild(ie8g, 5, {{0, 33, 33, 33, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}})));
+    EXPECT_TRUE(Gleich(
+        out,
+        Bild(ie8g, 5, {{0, 33, 33, 33, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}})));
     // Sum 0 divides by 1; a negative result keeps its low byte.
-    const TIEBitmap falling = Bild(ie8g, 5, {{4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}});
+    const TIEBitmap falling =
+        Bild(ie8g, 5, {{4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}});
     BitmapFilterXLinInt(falling, out, 0, 0, 0, 0, {-1, 0, 1});
     EXPECT_EQ(Wert(out, 1, 0), 254);
     EXPECT_EQ(Wert(out, 0, 0), 0);  // mirrored neighbours are equal
     // Float {1, 2, 1} on ie48RGB: a quotient of 10.5 rounds horizontally, floors vertically.
-    TIEBitmap h = Bild(ie48RGB, 3, {{0, 0, 0, 21, 21, 21, 0, 0, 0}, {0, 0, 0, 21, 21, 21, 0, 0, 0},
-                                    {0, 0, 0, 21, 21, 21, 0, 0, 0}, {0, 0, 0, 21, 21, 21, 0, 0, 0}});
+    TIEBitmap h = Bild(ie48RGB, 3,
+                       {{0, 0, 0, 21, 21, 21, 0, 0, 0},
+                        {0, 0, 0, 21, 21, 21, 0, 0, 0},
+                        {0, 0, 0, 21, 21, 21, 0, 0, 0},
+                        {0, 0, 0, 21, 21, 21, 0, 0, 0}});
     BitmapFilterXLinFloat(h, out, 0, 0, 0, 0, {1, 2, 1});
     EXPECT_EQ(Wert(out, 3, 1), 11);
-    const TIEBitmap v = Bild(ie48RGB, 4, {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 21},
-                                          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
+    const TIEBitmap v = Bild(ie48RGB, 4,
+                             {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                              {21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 21, 21},
+                              {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                              {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
     BitmapFilterYLinFloat(v, out, 0, 0, 0, 0, {1, 2, 1});
     EXPECT_EQ(Wert(out, 4, 1), 10);
     TIEBitmap v24 = Bild(ie24RGB, 1, {{0, 0, 0}, {21, 21, 21}, {0, 0, 0}, {0, 0, 0}});

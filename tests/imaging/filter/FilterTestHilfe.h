@@ -17,11 +17,15 @@ inline int Kanaele(TIEPixelFormat f) { return (f == ie24RGB || f == ie48RGB) ? 3
 inline double Wert(const TIEBitmap& b, int i, int y) {
     switch (b.PixelFormat()) {
         case ie8g:
-        case ie24RGB: return b.Row<uint8_t>(y)[i];
+        case ie24RGB:
+            return b.Row<uint8_t>(y)[i];
         case ie16g:
-        case ie48RGB: return b.Row<uint16_t>(y)[i];
-        case ie32f: return b.Row<float>(y)[i];
-        default: return 0;
+        case ie48RGB:
+            return b.Row<uint16_t>(y)[i];
+        case ie32f:
+            return b.Row<float>(y)[i];
+        default:
+            return 0;
     }
 }
 
@@ -29,16 +33,24 @@ inline double Wert(const TIEBitmap& b, int i, int y) {
 inline void Setze(TIEBitmap& b, int i, int y, double v) {
     switch (b.PixelFormat()) {
         case ie8g:
-        case ie24RGB: b.Row<uint8_t>(y)[i] = static_cast<uint8_t>(static_cast<int64_t>(v)); break;
+        case ie24RGB:
+            b.Row<uint8_t>(y)[i] = static_cast<uint8_t>(static_cast<int64_t>(v));
+            break;
         case ie16g:
-        case ie48RGB: b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(static_cast<int64_t>(v)); break;
-        case ie32f: b.Row<float>(y)[i] = static_cast<float>(v); break;
-        default: break;
+        case ie48RGB:
+            b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(static_cast<int64_t>(v));
+            break;
+        case ie32f:
+            b.Row<float>(y)[i] = static_cast<float>(v);
+            break;
+        default:
+            break;
     }
 }
 
 // Image from rows of values (every channel of a pixel listed).
-inline TIEBitmap Bild(TIEPixelFormat f, int w, std::initializer_list<std::initializer_list<double>> rows) {
+inline TIEBitmap Bild(TIEPixelFormat f, int w,
+                      std::initializer_list<std::initializer_list<double>> rows) {
     TIEBitmap b(w, static_cast<int>(rows.size()), f);
     int y = 0;
     for (const auto& r : rows) {
@@ -65,10 +77,12 @@ inline TIEBitmap Zufall(int w, int h, TIEPixelFormat f, unsigned seed, int maxVa
 }
 
 inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+        return false;
     const int bytes = (a.Width() * BitsPerPixel(a.PixelFormat()) + 7) / 8;
     for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(bytes)) != 0) return false;
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(bytes)) != 0)
+            return false;
     return true;
 }
 

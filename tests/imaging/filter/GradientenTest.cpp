@@ -18,12 +18,18 @@ struct Benannt {
     bool hg;
 };
 
-const Benannt kAlle[] = {{"LineDiff", BitmapLineDiffEndpunkte, false}, {"ColDiff", BitmapColDiffEndpunkte, false},
-                         {"LineG1", BitmapLineGradient1, false},       {"ColG1", BitmapColGradient1, false},
-                         {"LineG2", BitmapLineGradient2, false},       {"ColG2", BitmapColGradient2, false},
-                         {"LineHG", BitmapLineHG, true},               {"ColHG", BitmapColHG, true},
-                         {"Gradient1", BitmapGradient1, false},        {"Gradient2", BitmapGradient2, false},
-                         {"Diff", BitmapDiffEndpunkte, false},         {"Hintergrund", BitmapHintergrund, true}};
+const Benannt kAlle[] = {{"LineDiff", BitmapLineDiffEndpunkte, false},
+                         {"ColDiff", BitmapColDiffEndpunkte, false},
+                         {"LineG1", BitmapLineGradient1, false},
+                         {"ColG1", BitmapColGradient1, false},
+                         {"LineG2", BitmapLineGradient2, false},
+                         {"ColG2", BitmapColGradient2, false},
+                         {"LineHG", BitmapLineHG, true},
+                         {"ColHG", BitmapColHG, true},
+                         {"Gradient1", BitmapGradient1, false},
+                         {"Gradient2", BitmapGradient2, false},
+                         {"Diff", BitmapDiffEndpunkte, false},
+                         {"Hintergrund", BitmapHintergrund, true}};
 
 // Step edge: columns 0..4 are 0, columns 5..9 are 100.
 TIEBitmap Kante(TIEPixelFormat f = ie8g) {
@@ -72,9 +78,9 @@ TEST(Gradienten, StepEdge) {
     TIEBitmap out;
     BitmapLineDiffEndpunkte(Kante(), out, 3);  // f = 1
     EXPECT_EQ(Zeile(out, 3), (std::vector<int>{0, 0, 0, 0, 100, 100, 0, 0, 0, 0}));
-    BitmapLineGradient1(Kante(), out, 3);      // one more on the left: I(x - 1) vs I(x + 2)
+    BitmapLineGradient1(Kante(), out, 3);  // one more on the left: I(x - 1) vs I(x + 2)
     EXPECT_EQ(Zeile(out, 3), (std::vector<int>{0, 0, 0, 100, 100, 100, 0, 0, 0, 0}));
-    BitmapLineGradient1(Kante(), out, 5);      // f = 2
+    BitmapLineGradient1(Kante(), out, 5);  // f = 2
     EXPECT_EQ(Zeile(out, 0), (std::vector<int>{0, 0, 100, 100, 100, 100, 100, 0, 0, 0}));
     BitmapColGradient1(Kante(), out, 5);
     EXPECT_EQ(Zeile(out, 3), (std::vector<int>(10, 0)));
@@ -88,8 +94,10 @@ TEST(Gradienten, GentleStepsAndBackgroundProfile) {
     // Gradient2 keeps only steps smaller than the mean slope between the window ends.
     // Row 0 10 20 30 90 100 110 120: n = 5 (f = 2, b - 2 = 3) at x = 3: ends 10 and 90,
     // t = 26; steps -10, -10, -60, -10, -10 -> kept -40.
-    TIEBitmap r = Bild(ie8g, 8, {{0, 10, 20, 30, 90, 100, 110, 120}, {0, 10, 20, 30, 90, 100, 110, 120},
-                                 {0, 10, 20, 30, 90, 100, 110, 120}});
+    TIEBitmap r = Bild(ie8g, 8,
+                       {{0, 10, 20, 30, 90, 100, 110, 120},
+                        {0, 10, 20, 30, 90, 100, 110, 120},
+                        {0, 10, 20, 30, 90, 100, 110, 120}});
     TIEBitmap out;
     BitmapLineGradient2(r, out, 5);
     EXPECT_EQ(Wert(out, 3, 1), 40);
@@ -98,7 +106,8 @@ TEST(Gradienten, GentleStepsAndBackgroundProfile) {
     BitmapLineGradient2(p, out, 5);
     EXPECT_EQ(Wert(out, 2, 0), 0);
     // HG: window 0 30 0: mean 10, deviation 40 / 3 = 13.
-    TIEBitmap h = Bild(ie8g, 7, {{0, 0, 0, 30, 0, 0, 0}, {0, 0, 0, 30, 0, 0, 0}, {0, 0, 0, 30, 0, 0, 0}});
+    TIEBitmap h =
+        Bild(ie8g, 7, {{0, 0, 0, 30, 0, 0, 0}, {0, 0, 0, 30, 0, 0, 0}, {0, 0, 0, 30, 0, 0, 0}});
     BitmapLineHG(h, out, 3);
     EXPECT_EQ(Zeile(out, 0), (std::vector<int>{255, 255, 242, 242, 242, 255, 255}));
 }

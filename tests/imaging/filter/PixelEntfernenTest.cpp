@@ -18,7 +18,8 @@ TIEBitmap Feld(TIEPixelFormat f, int w, int h, double v) {
 }
 
 void SetzePixel(TIEBitmap& b, int x, int y, double v) {
-    for (int c = 0; c < Kanaele(b.PixelFormat()); ++c) Setze(b, x * Kanaele(b.PixelFormat()) + c, y, v);
+    for (int c = 0; c < Kanaele(b.PixelFormat()); ++c)
+        Setze(b, x * Kanaele(b.PixelFormat()) + c, y, v);
 }
 
 }  // namespace
@@ -43,7 +44,10 @@ TEST(PixelEntfernen, SingleAndPairs) {
 
 TEST(PixelEntfernen, SurroundThresholdAndBorders) {
     // v survives as long as 8 u >= 2 v.
-    struct Case { double u, v; bool survives; };
+    struct Case {
+        double u, v;
+        bool survives;
+    };
     const Case cases[] = {{10, 40, true}, {10, 41, false}, {0, 5, false}};
     for (const Case& c : cases) {
         TIEBitmap img = Feld(ie16g, 3, 3, c.u), out;

@@ -35,9 +35,15 @@ TEST(BildDateiJpegVerlustfrei, TurnsAndFlipsWithoutLossAndKeepsMetadata) {
     TIEBitmap original;
     ASSERT_TRUE(LoadImageFile(f, original, err));
 
-    struct Case { JpegTransform t; int w, h; int x, y; };  // where the bright top-left block lands
-    const Case cases[] = {{JpegTransform::Rotate90, 16, 32, 12, 4}, {JpegTransform::Rotate270, 16, 32, 4, 28},
-                          {JpegTransform::Rotate180, 32, 16, 28, 12}, {JpegTransform::FlipHorizontal, 32, 16, 28, 4},
+    struct Case {
+        JpegTransform t;
+        int w, h;
+        int x, y;
+    };  // where the bright top-left block lands
+    const Case cases[] = {{JpegTransform::Rotate90, 16, 32, 12, 4},
+                          {JpegTransform::Rotate270, 16, 32, 4, 28},
+                          {JpegTransform::Rotate180, 32, 16, 28, 12},
+                          {JpegTransform::FlipHorizontal, 32, 16, 28, 4},
                           {JpegTransform::FlipVertical, 32, 16, 4, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.t));

@@ -25,19 +25,31 @@ TIEBitmap muster(int w, int h, TIEPixelFormat f) {
     TIEBitmap b(w, h, f);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const unsigned v = static_cast<unsigned>((x * 73 + y * 151 + x * y * 37) * 2654435761u >> 7);
+            const unsigned v =
+                static_cast<unsigned>((x * 73 + y * 151 + x * y * 37) * 2654435761u >> 7);
             switch (f) {
-                case ie1g: b.Pixels_ie1g(x, y, (v & 1) != 0); break;
-                case ie8g: b.ScanLine(y)[x] = static_cast<uint8_t>(v); break;
-                case ie16g: b.Row<uint16_t>(y)[x] = static_cast<uint16_t>(v); break;
+                case ie1g:
+                    b.Pixels_ie1g(x, y, (v & 1) != 0);
+                    break;
+                case ie8g:
+                    b.ScanLine(y)[x] = static_cast<uint8_t>(v);
+                    break;
+                case ie16g:
+                    b.Row<uint16_t>(y)[x] = static_cast<uint16_t>(v);
+                    break;
                 case ie24RGB:
-                    for (int c = 0; c < 3; ++c) b.ScanLine(y)[3 * x + c] = static_cast<uint8_t>(v >> (5 * c));
+                    for (int c = 0; c < 3; ++c)
+                        b.ScanLine(y)[3 * x + c] = static_cast<uint8_t>(v >> (5 * c));
                     break;
                 case ie48RGB:
-                    for (int c = 0; c < 3; ++c) b.Row<uint16_t>(y)[3 * x + c] = static_cast<uint16_t>(v >> (3 * c));
+                    for (int c = 0; c < 3; ++c)
+                        b.Row<uint16_t>(y)[3 * x + c] = static_cast<uint16_t>(v >> (3 * c));
                     break;
-                case ie32f: b.Row<float>(y)[x] = (static_cast<float>(v % 20001) - 10000.0f) / 3000.0f; break;
-                default: break;
+                case ie32f:
+                    b.Row<float>(y)[x] = (static_cast<float>(v % 20001) - 10000.0f) / 3000.0f;
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -49,7 +61,8 @@ TIEBitmap verlauf(int w, int h, TIEPixelFormat f) {
     TIEBitmap b(w, h, f);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int r = x * 255 / (w - 1), g = y * 255 / (h - 1), bl = (x + y) * 255 / (w + h - 2);
+            const int r = x * 255 / (w - 1), g = y * 255 / (h - 1),
+                      bl = (x + y) * 255 / (w + h - 2);
             if (f == ie8g) b.ScanLine(y)[x] = static_cast<uint8_t>(r);
             if (f == ie24RGB) {
                 b.ScanLine(y)[3 * x] = static_cast<uint8_t>(bl);
@@ -61,7 +74,8 @@ TIEBitmap verlauf(int w, int h, TIEPixelFormat f) {
 }
 
 bool gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() && a.PixelFormat() == b.PixelFormat() &&
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           a.PixelFormat() == b.PixelFormat() &&
            std::memcmp(a.ScanLine(0), b.ScanLine(0), a.ByteSize()) == 0;
 }
 
@@ -84,20 +98,34 @@ void bytesNach(const fs::path& p, const std::vector<uint8_t>& b) {
 }
 
 size_t dateienIn(const fs::path& dir) {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 }  // namespace
 
 TEST(BildDatei, LosslessRoundTripForEveryFormatAndDepth) {
-    struct Case { const char* name; TIEPixelFormat f; TiffCompression zip; };
+    struct Case {
+        const char* name;
+        TIEPixelFormat f;
+        TiffCompression zip;
+    };
     const Case cases[] = {
-        {"a.png", ie1g, {}}, {"a.png", ie8g, {}}, {"a.png", ie16g, {}}, {"a.png", ie24RGB, {}}, {"a.png", ie48RGB, {}},
-        {"a.tif", ie1g, TiffCompression::Zip}, {"a.tif", ie8g, TiffCompression::Zip},
-        {"a.tif", ie16g, TiffCompression::Zip}, {"a.tif", ie24RGB, TiffCompression::Zip},
-        {"a.TIFF", ie48RGB, TiffCompression::Zip}, {"a.tif", ie32f, TiffCompression::Zip},
-        {"a.tif", ie1g, TiffCompression::None}, {"a.tif", ie16g, TiffCompression::None},
-        {"a.tif", ie48RGB, TiffCompression::None}, {"a.tif", ie32f, TiffCompression::None},
+        {"a.png", ie1g, {}},
+        {"a.png", ie8g, {}},
+        {"a.png", ie16g, {}},
+        {"a.png", ie24RGB, {}},
+        {"a.png", ie48RGB, {}},
+        {"a.tif", ie1g, TiffCompression::Zip},
+        {"a.tif", ie8g, TiffCompression::Zip},
+        {"a.tif", ie16g, TiffCompression::Zip},
+        {"a.tif", ie24RGB, TiffCompression::Zip},
+        {"a.TIFF", ie48RGB, TiffCompression::Zip},
+        {"a.tif", ie32f, TiffCompression::Zip},
+        {"a.tif", ie1g, TiffCompression::None},
+        {"a.tif", ie16g, TiffCompression::None},
+        {"a.tif", ie48RGB, TiffCompression::None},
+        {"a.tif", ie32f, TiffCompression::None},
         {"a.bmp", ie24RGB, {}},
     };
     TempDir dir;
@@ -135,9 +163,15 @@ TEST(BildDatei, ZipTiffIsSmallerThanUncompressed) {
 }
 
 TEST(BildDatei, LossyAndReducedSavesStayClose) {
-    struct Case { const char* name; TIEPixelFormat saved; TIEPixelFormat loaded; int tolerance; };
+    struct Case {
+        const char* name;
+        TIEPixelFormat saved;
+        TIEPixelFormat loaded;
+        int tolerance;
+    };
     const Case cases[] = {
-        {"c.jpg", ie24RGB, ie24RGB, 10}, {"g.JPEG", ie8g, ie8g, 6},
+        {"c.jpg", ie24RGB, ie24RGB, 10},
+        {"g.JPEG", ie8g, ie8g, 6},
         {"w.jpg", ie48RGB, ie24RGB, 10},  // 16-bit reduced to its high byte
         {"g.bmp", ie8g, ie24RGB, 0},      // BMP stores grey as 24-bit
     };
@@ -151,14 +185,16 @@ TEST(BildDatei, LossyAndReducedSavesStayClose) {
             TIEBitmap wide(48, 32, ie48RGB);
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 48; ++x)
-                    for (int k = 0; k < 3; ++k) wide.Row<uint16_t>(y)[3 * x + k] = src.ScanLine(y)[3 * x + 2 - k] * 257;
+                    for (int k = 0; k < 3; ++k)
+                        wide.Row<uint16_t>(y)[3 * x + k] = src.ScanLine(y)[3 * x + 2 - k] * 257;
             src = std::move(wide);
         }
         if (c.loaded != expected.PixelFormat()) {  // grey expected in all three channels
             TIEBitmap rgb(48, 32, ie24RGB);
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 48; ++x)
-                    for (int k = 0; k < 3; ++k) rgb.ScanLine(y)[3 * x + k] = expected.ScanLine(y)[x];
+                    for (int k = 0; k < 3; ++k)
+                        rgb.ScanLine(y)[3 * x + k] = expected.ScanLine(y)[x];
             expected = std::move(rgb);
         }
         std::string err;
@@ -216,8 +252,11 @@ TEST(BildDatei, LoadsByContentNotByExtension) {
 
 TEST(BildDatei, SaveRefusesWhatTheTypeCannotHold) {
     TempDir dir;
-    struct Case { const char* name; TIEPixelFormat f; };
-    const Case cases[] = {{"f.png", ie32f}, {"f.jpg", ie32f}, {"f.bmp", ie32f},
+    struct Case {
+        const char* name;
+        TIEPixelFormat f;
+    };
+    const Case cases[] = {{"f.png", ie32f},  {"f.jpg", ie32f},   {"f.bmp", ie32f},
                           {"c.tif", ieCMYK}, {"x.gif", ie24RGB}, {"noext", ie24RGB}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,8 +297,9 @@ TEST(BildDatei, BadInputFailsCleanlyAndLeavesTheBitmapAlone) {
     bytesNach(dir / "text.tif", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '\n'});
     fs::create_directory(dir / "folder.png");
 
-    const char* files[] = {"missing.png", "empty.jpg", "text.tif", "folder.png", "t.jpg", "t.png", "t.tif", "t.bmp",
-                           "header_only.jpg", "d.jpg", "d.png", "d.tif"};
+    const char* files[] = {"missing.png",     "empty.jpg", "text.tif", "folder.png",
+                           "t.jpg",           "t.png",     "t.tif",    "t.bmp",
+                           "header_only.jpg", "d.jpg",     "d.png",    "d.tif"};
     for (const char* f : files) {
         SCOPED_TRACE(f);
         TIEBitmap dst(2, 2, ie8g);
@@ -386,8 +426,10 @@ void tiffSchreiben(const fs::path& p, const TiffArt& a, int w, int h) {
         for (int x = 0; x < n; ++x)
             for (int s = 0; s < perPixel; ++s) {
                 const uint32_t v = probe(x0 + x, y, planes == 1 ? s : p, a.bps);
-                if (a.bps == 8) out[x * perPixel + s] = static_cast<uint8_t>(v);
-                else reinterpret_cast<uint16_t*>(out)[x * perPixel + s] = static_cast<uint16_t>(v);
+                if (a.bps == 8)
+                    out[x * perPixel + s] = static_cast<uint8_t>(v);
+                else
+                    reinterpret_cast<uint16_t*>(out)[x * perPixel + s] = static_cast<uint16_t>(v);
             }
     };
     if (a.tiled) {
@@ -399,7 +441,8 @@ void tiffSchreiben(const fs::path& p, const TiffArt& a, int w, int h) {
                 for (int tx = 0; tx < w; tx += 16) {
                     std::fill(tile.begin(), tile.end(), 0);
                     const tmsize_t rowBytes = TIFFTileRowSize(t);
-                    for (int r = 0; r < 16 && ty + r < h; ++r) row(ty + r, p, tx, std::min(16, w - tx), tile.data() + rowBytes * r);
+                    for (int r = 0; r < 16 && ty + r < h; ++r)
+                        row(ty + r, p, tx, std::min(16, w - tx), tile.data() + rowBytes * r);
                     TIFFWriteTile(t, tile.data(), tx, ty, 0, static_cast<uint16_t>(p));
                 }
     } else {
@@ -418,15 +461,24 @@ void tiffSchreiben(const fs::path& p, const TiffArt& a, int w, int h) {
 
 TEST(BildDatei, ReadsTiffLayoutsAndCompressions) {
     const TiffArt arts[] = {
-        {"rgb16_tiled_lzw", 16, 3, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, COMPRESSION_LZW, true, ie48RGB},
-        {"rgb8_planar_packbits", 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, COMPRESSION_PACKBITS, false, ie24RGB},
-        {"rgba16_planar_tiled_zip", 16, 4, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, COMPRESSION_ADOBE_DEFLATE, true, ie48RGB},
-        {"rgba8_zip", 8, 4, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE, false, ie24RGB},
-        {"grey8_miniswhite", 8, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, COMPRESSION_NONE, false, ie8g},
-        {"grey16_alpha_tiled", 16, 2, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, COMPRESSION_LZW, true, ie16g},
-        {"bw_miniswhite_packbits", 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, COMPRESSION_PACKBITS, false, ie1g},
-        {"bw_tiled", 1, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, COMPRESSION_NONE, true, ie1g},
-        {"palette8", 8, 1, PHOTOMETRIC_PALETTE, PLANARCONFIG_CONTIG, COMPRESSION_LZW, false, ie24RGB},
+        {"rgb16_tiled_lzw", 16, 3, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, COMPRESSION_LZW, true,
+         ie48RGB},
+        {"rgb8_planar_packbits", 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, COMPRESSION_PACKBITS,
+         false, ie24RGB},
+        {"rgba16_planar_tiled_zip", 16, 4, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE,
+         COMPRESSION_ADOBE_DEFLATE, true, ie48RGB},
+        {"rgba8_zip", 8, 4, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE, false,
+         ie24RGB},
+        {"grey8_miniswhite", 8, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, COMPRESSION_NONE,
+         false, ie8g},
+        {"grey16_alpha_tiled", 16, 2, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, COMPRESSION_LZW,
+         true, ie16g},
+        {"bw_miniswhite_packbits", 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG,
+         COMPRESSION_PACKBITS, false, ie1g},
+        {"bw_tiled", 1, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, COMPRESSION_NONE, true,
+         ie1g},
+        {"palette8", 8, 1, PHOTOMETRIC_PALETTE, PLANARCONFIG_CONTIG, COMPRESSION_LZW, false,
+         ie24RGB},
     };
     TempDir dir;
     const int w = 21, h = 19;  // not a multiple of the tile or strip size
@@ -448,11 +500,19 @@ TEST(BildDatei, ReadsTiffLayoutsAndCompressions) {
             for (int x = 0; x < w; ++x) {
                 const bool inv = a.photometric == PHOTOMETRIC_MINISWHITE;
                 switch (a.expected) {
-                    case ie1g: wrong += b.Pixel_ie1g(x, y) != ((probe(x, y, 0, 1) != 0) != inv); break;
-                    case ie8g: wrong += b.ScanLine(y)[x] != (inv ? 255 - probe(x, y, 0, 8) : probe(x, y, 0, 8)); break;
-                    case ie16g: wrong += b.Row<uint16_t>(y)[x] != probe(x, y, 0, 16); break;
+                    case ie1g:
+                        wrong += b.Pixel_ie1g(x, y) != ((probe(x, y, 0, 1) != 0) != inv);
+                        break;
+                    case ie8g:
+                        wrong +=
+                            b.ScanLine(y)[x] != (inv ? 255 - probe(x, y, 0, 8) : probe(x, y, 0, 8));
+                        break;
+                    case ie16g:
+                        wrong += b.Row<uint16_t>(y)[x] != probe(x, y, 0, 16);
+                        break;
                     case ie48RGB:
-                        for (int c = 0; c < 3; ++c) wrong += b.Row<uint16_t>(y)[3 * x + c] != probe(x, y, c, 16);
+                        for (int c = 0; c < 3; ++c)
+                            wrong += b.Row<uint16_t>(y)[3 * x + c] != probe(x, y, c, 16);
                         break;
                     case ie24RGB:
                         if (a.photometric == PHOTOMETRIC_PALETTE) {
@@ -461,10 +521,12 @@ TEST(BildDatei, ReadsTiffLayoutsAndCompressions) {
                             wrong += b.ScanLine(y)[3 * x + 1] != 255 - i;
                             wrong += b.ScanLine(y)[3 * x] != i / 2;
                         } else {
-                            for (int c = 0; c < 3; ++c) wrong += b.ScanLine(y)[3 * x + 2 - c] != probe(x, y, c, 8);
+                            for (int c = 0; c < 3; ++c)
+                                wrong += b.ScanLine(y)[3 * x + 2 - c] != probe(x, y, c, 8);
                         }
                         break;
-                    default: ++wrong;
+                    default:
+                        ++wrong;
                 }
             }
         EXPECT_EQ(wrong, 0);
@@ -481,11 +543,13 @@ void pngSchreiben(const fs::path& p, int type, int depth, bool interlaced, int w
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, fp);
-    png_set_IHDR(png, info, w, h, depth, type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, w, h, depth, type,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (type == PNG_COLOR_TYPE_PALETTE) {
         png_color pal[256];
-        for (int i = 0; i < 256; ++i) pal[i] = {static_cast<png_byte>(i), static_cast<png_byte>(255 - i), 9};
+        for (int i = 0; i < 256; ++i)
+            pal[i] = {static_cast<png_byte>(i), static_cast<png_byte>(255 - i), 9};
         png_set_PLTE(png, info, pal, 256);
         png_byte trans[3] = {0, 100, 200};  // transparency is dropped, the colours stay
         png_set_tRNS(png, info, trans, 3, nullptr);
@@ -506,8 +570,15 @@ void pngSchreiben(const fs::path& p, int type, int depth, bool interlaced, int w
 TEST(BildDatei, ReadsPngVariants) {
     TempDir dir;
     const int w = 9, h = 6;
-    auto v = [](int x, int y) { return static_cast<unsigned>((x * 29 + y * 71) * 2654435761u >> 11); };
-    struct Case { const char* name; int type, depth; bool interlaced; TIEPixelFormat expected; };
+    auto v = [](int x, int y) {
+        return static_cast<unsigned>((x * 29 + y * 71) * 2654435761u >> 11);
+    };
+    struct Case {
+        const char* name;
+        int type, depth;
+        bool interlaced;
+        TIEPixelFormat expected;
+    };
     const Case cases[] = {
         {"palette", PNG_COLOR_TYPE_PALETTE, 8, false, ie24RGB},
         {"rgba8_interlaced", PNG_COLOR_TYPE_RGBA, 8, true, ie24RGB},
@@ -517,15 +588,21 @@ TEST(BildDatei, ReadsPngVariants) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const int channels = c.type == PNG_COLOR_TYPE_RGBA ? 4 : c.type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+        const int channels = c.type == PNG_COLOR_TYPE_RGBA         ? 4
+                             : c.type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
         std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>(w * channels * 2 + 8, 0));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int k = 0; k < channels; ++k) {
                     const unsigned s = v(x + k * 3, y);
-                    if (c.depth == 4) rows[y][x / 2] |= static_cast<uint8_t>((s & 15) << (x % 2 ? 0 : 4));
-                    else if (c.depth == 8) rows[y][x * channels + k] = static_cast<uint8_t>(s);
-                    else reinterpret_cast<uint16_t*>(rows[y].data())[x * channels + k] = static_cast<uint16_t>(s);
+                    if (c.depth == 4)
+                        rows[y][x / 2] |= static_cast<uint8_t>((s & 15) << (x % 2 ? 0 : 4));
+                    else if (c.depth == 8)
+                        rows[y][x * channels + k] = static_cast<uint8_t>(s);
+                    else
+                        reinterpret_cast<uint16_t*>(rows[y].data())[x * channels + k] =
+                            static_cast<uint16_t>(s);
                 }
         const fs::path p = dir / (std::string(c.name) + ".png");
         pngSchreiben(p, c.type, c.depth, c.interlaced, w, h, rows);
@@ -542,18 +619,26 @@ TEST(BildDatei, ReadsPngVariants) {
                     case ie24RGB:
                         if (c.type == PNG_COLOR_TYPE_PALETTE) {
                             const unsigned i = v(x, y) & 0xFF;
-                            wrong += b.ScanLine(y)[3 * x + 2] != i || b.ScanLine(y)[3 * x + 1] != 255 - i ||
+                            wrong += b.ScanLine(y)[3 * x + 2] != i ||
+                                     b.ScanLine(y)[3 * x + 1] != 255 - i ||
                                      b.ScanLine(y)[3 * x] != 9;
                         } else {
-                            for (int k = 0; k < 3; ++k) wrong += b.ScanLine(y)[3 * x + 2 - k] != (v(x + k * 3, y) & 0xFF);
+                            for (int k = 0; k < 3; ++k)
+                                wrong += b.ScanLine(y)[3 * x + 2 - k] != (v(x + k * 3, y) & 0xFF);
                         }
                         break;
                     case ie48RGB:
-                        for (int k = 0; k < 3; ++k) wrong += b.Row<uint16_t>(y)[3 * x + k] != (v(x + k * 3, y) & 0xFFFF);
+                        for (int k = 0; k < 3; ++k)
+                            wrong += b.Row<uint16_t>(y)[3 * x + k] != (v(x + k * 3, y) & 0xFFFF);
                         break;
-                    case ie8g: wrong += b.ScanLine(y)[x] != (v(x, y) & 15) * 17; break;
-                    case ie16g: wrong += b.Row<uint16_t>(y)[x] != (v(x, y) & 0xFFFF); break;
-                    default: ++wrong;
+                    case ie8g:
+                        wrong += b.ScanLine(y)[x] != (v(x, y) & 15) * 17;
+                        break;
+                    case ie16g:
+                        wrong += b.Row<uint16_t>(y)[x] != (v(x, y) & 0xFFFF);
+                        break;
+                    default:
+                        ++wrong;
                 }
             }
         EXPECT_EQ(wrong, 0);
@@ -566,14 +651,16 @@ TEST(BildDatei, CmykJpegIsConvertedToRgb) {
     std::vector<uint8_t> cmyk(w * h * 4);
     for (int i = 0; i < w * h; ++i) {
         const bool left = (i % w) < w / 2;
-        const uint8_t px[4] = {255, static_cast<uint8_t>(left ? 0 : 255), static_cast<uint8_t>(left ? 0 : 255),
+        const uint8_t px[4] = {255, static_cast<uint8_t>(left ? 0 : 255),
+                               static_cast<uint8_t>(left ? 0 : 255),
                                static_cast<uint8_t>(left ? 255 : 128)};  // left red, right mid grey
         std::memcpy(&cmyk[i * 4], px, 4);
     }
     tjhandle tj = tjInitCompress();
     unsigned char* jpg = nullptr;
     unsigned long size = 0;
-    ASSERT_EQ(tjCompress2(tj, cmyk.data(), w, w * 4, h, TJPF_CMYK, &jpg, &size, TJSAMP_444, 98, 0), 0);
+    ASSERT_EQ(tjCompress2(tj, cmyk.data(), w, w * 4, h, TJPF_CMYK, &jpg, &size, TJSAMP_444, 98, 0),
+              0);
     TempDir dir;
     bytesNach(dir / "cmyk.jpg", std::vector<uint8_t>(jpg, jpg + size));
     tjFree(jpg);

@@ -61,7 +61,8 @@ std::vector<uint8_t> bytesVon(const fs::path& p) {
 }
 
 bool gleichePixel(const TIEBitmap& a, const TIEBitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() && a.PixelFormat() == b.PixelFormat() &&
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           a.PixelFormat() == b.PixelFormat() &&
            std::memcmp(a.ScanLine(0), b.ScanLine(0), a.ByteSize()) == 0;
 }
 
@@ -174,7 +175,8 @@ TEST(BildMetadaten, CopyAndKeepCarryTheFieldsToRewrittenFiles) {
     EXPECT_NEAR(reread.ScanLine(5)[5 * 3 + 2], 0x30, 3);
 
     // A source without metadata just saves.
-    ASSERT_TRUE(SaveImageFileKeepMetadata(dir / "new.png", flipped, dir / "absent.jpg", err)) << err;
+    ASSERT_TRUE(SaveImageFileKeepMetadata(dir / "new.png", flipped, dir / "absent.jpg", err))
+        << err;
     EXPECT_TRUE(fs::exists(dir / "new.png"));
 }
 

@@ -20,11 +20,20 @@ Rows rowsOf(const TIEBitmap& b) {
     for (int y = 0; y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x) {
             switch (b.PixelFormat()) {
-                case ie8g: r[y][x] = b.ScanLine(y)[x]; break;
-                case ie16g: r[y][x] = b.Row<uint16_t>(y)[x]; break;
-                case ie1g: r[y][x] = b.Pixel_ie1g(x, y); break;
-                case ie32f: r[y][x] = static_cast<int>(b.Row<float>(y)[x]); break;
-                default: ADD_FAILURE() << "format";
+                case ie8g:
+                    r[y][x] = b.ScanLine(y)[x];
+                    break;
+                case ie16g:
+                    r[y][x] = b.Row<uint16_t>(y)[x];
+                    break;
+                case ie1g:
+                    r[y][x] = b.Pixel_ie1g(x, y);
+                    break;
+                case ie32f:
+                    r[y][x] = static_cast<int>(b.Row<float>(y)[x]);
+                    break;
+                default:
+                    ADD_FAILURE() << "format";
             }
         }
     return r;
@@ -43,22 +52,48 @@ const Rows k3x3 = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
 
 TEST(BildRaender, MirrorBordersOfThe3x3Image) {
     using Fn = void (*)(const TIEBitmap&, TIEBitmap&, int);
-    struct Case { const char* name; Fn fn; int n; Rows expected; };
+    struct Case {
+        const char* name;
+        Fn fn;
+        int n;
+        Rows expected;
+    };
     const Case cases[] = {
-        {"four sides 1", BitmapAddSpiegelRand, 1,
+        {"four sides 1",
+         BitmapAddSpiegelRand,
+         1,
          {{5, 4, 5, 6, 5}, {2, 1, 2, 3, 2}, {5, 4, 5, 6, 5}, {8, 7, 8, 9, 8}, {5, 4, 5, 6, 5}}},
-        {"four sides 2", BitmapAddSpiegelRand, 2,
-         {{9, 8, 7, 8, 9, 8, 7}, {6, 5, 4, 5, 6, 5, 4}, {3, 2, 1, 2, 3, 2, 1}, {6, 5, 4, 5, 6, 5, 4},
-          {9, 8, 7, 8, 9, 8, 7}, {6, 5, 4, 5, 6, 5, 4}, {3, 2, 1, 2, 3, 2, 1}}},
+        {"four sides 2",
+         BitmapAddSpiegelRand,
+         2,
+         {{9, 8, 7, 8, 9, 8, 7},
+          {6, 5, 4, 5, 6, 5, 4},
+          {3, 2, 1, 2, 3, 2, 1},
+          {6, 5, 4, 5, 6, 5, 4},
+          {9, 8, 7, 8, 9, 8, 7},
+          {6, 5, 4, 5, 6, 5, 4},
+          {3, 2, 1, 2, 3, 2, 1}}},
         {"right 2", BitmapAddSpiegelRandr, 2, {{1, 2, 3, 3, 2}, {4, 5, 6, 6, 5}, {7, 8, 9, 9, 8}}},
         {"left 2", BitmapAddSpiegelRandl, 2, {{3, 2, 1, 2, 3}, {6, 5, 4, 5, 6}, {9, 8, 7, 8, 9}}},
-        {"top 2", BitmapAddSpiegelRando, 2, {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
-        {"bottom 2", BitmapAddSpiegelRandu, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {7, 8, 9}, {4, 5, 6}}},
+        {"top 2",
+         BitmapAddSpiegelRando,
+         2,
+         {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
+        {"bottom 2",
+         BitmapAddSpiegelRandu,
+         2,
+         {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {7, 8, 9}, {4, 5, 6}}},
         {"right 0 copies", BitmapAddSpiegelRandr, 0, k3x3},
         {"left 0 copies", BitmapAddSpiegelRandl, 0, k3x3},
         // Wider than the source can mirror: the unreachable pixels stay 0.
-        {"right 4", BitmapAddSpiegelRandr, 4, {{1, 2, 3, 3, 2, 1, 0}, {4, 5, 6, 6, 5, 4, 0}, {7, 8, 9, 9, 8, 7, 0}}},
-        {"left 3", BitmapAddSpiegelRandl, 3, {{0, 3, 2, 1, 2, 3}, {0, 6, 5, 4, 5, 6}, {0, 9, 8, 7, 8, 9}}},
+        {"right 4",
+         BitmapAddSpiegelRandr,
+         4,
+         {{1, 2, 3, 3, 2, 1, 0}, {4, 5, 6, 6, 5, 4, 0}, {7, 8, 9, 9, 8, 7, 0}}},
+        {"left 3",
+         BitmapAddSpiegelRandl,
+         3,
+         {{0, 3, 2, 1, 2, 3}, {0, 6, 5, 4, 5, 6}, {0, 9, 8, 7, 8, 9}}},
     };
     for (const auto& c : cases) {
         TIEBitmap d;
@@ -92,7 +127,10 @@ TEST(BildRaender, OneBitSourcesGetWhiteOrRepeatedBorders) {
     TIEBitmap d;
     BitmapAddSpiegelRand(bits(src), d, 1);
     EXPECT_EQ(d.PixelFormat(), ie1g);
-    EXPECT_EQ(rowsOf(d), (Rows{{1, 1, 1, 1, 1}, {1, 1, 0, 0, 1}, {1, 0, 1, 0, 1}, {1, 0, 0, 1, 1}, {1, 1, 1, 1, 1}}));
+    EXPECT_EQ(
+        rowsOf(d),
+        (Rows{
+            {1, 1, 1, 1, 1}, {1, 1, 0, 0, 1}, {1, 0, 1, 0, 1}, {1, 0, 0, 1, 1}, {1, 1, 1, 1, 1}}));
     BitmapAddSpiegelRandr(bits(src), d, 2);
     EXPECT_EQ(rowsOf(d), (Rows{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 1, 1}}));
     BitmapAddSpiegelRandl(bits(src), d, 1);
@@ -154,13 +192,15 @@ TEST(BildRaender, ConstantBorders) {
 }
 
 TEST(BildRaender, SameSizeMirrorRefill) {
-    struct Case { int a; std::vector<int> row; };
+    struct Case {
+        int a;
+        std::vector<int> row;
+    };
     const Case cases[] = {
-        {1, {3, 2, 3, 4, 5, 6}},   // a < W/2: column 0 takes column 2
-        {2, {5, 4, 3, 4, 5, 6}},   // column k < 2 takes column 4 - k
-        {3, {1, 2, 3, 3, 2, 1}},   // a >= W/2: columns 3.. mirror, column 2 repeated
-        {5, {1, 2, 3, 4, 5, 5}},
-        {0, {1, 2, 3, 4, 5, 6}},   // a = 0 and a = W copy
+        {1, {3, 2, 3, 4, 5, 6}},  // a < W/2: column 0 takes column 2
+        {2, {5, 4, 3, 4, 5, 6}},  // column k < 2 takes column 4 - k
+        {3, {1, 2, 3, 3, 2, 1}},  // a >= W/2: columns 3.. mirror, column 2 repeated
+        {5, {1, 2, 3, 4, 5, 5}}, {0, {1, 2, 3, 4, 5, 6}},  // a = 0 and a = W copy
         {6, {1, 2, 3, 4, 5, 6}},
     };
     for (const auto& c : cases) {
@@ -193,7 +233,11 @@ TEST(BildRaender, VerwischenMirrorsIntegerFormatsOnly) {
 TEST(BildRaender, CropsAndTheirTwins) {
     const Rows src = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
     using Fn = void (*)(TIEBitmap&, int);
-    struct Case { Fn fn; int n; Rows expected; };
+    struct Case {
+        Fn fn;
+        int n;
+        Rows expected;
+    };
     const Case cases[] = {
         {BitmapRemoveRandS, 1, {{6, 7}}},
         {BitmapRemoveRandrS, 1, {{1, 2, 3}, {5, 6, 7}, {9, 10, 11}}},
@@ -223,13 +267,14 @@ TEST(BildRaender, TwinEqualsTheTwoImageForm) {
 }
 
 TEST(BildRaender, PowerOfTwoBorders) {
-    struct Case { int w, h, n, level, rechts, unten; };
+    struct Case {
+        int w, h, n, level, rechts, unten;
+    };
     const Case cases[] = {
-        {100, 60, 8, 3, 12, 12},   // 116 -> 120, 76 -> 80
-        {112, 80, 8, 3, 16, 16},   // already multiples: a full m more
-        {10, 10, 0, 0, 2, 2},      // level 0 is 1 (m = 2)
-        {10, 10, 0, -5, 2, 2},
-        {10, 10, 0, 20, 4086, 4086},  // level 20 is 12 (m = 4096)
+        {100, 60, 8, 3, 12, 12},                               // 116 -> 120, 76 -> 80
+        {112, 80, 8, 3, 16, 16},                               // already multiples: a full m more
+        {10, 10, 0, 0, 2, 2},                                  // level 0 is 1 (m = 2)
+        {10, 10, 0, -5, 2, 2},   {10, 10, 0, 20, 4086, 4086},  // level 20 is 12 (m = 4096)
     };
     for (const auto& c : cases) {
         TIEBitmap img(c.w, c.h, ie8g);
@@ -246,7 +291,8 @@ TEST(BildRaender, PaddingAndRemovingGivesTheImageBack) {
     Rows src(3, std::vector<int>(5));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) src[y][x] = 10 * y + x;
-    for (const TBildRaender r : {TBildRaender{2, 5, 9, 3}, TBildRaender{1, 1, 1, 1}, TBildRaender{0, 0, 0, 0}}) {
+    for (const TBildRaender r :
+         {TBildRaender{2, 5, 9, 3}, TBildRaender{1, 1, 1, 1}, TBildRaender{0, 0, 0, 0}}) {
         TIEBitmap img = grey8(src);
         SpiegelBildRaender(img, r);
         EXPECT_EQ(img.Width(), 5 + r.links + r.rechts);

@@ -10,12 +10,14 @@ namespace {
 
 TIEBitmap grey8(const std::vector<int>& values, int w) {
     TIEBitmap b(w, static_cast<int>(values.size()) / w, ie8g);
-    for (size_t i = 0; i < values.size(); ++i) b.ScanLine(static_cast<int>(i) / w)[i % w] = static_cast<uint8_t>(values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        b.ScanLine(static_cast<int>(i) / w)[i % w] = static_cast<uint8_t>(values[i]);
     return b;
 }
 TIEBitmap grey16(const std::vector<int>& values) {
     TIEBitmap b(static_cast<int>(values.size()), 1, ie16g);
-    for (size_t i = 0; i < values.size(); ++i) b.Row<uint16_t>(0)[i] = static_cast<uint16_t>(values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        b.Row<uint16_t>(0)[i] = static_cast<uint16_t>(values[i]);
     return b;
 }
 TIEBitmap floats(const std::vector<float>& values) {
@@ -49,12 +51,16 @@ TEST(BildStatistik, ExtremesAndMeans) {
     EXPECT_EQ(getStat6(grey8({10, 50, 200}, 3)), (TStat6{10, 10, 10, 200, 200, 200}));
     EXPECT_EQ(getmimaRGB(rgb48({{3, 200, 9}, {50, 1, 60}})), (TStat6{3, 1, 9, 50, 200, 60}));
     EXPECT_EQ(getStat6(floats({1})), (TStat6{65535, 65535, 65535, 0, 0, 0}));
-    EXPECT_EQ(getStat9(rgb24({{3, 200, 9}, {50, 1, 60}})), (TStat9{3, 1, 9, 50, 200, 60, 26, 100, 34}));
+    EXPECT_EQ(getStat9(rgb24({{3, 200, 9}, {50, 1, 60}})),
+              (TStat9{3, 1, 9, 50, 200, 60, 26, 100, 34}));
     EXPECT_EQ(getStat9(grey8({1, 2}, 2)), (TStat9{1, 1, 1, 2, 2, 2, 1, 1, 1}));
-    EXPECT_EQ(getStat12(grey16({100, 900, 500, 501})), (TStat12{0, 0, 0, 100, 0, 0, 0, 900, 0, 0, 0, 500}));
+    EXPECT_EQ(getStat12(grey16({100, 900, 500, 501})),
+              (TStat12{0, 0, 0, 100, 0, 0, 0, 900, 0, 0, 0, 500}));
     EXPECT_EQ(getStat12(grey8({10, 13}, 2)), (TStat12{0, 0, 0, 10, 0, 0, 0, 13, 0, 0, 0, 11}));
-    EXPECT_EQ(getStat12(rgb24({{255, 0, 0}})), (TStat12{255, 0, 0, 28, 255, 0, 0, 28, 255, 0, 0, 28}));
-    EXPECT_EQ(getStat12(floats({1})), (TStat12{65535, 65535, 65535, 65535, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(getStat12(rgb24({{255, 0, 0}})),
+              (TStat12{255, 0, 0, 28, 255, 0, 0, 28, 255, 0, 0, 28}));
+    EXPECT_EQ(getStat12(floats({1})),
+              (TStat12{65535, 65535, 65535, 65535, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(BildStatistik, WholeImageSumsStayExact) {
@@ -69,8 +75,13 @@ TEST(BildStatistik, WholeImageSumsStayExact) {
 }
 
 TEST(BildStatistik, FloatExtremes) {
-    struct Case { std::vector<float> v; TStat2f expected; };
-    const Case cases[] = {{{2.0f, 2.0f}, {1.0f, 2.0f}}, {{0.5f, 0.5f}, {0.5f, 0.5f}}, {{-1.0f}, {-1.0f, 0.0f}},
+    struct Case {
+        std::vector<float> v;
+        TStat2f expected;
+    };
+    const Case cases[] = {{{2.0f, 2.0f}, {1.0f, 2.0f}},
+                          {{0.5f, 0.5f}, {0.5f, 0.5f}},
+                          {{-1.0f}, {-1.0f, 0.0f}},
                           {{0.2f, 0.7f}, {0.2f, 0.7f}}};
     for (const auto& c : cases) EXPECT_EQ(getmima_f(floats(c.v)), c.expected);
     EXPECT_EQ(getmima_f(grey8({5}, 1)), (TStat2f{1.0f, 0.0f}));
@@ -105,7 +116,8 @@ TEST(BildStatistik, Median) {
     hundred.Fill(100);
     EXPECT_EQ(getMedian(hundred), (TMedian{0, 0, 0, 101}));
     EXPECT_EQ(getMedian(grey16({5, 6, 70000 & 0xFFFF})), (TMedian{0, 0, 0, 7}));
-    EXPECT_EQ(getMedian(rgb24({{10, 20, 30}, {10, 20, 30}, {90, 90, 90}})), (TMedian{11, 21, 31, 22}));
+    EXPECT_EQ(getMedian(rgb24({{10, 20, 30}, {10, 20, 30}, {90, 90, 90}})),
+              (TMedian{11, 21, 31, 22}));
     // The top level is never added: an all-white image gives the level count.
     TIEBitmap white(2, 2, ie8g);
     white.Fill(255);
@@ -137,13 +149,17 @@ TEST(BildStatistik, ChannelMeansAndThirds) {
     // Every 4th row and column of an 8 x 8 image: (0,0), (4,0), (0,4), (4,4).
     TIEBitmap sparse(8, 8, ie8g);
     sparse.Fill(1);
-    sparse.ScanLine(0)[0] = sparse.ScanLine(0)[4] = sparse.ScanLine(4)[0] = sparse.ScanLine(4)[4] = 201;
+    sparse.ScanLine(0)[0] = sparse.ScanLine(0)[4] = sparse.ScanLine(4)[0] = sparse.ScanLine(4)[4] =
+        201;
     EXPECT_EQ(gestStatRGBS(sparse), (TStatRGB{201, 201, 201}));
 
     EXPECT_EQ(getStatHistoRGB(rgb24({{170, 169, 84}})), (TStatHisto{1, 0, 0, 1, 0, 1, 0, 0, 1, 0}));
-    EXPECT_EQ(getStatHistoRGB(rgb48({{21843, 21844, 43690}})), (TStatHisto{1, 1, 0, 0, 0, 1, 0, 0, 0, 1}));
-    EXPECT_EQ(getStatHistoRGB(grey8({0, 100, 200, 255}, 4)), (TStatHisto{4, 1, 1, 2, 1, 0, 2, 0, 0, 0}));
-    EXPECT_EQ(getStatHistoRGB(floats({0.3f, 0.5f, 0.7f})), (TStatHisto{3, 1, 1, 1, 1, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(getStatHistoRGB(rgb48({{21843, 21844, 43690}})),
+              (TStatHisto{1, 1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(getStatHistoRGB(grey8({0, 100, 200, 255}, 4)),
+              (TStatHisto{4, 1, 1, 2, 1, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(getStatHistoRGB(floats({0.3f, 0.5f, 0.7f})),
+              (TStatHisto{3, 1, 1, 1, 1, 0, 1, 0, 0, 0}));
     EXPECT_EQ(getStatHistoRGB(TIEBitmap(2, 1, ieCMYK)), (TStatHisto{2, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     const TPunkt c = getFocusSchwerpunkt(TIEBitmap(5, 4, ie8g));
@@ -153,7 +169,10 @@ TEST(BildStatistik, ChannelMeansAndThirds) {
 
 TEST(BildStatistik, ProgressEveryHundredRows) {
     BildFilter_progressZeiger = {nullptr, record};
-    struct Case { int rows; std::vector<int> expected; };
+    struct Case {
+        int rows;
+        std::vector<int> expected;
+    };
     for (const Case& c : {Case{250, {0, 40, 80}}, Case{100, {0}}}) {
         g_reported.clear();
         getStat2(TIEBitmap(2, c.rows, ie8g));

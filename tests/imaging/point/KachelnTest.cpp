@@ -19,7 +19,8 @@ TIEBitmap Pinsel(int n, uint16_t w) {
 TIEBitmap Pinsel(const std::vector<std::vector<int>>& rows) {
     TIEBitmap b(static_cast<int>(rows.size()), static_cast<int>(rows.size()), ie16g);
     for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) b.Row<uint16_t>(y)[x] = static_cast<uint16_t>(rows[y][x]);
+        for (int x = 0; x < b.Width(); ++x)
+            b.Row<uint16_t>(y)[x] = static_cast<uint16_t>(rows[y][x]);
     return b;
 }
 TIEBitmap Flach(TIEPixelFormat f, int w, int h, RGB c) {
@@ -33,7 +34,10 @@ TIEBitmap Flach(TIEPixelFormat f, int w, int h, RGB c) {
 struct Szene {
     TIEBitmap quelle, basis, ausgabe, z;
     Szene(TIEPixelFormat f, int w, int h, RGB s, RGB b)
-        : quelle(Flach(f, w, h, s)), basis(Flach(f, w, h, b)), ausgabe(Flach(f, w, h, b)), z(w, h, ie16g) {}
+        : quelle(Flach(f, w, h, s)),
+          basis(Flach(f, w, h, b)),
+          ausgabe(Flach(f, w, h, b)),
+          z(w, h, ie16g) {}
     void stamp(int x, int y, const TIEBitmap& pinsel) {
         CopyPicPart(x, y, ausgabe.Width(), ausgabe.Height(), pinsel, basis, z, quelle, ausgabe);
     }
@@ -42,7 +46,11 @@ struct Szene {
 }  // namespace
 
 TEST(Kacheln, BlendRuleByWeightAndDepth) {
-    struct Case { TIEPixelFormat f; uint16_t g; RGB s, b, want; };
+    struct Case {
+        TIEPixelFormat f;
+        uint16_t g;
+        RGB s, b, want;
+    };
     const Case cases[] = {
         {ie24RGB, 32768, {200, 200, 200}, {100, 100, 100}, {150, 150, 150}},
         {ie24RGB, 65535, {1, 2, 3}, {250, 250, 250}, {1, 2, 3}},

@@ -16,9 +16,12 @@ inline TIEBitmap Grau(TIEPixelFormat f, std::initializer_list<double> values) {
     TIEBitmap b(static_cast<int>(values.size()), 1, f);
     int x = 0;
     for (double v : values) {
-        if (f == ie8g) b.Row<uint8_t>(0)[x] = static_cast<uint8_t>(v);
-        else if (f == ie16g) b.Row<uint16_t>(0)[x] = static_cast<uint16_t>(v);
-        else b.Row<float>(0)[x] = static_cast<float>(v);
+        if (f == ie8g)
+            b.Row<uint8_t>(0)[x] = static_cast<uint8_t>(v);
+        else if (f == ie16g)
+            b.Row<uint16_t>(0)[x] = static_cast<uint16_t>(v);
+        else
+            b.Row<float>(0)[x] = static_cast<float>(v);
         ++x;
     }
     return b;
@@ -58,10 +61,14 @@ inline TIEBitmap Farbe(TIEPixelFormat f, std::initializer_list<RGB> pixels) {
 // Grey sample (or float) at (x, y).
 inline double Wert(const TIEBitmap& b, int x, int y = 0) {
     switch (b.PixelFormat()) {
-        case ie8g: return b.Row<uint8_t>(y)[x];
-        case ie16g: return b.Row<uint16_t>(y)[x];
-        case ie32f: return b.Row<float>(y)[x];
-        default: return -1;
+        case ie8g:
+            return b.Row<uint8_t>(y)[x];
+        case ie16g:
+            return b.Row<uint16_t>(y)[x];
+        case ie32f:
+            return b.Row<float>(y)[x];
+        default:
+            return -1;
     }
 }
 
@@ -79,7 +86,8 @@ inline std::vector<RGB> FarbZeile(const TIEBitmap& b, int y = 0) {
 
 // Same size, format and bytes.
 inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+        return false;
     for (int y = 0; y < a.Height(); ++y)
         for (int i = 0; i < a.RowLen(); ++i)
             if (a.ScanLine(y)[i] != b.ScanLine(y)[i]) return false;

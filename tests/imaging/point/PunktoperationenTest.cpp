@@ -5,14 +5,19 @@
 #include <functional>
 #include <vector>
 
+#include "PunktFixtures.h"
 #include "foundation/Konstanten.h"
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "PunktFixtures.h"
 
 using namespace punkt_test;
 
 TEST(Punktoperationen, AddClampsTheConstantAndTheResult) {
-    struct Case { TIEPixelFormat f; float x; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        float x;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
         {ie8g, 0.5f, {0, 100, 200}, {127, 227, 255}},  // trunc(127.5)
         {ie8g, 2.0f, {0, 1}, {255, 255}},              // x clamped to 1
@@ -32,14 +37,19 @@ TEST(Punktoperationen, AddClampsTheConstantAndTheResult) {
 }
 
 TEST(Punktoperationen, TransformgrauMapsTheRangeWithASlopeInHundredths) {
-    struct Case { TIEPixelFormat f; float a, b; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        float a, b;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
         // L = 51, U = 204, k = 153 * 100 / 200 = 76
         {ie8g, 0.2f, 0.8f, {10, 210, 110}, {51, 203, 127}},
         {ie8g, 0.0f, 1.0f, {0, 255, 128}, {0, 255, 128}},
         {ie16g, 0.0f, 0.5f, {0, 1000, 500}, {0, 32760, 16380}},  // k = 3276
-        {ie8g, 0.5f, 0.5f, {0, 255}, {127, 127}},   // L = U: flat
-        {ie8g, 0.5f, 0.2f, {0, 255}, {127, 127}},   // b below a is raised to a
+        {ie8g, 0.5f, 0.5f, {0, 255}, {127, 127}},                // L = U: flat
+        {ie8g, 0.5f, 0.2f, {0, 255}, {127, 127}},                // b below a is raised to a
         // A flat image has no range to map: the lower target level.
         {ie8g, 0.2f, 0.8f, {90, 90, 90}, {51, 51, 51}},
         {ie16g, 0.1f, 0.9f, {7, 7}, {6553, 6553}},
@@ -58,12 +68,15 @@ TEST(Punktoperationen, TransformgrauMapsTheRangeWithASlopeInHundredths) {
 TEST(Punktoperationen, TransformRGBKeepsTheChannelOffsets) {
     for (TIEPixelFormat f : {ie24RGB, ie48RGB}) {
         const int s = f == ie24RGB ? 1 : 257;  // the same picture on the 16-bit scale
-        TIEBitmap src = Farbe(f, {{10 * s, 20 * s, 30 * s}, {200 * s, 220 * s, 240 * s}, {105 * s, 120 * s, 135 * s}});
+        TIEBitmap src = Farbe(
+            f,
+            {{10 * s, 20 * s, 30 * s}, {200 * s, 220 * s, 240 * s}, {105 * s, 120 * s, 135 * s}});
         TIEBitmap d;
         BitmapTransformRGB(src, d, 0.2f, 0.8f);
         if (f == ie24RGB) {
             // targets R [51, 164], G [61, 184], B [71, 204]; k_R = 59, k_G = 61, k_B = 63
-            EXPECT_EQ(FarbZeile(d), (std::vector<RGB>{{51, 61, 71}, {163, 183, 203}, {107, 122, 137}}));
+            EXPECT_EQ(FarbZeile(d),
+                      (std::vector<RGB>{{51, 61, 71}, {163, 183, 203}, {107, 122, 137}}));
         } else {
             // The ends land where the 8-bit ones do, scaled: checks the R, G, B memory order.
             EXPECT_EQ(GetRGB(d, 0, 0), (RGB{13107, 13107 + 2570, 13107 + 5140}));
@@ -126,15 +139,17 @@ TEST(Punktoperationen, Fills) {
 }
 
 TEST(Punktoperationen, RelAndShiftGrau) {
-    struct Case { TIEPixelFormat f; float x; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        float x;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case rel[] = {
-        {ie8g, 0.5f, {255, 3}, {127, 1}},
-        {ie16g, 0.5f, {65535}, {32767}},
-        {ie8g, 1.0f, {255, 3}, {255, 3}},
-        {ie8g, 2.0f, {100, 200}, {200, 255}},  // saturates
-        {ie8g, 0.0f, {100}, {0}},
-        {ie32f, -1.0f, {0.5}, {0.0}},          // x <= 0 fills any format
-        {ie32f, 0.5f, {0.5}, {0.5}},           // float samples are not scaled
+        {ie8g, 0.5f, {255, 3}, {127, 1}}, {ie16g, 0.5f, {65535}, {32767}},
+        {ie8g, 1.0f, {255, 3}, {255, 3}}, {ie8g, 2.0f, {100, 200}, {200, 255}},  // saturates
+        {ie8g, 0.0f, {100}, {0}},         {ie32f, -1.0f, {0.5}, {0.0}},  // x <= 0 fills any format
+        {ie32f, 0.5f, {0.5}, {0.5}},  // float samples are not scaled
     };
     for (const auto& c : rel) {
         TIEBitmap b = Grau(c.f, c.in);
@@ -178,7 +193,11 @@ TEST(Punktoperationen, ChannelMovesCountInMemoryOrder) {
 }
 
 TEST(Punktoperationen, InvertAllFiveFormats) {
-    struct Case { TIEPixelFormat f; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
         {ie8g, {0, 255, 100}, {255, 0, 155}},
         {ie16g, {0, 65535, 1000}, {65535, 0, 64535}},
@@ -203,8 +222,12 @@ TEST(Punktoperationen, TintAndChannelViews) {
     BitmapEinfaerben(Farbe(ie48RGB, {{1000, 1000, 65000}}), d, 1, -5, 10);
     EXPECT_EQ(GetRGB(d, 0, 0), (RGB{1255, 0, 65535}));
 
-    struct Case { void (*op)(TIEBitmap&); RGB want; };
-    const Case views[] = {{BitmapKanalrS, {1, 1, 1}}, {BitmapKanalgS, {2, 2, 2}}, {BitmapKanalbS, {3, 3, 3}}};
+    struct Case {
+        void (*op)(TIEBitmap&);
+        RGB want;
+    };
+    const Case views[] = {
+        {BitmapKanalrS, {1, 1, 1}}, {BitmapKanalgS, {2, 2, 2}}, {BitmapKanalbS, {3, 3, 3}}};
     for (TIEPixelFormat f : {ie24RGB, ie48RGB})
         for (const auto& c : views) {
             TIEBitmap b = Farbe(f, {{1, 2, 3}});
@@ -235,17 +258,24 @@ TEST(Punktoperationen, ChannelSum) {
 }
 
 TEST(Punktoperationen, DeleteBitsTable) {
-    struct Case { bool hoch; int n; int in; int out; };
+    struct Case {
+        bool hoch;
+        int n;
+        int in;
+        int out;
+    };
     const Case cases[] = {
-        {true, 0, 0xFF, 0xFF}, {true, 3, 0xFF, 0x1F}, {true, 7, 0xFF, 0x01},
-        {true, 9, 0xFF, 0x01}, {true, -1, 0xFE, 0x00},
-        {false, 0, 0xFF, 0xFF}, {false, 3, 0xFF, 0xF8}, {false, 7, 0xFF, 0x80},
-        {false, 9, 0xFF, 0x00}, {false, -2, 0xFF, 0x00},
+        {true, 0, 0xFF, 0xFF},   {true, 3, 0xFF, 0x1F},  {true, 7, 0xFF, 0x01},
+        {true, 9, 0xFF, 0x01},   {true, -1, 0xFE, 0x00}, {false, 0, 0xFF, 0xFF},
+        {false, 3, 0xFF, 0xF8},  {false, 7, 0xFF, 0x80}, {false, 9, 0xFF, 0x00},
+        {false, -2, 0xFF, 0x00},
     };
     for (const auto& c : cases) {
         TIEBitmap b = Grau(ie8g, {double(c.in)});
-        if (c.hoch) BitmapDelBitH8BKanalS(b, c.n);
-        else BitmapDelBitL8BKanalS(b, c.n);
+        if (c.hoch)
+            BitmapDelBitH8BKanalS(b, c.n);
+        else
+            BitmapDelBitL8BKanalS(b, c.n);
         EXPECT_EQ(Wert(b, 0), c.out) << c.hoch << " n=" << c.n;
     }
     TIEBitmap d;

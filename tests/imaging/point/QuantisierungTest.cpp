@@ -36,13 +36,16 @@ TEST(Quantisierung, PartialBlocksFollowTheMirrorTable) {
     EXPECT_EQ(Wert(c, 1, 5), 42);  // row 5: (2, 4)
     EXPECT_EQ(Wert(c, 5, 5), 44);
     // Last-block column for each W mod b: b = 5, W mod 5 = 0..4 -> W-3, W-2, W-1, W-1, W-2.
-    struct Case { int b, w, column; };
-    const Case cases[] = {{5, 10, 7}, {5, 11, 9}, {5, 12, 11}, {5, 13, 12}, {5, 14, 12},
-                          {3, 9, 7}, {3, 10, 9}, {3, 11, 10}};
+    struct Case {
+        int b, w, column;
+    };
+    const Case cases[] = {{5, 10, 7},  {5, 11, 9}, {5, 12, 11}, {5, 13, 12},
+                          {5, 14, 12}, {3, 9, 7},  {3, 10, 9},  {3, 11, 10}};
     for (const Case& k : cases) {
         TIEBitmap img = Zaehler(k.w, 5, ie48RGB);
         (k.b == 3 ? BitmapBlocken03S : BitmapBlocken05S)(img);
-        EXPECT_EQ(Wert(img, (k.w - 1) * 3 + 1, 0), 10 * (k.b / 2) + k.column + 1) << k.b << " " << k.w;
+        EXPECT_EQ(Wert(img, (k.w - 1) * 3 + 1, 0), 10 * (k.b / 2) + k.column + 1)
+            << k.b << " " << k.w;
     }
 }
 

@@ -4,13 +4,18 @@
 
 #include <vector>
 
-#include "foundation/Konstanten.h"
 #include "PunktFixtures.h"
+#include "foundation/Konstanten.h"
 
 using namespace punkt_test;
 
 TEST(Schwellen, CutClipsGreyAndFloatSamples) {
-    struct Case { TIEPixelFormat f; float lo, hi; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        float lo, hi;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
         {ie8g, 0.2f, 0.8f, {250, 30, 100, 51, 204}, {204, 0, 100, 51, 204}},
         {ie16g, 0.2f, 0.8f, {65535, 13106, 13107, 30000}, {52428, 0, 13107, 30000}},
@@ -33,7 +38,8 @@ TEST(Schwellen, CutJudgesColourByLuminanceWithRedWeighted30) {
         TIEBitmap s = Farbe(f, {{M, 0, 0}, {0, 0, M}, {M, M, M}, {M / 2, M / 2, M / 2}});
         TIEBitmap d;
         BitmapCut(s, d, 0.2f, 0.8f);
-        const std::vector<RGB> want = {{M, 0, 0}, {0, 0, 0},
+        const std::vector<RGB> want = {{M, 0, 0},
+                                       {0, 0, 0},
                                        {int(M * 0.8f), int(M * 0.8f), int(M * 0.8f)},
                                        {M / 2, M / 2, M / 2}};
         EXPECT_EQ(FarbZeile(d), want) << f;
@@ -44,14 +50,19 @@ TEST(Schwellen, CutJudgesColourByLuminanceWithRedWeighted30) {
 }
 
 TEST(Schwellen, CutLowKeepsOnlyBrighterSamples) {
-    struct Case { TIEPixelFormat f; float x; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        float x;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
         {ie8g, 0.5f, {127, 128, 255, 0}, {0, 128, 255, 0}},
         {ie16g, 0.5f, {32767, 32768}, {0, 32768}},
         {ie32f, 0.5f, {0.5, 0.6, -1}, {0, 0.6f, 0}},
-        {ie8g, 0.0f, {127, 3}, {127, 3}},   // nothing to cut: the copy
+        {ie8g, 0.0f, {127, 3}, {127, 3}},  // nothing to cut: the copy
         {ie8g, -3.0f, {127, 3}, {127, 3}},
-        {ie8g, 1.0f, {255, 128}, {0, 0}},   // everything cut
+        {ie8g, 1.0f, {255, 128}, {0, 0}},  // everything cut
     };
     for (const auto& c : cases) {
         TIEBitmap d;
@@ -65,7 +76,12 @@ TEST(Schwellen, CutLowKeepsOnlyBrighterSamples) {
 }
 
 TEST(Schwellen, SetHighWhitensSamplesFromTheThreshold) {
-    struct Case { TIEPixelFormat f; float x; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        float x;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
         {ie8g, 0.5f, {126, 127, 200}, {126, 255, 255}},
         {ie16g, 0.5f, {32766, 32767}, {32766, 65535}},
@@ -116,21 +132,61 @@ TEST(Schwellen, FarbstichMeansStayExactOnLargeImages) {
 }
 
 TEST(Schwellen, BitwiseMasksTable) {
-    struct Case { const char* name; TIEPixelFormat f; std::initializer_list<double> in; std::vector<double> out; void (*op)(TIEBitmap&); };
+    struct Case {
+        const char* name;
+        TIEPixelFormat f;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+        void (*op)(TIEBitmap&);
+    };
     const Case cases[] = {
-        {"and3 8g uses the first mask", ie8g, {0xFF, 0x3C}, {0xF0, 0x30},
+        {"and3 8g uses the first mask",
+         ie8g,
+         {0xFF, 0x3C},
+         {0xF0, 0x30},
          [](TIEBitmap& b) { BitmapAndS(b, uint8_t(0xF0), uint8_t(0xFF), uint8_t(0x0F)); }},
-        {"and3 16g uses the second mask", ie16g, {0xFFFF}, {0x0FF0},
+        {"and3 16g uses the second mask",
+         ie16g,
+         {0xFFFF},
+         {0x0FF0},
          [](TIEBitmap& b) { BitmapAndS(b, uint16_t(0xF00F), uint16_t(0x0FF0), uint16_t(0x000F)); }},
-        {"and1 8g", ie8g, {0xFF, 0x81}, {0x0F, 0x01}, [](TIEBitmap& b) { BitmapAndS(b, uint8_t(0x0F)); }},
-        {"and1 16g", ie16g, {0xFFFF}, {0x0F0F}, [](TIEBitmap& b) { BitmapAndS(b, uint16_t(0x0F0F)); }},
-        {"or 8g", ie8g, {0x10, 0x00}, {0x13, 0x03}, [](TIEBitmap& b) { BitmapOrS(b, uint8_t(0x03)); }},
+        {"and1 8g",
+         ie8g,
+         {0xFF, 0x81},
+         {0x0F, 0x01},
+         [](TIEBitmap& b) { BitmapAndS(b, uint8_t(0x0F)); }},
+        {"and1 16g",
+         ie16g,
+         {0xFFFF},
+         {0x0F0F},
+         [](TIEBitmap& b) { BitmapAndS(b, uint16_t(0x0F0F)); }},
+        {"or 8g",
+         ie8g,
+         {0x10, 0x00},
+         {0x13, 0x03},
+         [](TIEBitmap& b) { BitmapOrS(b, uint8_t(0x03)); }},
         {"or 16g", ie16g, {0x1000}, {0x1003}, [](TIEBitmap& b) { BitmapOrS(b, uint16_t(0x0003)); }},
-        {"xor 0xFF inverts", ie8g, {0, 100, 255}, {255, 155, 0}, [](TIEBitmap& b) { BitmapXorS(b, uint8_t(0xFF)); }},
-        {"xor 16g", ie16g, {0, 1000}, {65535, 64535}, [](TIEBitmap& b) { BitmapXorS(b, uint16_t(0xFFFF)); }},
+        {"xor 0xFF inverts",
+         ie8g,
+         {0, 100, 255},
+         {255, 155, 0},
+         [](TIEBitmap& b) { BitmapXorS(b, uint8_t(0xFF)); }},
+        {"xor 16g",
+         ie16g,
+         {0, 1000},
+         {65535, 64535},
+         [](TIEBitmap& b) { BitmapXorS(b, uint16_t(0xFFFF)); }},
         // A mask of the other width leaves the image as it is.
-        {"8-bit mask on 16g", ie16g, {0x1234}, {0x1234}, [](TIEBitmap& b) { BitmapOrS(b, uint8_t(0xFF)); }},
-        {"16-bit mask on 8g", ie8g, {0x12}, {0x12}, [](TIEBitmap& b) { BitmapAndS(b, uint16_t(0)); }},
+        {"8-bit mask on 16g",
+         ie16g,
+         {0x1234},
+         {0x1234},
+         [](TIEBitmap& b) { BitmapOrS(b, uint8_t(0xFF)); }},
+        {"16-bit mask on 8g",
+         ie8g,
+         {0x12},
+         {0x12},
+         [](TIEBitmap& b) { BitmapAndS(b, uint16_t(0)); }},
     };
     for (const auto& c : cases) {
         TIEBitmap b = Grau(c.f, c.in);
@@ -143,7 +199,8 @@ TEST(Schwellen, BitwiseColourMasksFollowTheChannels) {
     TIEBitmap d;
     BitmapAnd(Farbe(ie24RGB, {{0xFF, 0xFF, 0xFF}}), d, uint8_t(0xF0), uint8_t(0x3C), uint8_t(0x0F));
     EXPECT_EQ(GetRGB(d, 0, 0), (RGB{0xF0, 0x3C, 0x0F}));
-    BitmapAnd(Farbe(ie48RGB, {{0xFFFF, 0xFFFF, 0xFFFF}}), d, uint16_t(0xF000), uint16_t(0x0F00), uint16_t(0x000F));
+    BitmapAnd(Farbe(ie48RGB, {{0xFFFF, 0xFFFF, 0xFFFF}}), d, uint16_t(0xF000), uint16_t(0x0F00),
+              uint16_t(0x000F));
     EXPECT_EQ(GetRGB(d, 0, 0), (RGB{0xF000, 0x0F00, 0x000F}));
     BitmapAnd(Farbe(ie48RGB, {{0xFFFF, 0x1234, 0}}), d, uint16_t(0x00FF));
     EXPECT_EQ(GetRGB(d, 0, 0), (RGB{0x00FF, 0x0034, 0}));

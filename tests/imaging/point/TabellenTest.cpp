@@ -5,9 +5,9 @@
 #include <numeric>
 #include <vector>
 
+#include "PunktFixtures.h"
 #include "foundation/Konstanten.h"
 #include "imaging/filter/FilterArrays.h"
-#include "PunktFixtures.h"
 
 using namespace punkt_test;
 
@@ -40,7 +40,8 @@ TEST(Tabellen, ReplacementByDepth) {
     EXPECT_EQ(GetRGB(d, 0, 0), (RGB{65534, 65533, 65532}));
     EXPECT_EQ(BitmapErsetzeMitArrayFun16(Grau(ie8g, {7}), d, t8), 0);
     EXPECT_EQ(Zeile(d), (std::vector<double>{44}));
-    EXPECT_EQ(BitmapErsetzeMitArray08(Grau(ie8g, {7}), d, std::vector<int>(255, 1)), ERR_FILTERARRAYDIMENSIONFALSCH);
+    EXPECT_EQ(BitmapErsetzeMitArray08(Grau(ie8g, {7}), d, std::vector<int>(255, 1)),
+              ERR_FILTERARRAYDIMENSIONFALSCH);
     EXPECT_EQ(Zeile(d), (std::vector<double>{7}));
 
     // Other formats: refused, destination untouched.
@@ -56,7 +57,11 @@ TEST(Tabellen, ReplacementByDepth) {
 }
 
 TEST(Tabellen, Stufenbild) {
-    struct Case { int n; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        int n;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
         {2, {0, 128, 129, 255}, {127, 127, 254, 254}},
         {4, {64, 65, 129, 130, 194, 195}, {63, 126, 126, 189, 189, 252}},
@@ -99,7 +104,8 @@ TEST(Tabellen, GammaUsesTheTableOfTheDepth) {
 
 TEST(Tabellen, GainsByBrightness) {
     TIEBitmap d;
-    EXPECT_EQ(BitmapTransformMitArray08(Grau(ie8g, {100, 200}), d, std::vector<float>(256, 2.0f)), 0);
+    EXPECT_EQ(BitmapTransformMitArray08(Grau(ie8g, {100, 200}), d, std::vector<float>(256, 2.0f)),
+              0);
     EXPECT_EQ(Zeile(d), (std::vector<double>{200, 255}));
 
     // Colour: the gain is looked up by the grey (red 11, blue 30). table[i] = i / 10.
@@ -110,7 +116,8 @@ TEST(Tabellen, GainsByBrightness) {
 
     // 16-bit tables need 65536 entries.
     TIEBitmap unberuehrt = Grau(ie8g, {9});
-    EXPECT_EQ(BitmapTransformMitArray(Grau(ie16g, {5}), unberuehrt, t), ERR_FILTERARRAYDIMENSIONFALSCH);
+    EXPECT_EQ(BitmapTransformMitArray(Grau(ie16g, {5}), unberuehrt, t),
+              ERR_FILTERARRAYDIMENSIONFALSCH);
     EXPECT_EQ(BitmapTransformMitArray08(Grau(ie8g, {5}), unberuehrt, std::vector<float>(255, 1.0f)),
               ERR_FILTERARRAYDIMENSIONFALSCH);
     EXPECT_EQ(BitmapTransformMitArray(Grau(ie32f, {5}), unberuehrt, t), ERR_PIXELFORMATFALSCH);
@@ -127,7 +134,8 @@ TEST(Tabellen, GainsFromAnImage) {
     EXPECT_EQ(Zeile(d), (std::vector<double>{127, 1}));
     // Per pixel, saturating; a larger gain image is fine.
     TIEBitmap gain = Grau(ie32f, {2.0, 0.25, 9});
-    EXPECT_EQ(BitmapTransformMitMaske(Farbe(ie48RGB, {{40000, 100, 8}, {400, 400, 401}}), d, gain), 0);
+    EXPECT_EQ(BitmapTransformMitMaske(Farbe(ie48RGB, {{40000, 100, 8}, {400, 400, 401}}), d, gain),
+              0);
     EXPECT_EQ(FarbZeile(d), (std::vector<RGB>{{65535, 200, 16}, {100, 100, 100}}));
     // A gain image of another format is taken as ie32f (v / 65535 for 16-bit samples).
     TIEBitmap img = Grau(ie8g, {200});
@@ -153,7 +161,8 @@ TEST(Tabellen, BrightnessMasks) {
     EXPECT_EQ(Zeile(maske), (std::vector<double>{28 * 257}));
 
     TIEBitmap fmaske;
-    EXPECT_EQ(BitmapArrayHellMaske_f(Farbe(ie24RGB, {{0, 0, 255}, {255, 255, 255}}), fmaske, rampe), 0);
+    EXPECT_EQ(BitmapArrayHellMaske_f(Farbe(ie24RGB, {{0, 0, 255}, {255, 255, 255}}), fmaske, rampe),
+              0);
     EXPECT_EQ(fmaske.PixelFormat(), ie32f);
     EXPECT_NEAR(Wert(fmaske, 0), 76.0 / 255.0, 1e-6);
     EXPECT_NEAR(Wert(fmaske, 1), 1.0, 1e-6);

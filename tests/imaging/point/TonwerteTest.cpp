@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "PunktFixtures.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
-#include "PunktFixtures.h"
 
 using namespace punkt_test;
 
@@ -17,13 +17,20 @@ struct ZaehlHost : BrivelHost {
     void processMessages() override { ++nachrichten; }
     void setInfoLinksText(const std::string&) override {}
     void setInfoLinksColor(unsigned) override {}
-    bool messageBox(MessageKind, const std::string&, const std::string&, bool d) override { return d; }
+    bool messageBox(MessageKind, const std::string&, const std::string&, bool d) override {
+        return d;
+    }
 };
 
 }  // namespace
 
 TEST(Tonwerte, FakScalesAndSaturates) {
-    struct Case { TIEPixelFormat f; float x; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        float x;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
         {ie8g, 2.0f, {100, 200, 0}, {200, 255, 0}},
         {ie16g, 0.5f, {65535, 3}, {32767, 1}},
@@ -41,18 +48,56 @@ TEST(Tonwerte, FakScalesAndSaturates) {
 }
 
 TEST(Tonwerte, ContrastReductions) {
-    struct Case { const char* name; TIEPixelFormat f; std::initializer_list<double> in; std::vector<double> out; void (*op)(TIEBitmap&); };
+    struct Case {
+        const char* name;
+        TIEPixelFormat f;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+        void (*op)(TIEBitmap&);
+    };
     const Case cases[] = {
-        {"ReduCon 0.81", ie8g, {0, 255, 128}, {24, 230, 127}, [](TIEBitmap& b) { BitmapReduConS(b, 0.81f); }},
+        {"ReduCon 0.81",
+         ie8g,
+         {0, 255, 128},
+         {24, 230, 127},
+         [](TIEBitmap& b) { BitmapReduConS(b, 0.81f); }},
         {"ReduCon 0", ie8g, {0, 255}, {127, 127}, [](TIEBitmap& b) { BitmapReduConS(b, 0.0f); }},
-        {"ReduCon 0 16-bit", ie16g, {0, 65535}, {32767, 32767}, [](TIEBitmap& b) { BitmapReduConS(b, -2.0f); }},
+        {"ReduCon 0 16-bit",
+         ie16g,
+         {0, 65535},
+         {32767, 32767},
+         [](TIEBitmap& b) { BitmapReduConS(b, -2.0f); }},
         {"ReduCon 1", ie8g, {0, 255}, {0, 255}, [](TIEBitmap& b) { BitmapReduConS(b, 1.5f); }},
-        {"ReduCon float", ie32f, {0, 1}, {0.25, 0.75}, [](TIEBitmap& b) { BitmapReduConS(b, 0.5f); }},
-        {"ReduCon 0 float", ie32f, {0, 1}, {0.5, 0.5}, [](TIEBitmap& b) { BitmapReduConS(b, 0.0f); }},
-        {"ReduConFak S2", ie8g, {0, 100, 255}, {5, 100, 247}, [](TIEBitmap& b) { BitmapReduConFakS(b, 0.95f, 0.03f); }},
-        {"ReduConFak a=0", ie8g, {0, 255}, {127, 127}, [](TIEBitmap& b) { BitmapReduConFakS(b, 0.0f, 1.0f); }},
-        {"ReduConFak clamps at 0", ie8g, {0, 255}, {0, 0}, [](TIEBitmap& b) { BitmapReduConFakS(b, 0.5f, 1.0f); }},
-        {"ReduConFak float", ie32f, {0, 1}, {0, 0.25}, [](TIEBitmap& b) { BitmapReduConFakS(b, 0.5f, 0.75f); }},
+        {"ReduCon float",
+         ie32f,
+         {0, 1},
+         {0.25, 0.75},
+         [](TIEBitmap& b) { BitmapReduConS(b, 0.5f); }},
+        {"ReduCon 0 float",
+         ie32f,
+         {0, 1},
+         {0.5, 0.5},
+         [](TIEBitmap& b) { BitmapReduConS(b, 0.0f); }},
+        {"ReduConFak S2",
+         ie8g,
+         {0, 100, 255},
+         {5, 100, 247},
+         [](TIEBitmap& b) { BitmapReduConFakS(b, 0.95f, 0.03f); }},
+        {"ReduConFak a=0",
+         ie8g,
+         {0, 255},
+         {127, 127},
+         [](TIEBitmap& b) { BitmapReduConFakS(b, 0.0f, 1.0f); }},
+        {"ReduConFak clamps at 0",
+         ie8g,
+         {0, 255},
+         {0, 0},
+         [](TIEBitmap& b) { BitmapReduConFakS(b, 0.5f, 1.0f); }},
+        {"ReduConFak float",
+         ie32f,
+         {0, 1},
+         {0, 0.25},
+         [](TIEBitmap& b) { BitmapReduConFakS(b, 0.5f, 0.75f); }},
     };
     for (const auto& c : cases) {
         TIEBitmap b = Grau(c.f, c.in);
@@ -65,21 +110,29 @@ TEST(Tonwerte, ContrastReductions) {
 }
 
 TEST(Tonwerte, ContrastStretchesOntoABandOfTheRange) {
-    struct Case { TIEPixelFormat f; float factor; std::initializer_list<double> in; std::vector<double> out; float scale; };
+    struct Case {
+        TIEPixelFormat f;
+        float factor;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+        float scale;
+    };
     const Case cases[] = {
         {ie8g, 1.0f, {50, 200, 125}, {0, 255, 127}, 1.7f},
         {ie8g, 0.9f, {50, 200}, {25, 229}, 204.0f / 150.0f},
         {ie8g, 0.1f, {50, 200}, {122, 132}, 10.0f / 150.0f},  // acts as 0.52
         {ie16g, 1.0f, {1000, 2000}, {0, 65535}, 65.535f},
-        {ie8g, 1.0f, {90, 90}, {90, 90}, 1.0f},               // flat: the copy
-        {ie32f, 0.8f, {2, 4, 3}, {0, 0.8f, 0.4f}, 0.4f},      // float band [0, f]
+        {ie8g, 1.0f, {90, 90}, {90, 90}, 1.0f},           // flat: the copy
+        {ie32f, 0.8f, {2, 4, 3}, {0, 0.8f, 0.4f}, 0.4f},  // float band [0, f]
         {ie32f, 1.0f, {0.5, 0.5}, {0.5, 0.5}, 1.0f},
     };
     for (const auto& c : cases) {
         TIEBitmap d;
-        EXPECT_FLOAT_EQ(BitmapContrast(Grau(c.f, c.in), d, c.factor), c.scale) << c.f << " " << c.factor;
+        EXPECT_FLOAT_EQ(BitmapContrast(Grau(c.f, c.in), d, c.factor), c.scale)
+            << c.f << " " << c.factor;
         ASSERT_EQ(d.Width(), static_cast<int>(c.out.size()));
-        for (size_t i = 0; i < c.out.size(); ++i) EXPECT_NEAR(Wert(d, int(i)), c.out[i], 1e-6) << c.f << " " << i;
+        for (size_t i = 0; i < c.out.size(); ++i)
+            EXPECT_NEAR(Wert(d, int(i)), c.out[i], 1e-6) << c.f << " " << i;
     }
     // Colour: one range over all channels.
     TIEBitmap b = Farbe(ie24RGB, {{50, 100, 200}});
@@ -100,8 +153,10 @@ TEST(Tonwerte, ContrastUnderAMask) {
 
     // Refusals leave the destination (and the twin's image) as they were.
     TIEBitmap unberuehrt = Grau(ie8g, {7});
-    EXPECT_EQ(BitmapContrastMaske_f(src, unberuehrt, Grau(ie16g, {1, 1, 1, 1})), ERR_MASKEPIXELFORMATFALSCH);
-    EXPECT_EQ(BitmapContrastMaske_f(src, unberuehrt, Grau(ie32f, {1, 1, 1})), ERR_DIMENSIONENDIFFERENT);
+    EXPECT_EQ(BitmapContrastMaske_f(src, unberuehrt, Grau(ie16g, {1, 1, 1, 1})),
+              ERR_MASKEPIXELFORMATFALSCH);
+    EXPECT_EQ(BitmapContrastMaske_f(src, unberuehrt, Grau(ie32f, {1, 1, 1})),
+              ERR_DIMENSIONENDIFFERENT);
     EXPECT_EQ(Zeile(unberuehrt), (std::vector<double>{7}));
     TIEBitmap img = Kopie(src);
     EXPECT_EQ(BitmapContrastMaskeS_f(img, Grau(ie8g, {1, 1, 1, 1})), ERR_MASKEPIXELFORMATFALSCH);
@@ -121,7 +176,12 @@ TEST(Tonwerte, ContrastRGBStretchesEachChannel) {
 }
 
 TEST(Tonwerte, OverContrastScalesThePerChannelStretch) {
-    struct Case { TIEPixelFormat f; int n; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        int n;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
         {ie8g, 1000, {50, 100, 150}, {0, 127, 255}},
         {ie8g, 2000, {50, 100, 150}, {0, 255, 255}},
@@ -142,11 +202,16 @@ TEST(Tonwerte, OverContrastScalesThePerChannelStretch) {
 }
 
 TEST(Tonwerte, Contrast3CurveAroundItsCentre) {
-    struct Case { TIEPixelFormat f; int a, b; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        int a, b;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
         {ie8g, 50, 0, {100, 150, 40, 255}, {100, 200, 0, 255}},
         {ie8g, -25, 0, {100, 200, 0}, {100, 150, 50}},
-        {ie8g, 50, 20, {80, 100}, {80, 120}},       // centre 100 - 20
+        {ie8g, 50, 20, {80, 100}, {80, 120}},  // centre 100 - 20
         {ie8g, 0, 0, {3, 250}, {3, 250}},
         {ie8g, 1000, 0, {100, 101, 99}, {100, 106, 93}},  // strength clamped to 255: slope 6.1
         {ie16g, 50, 0, {25500, 38250, 0}, {25500, 51000, 0}},
@@ -174,12 +239,15 @@ TEST(Tonwerte, Contrast3Lets48BitRunsProcessMessages) {
 }
 
 TEST(Tonwerte, TrennenTwoLevels) {
-    struct Case { TIEPixelFormat f; float x; std::initializer_list<double> in; std::vector<double> out; };
+    struct Case {
+        TIEPixelFormat f;
+        float x;
+        std::initializer_list<double> in;
+        std::vector<double> out;
+    };
     const Case cases[] = {
-        {ie8g, 0.5f, {127, 128, 0}, {0, 255, 0}},
-        {ie16g, 0.5f, {32767, 32768}, {0, 65535}},
-        {ie32f, 0.5f, {0.5, 0.51}, {0, 1}},
-        {ie8g, 2.0f, {255}, {0}},
+        {ie8g, 0.5f, {127, 128, 0}, {0, 255, 0}}, {ie16g, 0.5f, {32767, 32768}, {0, 65535}},
+        {ie32f, 0.5f, {0.5, 0.51}, {0, 1}},       {ie8g, 2.0f, {255}, {0}},
         {ie8g, -1.0f, {0, 1}, {0, 255}},
     };
     for (const auto& c : cases) {

@@ -11,7 +11,9 @@ using namespace zwei_test;
 
 namespace {
 // One ie24RGB pixel from R, G, B and one ie48RGB sum pixel.
-TIEBitmap Rgb(int r, int g, int b) { return Bild(1, 1, ie24RGB, {double(b), double(g), double(r)}); }
+TIEBitmap Rgb(int r, int g, int b) {
+    return Bild(1, 1, ie24RGB, {double(b), double(g), double(r)});
+}
 TIEBitmap Summe(double r, double g, double b) { return Bild(1, 1, ie48RGB, {r, g, b}); }
 }  // namespace
 
@@ -40,7 +42,8 @@ TEST(BildZweiAkku, TableWeights) {
 
     // Weights all 0, offsets all 1: every channel gains 128.
     TIEBitmap c = Flach(2, 1, ie48RGB, 1);
-    ASSERT_EQ(BitmapsAdd24zu48(src, c, std::vector<float>(256, 0.0f), std::vector<float>(256, 1.0f)), 0);
+    ASSERT_EQ(
+        BitmapsAdd24zu48(src, c, std::vector<float>(256, 0.0f), std::vector<float>(256, 1.0f)), 0);
     for (double v : Samples(c)) EXPECT_EQ(v, 129);
 
     // The weight is read at the pixel's brightness (11 R + 59 G + 30 B) / 100 and floored.
@@ -88,13 +91,27 @@ TEST(BildZweiAkku, ErrorsChangeNothing) {
     using Op = std::function<int(const TIEBitmap&, TIEBitmap&, TIEBitmap&, TIEBitmap&)>;
     const std::vector<float> t(256, 1.0f);
     const Op ops[] = {
-        [](const TIEBitmap& s, TIEBitmap& d, TIEBitmap&, TIEBitmap&) { return BitmapsAdd24zu48(s, d); },
-        [](const TIEBitmap& s, TIEBitmap& d, TIEBitmap&, TIEBitmap&) { return BitmapsAdd24zu48Faktor(s, d, 1.0f); },
-        [&](const TIEBitmap& s, TIEBitmap& d, TIEBitmap&, TIEBitmap&) { return BitmapsAdd24zu48(s, d, t); },
-        [&](const TIEBitmap& s, TIEBitmap& d, TIEBitmap&, TIEBitmap&) { return BitmapsAdd24zu48(s, d, t, t); },
-        [&](const TIEBitmap& s, TIEBitmap& d, TIEBitmap&, TIEBitmap& u) { return BitmapsAdd24zu48(s, d, u, t); },
-        [&](const TIEBitmap& s, TIEBitmap& d, TIEBitmap& f, TIEBitmap& u) { return BitmapsAdd24zu48(s, d, f, u, t); },
-        [&](const TIEBitmap& s, TIEBitmap& d, TIEBitmap& f, TIEBitmap&) { return BitmapsAdd24zu48Fokus(s, d, f, t); },
+        [](const TIEBitmap& s, TIEBitmap& d, TIEBitmap&, TIEBitmap&) {
+            return BitmapsAdd24zu48(s, d);
+        },
+        [](const TIEBitmap& s, TIEBitmap& d, TIEBitmap&, TIEBitmap&) {
+            return BitmapsAdd24zu48Faktor(s, d, 1.0f);
+        },
+        [&](const TIEBitmap& s, TIEBitmap& d, TIEBitmap&, TIEBitmap&) {
+            return BitmapsAdd24zu48(s, d, t);
+        },
+        [&](const TIEBitmap& s, TIEBitmap& d, TIEBitmap&, TIEBitmap&) {
+            return BitmapsAdd24zu48(s, d, t, t);
+        },
+        [&](const TIEBitmap& s, TIEBitmap& d, TIEBitmap&, TIEBitmap& u) {
+            return BitmapsAdd24zu48(s, d, u, t);
+        },
+        [&](const TIEBitmap& s, TIEBitmap& d, TIEBitmap& f, TIEBitmap& u) {
+            return BitmapsAdd24zu48(s, d, f, u, t);
+        },
+        [&](const TIEBitmap& s, TIEBitmap& d, TIEBitmap& f, TIEBitmap&) {
+            return BitmapsAdd24zu48Fokus(s, d, f, t);
+        },
     };
     for (size_t k = 0; k < std::size(ops); ++k) {
         TIEBitmap src = Flach(2, 2, ie24RGB, 9), sum = Flach(2, 2, ie48RGB, 100);
@@ -111,7 +128,8 @@ TEST(BildZweiAkku, ErrorsChangeNothing) {
     }
     // Planes of another size or format.
     TIEBitmap src = Flach(2, 2, ie24RGB, 9), sum = Flach(2, 2, ie48RGB, 100);
-    TIEBitmap used = Flach(2, 2, ie32f, 0), wrongSize = Flach(3, 2, ie32f, 0), wrongFormat = Flach(2, 2, ie16g, 0);
+    TIEBitmap used = Flach(2, 2, ie32f, 0), wrongSize = Flach(3, 2, ie32f, 0),
+              wrongFormat = Flach(2, 2, ie16g, 0);
     EXPECT_EQ(BitmapsAdd24zu48(src, sum, wrongSize, t), ERR_DIMENSIONENDIFFERENT);
     EXPECT_EQ(BitmapsAdd24zu48(src, sum, wrongFormat, t), ERR_PIXELFORMATFALSCH);
     EXPECT_EQ(BitmapsAdd24zu48(src, sum, wrongSize, used, t), ERR_DIMENSIONENDIFFERENT);

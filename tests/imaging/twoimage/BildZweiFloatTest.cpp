@@ -9,7 +9,8 @@ using namespace zwei_test;
 
 TEST(BildZweiFloat, AddingKTimesAndRestoringGivesTheImageBack) {
     // Three columns: every column, the last included, is accumulated and restored.
-    const TIEBitmap src = Bild(3, 2, ie24RGB, {1, 2, 3, 40, 50, 60, 255, 254, 253, 0, 0, 0, 7, 8, 9, 100, 0, 200});
+    const TIEBitmap src =
+        Bild(3, 2, ie24RGB, {1, 2, 3, 40, 50, 60, 255, 254, 253, 0, 0, 0, 7, 8, 9, 100, 0, 200});
     TIEBitmap r = Flach(3, 2, ie32f, 0), g = Flach(3, 2, ie32f, 0), b = Flach(3, 2, ie32f, 0);
     for (int k = 0; k < 3; ++k) ASSERT_EQ(BitmapAddRGBtoFloat(src, r, g, b), 0);
     EXPECT_EQ(Samples(r)[0], 9.0);  // R is the third byte

@@ -36,8 +36,13 @@ TIEBitmap Rauschen(int w, int h, TIEPixelFormat f) {
 
 TEST(BildZweiGewichtet, BlockMergesTakeTheSourceWhereItHasMoreContrast) {
     using Op = std::function<void(const TIEBitmap&, TIEBitmap&, float)>;
-    struct Case { const char* name; Op op; bool mean; };
-    const Case cases[] = {{"Gk", BitmapsMittelnGk, false}, {"Gkv", BitmapsMittelnGkv, false},
+    struct Case {
+        const char* name;
+        Op op;
+        bool mean;
+    };
+    const Case cases[] = {{"Gk", BitmapsMittelnGk, false},
+                          {"Gkv", BitmapsMittelnGkv, false},
                           {"Gm", BitmapsMittelnGm, true}};
     for (TIEPixelFormat f : {ie8g, ie24RGB, ie16g, ie48RGB, ie32f}) {
         const double hi = f == ie32f ? 1.0 : 100.0;
@@ -50,7 +55,8 @@ TEST(BildZweiGewichtet, BlockMergesTakeTheSourceWhereItHasMoreContrast) {
             TIEBitmap d = Flach(7, 6, f, hi / 2);
             c.op(src, d, 50.0f);
             if (c.mean) {
-                const TIEBitmap expected = Schach(7, 6, f, f == ie32f ? 0.25 : 25, f == ie32f ? 0.75 : 75);
+                const TIEBitmap expected =
+                    Schach(7, 6, f, f == ie32f ? 0.25 : 25, f == ie32f ? 0.75 : 75);
                 EXPECT_TRUE(Gleich(d, expected)) << c.name << " " << f;
             } else {
                 EXPECT_TRUE(Gleich(d, src)) << c.name << " " << f;
@@ -93,7 +99,8 @@ TEST(BildZweiGewichtet, SlidingMeanOnColourImagesWithIndexMap) {
     ASSERT_EQ(BitmapsMittelnGmv(src, d2, 0.0f), 0);
     EXPECT_TRUE(Gleich(d, d2));
 
-    TIEBitmap tall = Flach(4, 5, ie24RGB, 1), grey = Flach(4, 4, ie8g, 1), smallMap = Flach(3, 4, ie16g, 0);
+    TIEBitmap tall = Flach(4, 5, ie24RGB, 1), grey = Flach(4, 4, ie8g, 1),
+              smallMap = Flach(3, 4, ie16g, 0);
     EXPECT_EQ(BitmapsMittelnGmv(src, tall, 0.0f), ERR_DIMENSIONENDIFFERENT);
     EXPECT_EQ(BitmapsMittelnGmv(src, grey, 0.0f), ERR_PIXELFORMATFALSCH);
     EXPECT_EQ(BitmapsMittelnGmvHMAP(src, d2, smallMap, 0.0f, 1), ERR_DIMENSIONENDIFFERENT);
@@ -120,7 +127,8 @@ TEST(BildZweiGewichtet, ConePatchesFollowTheMeasureMap) {
         EXPECT_FALSE(Gleich(m, Flach(12, 12, ie16g, 0))) << k;
         for (double v : Samples(m)) EXPECT_LE(v, 12240) << k;
 
-        TIEBitmap d2 = Flach(12, 12, ie24RGB, 100), m2 = Flach(12, 12, ie16g, 0), index = Flach(12, 12, ie16g, 0);
+        TIEBitmap d2 = Flach(12, 12, ie24RGB, 100), m2 = Flach(12, 12, ie16g, 0),
+                  index = Flach(12, 12, ie16g, 0);
         ASSERT_EQ(BitmapsMittelnGmcppHMap(src, d2, 0.0f, k, index, m2, 7), 0);
         if (k > 1) {
             EXPECT_FALSE(Gleich(d2, Flach(12, 12, ie24RGB, 100))) << k;

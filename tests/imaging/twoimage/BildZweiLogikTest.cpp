@@ -11,7 +11,9 @@ using namespace zwei_test;
 
 namespace {
 // One ie24RGB pixel from R, G, B (stored B, G, R).
-TIEBitmap Rgb(int r, int g, int b) { return Bild(1, 1, ie24RGB, {double(b), double(g), double(r)}); }
+TIEBitmap Rgb(int r, int g, int b) {
+    return Bild(1, 1, ie24RGB, {double(b), double(g), double(r)});
+}
 }  // namespace
 
 TEST(BildZweiLogik, MaxMinOnColourTakeTheWholePixelByBrightness) {
@@ -26,8 +28,8 @@ TEST(BildZweiLogik, MaxMinOnColourTakeTheWholePixelByBrightness) {
     EXPECT_EQ(Samples(d), Samples(Rgb(255, 0, 0)));
 
     // Equal brightness (11*100/100 = 11 vs 30*... chosen equal): the destination stays.
-    TIEBitmap s = Rgb(0, 0, 100);   // 30
-    d = Rgb(0, 50, 4);              // (59*50 + 30*4)/100 = 30
+    TIEBitmap s = Rgb(0, 0, 100);  // 30
+    d = Rgb(0, 50, 4);             // (59*50 + 30*4)/100 = 30
     BitmapsMax(s, d);
     EXPECT_EQ(Samples(d), Samples(Rgb(0, 50, 4)));
     BitmapsMin(s, d);
@@ -45,9 +47,13 @@ TEST(BildZweiLogik, MaxMinOnColourTakeTheWholePixelByBrightness) {
 
 TEST(BildZweiLogik, MaxMinOnGreyAndFloatSamples) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { TIEPixelFormat f; double s, d, max, min; };
+    struct Case {
+        TIEPixelFormat f;
+        double s, d, max, min;
+    };
     const Case cases[] = {
-        {ie8g, 10, 200, 200, 10}, {ie8g, 200, 10, 200, 10},
+        {ie8g, 10, 200, 200, 10},
+        {ie8g, 200, 10, 200, 10},
         {ie16g, 65535, 1, 65535, 1},
         {ie32f, -0.5, 0.25, 0.25, -0.5},
     };
@@ -85,11 +91,22 @@ TEST(BildZweiLogik, MaxMinOnBitImagesAreOrAnd) {
 }
 
 TEST(BildZweiLogik, GeometricMean) {
-    struct Case { TIEPixelFormat f; double s, d, expected; };
+    struct Case {
+        TIEPixelFormat f;
+        double s, d, expected;
+    };
     const Case cases[] = {
-        {ie8g, 4, 9, 6}, {ie8g, 3, 5, 3}, {ie8g, 0, 200, 0}, {ie8g, 200, 0, 0}, {ie8g, 255, 255, 255},
-        {ie24RGB, 4, 9, 6}, {ie16g, 65535, 65535, 65535}, {ie48RGB, 65535, 65535, 65535},
-        {ie48RGB, 100, 10000, 1000}, {ie32f, -1.0, 4.0, 0.0}, {ie32f, 4.0, 0.25, 1.0},
+        {ie8g, 4, 9, 6},
+        {ie8g, 3, 5, 3},
+        {ie8g, 0, 200, 0},
+        {ie8g, 200, 0, 0},
+        {ie8g, 255, 255, 255},
+        {ie24RGB, 4, 9, 6},
+        {ie16g, 65535, 65535, 65535},
+        {ie48RGB, 65535, 65535, 65535},
+        {ie48RGB, 100, 10000, 1000},
+        {ie32f, -1.0, 4.0, 0.0},
+        {ie32f, 4.0, 0.25, 1.0},
     };
     for (const auto& c : cases) {
         TIEBitmap s = Flach(2, 1, c.f, c.s);
@@ -119,11 +136,20 @@ TEST(BildZweiLogik, GeometricMeanIntoAThirdImage) {
 }
 
 TEST(BildZweiLogik, SaturatedProduct) {
-    struct Case { TIEPixelFormat f; double s, d, expected; };
+    struct Case {
+        TIEPixelFormat f;
+        double s, d, expected;
+    };
     const Case cases[] = {
-        {ie8g, 16, 16, 255}, {ie8g, 2, 3, 6}, {ie24RGB, 16, 16, 255},
-        {ie16g, 300, 300, 65535}, {ie16g, 65535, 65535, 65535}, {ie16g, 200, 300, 60000},
-        {ie48RGB, 65535, 65535, 65535}, {ie32f, 0.5, 0.5, 0.25}, {ie32f, 2.0, 3.0, 1.0},
+        {ie8g, 16, 16, 255},
+        {ie8g, 2, 3, 6},
+        {ie24RGB, 16, 16, 255},
+        {ie16g, 300, 300, 65535},
+        {ie16g, 65535, 65535, 65535},
+        {ie16g, 200, 300, 60000},
+        {ie48RGB, 65535, 65535, 65535},
+        {ie32f, 0.5, 0.5, 0.25},
+        {ie32f, 2.0, 3.0, 1.0},
     };
     for (const auto& c : cases) {
         TIEBitmap s = Flach(1, 1, c.f, c.s);
@@ -158,21 +184,30 @@ TEST(BildZweiLogik, NormalisedProduct) {
 TEST(BildZweiLogik, BitwiseLogicOverWholeRows) {
     // ie1g rows are combined over the whole row length, padding bits included.
     TIEBitmap a(10, 3, ie1g);
-    for (int y = 0; y < 3; ++y) { a.ScanLine(y)[0] = 0xA5; a.ScanLine(y)[1] = 0xC0; }
+    for (int y = 0; y < 3; ++y) {
+        a.ScanLine(y)[0] = 0xA5;
+        a.ScanLine(y)[1] = 0xC0;
+    }
     TIEBitmap b;
     b.Assign(a);
     BitmapsXor(a, b);
     for (int y = 0; y < 3; ++y)
         for (int i = 0; i < b.RowLen(); ++i) EXPECT_EQ(b.ScanLine(y)[i], 0);
 
-    struct Case { TIEPixelFormat f; double s, d, orV, andV, xorV; };
+    struct Case {
+        TIEPixelFormat f;
+        double s, d, orV, andV, xorV;
+    };
     const Case cases[] = {
-        {ie8g, 0x0F, 0x3C, 0x3F, 0x0C, 0x33}, {ie24RGB, 0xF0, 0x0F, 0xFF, 0x00, 0xFF},
-        {ie16g, 0xFF00, 0x0FF0, 0xFFF0, 0x0F00, 0xF0F0}, {ie48RGB, 0x1234, 0x00FF, 0x12FF, 0x0034, 0x12CB},
+        {ie8g, 0x0F, 0x3C, 0x3F, 0x0C, 0x33},
+        {ie24RGB, 0xF0, 0x0F, 0xFF, 0x00, 0xFF},
+        {ie16g, 0xFF00, 0x0FF0, 0xFFF0, 0x0F00, 0xF0F0},
+        {ie48RGB, 0x1234, 0x00FF, 0x12FF, 0x0034, 0x12CB},
     };
     for (const auto& c : cases) {
         TIEBitmap s = Flach(3, 2, c.f, c.s);
-        TIEBitmap d1 = Flach(3, 2, c.f, c.d), d2 = Flach(3, 2, c.f, c.d), d3 = Flach(3, 2, c.f, c.d);
+        TIEBitmap d1 = Flach(3, 2, c.f, c.d), d2 = Flach(3, 2, c.f, c.d),
+                  d3 = Flach(3, 2, c.f, c.d);
         BitmapsOr(s, d1);
         BitmapsAnd(s, d2);
         BitmapsXor(s, d3);

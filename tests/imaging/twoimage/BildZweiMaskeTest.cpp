@@ -15,7 +15,9 @@ using Member = std::function<int(const TIEBitmap&, TIEBitmap&, const TIEBitmap&,
 
 template <class... P>
 Member Mit(int (*fn)(const TIEBitmap&, TIEBitmap&, const TIEBitmap&, TIEBitmap&, P...), P... p) {
-    return [=](const TIEBitmap& s, TIEBitmap& d, const TIEBitmap& a, TIEBitmap& b) { return fn(s, d, a, b, p...); };
+    return [=](const TIEBitmap& s, TIEBitmap& d, const TIEBitmap& a, TIEBitmap& b) {
+        return fn(s, d, a, b, p...);
+    };
 }
 
 // One grey-looking ie24RGB pixel (all three channels v) and one mask value.
@@ -43,7 +45,11 @@ TEST(BildZweiMaske, PerPixelRules) {
         for (int i = 0; i < 65536; ++i) t[i] = static_cast<float>(i);
         return t;
     }();
-    struct Case { const char* name; Member m; double s, d, a, b, expectedD, expectedB; };
+    struct Case {
+        const char* name;
+        Member m;
+        double s, d, a, b, expectedD, expectedB;
+    };
     const Case cases[] = {
         {"B00 both masks 0", BitmapsMittelnMaskeB00, 100, 51, 0, 0, 75, 0},
         {"B00 3:1", BitmapsMittelnMaskeB00, 100, 20, 3, 1, 80, 3},
@@ -68,17 +74,21 @@ TEST(BildZweiMaske, PerPixelRules) {
         {"B14 large difference grows", BitmapsMittelnMaskeB14, 100, 0, 65535, 10000, 99, 65535},
         {"B15 frozen", Mit(BitmapsMittelnMaskeB15, 0.5f), 100, 0, 10, 65535, 0, 65535},
         {"B15 below threshold", Mit(BitmapsMittelnMaskeB15, 0.5f), 100, 51, 10, 20, 75, 15},
-        {"B21 ramp", Mit<const std::vector<float>&>(BitmapsMittelnMaskeB21, ramp), 100, 0, 3, 1, 75, 3},
+        {"B21 ramp", Mit<const std::vector<float>&>(BitmapsMittelnMaskeB21, ramp), 100, 0, 3, 1, 75,
+         3},
         {"B22 small masks", BitmapsMittelnMaskeB22, 100, 51, 50, 60, 75, 60},
-        {"B24 b above a keeps", Mit<const std::vector<float>&>(BitmapsMittelnMaskeB24, ramp), 100, 0, 1, 2, 0, 2},
-        {"B24 copies", Mit<const std::vector<float>&>(BitmapsMittelnMaskeB24, ramp), 100, 0, 2, 2, 100, 2},
+        {"B24 b above a keeps", Mit<const std::vector<float>&>(BitmapsMittelnMaskeB24, ramp), 100,
+         0, 1, 2, 0, 2},
+        {"B24 copies", Mit<const std::vector<float>&>(BitmapsMittelnMaskeB24, ramp), 100, 0, 2, 2,
+         100, 2},
         {"B25 far above copies", BitmapsMittelnMaskeB25, 100, 0, 20000, 100, 100, 20000},
         {"B25 masks 0", BitmapsMittelnMaskeB25, 100, 51, 0, 0, 75, 0},
         {"B26 a above b", BitmapsMittelnMaskeB26, 100, 0, 2, 0, 83, 2},  // 5 : 1
         {"B27 wraps", BitmapsMittelnMaskeB27, 100, 0, 65533, 0, 83, 2},  // e = 2: 5 : 1
         {"C0 copy", BitmapsMittelnMaskeC0, 100, 0, 2, 1, 100, 2},
         {"C0 keep", BitmapsMittelnMaskeC0, 100, 0, 1, 1, 0, 1},
-        {"C1 within threshold", Mit(BitmapsMittelnMaskeC1, 0.5f), 100, 0, 10, 30, 33, 30},  // 10 : 20
+        {"C1 within threshold", Mit(BitmapsMittelnMaskeC1, 0.5f), 100, 0, 10, 30, 33,
+         30},  // 10 : 20
         {"C1 masks 0", Mit(BitmapsMittelnMaskeC1, 0.0f), 100, 51, 0, 0, 75, 0},
         {"D0 above threshold", Mit(BitmapsMittelnMaskeD0, 0.0f), 100, 0, 1, 65535, 100, 65535},
         {"D0 frozen", Mit(BitmapsMittelnMaskeD0, 0.5f), 100, 0, 1, 65535, 0, 65535},
@@ -126,10 +136,12 @@ TEST(BildZweiMaske, ThreeImageForm) {
 
 TEST(BildZweiMaske, FourImageChecksInOrder) {
     const TIEBitmap s = Flach(2, 2, ie24RGB, 100), m = Flach(2, 2, ie16g, 5);
-    const Member members[] = {BitmapsMittelnMaskeB00, BitmapsMittelnMaskeC0, Mit(BitmapsMittelnMaskeD2, 0.1f)};
+    const Member members[] = {BitmapsMittelnMaskeB00, BitmapsMittelnMaskeC0,
+                              Mit(BitmapsMittelnMaskeD2, 0.1f)};
     for (const auto& member : members) {
         TIEBitmap d = Flach(2, 2, ie24RGB, 0), dm = Flach(2, 2, ie16g, 1);
-        TIEBitmap m8 = Flach(2, 2, ie8g, 5), d8 = Flach(2, 2, ie8g, 0), dWide = Flach(3, 2, ie24RGB, 0);
+        TIEBitmap m8 = Flach(2, 2, ie8g, 5), d8 = Flach(2, 2, ie8g, 0),
+                  dWide = Flach(3, 2, ie24RGB, 0);
         TIEBitmap dm8 = Flach(2, 2, ie8g, 1);
         EXPECT_EQ(member(s, d8, m8, dm8), ERR_QUELLMASKEPIXELFORMATFALSCH);
         EXPECT_EQ(member(s, d8, m, dm8), ERR_ZIELMASKEPIXELFORMATFALSCH);
@@ -156,7 +168,8 @@ TEST(BildZweiMaske, TablesAndParametersThatWouldReadOutOfRange) {
     const std::vector<float> shortTable(65535, 1.0f), full(65536, 1.0f);
     EXPECT_EQ(BitmapsMittelnMaskeB20(s, d, m, dm, shortTable), ERR_FILTERARRAYDIMENSIONFALSCH);
     EXPECT_EQ(BitmapsMittelnMaskeB21(s, d, m, dm, shortTable), ERR_FILTERARRAYDIMENSIONFALSCH);
-    EXPECT_EQ(BitmapsMittelnMaskeB23(s, d, m, dm, full, shortTable), ERR_FILTERARRAYDIMENSIONFALSCH);
+    EXPECT_EQ(BitmapsMittelnMaskeB23(s, d, m, dm, full, shortTable),
+              ERR_FILTERARRAYDIMENSIONFALSCH);
     EXPECT_EQ(BitmapsMittelnMaskeB12(s, d, m, dm, 0), ERR_FILTERARRAYDIMENSIONFALSCH);
     EXPECT_TRUE(Gleich(d, Flach(2, 2, ie24RGB, 0)));
 
@@ -222,7 +235,7 @@ TEST(BildZweiMaske, EveryPixelUsesItsOwnMasks) {
     const TIEBitmap a = Bild(3, 2, ie16g, {5, 0, 5, 0, 5, 0});
     TIEBitmap b = Bild(3, 2, ie16g, {0, 5, 0, 5, 0, 5});
     ASSERT_EQ(BitmapsMittelnMaskeC0(s, d, a, b), 0);
-    EXPECT_EQ(Samples(d), (std::vector<double>{100, 100, 100, 0, 0, 0, 100, 100, 100,
-                                               0, 0, 0, 100, 100, 100, 0, 0, 0}));
+    EXPECT_EQ(Samples(d), (std::vector<double>{100, 100, 100, 0, 0, 0, 100, 100, 100, 0, 0, 0, 100,
+                                               100, 100, 0, 0, 0}));
     EXPECT_EQ(Samples(b), (std::vector<double>{5, 5, 5, 5, 5, 5}));
 }

@@ -18,7 +18,9 @@ public:
     void processMessages() override { ++calls; }
     void setInfoLinksText(const std::string&) override {}
     void setInfoLinksColor(unsigned) override {}
-    bool messageBox(MessageKind, const std::string&, const std::string&, bool d) override { return d; }
+    bool messageBox(MessageKind, const std::string&, const std::string&, bool d) override {
+        return d;
+    }
 };
 
 struct HostGuard {
@@ -31,9 +33,12 @@ struct HostGuard {
 }  // namespace
 
 TEST(BildZweiMitteln, PlainMeanRoundsDownWithoutOverflow) {
-    struct Case { TIEPixelFormat f; double s, d, expected; };
+    struct Case {
+        TIEPixelFormat f;
+        double s, d, expected;
+    };
     const Case cases[] = {
-        {ie8g, 254, 255, 254}, {ie24RGB, 3, 4, 3}, {ie16g, 65535, 65535, 65535},
+        {ie8g, 254, 255, 254},          {ie24RGB, 3, 4, 3},          {ie16g, 65535, 65535, 65535},
         {ie48RGB, 65535, 65534, 65534}, {ie32f, 0.25, -1.0, -0.375},
     };
     for (const auto& c : cases) {
@@ -62,7 +67,12 @@ TEST(BildZweiMitteln, ThreeImageMeanTakesTheFirstImagesSizeAndFormat) {
 
 TEST(BildZweiMitteln, WeightedMean) {
     // floor((d * wd + s * ws) / (ws + wd))
-    struct Case { TIEPixelFormat f; double s, d; float ws, wd; double expected; };
+    struct Case {
+        TIEPixelFormat f;
+        double s, d;
+        float ws, wd;
+        double expected;
+    };
     const Case cases[] = {
         {ie8g, 3, 4, 1, 1, 3},          {ie24RGB, 100, 0, 3, 1, 75},
         {ie16g, 65535, 0, 1, 2, 21845}, {ie48RGB, 1000, 2000, 1, 3, 1750},

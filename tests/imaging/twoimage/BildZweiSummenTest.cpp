@@ -11,7 +11,9 @@
 using namespace zwei_test;
 
 namespace {
-TIEBitmap Rgb(int r, int g, int b) { return Bild(1, 1, ie24RGB, {double(b), double(g), double(r)}); }
+TIEBitmap Rgb(int r, int g, int b) {
+    return Bild(1, 1, ie24RGB, {double(b), double(g), double(r)});
+}
 }  // namespace
 
 TEST(BildZweiSummen, ClampedSumsAndDifferences) {
@@ -21,7 +23,12 @@ TEST(BildZweiSummen, ClampedSumsAndDifferences) {
     const Op plus = [](const TIEBitmap& s, TIEBitmap& d) { BitmapsDiff_plus(s, d); };
     const Op half = [](const TIEBitmap& s, TIEBitmap& d) { BitmapsAddFaktor(s, d, 0.5f); };
     const Op minus = [](const TIEBitmap& s, TIEBitmap& d) { BitmapsAddFaktor(s, d, -2.0f); };
-    struct Case { const char* name; Op op; TIEPixelFormat f; double s, d, expected; };
+    struct Case {
+        const char* name;
+        Op op;
+        TIEPixelFormat f;
+        double s, d, expected;
+    };
     const Case cases[] = {
         {"add bytes", add, ie8g, 200, 100, 255},
         {"add rgb", add, ie24RGB, 20, 100, 120},
@@ -124,7 +131,8 @@ TEST(BildZweiSummen, ColourAndBrightnessTransfer) {
 
 TEST(BildZweiSummen, CheckingFormsRefuseBeforeWriting) {
     using Op = std::function<int(const TIEBitmap&, TIEBitmap&)>;
-    const Op ops[] = {BitmapsDiff_plusA, [](const TIEBitmap& s, TIEBitmap& d) { return BitmapsAdd_plusA(s, d); },
+    const Op ops[] = {BitmapsDiff_plusA,
+                      [](const TIEBitmap& s, TIEBitmap& d) { return BitmapsAdd_plusA(s, d); },
                       [](const TIEBitmap& s, TIEBitmap& d) { return BitmapsAdd_plusA(s, d, 2); },
                       BitmapsAddFarbe, BitmapsAddHelligkeit};
     for (const auto& op : ops) {
@@ -152,18 +160,21 @@ TEST(BildZweiSummen, SignedDifferenceMap) {
     ASSERT_EQ(BitmapsDiff_48U(Rgb(10, 20, 30), Rgb(0, 30, 0), r), 0);
     EXPECT_EQ(Samples(r), (std::vector<double>{10, 65526, 30}));
 
-    ASSERT_EQ(BitmapsDiff_48U(Bild(1, 1, ie48RGB, {0, 5, 65535}), Bild(1, 1, ie48RGB, {1, 5, 0}), r), 0);
+    ASSERT_EQ(
+        BitmapsDiff_48U(Bild(1, 1, ie48RGB, {0, 5, 65535}), Bild(1, 1, ie48RGB, {1, 5, 0}), r), 0);
     EXPECT_EQ(Samples(r), (std::vector<double>{65535, 0, 65535}));
 
     ASSERT_EQ(BitmapsDiff_48U(Flach(1, 1, ie16g, 3), Flach(1, 1, ie16g, 1), r), 0);
     EXPECT_EQ(Samples(r), (std::vector<double>{2, 2, 2}));
 
     // Errors leave an all-zero map of the first image's size.
-    EXPECT_EQ(BitmapsDiff_48U(Flach(2, 3, ie8g, 5), Flach(2, 3, ie16g, 1), r), ERR_PIXELFORMATDIFFERENT);
+    EXPECT_EQ(BitmapsDiff_48U(Flach(2, 3, ie8g, 5), Flach(2, 3, ie16g, 1), r),
+              ERR_PIXELFORMATDIFFERENT);
     EXPECT_EQ(r.Width(), 2);
     EXPECT_EQ(r.Height(), 3);
     for (double v : Samples(r)) EXPECT_EQ(v, 0);
-    EXPECT_EQ(BitmapsDiff_48U(Flach(2, 3, ie8g, 5), Flach(2, 2, ie8g, 1), r), ERR_DIMENSIONENDIFFERENT);
+    EXPECT_EQ(BitmapsDiff_48U(Flach(2, 3, ie8g, 5), Flach(2, 2, ie8g, 1), r),
+              ERR_DIMENSIONENDIFFERENT);
     for (double v : Samples(r)) EXPECT_EQ(v, 0);
 }
 

@@ -8,13 +8,22 @@
 using namespace zwei_test;
 
 TEST(BildZweiTabelle, TableLengthsAndFormats) {
-    const std::vector<float> t255(255, 1.0f), t256(256, 1.0f), t65535(65535, 1.0f), t65536(65536, 1.0f);
-    struct Case { TIEPixelFormat f; const std::vector<float>* table; int expected; };
+    const std::vector<float> t255(255, 1.0f), t256(256, 1.0f), t65535(65535, 1.0f),
+        t65536(65536, 1.0f);
+    struct Case {
+        TIEPixelFormat f;
+        const std::vector<float>* table;
+        int expected;
+    };
     const Case cases[] = {
-        {ie48RGB, &t65535, ERR_FILTERARRAYDIMENSIONFALSCH}, {ie48RGB, &t65536, 0},
-        {ie16g, &t256, ERR_FILTERARRAYDIMENSIONFALSCH},     {ie24RGB, &t255, ERR_FILTERARRAYDIMENSIONFALSCH},
-        {ie24RGB, &t256, 0},                                {ie8g, &t256, 0},
-        {ie32f, &t65536, ERR_TABELLENFORMAT},               {ie1g, &t65536, ERR_TABELLENFORMAT},
+        {ie48RGB, &t65535, ERR_FILTERARRAYDIMENSIONFALSCH},
+        {ie48RGB, &t65536, 0},
+        {ie16g, &t256, ERR_FILTERARRAYDIMENSIONFALSCH},
+        {ie24RGB, &t255, ERR_FILTERARRAYDIMENSIONFALSCH},
+        {ie24RGB, &t256, 0},
+        {ie8g, &t256, 0},
+        {ie32f, &t65536, ERR_TABELLENFORMAT},
+        {ie1g, &t65536, ERR_TABELLENFORMAT},
     };
     for (const auto& c : cases) {
         TIEBitmap s = Flach(2, 2, c.f, 1), d = Flach(2, 2, c.f, 0);
@@ -140,15 +149,21 @@ TEST(BildZweiTabelle, InPlaceFormsBlendTheImageWithItself) {
     EXPECT_EQ(Samples(z), (std::vector<double>{0.5, 0.5}));
 
     // A refused table keeps the image.
-    EXPECT_EQ(BitmapsMittelnArrayQS(img, std::vector<float>(10, 1.0f)), ERR_FILTERARRAYDIMENSIONFALSCH);
+    EXPECT_EQ(BitmapsMittelnArrayQS(img, std::vector<float>(10, 1.0f)),
+              ERR_FILTERARRAYDIMENSIONFALSCH);
     EXPECT_EQ(Samples(img), (std::vector<double>{1, 2, 3, 250, 251, 252}));
 }
 
 TEST(BildZweiTabelle, ConstantFactorBlends) {
-    struct Case { TIEPixelFormat f; double s, d; float factor; double z, q; };
+    struct Case {
+        TIEPixelFormat f;
+        double s, d;
+        float factor;
+        double z, q;
+    };
     const Case cases[] = {
-        {ie8g, 3, 4, 1.0f, 3, 3},           // truncated mean
-        {ie24RGB, 200, 100, 0.0f, 200, 100}, // f = 0: Z gives the source, Q the destination
+        {ie8g, 3, 4, 1.0f, 3, 3},             // truncated mean
+        {ie24RGB, 200, 100, 0.0f, 200, 100},  // f = 0: Z gives the source, Q the destination
         {ie48RGB, 65535, 0, 3.0f, 16383, 49151},
         {ie16g, 10, 20, 1.0f, 15, 15},
         {ie32f, 0.25, 0.5, 1.0f, 0.375, 0.375},
@@ -162,7 +177,8 @@ TEST(BildZweiTabelle, ConstantFactorBlends) {
         for (double v : Samples(dq)) EXPECT_FLOAT_EQ(v, c.q) << c.f;
     }
     TIEBitmap s = Flach(2, 2, ie8g, 1);
-    TIEBitmap other = Flach(2, 2, ie16g, 9), wide = Flach(3, 2, ie8g, 9), tall = Flach(2, 3, ie8g, 9);
+    TIEBitmap other = Flach(2, 2, ie16g, 9), wide = Flach(3, 2, ie8g, 9),
+              tall = Flach(2, 3, ie8g, 9);
     EXPECT_EQ(BitmapsMittelnZFaktor(s, other, 1.0f), ERR_PIXELFORMATDIFFERENT);
     EXPECT_EQ(BitmapsMittelnQFaktor(s, wide, 1.0f), ERR_DIMENSIONENDIFFERENT);
     EXPECT_EQ(BitmapsMittelnQFaktor(s, tall, 1.0f), ERR_DIMENSIONENDIFFERENT);

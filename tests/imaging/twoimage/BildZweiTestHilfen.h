@@ -19,10 +19,19 @@ inline TIEBitmap Bild(int w, int h, TIEPixelFormat f, const std::vector<double>&
         for (int i = 0; i < n; ++i) {
             const double v = samples[static_cast<size_t>(y) * n + i];
             switch (f) {
-                case ie8g: case ie24RGB: b.ScanLine(y)[i] = static_cast<uint8_t>(v); break;
-                case ie16g: case ie48RGB: b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(v); break;
-                case ie32f: b.Row<float>(y)[i] = static_cast<float>(v); break;
-                default: break;
+                case ie8g:
+                case ie24RGB:
+                    b.ScanLine(y)[i] = static_cast<uint8_t>(v);
+                    break;
+                case ie16g:
+                case ie48RGB:
+                    b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(v);
+                    break;
+                case ie32f:
+                    b.Row<float>(y)[i] = static_cast<float>(v);
+                    break;
+                default:
+                    break;
             }
         }
     return b;
@@ -41,10 +50,19 @@ inline std::vector<double> Samples(const TIEBitmap& b) {
     for (int y = 0; y < b.Height(); ++y)
         for (int i = 0; i < n; ++i) {
             switch (f) {
-                case ie8g: case ie24RGB: out.push_back(b.ScanLine(y)[i]); break;
-                case ie16g: case ie48RGB: out.push_back(b.Row<uint16_t>(y)[i]); break;
-                case ie32f: out.push_back(b.Row<float>(y)[i]); break;
-                default: break;
+                case ie8g:
+                case ie24RGB:
+                    out.push_back(b.ScanLine(y)[i]);
+                    break;
+                case ie16g:
+                case ie48RGB:
+                    out.push_back(b.Row<uint16_t>(y)[i]);
+                    break;
+                case ie32f:
+                    out.push_back(b.Row<float>(y)[i]);
+                    break;
+                default:
+                    break;
             }
         }
     return out;
@@ -52,7 +70,8 @@ inline std::vector<double> Samples(const TIEBitmap& b) {
 
 // Exact byte comparison of two bitmaps of the same geometry.
 inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+        return false;
     for (int y = 0; y < a.Height(); ++y)
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
     return true;

@@ -23,7 +23,7 @@ TEST(PixelAnzeige, BoundsExcludeFirstRowAndColumn) {
     struct Fall {
         int x, y;
         bool innen;
-    } faelle[] = {{0, 0, false}, {0, 1, false}, {1, 0, false}, {1, 1, true}, {2, 2, true},
+    } faelle[] = {{0, 0, false}, {0, 1, false}, {1, 0, false},  {1, 1, true},  {2, 2, true},
                   {3, 1, false}, {1, 3, false}, {-1, 1, false}, {2, -5, false}};
     for (const Fall& f : faelle) {
         PixelAnzeige a = getPixelAnzeige(b, f.x, f.y);
@@ -50,7 +50,7 @@ TEST(PixelAnzeige, ValuesByFormat) {
     uint16_t* p = d.Row<uint16_t>(1) + 3;
     p[0] = 65535;  // R
     p[1] = 0;
-    p[2] = 1000;   // B
+    p[2] = 1000;  // B
     a = getPixelAnzeige(d, 1, 1);
     EXPECT_EQ(a.r, "65535");
     EXPECT_EQ(a.g, "0");

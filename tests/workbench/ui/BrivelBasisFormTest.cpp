@@ -18,15 +18,15 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "foundation/BrivelGlobals.h"
+#include "imaging/ui/ImageView.h"
 #include "support/TestSupport.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/Parameter.h"
-#include "imaging/ui/ImageView.h"
 
 namespace fs = std::filesystem;
 
@@ -97,8 +97,9 @@ protected:
 
     void openLeft(const fs::path& dir, int expectedRows) {
         form->oeffneOrdnerLinks(dir.string());
-        QTRY_COMPARE_WITH_TIMEOUT(form->FileList_Links->model()->rowCount(form->FileList_Links->rootIndex()),
-                                  expectedRows, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            form->FileList_Links->model()->rowCount(form->FileList_Links->rootIndex()),
+            expectedRows, 5000);
         form->FileList_Links->model()->sort(0);
         QCoreApplication::processEvents();
     }
@@ -107,7 +108,8 @@ protected:
         auto* list = form->FileList_Links;
         list->clearSelection();
         for (int r : rows)
-            list->selectionModel()->select(list->model()->index(r, 0, list->rootIndex()), QItemSelectionModel::Select);
+            list->selectionModel()->select(list->model()->index(r, 0, list->rootIndex()),
+                                           QItemSelectionModel::Select);
     }
 };
 
@@ -127,9 +129,10 @@ TEST_F(BasisFormTest, StartUpCreatesTheLogFoldersAndShowsTheExpertPage) {
     EXPECT_FALSE(form->Panel_DateienRechts->isVisible());
     EXPECT_EQ(gb_defaultCommand, "S2 ");
     // Controls carry the names other parts look for.
-    for (const char* name : {"Button_FocusS1expert", "Button_Averagebeginner", "Button_SerieScaleSE",
-                             "Button_AlleHKippen", "Button_mitteMitteln", "Button_rechtsGaussFilter", "CLabel_P1",
-                             "Button_ProcessAllCommands", "Label_hRechts", "Splitter_Views"})
+    for (const char* name :
+         {"Button_FocusS1expert", "Button_Averagebeginner", "Button_SerieScaleSE",
+          "Button_AlleHKippen", "Button_mitteMitteln", "Button_rechtsGaussFilter", "CLabel_P1",
+          "Button_ProcessAllCommands", "Label_hRechts", "Splitter_Views"})
         EXPECT_NE(form->findChild<QWidget*>(name), nullptr) << name;
 
     form->close();
@@ -194,7 +197,8 @@ TEST_F(BasisFormTest, MalformedOrVanishedSettingsFallBackToDefaults) {
         s.setValue("Check_16BitRGB", "yes");
         s.setValue("FocusSubStackSize", "");
         s.setValue("PageControl_Werkzeuge", 9);
-        s.setValue("gb_aktFolderLinks", QString::fromStdString((tmp / "kept" / "deleted" / "deeper").string()));
+        s.setValue("gb_aktFolderLinks",
+                   QString::fromStdString((tmp / "kept" / "deleted" / "deeper").string()));
         s.setValue("BasisFormBreite", QStringList{"1", "2"});
     }
     start();
@@ -225,7 +229,8 @@ TEST_F(BasisFormTest, ParameterCopyFollowsTheShownPage) {
     EXPECT_FALSE(gflag_DateTimeFiles);
     EXPECT_EQ(gb_Copyright, "(c) me");
 
-    // Switching to "beginner" carries the expert value over; the copy then reads the beginner slider.
+    // Switching to "beginner" carries the expert value over; the copy then reads the beginner
+    // slider.
     form->PageControl_Werkzeuge->setCurrentIndex(0);
     EXPECT_EQ(form->Track_0StackSchaerfe->value(), 80);
     form->Track_0StackSchaerfe->setValue(25);
@@ -277,7 +282,8 @@ TEST_F(BasisFormTest, EscDuringALongOperationSetsTheCancelFlagAndIsConsumed) {
     // A long operation: steps that process pending events, as the pipelines do.
     for (int step = 0; step < 40 && !flagb_abbruch; ++step) {
         if (step == 3)
-            QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                &other, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         form->processMessages();
     }
     EXPECT_TRUE(flagb_abbruch);
@@ -286,7 +292,8 @@ TEST_F(BasisFormTest, EscDuringALongOperationSetsTheCancelFlagAndIsConsumed) {
     // Ctrl: two presses and one release leave it released.
     QWidget* target = form->FileList_Links;
     for (auto t : {QEvent::KeyPress, QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(t, Qt::Key_Control, t == QEvent::KeyRelease ? Qt::NoModifier : Qt::ControlModifier);
+        QKeyEvent e(t, Qt::Key_Control,
+                    t == QEvent::KeyRelease ? Qt::NoModifier : Qt::ControlModifier);
         QApplication::sendEvent(target, &e);
         if (t == QEvent::KeyPress) {
             EXPECT_TRUE(gb_ctrldown);
@@ -308,8 +315,8 @@ TEST_F(BasisFormTest, ClosingIsRefusedWhileBusy) {
 TEST_F(BasisFormTest, EnableGroups) {
     start();
     form->disenableControls(false);
-    for (QWidget* w : {form->Panel_Steuerung, form->Panel_DateienLinks, form->Panel_ViewLoben, form->Panel_ViewRoben,
-                       form->Panel_CommanderLinks})
+    for (QWidget* w : {form->Panel_Steuerung, form->Panel_DateienLinks, form->Panel_ViewLoben,
+                       form->Panel_ViewRoben, form->Panel_CommanderLinks})
         EXPECT_FALSE(w->isEnabled());
     EXPECT_FALSE(form->MainMenuBasis_Optionen->isEnabled());
     EXPECT_TRUE(form->View_Links->isEnabled());
@@ -331,7 +338,8 @@ TEST_F(BasisFormTest, PixelReadoutsUnderTheViews) {
     form->repaintView(BrivelHost::Ansicht::Links);
     form->View_Links->setZoom(2000);
     auto scr = [&](double bx, double by) {
-        return QPoint(static_cast<int>(links.XBmp2Scr(bx + 0.5)), static_cast<int>(links.YBmp2Scr(by + 0.5)));
+        return QPoint(static_cast<int>(links.XBmp2Scr(bx + 0.5)),
+                      static_cast<int>(links.YBmp2Scr(by + 0.5)));
     };
 
     QPoint s = scr(1, 2);
@@ -347,8 +355,8 @@ TEST_F(BasisFormTest, PixelReadoutsUnderTheViews) {
         form->setLinksFarbLabel(scr(1, 2).x(), scr(1, 2).y());
         s = scr(bx, by);
         form->setLinksFarbLabel(s.x(), s.y());
-        for (QLabel* l : {form->Label_xLinks, form->Label_yLinks, form->Label_rLinks, form->Label_gLinks,
-                          form->Label_bLinks, form->Label_hLinks})
+        for (QLabel* l : {form->Label_xLinks, form->Label_yLinks, form->Label_rLinks,
+                          form->Label_gLinks, form->Label_bLinks, form->Label_hLinks})
             EXPECT_TRUE(l->text().isEmpty()) << bx << "," << by;
     }
 
@@ -385,8 +393,8 @@ TEST_F(BasisFormTest, ViewsFollowEachOthersZoomAndPosition) {
 
     // The mouse wheel on the right view zooms the left one with it.
     QWidget* vp = form->View_Rechts->viewport();
-    QWheelEvent wheel(QPointF(50, 50), vp->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(50, 50), vp->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(vp, &wheel);
     EXPECT_NE(form->ansichtRechts().Zoom(), 250.0);
     EXPECT_DOUBLE_EQ(form->ansichtLinks().Zoom(), form->ansichtRechts().Zoom());
