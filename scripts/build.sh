@@ -8,4 +8,4 @@ BUILD_DIR="${BRIVEL_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 TARGETS=()
 for t in "$@"; do TARGETS+=(--target "$t"); done
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${TARGETS[@]}"
+cmake --build "$BUILD_DIR" --parallel "${BRIVEL_JOBS:-$(nproc)}" "${TARGETS[@]}"
