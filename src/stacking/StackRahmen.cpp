@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <future>
 #include <optional>
 #include <system_error>
 
@@ -24,6 +23,7 @@
 #include "imaging/align/Verschieben.h"
 #include "imaging/bitmap/BildFormat.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/Vorausladen.h"
 #include "imaging/view/BildAnsicht.h"
 #include "stacking/DateiSicherung.h"
 
@@ -38,37 +38,6 @@ std::string GleitText(double v) {
     std::snprintf(buf, sizeof buf, "%.15g", v);
     return buf;
 }
-
-// One file loading on its own thread while the previous image is processed.
-struct Vorausladen {
-    struct Ergebnis {
-        TIEBitmap bild;
-        bool ok = false;
-        std::string fehler;
-    };
-    std::future<Ergebnis> laden;
-
-    void Start(const std::string& datei) {
-        laden = std::async(std::launch::async, [datei] {
-            Ergebnis e;
-            e.ok = LoadImageFile(datei, e.bild, e.fehler);
-            return e;
-        });
-    }
-    // A file already loaded: hands over a copy of the image instead of decoding it again.
-    void Bereit(const TIEBitmap& bild) {
-        std::promise<Ergebnis> p;
-        Ergebnis e;
-        e.bild.Assign(bild);
-        e.ok = true;
-        p.set_value(std::move(e));
-        laden = p.get_future();
-    }
-    Ergebnis Warten() { return laden.get(); }
-    ~Vorausladen() {
-        if (laden.valid()) laden.wait();
-    }
-};
 
 // Converts bild to the working depth: any format other than ie24RGB and ie48RGB becomes
 // ie24RGB, then the working depth when it still differs.
@@ -269,8 +238,7 @@ bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string fo
         }
 
         // Step 10.
-        voraus.Bereit(erstesGeladen);
-        erstesGeladen.Clear();
+        voraus.Bereit(std::move(erstesGeladen), files[0]);
         k.breite0 = links->IEBitmap().Width();
         k.hoehe0 = links->IEBitmap().Height();
         rechts->SetZoom(static_cast<float>(links->Zoom()));
