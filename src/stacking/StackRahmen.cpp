@@ -306,11 +306,22 @@ private:
     // The loop's indentation is taken back so that the closing lines, and every later line of
     // the program, are indented as after a run without one.
     void AusnahmeMelden() {
-        host_.messageBox(BrivelHost::MessageKind::Error, "Brivel", texte_.ausnahme, true);
+        host_.abortBox("Brivel", texte_.ausnahme);
         Protokollfettrot(texte_.ausnahme);
         ergebnis_ = false;
         if (eingerueckt_) Einzugrunter();
         eingerueckt_ = false;
+    }
+
+    // Everything the run and its stack hold, except what the host's views show.
+    void ObjekteFreigeben() {
+        arbeit_.Freigeben();
+        voraus_.Verwerfen();
+        ausrichtung_.Freigeben();
+        paraBild_.reset();
+        fokusBild_.reset();
+        eigeneLinks_.IEBitmap().Clear();
+        eigeneRechts_.IEBitmap().Clear();
     }
 
     int Gestapelt() const { return kontext_ ? kontext_->gestapelt : 0; }
@@ -318,9 +329,7 @@ private:
     // Memory before and after the run's objects are freed, and the time per stacked image.
     void SchlusszeilenSchreiben() {
         Protokoll("Memory status 1: " + getProcessMemString());
-        ausrichtung_.Freigeben();
-        paraBild_.reset();
-        fokusBild_.reset();
+        ObjekteFreigeben();
         const auto ende = std::chrono::steady_clock::now();
         infolinks(texte_.fertig);
         const int gestapelt = Gestapelt();

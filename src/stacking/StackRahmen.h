@@ -55,6 +55,9 @@ public:
     // After the loop when not cancelled and at least one image was stacked: build, show and
     // save the result. Returns false when the result could not be written.
     virtual bool Ergebnis(StackKontext& k) = 0;
+    // At the end of every run, also a cancelled or failed one: frees the images and planes
+    // the stack holds, so that the closing memory line shows the run's objects gone.
+    virtual void Freigeben() {}
 };
 
 // Runs the frame over files (full paths in processing order) in folder. Returns true when the
