@@ -10,3 +10,7 @@ bool HeadlessHost::messageBox(MessageKind kind, const std::string& title, const 
     meldungen.push_back({kind, title, text});
     return defaultAnswer;
 }
+
+void HeadlessHost::abortBox(const std::string& title, const std::string& text) {
+    meldungen.push_back({MessageKind::Error, title, text, true});
+}
