@@ -390,7 +390,9 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
 }
 
 bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
-                   TiffCompression compression, double dpiX, double dpiY, std::string& reason) {
+                   const SaveOptions& options, std::string& reason) {
+    const TiffCompression compression = options.tiffCompression;
+    const double dpiX = options.dpiX, dpiY = options.dpiY;
     const TIEPixelFormat f = src.PixelFormat();
     uint16_t bps = 0, spp = 1, photometric = PHOTOMETRIC_MINISBLACK,
              sampleFormat = SAMPLEFORMAT_UINT;
