@@ -138,6 +138,8 @@ TBrivelBasis_Form::TBrivelBasis_Form(QWidget* parent) : QMainWindow(parent) {
     buildUi();
     connectViews();
     connectStacks();
+    connectPaare();
+    connectRetusche();
     verbindeOptionen(BrivelOptionen_Form);
     links_->model.SetUndoLimit(20);
     rechts_->model.SetUndoLimit(20);
@@ -820,6 +822,7 @@ void TBrivelBasis_Form::zoomToggle(ImageView* view) {
 }
 
 bool TBrivelBasis_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (mitteEreignis(watched, event)) return true;
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Label_Zoomlinks) {
             zoomToggle(View_Links);

@@ -36,6 +36,27 @@ class QTextEdit;
 class QToolButton;
 class QTreeView;
 
+// The combining operations of the middle column.
+enum class MitteOp { Mitteln, Multi, Subtrahieren, Addieren, LogischUnd, LogischOr, LogischXOr };
+
+// Brush retouch state: the brush maps, the snapshot of the right image with its control mask,
+// the bounds at the snapshot, and the copy points and shift.
+struct RetuscheZustand {
+    TIEBitmap PinselKegel;
+    TIEBitmap PinselKegelRR;
+    TIEBitmap RBild;
+    TIEBitmap KontrollMaske;
+    int gb_Pinselmaximum = 65535;
+    int gb_PinselScreenRadius = 0;
+    int gb_xGrenzeq = 0, gb_yGrenzeq = 0;
+    int gb_xGrenzez = 0, gb_yGrenzez = 0;
+    int gb_RechtsBreite = 0, gb_RechtsHoehe = 0;
+    bool gb_copyleftsel2 = false, gb_copyleftsel3 = false;
+    int gb_copyselbxleft = 0, gb_copyselbyleft = 0;
+    int gb_copyselbxright = 0, gb_copyselbyright = 0;
+    int gb_copydiffx = 0, gb_copydiffy = 0;
+};
+
 class TBrivelBasis_Form : public QMainWindow, public BrivelHost {
     Q_OBJECT
 public:
@@ -119,6 +140,33 @@ public:
     // --- Retouch (BrivelBasis_Retusche.cpp) ---
     // Applies gflag_retusche to the controls and the views.
     void switchRetuscheControls();
+    void setPinsel();
+    void setPinselRR(int side, int factor, int peak);
+    // Snapshot of the right image as the blend's background, with a cleared control mask.
+    void setRetusche();
+    void resetRetuschePoints();
+    void Button_RetuscheClick();
+    void Spin_PinselSChange();
+    void Track_PinselMouseUp();
+    void Button_SelectShiftPointsClick();
+    void View_MouseDown(bool links, int x, int y, Qt::MouseButton button);
+    void View_MouseMove(bool links, int x, int y, bool leftHeld);
+    void View_MouseUp();
+    void View_RechtsMouseLeave();
+    const RetuscheZustand& retusche() const { return ret_; }
+
+    // --- Pairwise operations (BrivelBasis_Paare.cpp) ---
+    void Button_mitteKombinierenClick(MitteOp op);
+    // Only drags from the left file list are accepted.
+    bool Button_mitteDragOver(QObject* source) const;
+    // Combines the first file of DragDateiliste with the right image.
+    void Button_mitteDragDrop(MitteOp op, QObject* source);
+    void Button_mitteDimensionenanpassenRechtsClick();
+    void Button_mitteDimensionenanpassenLinksClick();
+    void Button_mitteVerschiebenClick();
+    void Button_mitteVergroessernClick();
+    void Button_mitteVerschiebenTestClick();
+    void Button_mitteVergroessernTestClick();
 
     // --- Stacking entries (BrivelBasis_Stacks.cpp) ---
     void Stack_Click(QObject* sender);
@@ -243,6 +291,13 @@ private:
     QWidget* buildBildSeite();
     QWidget* buildViewPanel(bool links);
     void connectStacks();
+    void connectPaare();
+    void connectRetusche();
+    bool mitteEreignis(QObject* watched, QEvent* event);
+    void mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBitmap& ziel, bool kontrast);
+    // Restores what a dab needs (formats, snapshot sizes); false when there is nothing to paint.
+    bool retuscheBereit();
+    void tupfen(bool links, int x, int y);
     QWidget* buildMitte();
     QWidget* buildCommanderSeite();
     void connectViews();
@@ -257,6 +312,8 @@ private:
     std::unique_ptr<BrivelBildPane> links_;
     std::unique_ptr<BrivelBildPane> rechts_;
     TBrivelOptionen_Form* verbundeneOptionen_ = nullptr;
+    RetuscheZustand ret_;
+    QAbstractButton* Button_RetuscheS_ = nullptr;
     QButtonGroup* orderGroup_ = nullptr;
     bool startupDone_ = false;
     bool closing_ = false;

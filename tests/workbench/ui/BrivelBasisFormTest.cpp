@@ -75,8 +75,9 @@ TEST_F(BasisFormTest, SettingsSurviveARestart) {
     optionen->setDateilisteIconsIndex(3);
     optionen->Spin_WallisGrenze->setValue(99);
     form->PageControl_Werkzeuge->setCurrentIndex(0);
-    // The brush values are written from the brush globals, which start-up took from the controls.
-    EXPECT_EQ(gb_Pinselradius, 50);
+    // The brush values are written from the brush globals, which follow the radius spinner.
+    EXPECT_EQ(gb_Pinselradius, 120);
+    EXPECT_EQ(gb_Pinselkante, 240);
 
     restart();
     EXPECT_EQ(form->Track_StackSchaerfe->value(), 70);
@@ -86,7 +87,7 @@ TEST_F(BasisFormTest, SettingsSurviveARestart) {
     EXPECT_EQ(form->Spin_FocusSubStackSize->value(), 23);
     EXPECT_EQ(form->Track_HDRStructure->value(), 17);
     EXPECT_EQ(form->Spin_KontrastHelligkeit2->value(), -40);
-    EXPECT_EQ(form->Spin_PinselradiusS->value(), 50);
+    EXPECT_EQ(form->Spin_PinselradiusS->value(), 120);
     EXPECT_EQ(optionen->Edit_Autor->text(), QString::fromUtf8("Jörg"));
     EXPECT_EQ(optionen->ComboBox_DefaultCommand->currentText(), "P1SH");
     EXPECT_EQ(gb_defaultCommand, "P1SH ");
