@@ -4,6 +4,8 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+class QPainter;
+
 #include <cstdint>
 
 class BildAnsicht;
@@ -36,12 +38,24 @@ public:
     // Image as drawn (rebuilt on demand); for tests and copies.
     const QImage& displayImage();
 
+    // Brush retouch: a circle of this side in image pixels follows the pointer (0: none).
+    void setBrushCircle(int side);
+    int brushCircle() const { return brushSide_; }
+    // The model's pixels in this bitmap rectangle changed without a new version: redraw only
+    // the screen area that shows them.
+    void updateImageRect(const QRect& bitmapRect);
+
 Q_SIGNALS:
     void viewChange();
     void mouseMoved(int x, int y);
     void mouseEntered();
     void painted();
     void viewDoubleClicked();
+    // Mouse press, move with the left button held, release and leave, in view coordinates.
+    void mousePressed(int x, int y, Qt::MouseButton button);
+    void mouseDragged(int x, int y);
+    void mouseReleased(int x, int y);
+    void mouseLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +66,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -69,4 +84,9 @@ private:
     bool panning_ = false;
     QPoint panStart_;
     int panViewX_ = 0, panViewY_ = 0;
+
+    void drawBrushCircle(QPainter& p) const;
+    QRect brushCircleRect(const QPoint& at) const;
+    int brushSide_ = 0;
+    QPoint pointer_{-1, -1};
 };
