@@ -52,6 +52,17 @@ public:
     virtual void setBusyCursor(bool) {}
     // Initial folder of the right view's save dialog.
     virtual void setSaveDialogRechtsFolder(const std::string&) {}
+    // File name and filter index (1 = the first filter) of the right view's save dialog.
+    virtual void setSaveDialogRechtsFileName(const std::string&) {}
+    virtual void setSaveDialogRechtsFilterIndex(int) {}
+
+    // Rework window: shows the controls of the mode (P1: seven bands and contrast; S2: two
+    // bands and the S2 note). The mode, paths and images are in the rework state (core).
+    virtual void reworkVorbereiten(bool p1) { (void)p1; }
+    // Brings the rework window to the front and shows it modally. True when a composition of
+    // this showing completed, so that the rework state's view holds the image to hand back.
+    // A host without the window answers false.
+    virtual bool reworkZeigen() { return false; }
 };
 
 // A host that does nothing: no views, no boxes (each answers its default), no events.
