@@ -37,6 +37,7 @@ TBildbetrachter_Form::TBildbetrachter_Form(QWidget* parent) : QDialog(parent) {
     resize(1045, 707);
 
     auto* main = new QVBoxLayout(this);
+    main->setSizeConstraint(QLayout::SetNoConstraint);  // the stored size wins over the contents
     main->setContentsMargins(4, 4, 4, 4);
     auto* oben = new QWidget(this);
     oben->setObjectName("Panel_oben");
