@@ -1,8 +1,10 @@
 #include "imaging/io/DateiTiff.h"
 
+#include <libdeflate.h>
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,9 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/TThreadPool.h"
 #include "imaging/io/DateiGemeinsam.h"
 
 namespace {
+
+// Deflate level of ZIP strips (libdeflate's 6: zlib's default size at about twice its speed).
+constexpr int kZipStufe = 6;
 
 // Largest strip or tile decoded in one piece, and the largest side of a tile.
 constexpr uint64_t kStueckMax = uint64_t{64} << 20;
@@ -416,6 +422,90 @@ bool rgbaLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m,
     return ok;
 }
 
+// Rows y0 .. y0 + rows - 1 in the file's sample order (R, G, B for colour).
+void streifenFuellen(const TIEBitmap& src, uint32_t y0, uint32_t rows, size_t rowBytes,
+                     uint8_t* strip) {
+    const int w = src.Width();
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint8_t* in = src.ScanLine(static_cast<int>(y0 + r));
+        uint8_t* out = strip + rowBytes * r;
+        if (src.PixelFormat() == ie24RGB) {
+            for (int x = 0; x < w; ++x) {  // B, G, R -> R, G, B
+                out[3 * x] = in[3 * x + 2];
+                out[3 * x + 1] = in[3 * x + 1];
+                out[3 * x + 2] = in[3 * x];
+            }
+        } else {
+            std::memcpy(out, in, rowBytes);
+        }
+    }
+}
+
+bool streifenSchreiben(TIFF* tif, const TIEBitmap& src, uint32_t rps, size_t rowBytes) {
+    std::vector<uint8_t> strip(rowBytes * rps);
+    const auto h = static_cast<uint32_t>(src.Height());
+    for (uint32_t y0 = 0; y0 < h; y0 += rps) {
+        const uint32_t rows = std::min(rps, h - y0);
+        streifenFuellen(src, y0, rows, rowBytes, strip.data());
+        if (TIFFWriteEncodedStrip(tif, y0 / rps, strip.data(),
+                                  static_cast<tmsize_t>(rowBytes * rows)) < 0)
+            return false;
+    }
+    return true;
+}
+
+// One deflate compressor per worker thread, kept for its next strips.
+struct Kompressor {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(kZipStufe);
+    ~Kompressor() { libdeflate_free_compressor(c); }
+};
+
+// ZIP strips: each strip is compressed on its own (a zlib stream, as libtiff writes it) on
+// the workers, a batch at a time, and the batch is written in strip order as raw strips.
+bool zipStreifenSchreiben(TIFF* tif, const TIEBitmap& src, uint32_t rps, size_t rowBytes) {
+    const auto h = static_cast<uint32_t>(src.Height());
+    const uint32_t strips = (h + rps - 1) / rps;
+    const auto batch = static_cast<uint32_t>(std::max(1, CoreCount()) * 4);
+    std::vector<std::vector<uint8_t>> packed(std::min(batch, strips));
+    std::vector<size_t> sizes(packed.size());
+    std::atomic<bool> failed{false};
+    for (uint32_t s0 = 0; s0 < strips; s0 += batch) {
+        const uint32_t n = std::min(batch, strips - s0);
+        const auto packen = [&](int i) {
+            try {
+                thread_local Kompressor k;
+                thread_local std::vector<uint8_t> raw;
+                if (!k.c) {
+                    failed = true;
+                    return;
+                }
+                const uint32_t y0 = (s0 + static_cast<uint32_t>(i)) * rps;
+                const uint32_t rows = std::min(rps, h - y0);
+                const size_t rawSize = rowBytes * rows;
+                raw.resize(rawSize);
+                streifenFuellen(src, y0, rows, rowBytes, raw.data());
+                auto& out = packed[static_cast<size_t>(i)];
+                out.resize(libdeflate_zlib_compress_bound(k.c, rawSize));
+                sizes[static_cast<size_t>(i)] =
+                    libdeflate_zlib_compress(k.c, raw.data(), rawSize, out.data(), out.size());
+                if (sizes[static_cast<size_t>(i)] == 0) failed = true;
+            } catch (...) {
+                failed = true;
+            }
+        };
+        if (n == 1)
+            packen(0);
+        else
+            TParallel::For(1, 0, static_cast<int>(n) - 1, packen);
+        if (failed) return false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (TIFFWriteRawStrip(tif, s0 + i, packed[i].data(), static_cast<tmsize_t>(sizes[i])) <
+                0)
+                return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
@@ -614,30 +704,12 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
     }
 
     bool ok = true;
-    std::vector<uint8_t> strip;
     try {
-        strip.resize(rowBytes * rps);
-    } catch (...) {
+        ok = compression == TiffCompression::Zip ? zipStreifenSchreiben(tif, src, rps, rowBytes)
+                                                 : streifenSchreiben(tif, src, rps, rowBytes);
+    } catch (const std::bad_alloc&) {
         ok = false;
         m.fehler = "not enough memory";
-    }
-    for (uint32_t y0 = 0; ok && y0 < static_cast<uint32_t>(h); y0 += rps) {
-        const uint32_t rows = std::min<uint32_t>(rps, static_cast<uint32_t>(h) - y0);
-        for (uint32_t r = 0; r < rows; ++r) {
-            const uint8_t* in = src.ScanLine(static_cast<int>(y0 + r));
-            uint8_t* out = strip.data() + rowBytes * r;
-            if (f == ie24RGB) {
-                for (int x = 0; x < w; ++x) {  // B, G, R -> R, G, B
-                    out[3 * x] = in[3 * x + 2];
-                    out[3 * x + 1] = in[3 * x + 1];
-                    out[3 * x + 2] = in[3 * x];
-                }
-            } else {
-                std::memcpy(out, in, rowBytes);
-            }
-        }
-        ok = TIFFWriteEncodedStrip(tif, y0 / rps, strip.data(),
-                                   static_cast<tmsize_t>(rowBytes * rows)) >= 0;
     }
     ok = ok && TIFFWriteDirectory(tif);
     TIFFClose(tif);
