@@ -1,10 +1,10 @@
 // Image file layer against the bare libraries: loading a series JPEG against TurboJPEG's
 // decode alone, and saving a 48-bit ZIP TIFF against libtiff writing the same buffer.
 #include <benchmark/benchmark.h>
-#include <tiffio.h>
-#include <turbojpeg.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tiffio.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/DateiFormate.h"
 #include "imaging/io/FeindlicheDateien.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +103,23 @@ void BM_SaveImageFile_Tiff48Zip(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveImageFile_Tiff48Zip)->Unit(benchmark::kMillisecond);
 
+// The same encode without the atomic save's temporary file, fsync and rename.
+void BM_TiffEncode48Zip_NoSync(benchmark::State& state) {
+    const TIEBitmap& b = bild48();
+    if (b.IsEmpty()) {
+        state.SkipWithError("sample JPEG missing");
+        return;
+    }
+    const fs::path out = tempFolder() / "encode.tif";
+    for (auto _ : state) {
+        std::string err;
+        if (!DateiBildSchreiben(out, "TIFF", b, SaveOptions{}, err))
+            state.SkipWithError(err.c_str());
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(out));
+}
+BENCHMARK(BM_TiffEncode48Zip_NoSync)->Unit(benchmark::kMillisecond);
+
 // libtiff writing the bitmap's rows itself: same tags, strips and compression.
 void BM_LibTiff_Write48Zip(benchmark::State& state) {
     const TIEBitmap& b = bild48();
@@ -157,8 +175,8 @@ void BM_HostileFiles_Worst(benchmark::State& state) {
             worstMs = std::max(worstMs, ms);
             worstMb = std::max(worstMb, mb);
             std::fprintf(stderr, "%-22s %s %7.1f ms %7.1f MB peak\n", f.name.c_str(),
-                         WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "refused" : "LOADED ",
-                         ms, mb);
+                         WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "refused" : "LOADED ", ms,
+                         mb);
         }
     }
     state.counters["worst_ms"] = worstMs;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <sys/stat.h>
+
 #include "imaging/io/BildDateiJpegVerlustfrei.h"
+#include "imaging/io/BildMetadaten.h"
 #include "imaging/io/FeindlicheDateien.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +24,20 @@ TEST(FeindlicheDateien, EveryHostileFileIsRefusedWithItsCause) {
         EXPECT_NE(err.find(f.name), std::string::npos) << err;
         EXPECT_NE(err.find(f.erwartet), std::string::npos) << err;
     }
+}
+
+TEST(FeindlicheDateien, MetadataAndHeaderReadsDoNotWaitOnAPipe) {
+    TempDir dir;
+    const fs::path fifo = dir / "pipe.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::string err;
+    BildMetadaten md;
+    EXPECT_FALSE(ReadMetadata(fifo, md, err));
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+    EXPECT_FALSE(MetadataSupported(fifo, MetadatenArt::Exif));
+    ImageFileInfo info;
+    EXPECT_FALSE(ReadImageInfo(fifo, info, err));
+    EXPECT_NE(err.find("pipe.jpg"), std::string::npos) << err;
 }
 
 TEST(FeindlicheDateien, DamagedJpegIsNotRewrittenByALosslessTurn) {
