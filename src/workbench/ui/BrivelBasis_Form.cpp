@@ -139,6 +139,7 @@ TBrivelBasis_Form::TBrivelBasis_Form(QWidget* parent) : QMainWindow(parent) {
     connectViews();
     connectStacks();
     connectPaare();
+    connectWerkzeuge();
     connectRetusche();
     verbindeOptionen(BrivelOptionen_Form);
     links_->model.SetUndoLimit(20);

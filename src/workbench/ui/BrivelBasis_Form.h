@@ -155,6 +155,24 @@ public:
     void View_RechtsMouseLeave();
     const RetuscheZustand& retusche() const { return ret_; }
 
+    // --- View tools (BrivelBasis_Werkzeuge.cpp) ---
+    void Button_linksRueckgaengigClick();
+    void Button_rechtsRueckgaengigClick();
+    void Button_rechtsGaussFilterClick();
+    void Button_rechtsKontrastieren2FClick();
+    void Button_rechtsKontrastierenClick();
+    void Button_rechtsWallisfilterClick();
+    void Button_rechtsInvertClick();
+    // "Save as": the dialog, then BildSpeichernUnter with the chosen name.
+    void SpeichernUnterClick(bool links);
+    // Saves a view's image under a name (asks before overwriting). A failure shows the file
+    // layer's reason and changes no label, name or changed flag. Either way the dialog's
+    // folder moves to the name's folder.
+    bool BildSpeichernUnter(bool links, const std::string& datei);
+    void InZWClick(bool links);
+    void AusZWClick(bool links);
+    std::string SaveDialogLinks_InitialDir;
+
     // --- Pairwise operations (BrivelBasis_Paare.cpp) ---
     void Button_mitteKombinierenClick(MitteOp op);
     // Only drags from the left file list are accepted.
@@ -292,6 +310,11 @@ private:
     QWidget* buildViewPanel(bool links);
     void connectStacks();
     void connectPaare();
+    void connectWerkzeuge();
+    // The right view's tool frame: blank test, hourglass, one undo step, the operation, repaint.
+    bool rechtsWerkzeug(const std::function<void(TIEBitmap&)>& operation, bool nachrichten,
+                        bool neueGroesse);
+    std::string SpeichernDialog(bool links);
     void connectRetusche();
     bool mitteEreignis(QObject* watched, QEvent* event);
     void mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBitmap& ziel, bool kontrast);
