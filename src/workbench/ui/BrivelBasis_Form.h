@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "imaging/view/BildAnsicht.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/Einstellungen.h"
+#include "workbench/ui/BrivelBasis_Bearbeiten.h"
 #include "workbench/ui/BrivelBasis_Lauf.h"
 #include "workbench/ui/BrivelBasis_Pane.h"
 
@@ -170,6 +172,10 @@ public:
     // folder moves to the name's folder.
     bool BildSpeichernUnter(bool links, const std::string& datei);
     void InZWClick(bool links);
+    // "Modify image" on a view: the question (the dialog unless replaced, e.g. by tests), then
+    // its answer applied; a cancel leaves the undo history as it was.
+    void BearbeitenClick(bool links);
+    std::function<std::optional<BearbeitenAntwort>(const TIEBitmap&)> BearbeitenFrage;
     void AusZWClick(bool links);
     std::string SaveDialogLinks_InitialDir;
 

@@ -57,6 +57,8 @@ void TBrivelBasis_Form::connectWerkzeuge() {
         {"Button_rechtsKontrastieren", [this] { Button_rechtsKontrastierenClick(); }},
         {"Button_rechtsWallisfilter", [this] { Button_rechtsWallisfilterClick(); }},
         {"Button_rechtsInvert", [this] { Button_rechtsInvertClick(); }},
+        {"Button_linksbearbeiten", [this] { BearbeitenClick(true); }},
+        {"Button_rechtsBearbeiten", [this] { BearbeitenClick(false); }},
     };
     for (const auto& [name, handler] : knoepfe)
         if (auto* b = findChild<QAbstractButton*>(name))
@@ -209,4 +211,27 @@ void TBrivelBasis_Form::AusZWClick(bool links) {
     links ? setInfoLinks() : setInfoRechts();
     resetRetuschePoints();
     setRetusche();
+}
+
+void TBrivelBasis_Form::BearbeitenClick(bool links) {
+    BildAnsicht& m = links ? links_->model : rechts_->model;
+    if (m.IsBlank()) return;
+    m.SaveUndo();
+    std::optional<BearbeitenAntwort> a;
+    if (BearbeitenFrage) {
+        a = BearbeitenFrage(m.IEBitmap());
+    } else {
+        TBildBearbeiten_Dialog dlg(m.IEBitmap(), this);
+        if (dlg.exec() == QDialog::Accepted) a = dlg.antwort();
+    }
+    if (a) {
+        BildBearbeitenAnwenden(m.IEBitmap(), *a);
+        resetRetuschePoints();
+        setRetusche();
+        repaintView(links ? Ansicht::Links : Ansicht::Rechts);
+        links ? setInfoLinks() : setInfoRechts();
+    } else {
+        m.ClearUndoLast();
+    }
+    links ? CheckUndoStatuslinks() : CheckUndoStatusrechts();
 }
