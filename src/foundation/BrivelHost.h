@@ -21,8 +21,13 @@ public:
     virtual void repaintInfoLinks() {}
 
     // Message box; returns true for "yes"/OK. A headless host returns defaultAnswer.
+    // An Error box shows OK when defaultAnswer is true and a single Abort button otherwise.
     virtual bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
                             bool defaultAnswer) = 0;
+    // Error box whose only button is Abort (a run that failed badly).
+    virtual void abortBox(const std::string& title, const std::string& text) {
+        messageBox(MessageKind::Error, title, text, false);
+    }
 
     // Views of the main window (null in a host without views). After changing a view's
     // bitmap call repaintView, which redraws it and refreshes its labels.

@@ -14,6 +14,10 @@ bool HeadlessHost::messageBox(MessageKind kind, const std::string& title, const 
     return defaultAnswer;
 }
 
+void HeadlessHost::abortBox(const std::string& title, const std::string& text) {
+    meldungen.push_back({MessageKind::Error, title, text, true});
+}
+
 bool HeadlessHost::reworkZeigen() {
     ++reworkGezeigt;
     if (reworkFenster) return reworkFenster();

@@ -14,6 +14,7 @@ public:
     struct Meldung {
         MessageKind kind;
         std::string title, text;
+        bool nurAbbrechen = false;  // shown by abortBox: Abort is the only button
     };
 
     void processMessages() override;
@@ -21,6 +22,7 @@ public:
     void setInfoLinksColor(unsigned color) override { infoLinksFarbe = color; }
     bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
                     bool defaultAnswer) override;
+    void abortBox(const std::string& title, const std::string& text) override;
 
     BildAnsicht* viewLinks() override { return &links; }
     BildAnsicht* viewRechts() override { return &rechts; }
