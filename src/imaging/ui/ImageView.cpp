@@ -205,6 +205,7 @@ void ImageView::paintEvent(QPaintEvent*) {
                               (sel.y2 - sel.y1) * model_->Zoom() / 100.0));
         }
     }
+    drawBrushCircle(p);
     if (rulers_) paintRulers(p);
     p.end();
     Q_EMIT painted();
@@ -240,6 +241,8 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
         panViewY_ = model_->ViewY();
         viewport()->setCursor(Qt::ClosedHandCursor);
     }
+    const QPoint pos = event->position().toPoint();
+    Q_EMIT mousePressed(pos.x(), pos.y(), event->button());
     QAbstractScrollArea::mousePressEvent(event);
 }
 
@@ -254,6 +257,12 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
         const int nx = panViewX_ - d.x(), ny = panViewY_ - d.y();
         if (nx != model_->ViewX() || ny != model_->ViewY()) setViewXY(nx, ny);
     }
+    if (brushSide_ > 0) {
+        viewport()->update(brushCircleRect(pointer_));
+        viewport()->update(brushCircleRect(pos));
+    }
+    pointer_ = pos;
+    if (event->buttons() & Qt::LeftButton) Q_EMIT mouseDragged(pos.x(), pos.y());
     Q_EMIT mouseMoved(pos.x(), pos.y());
 }
 
@@ -263,6 +272,8 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
         panning_ = false;
         viewport()->unsetCursor();
     }
+    const QPoint pos = event->position().toPoint();
+    Q_EMIT mouseReleased(pos.x(), pos.y());
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
@@ -274,6 +285,90 @@ void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
 void ImageView::enterEvent(QEnterEvent* event) {
     Q_EMIT mouseEntered();
     QAbstractScrollArea::enterEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Brush retouch support
+
+void ImageView::leaveEvent(QEvent* event) {
+    if (brushSide_ > 0) viewport()->update(brushCircleRect(pointer_));
+    pointer_ = QPoint(-1, -1);
+    Q_EMIT mouseLeft();
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void ImageView::setBrushCircle(int side) {
+    if (side == brushSide_) return;
+    brushSide_ = std::max(0, side);
+    viewport()->setCursor(brushSide_ > 0 ? Qt::CrossCursor : Qt::ArrowCursor);
+    viewport()->update();
+}
+
+QRect ImageView::brushCircleRect(const QPoint& at) const {
+    const int r = static_cast<int>(std::ceil(brushSide_ * model_->Zoom() / 200.0)) + 2;
+    return QRect(at.x() - r, at.y() - r, 2 * r + 1, 2 * r + 1);
+}
+
+void ImageView::drawBrushCircle(QPainter& p) const {
+    if (brushSide_ <= 0 || pointer_.x() < 0) return;
+    const double r = brushSide_ * model_->Zoom() / 200.0;
+    p.setBrush(Qt::NoBrush);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    // Dark and light rings: visible on any image.
+    p.setPen(QPen(QColor(0, 0, 0, 160), 3));
+    p.drawEllipse(QPointF(pointer_), r, r);
+    p.setPen(QPen(QColor(255, 255, 255, 220), 1));
+    p.drawEllipse(QPointF(pointer_), r, r);
+}
+
+void ImageView::updateImageRect(const QRect& bitmapRect) {
+    const TIEBitmap& b = model_->IEBitmap();
+    const QRect r = bitmapRect.intersected(QRect(0, 0, b.Width(), b.Height()));
+    if (r.isEmpty()) return;
+    if (cacheVersion_ != model_->Version() || cache_.isNull()) {
+        viewport()->update();
+        return;
+    }
+    // Patch the drawn copy with the changed pixels (converted like the whole image).
+    TIEBitmap part(r.width(), r.height(), b.PixelFormat());
+    const int bpp = BitsPerPixel(b.PixelFormat());
+    if (bpp % 8 != 0) {
+        cacheVersion_ = 0;
+        viewport()->update();
+        return;
+    }
+    const size_t rowBytes = static_cast<size_t>(r.width()) * static_cast<size_t>(bpp / 8);
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(part.ScanLine(y), b.ScanLine(r.top() + y) + size_t(r.left()) * (bpp / 8),
+                    rowBytes);
+    const QImage patch = bitmapToQImage(part);
+    {
+        QPainter pc(&cache_);
+        pc.setCompositionMode(QPainter::CompositionMode_Source);
+        pc.drawImage(r.topLeft(), patch);
+    }
+    const double f = model_->Zoom() / 100.0;
+    if (!scaled_.isNull() && scaledVersion_ == cacheVersion_) {
+        // The reduced copy: redraw the covering area from the patched cache.
+        const QRect sr(static_cast<int>(std::floor(r.left() * f)) - 1,
+                       static_cast<int>(std::floor(r.top() * f)) - 1,
+                       static_cast<int>(std::ceil(r.width() * f)) + 3,
+                       static_cast<int>(std::ceil(r.height() * f)) + 3);
+        const QRect srClip = sr.intersected(scaled_.rect());
+        if (!srClip.isEmpty()) {
+            const QRectF src(srClip.left() / f, srClip.top() / f, srClip.width() / f,
+                             srClip.height() / f);
+            QPainter ps(&scaled_);
+            ps.setCompositionMode(QPainter::CompositionMode_Source);
+            ps.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            ps.drawImage(QRectF(srClip), cache_, src);
+        }
+    }
+    const int x0 = static_cast<int>(std::floor(model_->XBmp2Scr(r.left()))) - 1;
+    const int y0 = static_cast<int>(std::floor(model_->YBmp2Scr(r.top()))) - 1;
+    const int x1 = static_cast<int>(std::ceil(model_->XBmp2Scr(r.right() + 1))) + 1;
+    const int y1 = static_cast<int>(std::ceil(model_->YBmp2Scr(r.bottom() + 1))) + 1;
+    viewport()->update(QRect(QPoint(x0, y0), QPoint(x1, y1)));
 }
 
 // ---------------------------------------------------------------------------------------------

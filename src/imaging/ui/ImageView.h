@@ -4,6 +4,8 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+class QPainter;
+
 #include <cstdint>
 
 class BildAnsicht;
@@ -36,6 +38,12 @@ public:
     // Image as drawn (rebuilt on demand); for tests and copies.
     const QImage& displayImage();
 
+    // Brush retouch: a circle of this side in image pixels follows the pointer (0: none).
+    void setBrushCircle(int side);
+    int brushCircle() const { return brushSide_; }
+    // The model's pixels in this bitmap rectangle changed without a new version: redraw only
+    // the screen area that shows them.
+    void updateImageRect(const QRect& bitmapRect);
     // Viewer windows: a cross cursor over the image, rulers in bitmap pixels along the top
     // and left edges, and a selection mode (the left button draws a new selection, drags it
     // from inside or resizes it at an edge or corner; the arrow keys move it by one pixel;
@@ -55,6 +63,11 @@ Q_SIGNALS:
     void mouseEntered();
     void painted();
     void viewDoubleClicked();
+    // Mouse press, move with the left button held, release and leave, in view coordinates.
+    void mousePressed(int x, int y, Qt::MouseButton button);
+    void mouseDragged(int x, int y);
+    void mouseReleased(int x, int y);
+    void mouseLeft();
     void viewClicked();
     void selectionChanging();
 
@@ -67,6 +80,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -86,6 +100,10 @@ private:
     QPoint panStart_;
     int panViewX_ = 0, panViewY_ = 0;
 
+    void drawBrushCircle(QPainter& p) const;
+    QRect brushCircleRect(const QPoint& at) const;
+    int brushSide_ = 0;
+    QPoint pointer_{-1, -1};
     // Viewer additions.
     bool selPress(QMouseEvent* event);
     bool selMove(QMouseEvent* event);
