@@ -87,7 +87,34 @@ public:
     int BFGetBitmapfromGewicht(TIEBitmap& out, const TIEBitmap& r, const TIEBitmap& g,
                                const TIEBitmap& b, const TIEBitmap& w);
 
+    // Detail maps (48U, see focus/Detailkarten.h), row-parallel. Inputs are copied into work
+    // bitmaps 0 (A, U1 or U), 1 (B) and 3 (U, U2 or the image), converted there to ie48RGB
+    // (24A: the image to ie24RGB); work bitmap 3 is then moved into the caller's result, which
+    // so leaves in that format. Rows 0 .. H - 1 of the first input (A, U1 or U), stride H / 15.
+    // A second input smaller than the first gives ERR_DIMENSIONENDIFFERENT, nothing changed.
+    //   BFgetAA48U   U = clamp(u + d / Teiler) where |d| > Schwelle, d = a - b
+    //   BFget48U     U = new map of A's size, then as BFgetAA48U
+    //   BFAdd48U(U1, U2)           U2 = clamp(u1 + u2 - 0x7FFF)                    (EventA)
+    //   BFAdd48U(U1, U2, x)        U2 = clamp(T(float(u2) + (u1 - 0x7FFF) x))       (EventB)
+    //   BFAdd48U(U1, U2, x, y)     U2 = clamp(0x7FFF + T((u1 - 0x7FFF) x + (u2 - 0x7FFF) y))
+    //   BFAdd48U48A / 24A(U, A, c, d)  a = clamp(T((u - 0x7FFF) c) + T(a d))
+    // Factors are max(f, 0); products as in focus/DetailZeilen.h. All return 0 or an error.
+    int BFgetAA48U(const TIEBitmap& A, const TIEBitmap& B, TIEBitmap& U, float thr);
+    int BFget48U(const TIEBitmap& A, const TIEBitmap& B, TIEBitmap& U, float thr);
+    int BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2);
+    int BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2, float x);
+    int BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2, float x, float y);
+    int BFAdd48U48A(const TIEBitmap& U, TIEBitmap& A, float c, float d);
+    int BFAdd48U24A(const TIEBitmap& U, TIEBitmap& A, float c, float d);
+
     // Per-row events; sender is not read.
+    void BFgetAA48UEvent(void* sender, int row);
+    void BFget48UEvent(void* sender, int row);
+    void BFAdd48UEventA(void* sender, int row);
+    void BFAdd48UEventB(void* sender, int row);
+    void BFAdd48UEventC(void* sender, int row);
+    void BFAdd48U48AEvent(void* sender, int row);
+    void BFAdd48U24AEvent(void* sender, int row);
     template <TIEPixelFormat F>
     void BFGewichte33to32faEvent(void* sender, int row);
     template <TIEPixelFormat F>
@@ -109,6 +136,11 @@ private:
     void QuelleVorbereiten(const TIEBitmap& src, int rand, int spiegelRand, bool gamma, int stride);
     template <TIEPixelFormat F, Art A>
     void GewichtZeile(int row);
+    // Copies `quelle` into work bitmap `i` in the format f.
+    void Arbeitskopie(int i, const TIEBitmap& quelle, TIEPixelFormat f);
+    // Runs the event over rows 0 .. yMax with stride (yMax + 1) / 15, then moves work bitmap 3
+    // into the result.
+    void DetailLauf(void (TFokusparaBild::*ev)(void*, int), TIEBitmap& ergebnis);
 
     // Planes of the running operation (the caller's bitmaps).
     std::array<TIEBitmap*, 5> ebenen_{};

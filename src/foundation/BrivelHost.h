@@ -21,8 +21,13 @@ public:
     virtual void repaintInfoLinks() {}
 
     // Message box; returns true for "yes"/OK. A headless host returns defaultAnswer.
+    // An Error box shows OK when defaultAnswer is true and a single Abort button otherwise.
     virtual bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
                             bool defaultAnswer) = 0;
+    // Error box whose only button is Abort (a run that failed badly).
+    virtual void abortBox(const std::string& title, const std::string& text) {
+        messageBox(MessageKind::Error, title, text, false);
+    }
 
     // Views of the main window (null in a host without views). After changing a view's
     // bitmap call repaintView, which redraws it and refreshes its labels.
@@ -47,6 +52,17 @@ public:
     virtual void setBusyCursor(bool) {}
     // Initial folder of the right view's save dialog.
     virtual void setSaveDialogRechtsFolder(const std::string&) {}
+    // File name and filter index (1 = the first filter) of the right view's save dialog.
+    virtual void setSaveDialogRechtsFileName(const std::string&) {}
+    virtual void setSaveDialogRechtsFilterIndex(int) {}
+
+    // Rework window: shows the controls of the mode (P1: seven bands and contrast; S2: two
+    // bands and the S2 note). The mode, paths and images are in the rework state (core).
+    virtual void reworkVorbereiten(bool p1) { (void)p1; }
+    // Brings the rework window to the front and shows it modally. True when a composition of
+    // this showing completed, so that the rework state's view holds the image to hand back.
+    // A host without the window answers false.
+    virtual bool reworkZeigen() { return false; }
 };
 
 // A host that does nothing: no views, no boxes (each answers its default), no events.

@@ -33,6 +33,10 @@ public:
         return k.ErgebnisSpeichern(ergebnis_, "Simple1");
     }
 
+    void Freigeben() override {
+        for (TIEBitmap* p : {&ergebnis_, &r_, &g_, &b_, &w_}) p->Clear();
+    }
+
 private:
     void Gewichten(TFokusparaBild& f, TIEBitmap& bild) {
         if (method_ == "S1-S55a")

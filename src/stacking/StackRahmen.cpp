@@ -1,13 +1,11 @@
 #include "stacking/StackRahmen.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <future>
-#include <optional>
+#include <exception>
 #include <system_error>
+#include <utility>
 
-#include "focus/ScaleDiffTasks.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
 #include "foundation/BrivelGlobals.h"
@@ -18,14 +16,11 @@
 #include "foundation/Protokoll.h"
 #include "foundation/SystemUtils.h"
 #include "foundation/TThreadPool.h"
-#include "imaging/align/AusrichtenScale.h"
-#include "imaging/align/AusrichtenShift.h"
-#include "imaging/align/Strecken.h"
-#include "imaging/align/Verschieben.h"
 #include "imaging/bitmap/BildFormat.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/Vorausladen.h"
 #include "imaging/view/BildAnsicht.h"
-#include "stacking/DateiSicherung.h"
+#include "stacking/StackAusrichtung.h"
 
 namespace fs = std::filesystem;
 
@@ -39,37 +34,6 @@ std::string GleitText(double v) {
     return buf;
 }
 
-// One file loading on its own thread while the previous image is processed.
-struct Vorausladen {
-    struct Ergebnis {
-        TIEBitmap bild;
-        bool ok = false;
-        std::string fehler;
-    };
-    std::future<Ergebnis> laden;
-
-    void Start(const std::string& datei) {
-        laden = std::async(std::launch::async, [datei] {
-            Ergebnis e;
-            e.ok = LoadImageFile(datei, e.bild, e.fehler);
-            return e;
-        });
-    }
-    // A file already loaded: hands over a copy of the image instead of decoding it again.
-    void Bereit(const TIEBitmap& bild) {
-        std::promise<Ergebnis> p;
-        Ergebnis e;
-        e.bild.Assign(bild);
-        e.ok = true;
-        p.set_value(std::move(e));
-        laden = p.get_future();
-    }
-    Ergebnis Warten() { return laden.get(); }
-    ~Vorausladen() {
-        if (laden.valid()) laden.wait();
-    }
-};
-
 // Converts bild to the working depth: any format other than ie24RGB and ie48RGB becomes
 // ie24RGB, then the working depth when it still differs.
 void AufArbeitstiefe(TIEBitmap& bild, TIEPixelFormat tiefe) {
@@ -77,21 +41,356 @@ void AufArbeitstiefe(TIEBitmap& bild, TIEPixelFormat tiefe) {
     if (bild.PixelFormat() != tiefe) bild.SetPixelFormat(tiefe);
 }
 
-// Closes the run log on every way out of the run.
-struct RunLogWaechter {
-    std::string ordner;
-    bool offen = false;
-    ~RunLogWaechter() {
-        if (!offen) return;
+// The folders of a run beside its series.
+struct RahmenOrdner {
+    std::string ordner;  // the series folder, without a trailing separator
+    fs::path sicherung;  // ordner / "backup"
+    fs::path projekt;    // ordner / "brivel"
+    fs::path arbeit;     // projekt / "workingfiles"
+};
+
+RahmenOrdner OrdnerBilden(std::string folder) {
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    RahmenOrdner o;
+    o.ordner = folder;
+    const fs::path basis(folder);
+    o.sicherung = basis / "backup";
+    o.projekt = basis / "brivel";
+    o.arbeit = o.projekt / ORDNER_WORKINGFILESS;
+    return o;
+}
+
+// Creates the folders that are missing, one level each; failures show later, where the
+// files are written.
+void OrdnerAnlegen(const RahmenOrdner& o, bool mitSicherung) {
+    std::error_code ec;
+    if (mitSicherung) fs::create_directory(o.sicherung, ec);
+    fs::create_directory(o.projekt, ec);
+    fs::create_directory(o.arbeit, ec);
+}
+
+// One run of the frame: the state it holds from the first log line to the last, and the
+// stages it goes through in order.
+class StackLauf {
+public:
+    StackLauf(BrivelHost& host, const std::vector<std::string>& files, std::string folder,
+              const StackTexte& texte, StackArbeit& arbeit)
+        : host_(host),
+          files_(files),
+          n_(static_cast<int>(files.size())),
+          texte_(texte),
+          arbeit_(arbeit),
+          ordner_(OrdnerBilden(std::move(folder))),
+          ausrichtung_(AusrichtungsEinstellungen::AusGlobalen(), ordner_.sicherung, n_, host) {
+        links_ = host.viewLinks() ? host.viewLinks() : &eigeneLinks_;
+        rechts_ = host.viewRechts() ? host.viewRechts() : &eigeneRechts_;
+    }
+
+    // Closes the run log when an exception leaves the run's unguarded steps.
+    ~StackLauf() {
+        if (!runLogOffen_) return;
         try {
-            RunLogSchliessen(ordner);
+            RunLogSchliessen(ordner_.arbeit.string());
         } catch (...) {
             gb_LogDatei.reset();
         }
     }
-};
 
-bool IstFehlerCode(int v) { return v < -99999; }
+    bool Ausfuehren() {
+        OeffnungszeilenSchreiben();
+        ParalleleObjekteAnlegen();
+        OrdnerAnlegen(ordner_, ausrichtung_.Einstellungen().sicherung);
+        RunLogAnlegen();
+        KopfzeilenSchreiben();
+        StartzeitNehmen();
+        try {
+            if (ErstesUndLetztesBildZeigen()) {
+                ausrichtung_.SerienSkalierungSchaetzen(rechts_->IEBitmap(), links_->IEBitmap());
+                SchleifeVorbereiten();
+                BilderStapeln();
+                ErgebnisBilden();
+            }
+        } catch (...) {
+            AusnahmeMelden();
+        }
+        SchlusszeilenSchreiben();
+        RunLogBeenden();
+        return ergebnis_;
+    }
+
+private:
+    void Pumpen() { host_.processMessages(); }
+
+    void LinksZeigen() {
+        links_->Update();
+        host_.repaintView(BrivelHost::Ansicht::Links);
+    }
+
+    // The two opening lines (before the run log exists).
+    void OeffnungszeilenSchreiben() {
+        Protokoll("Memory status: " + getProcessMemString());
+        Protokoll_infolinks(texte_.vorbereitung);
+    }
+
+    // Both parallel objects, their pools sized by the core count.
+    void ParalleleObjekteAnlegen() {
+        kerne_ = host_.coreCount();
+        paraBild_ = std::make_unique<TparaBild>();
+        fokusBild_ = std::make_unique<TFokusparaBild>();
+        paraBild_->Pool->SetMinWorkerThreads(kerne_);
+        fokusBild_->Pool->SetMinWorkerThreads(kerne_);
+        paraBild_->Pool->SetMaxWorkerThreads(6 * kerne_);
+        fokusBild_->Pool->SetMaxWorkerThreads(6 * kerne_);
+    }
+
+    // "log.txt" in the working folder; without it the run goes on, logging to the windows.
+    void RunLogAnlegen() {
+        try {
+            RunLogOeffnen(ordner_.arbeit.string());
+            runLogOffen_ = true;
+            ergebnis_ = true;
+        } catch (...) {
+            Protokollfettrot("Error creating log file");
+            ergebnis_ = false;
+            RichEd0Dokument().Clear();
+        }
+    }
+
+    void KopfzeilenSchreiben() {
+        Protokoll("");
+        Protokollfett(kRegel);
+        Protokoll("Core number: " + std::to_string(kerne_));
+        Protokoll("Memory status: " + getProcessMemString());
+        Protokollfett(kRegel);
+        Protokollfett("Folder " + ordner_.ordner + texte_.titel);
+        Protokoll("");
+    }
+
+    void StartzeitNehmen() {
+        start_ = std::chrono::steady_clock::now();
+        host_.setBusyCursor(true);
+    }
+
+    // The first image in the left view (it sets the working depth), the last one in the right
+    // view. The last file is decoded while the first one is. Returns false, after an error
+    // box, when the first image cannot be loaded: there is no frame to stack into.
+    bool ErstesUndLetztesBildZeigen() {
+        Vorausladen letztesLaden;
+        letztesLaden.Start(files_[n_ - 1]);
+        TIEBitmap erstes;
+        std::string fehler;
+        if (!LoadImageFile(files_[0], erstes, fehler)) {
+            Protokollfettrot(files_[0] + ": Loading error");
+            Protokollfettrot(fehler);
+            host_.messageBox(BrivelHost::MessageKind::Error, "Brivel",
+                             "The first image of the series cannot be loaded:\n" + fehler, true);
+            ergebnis_ = false;
+            return false;
+        }
+        TIEBitmap erstesGeladen;  // as loaded: the loop's first read-ahead
+        erstesGeladen.Assign(erstes);
+        SetPixelFormat_24_48(erstes);
+        links_->IEBitmap() = std::move(erstes);
+        links_->IOParams().FileName = files_[0];
+        links_->Update();
+        if (gflag_InitialEinpassen) host_.fitView(BrivelHost::Ansicht::Links);
+        tiefe_ = links_->IEBitmap().PixelFormat();
+        host_.repaintView(BrivelHost::Ansicht::Links);
+        host_.setInfoLinks();
+
+        Vorausladen::Ergebnis letztes = letztesLaden.Warten();
+        if (letztes.ok) {
+            AufArbeitstiefe(letztes.bild, tiefe_);
+            rechts_->IEBitmap() = std::move(letztes.bild);
+        } else {
+            Protokollfettrot(files_[n_ - 1] + ": Loading error");
+            rechts_->IEBitmap().Assign(links_->IEBitmap());
+        }
+        rechts_->Update();
+        host_.repaintView(BrivelHost::Ansicht::Rechts);
+        host_.setInfoRechts();
+        ausrichtung_.ReferenzSetzen(links_->IEBitmap());
+        voraus_.Bereit(std::move(erstesGeladen), files_[0]);
+        return true;
+    }
+
+    // Frame size, the right view following the left one, the stack's accumulators, and one
+    // level of indentation for the loop's lines.
+    void SchleifeVorbereiten() {
+        kontext_ = std::make_unique<StackKontext>(
+            StackKontext{host_, *paraBild_, *fokusBild_, ordner_.projekt, ordner_.arbeit});
+        kontext_->tiefe = tiefe_;
+        kontext_->breite0 = links_->IEBitmap().Width();
+        kontext_->hoehe0 = links_->IEBitmap().Height();
+        rechts_->SetZoom(static_cast<float>(links_->Zoom()));
+        host_.repaintView(BrivelHost::Ansicht::Rechts);
+        Pumpen();
+        rechts_->SetViewXY(links_->ViewX(), links_->ViewY());
+        Pumpen();
+        arbeit_.Start(*kontext_, links_->IEBitmap());
+        Einzugrauf();
+        eingerueckt_ = true;
+    }
+
+    void BilderStapeln() {
+        for (int i = 0; i < n_; ++i)
+            if (!BildVerarbeiten(i)) break;
+    }
+
+    // One image: load, check, back up, align, write back, stack, count. Returns false when
+    // Esc was noticed.
+    bool BildVerarbeiten(int i) {
+        const std::string& pfad = files_[i];
+        Protokoll_infolinks(texte_.fortschritt + std::to_string(i + 1) + " of " +
+                            std::to_string(n_) + " (" + fs::path(pfad).filename().string() + ")");
+        if (!BildUebernehmen(i)) return true;
+        TIEBitmap& bild = links_->IEBitmap();
+        if (!GroesseStimmt(pfad, bild)) return true;
+
+        StackAusrichtung::Bild zustand = ausrichtung_.Sichern(pfad);
+        Pumpen();
+        if (flagb_abbruch) return false;
+        if (!ausrichtung_.Ausrichten(i, zustand, bild, [this] { LinksZeigen(); })) return false;
+        ausrichtung_.Zurueckschreiben(zustand, bild);
+
+        arbeit_.BildStapeln(*kontext_, bild);
+        host_.setProgress(100 * i / n_);
+        Pumpen();
+        if (flagb_abbruch) return false;
+        kontext_->gestapelt++;
+        return true;
+    }
+
+    // Waits for image i's read-ahead, starts the next one, and shows image i in the left view
+    // in the working depth. Returns false (logged) when it could not be loaded.
+    bool BildUebernehmen(int i) {
+        const std::string& pfad = files_[i];
+        Vorausladen::Ergebnis geladen = voraus_.Warten();
+        if (i + 1 < n_) voraus_.Start(files_[i + 1]);
+        if (!geladen.ok) {
+            Protokollfettrot(pfad + ": Loading error");
+            if (!geladen.fehler.empty()) Protokollrot(geladen.fehler);
+            return false;
+        }
+        AufArbeitstiefe(geladen.bild, tiefe_);
+        links_->IEBitmap() = std::move(geladen.bild);
+        links_->IOParams().FileName = pfad;
+        LinksZeigen();
+        host_.setNameLinks(pfad);
+        host_.setInfoLinks();
+        Pumpen();
+        return true;
+    }
+
+    // An image of another size than the first is skipped and fails the run.
+    bool GroesseStimmt(const std::string& pfad, const TIEBitmap& bild) {
+        if (bild.Width() == kontext_->breite0 && bild.Height() == kontext_->hoehe0) return true;
+        Protokollfettrot(pfad + ": " + ERR_DIMENSIONENDIFFERENTS);
+        ergebnis_ = false;
+        return false;
+    }
+
+    // After the loop: the stack's result, unless the run was cancelled.
+    void ErgebnisBilden() {
+        Einzugrunter();
+        eingerueckt_ = false;
+        if (flagb_abbruch) return;
+        if (kontext_->gestapelt > 0) {
+            if (!arbeit_.Ergebnis(*kontext_)) ergebnis_ = false;
+        } else {
+            Protokollfettrot("No image could be stacked; no result file was written");
+        }
+    }
+
+    // An exception from the first image to the result: reported, and the run closes as usual.
+    // The loop's indentation is taken back so that the closing lines, and every later line of
+    // the program, are indented as after a run without one.
+    void AusnahmeMelden() {
+        host_.abortBox("Brivel", texte_.ausnahme);
+        Protokollfettrot(texte_.ausnahme);
+        ergebnis_ = false;
+        if (eingerueckt_) Einzugrunter();
+        eingerueckt_ = false;
+    }
+
+    // Everything the run and its stack hold, except what the host's views show.
+    void ObjekteFreigeben() {
+        arbeit_.Freigeben();
+        voraus_.Verwerfen();
+        ausrichtung_.Freigeben();
+        paraBild_.reset();
+        fokusBild_.reset();
+        eigeneLinks_.IEBitmap().Clear();
+        eigeneRechts_.IEBitmap().Clear();
+    }
+
+    int Gestapelt() const { return kontext_ ? kontext_->gestapelt : 0; }
+
+    // Memory before and after the run's objects are freed, and the time per stacked image.
+    void SchlusszeilenSchreiben() {
+        Protokoll("Memory status 1: " + getProcessMemString());
+        ObjekteFreigeben();
+        const auto ende = std::chrono::steady_clock::now();
+        infolinks(texte_.fertig);
+        const int gestapelt = Gestapelt();
+        if (gestapelt < 1) {
+            Protokollfett(texte_.nichtsGestapelt);
+        } else {
+            const long long t =
+                std::chrono::duration_cast<std::chrono::milliseconds>(ende - start_).count();
+            Protokollfett(texte_.dauer + GleitText(t / 1000.0) + " s;  Duration per image: " +
+                          std::to_string(static_cast<int>(t / gestapelt)) + " ms");
+        }
+        Protokoll("Memory status 2: " + getProcessMemString());
+        Protokollfett(kRegel);
+        Protokoll("");
+    }
+
+    // The right view reduced to 8 bits unless 16-bit display is on, the meter back to 0, the
+    // run log closed ("log.txt" gives way to "log.rtf").
+    void RunLogBeenden() {
+        TIEBitmap& r = rechts_->IEBitmap();
+        if (!gflag_16BitRGB && r.PixelFormat() != ie24RGB && !r.IsEmpty()) {
+            r.SetPixelFormat(ie24RGB);
+            rechts_->Update();
+        }
+        host_.setProgress(0);
+        if (runLogOffen_) {
+            runLogOffen_ = false;
+            try {
+                RunLogSchliessen(ordner_.arbeit.string());
+            } catch (const std::exception& e) {
+                gb_LogDatei.reset();
+                Protokollfettrot(e.what());
+            }
+        }
+        host_.setSaveDialogRechtsFolder(ordner_.projekt.string());
+        host_.setBusyCursor(false);
+    }
+
+    BrivelHost& host_;
+    const std::vector<std::string>& files_;
+    const int n_;
+    const StackTexte& texte_;
+    StackArbeit& arbeit_;
+    const RahmenOrdner ordner_;
+    StackAusrichtung ausrichtung_;
+
+    BildAnsicht eigeneLinks_, eigeneRechts_;  // used when the host has no views
+    BildAnsicht* links_ = nullptr;
+    BildAnsicht* rechts_ = nullptr;
+
+    int kerne_ = 0;
+    std::unique_ptr<TparaBild> paraBild_;
+    std::unique_ptr<TFokusparaBild> fokusBild_;
+    std::unique_ptr<StackKontext> kontext_;
+    Vorausladen voraus_;
+    TIEPixelFormat tiefe_ = ie24RGB;
+    std::chrono::steady_clock::time_point start_;
+    bool ergebnis_ = false;
+    bool runLogOffen_ = false;
+    bool eingerueckt_ = false;
+};
 
 }  // namespace
 
@@ -118,348 +417,14 @@ bool StackKontext::ErgebnisSpeichern(const TIEBitmap& bild, const std::string& b
     return true;
 }
 
-int SkalierungFuerBild(float f, int i, int n, bool umgekehrt) {
-    const int k = umgekehrt ? n - i : i;
-    const float p = f * static_cast<float>(k);
-    const int r = static_cast<int>(std::round(p));
-    return std::abs(r) < 2 ? 0 : r;
-}
-
-SerienSkalierung SerienSkalierungBerechnen(int dx, int dy, int n) {
-    SerienSkalierung s;
-    if (n <= 0) return s;
-    if (std::abs(dx) < n / 10) dx = 0;
-    if (std::abs(dy) < n / 10) dy = 0;
-    s.dx = dx;
-    s.dy = dy;
-    if (dx < 0 || dy < 0) {
-        dx = -dx;
-        dy = -dy;
-        s.umgekehrt = true;
-    }
-    s.fx = static_cast<float>(static_cast<double>(dx) / n);
-    s.fy = static_cast<float>(static_cast<double>(dy) / n);
-    return s;
-}
-
 bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string folder,
                            const StackTexte& texte, StackArbeit& arbeit) {
-    // Step 1.
     if (files.empty()) return false;
-
-    BrivelHost* hp = getBrivelHost();
-    if (!hp) {
+    BrivelHost* host = getBrivelHost();
+    if (!host) {
         Protokollfettrot("No host installed: the stack was not started");
         return false;
     }
-    BrivelHost& host = *hp;
-    auto pumpen = [&] { host.processMessages(); };
-
-    // Step 2.
-    Protokoll("Memory status: " + getProcessMemString());
-    Protokoll_infolinks(texte.vorbereitung);
-
-    // Step 3.
-    const int c = host.coreCount();
-    auto paraBild = std::make_unique<TparaBild>();
-    auto fokusBild = std::make_unique<TFokusparaBild>();
-    paraBild->Pool->SetMinWorkerThreads(c);
-    fokusBild->Pool->SetMinWorkerThreads(c);
-    paraBild->Pool->SetMaxWorkerThreads(6 * c);
-    fokusBild->Pool->SetMaxWorkerThreads(6 * c);
-
-    // Step 4.
-    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    const fs::path ordner(folder);
-    const fs::path sicherungsOrdner = ordner / "backup";
-    const fs::path projektOrdner = ordner / "brivel";
-    const fs::path arbeitsOrdner = projektOrdner / ORDNER_WORKINGFILESS;
-    std::error_code ec;
-    if (gflag_AutomaticBackup) fs::create_directory(sicherungsOrdner, ec);
-    fs::create_directory(projektOrdner, ec);
-    fs::create_directory(arbeitsOrdner, ec);
-
-    // Step 5.
-    bool ergebnis = false;
-    RunLogWaechter runLog{arbeitsOrdner.string()};
-    try {
-        RunLogOeffnen(arbeitsOrdner.string());
-        runLog.offen = true;
-        ergebnis = true;
-    } catch (...) {
-        Protokollfettrot("Error creating log file");
-        ergebnis = false;
-        RichEd0Dokument().Clear();
-    }
-
-    // Step 6.
-    Protokoll("");
-    Protokollfett(kRegel);
-    Protokoll("Core number: " + std::to_string(c));
-    Protokoll("Memory status: " + getProcessMemString());
-    Protokollfett(kRegel);
-    Protokollfett("Folder " + folder + texte.titel);
-    Protokoll("");
-
-    // Step 7.
-    StackKontext k{host, *paraBild, *fokusBild, projektOrdner, arbeitsOrdner};
-    TIEBitmap referenz;
-    Vorausladen voraus;
-    const auto start = std::chrono::steady_clock::now();
-    host.setBusyCursor(true);
-
-    BildAnsicht* links = host.viewLinks();
-    BildAnsicht* rechts = host.viewRechts();
-    const int n = static_cast<int>(files.size());
-    bool abgebrochenOhneBild = false;
-    bool eingerueckt = false;
-
-    try {
-        // Step 8. The last file is decoded while the first one is.
-        Vorausladen letztesLaden;
-        letztesLaden.Start(files[n - 1]);
-        TIEBitmap erstesGeladen;  // the first file as loaded, for the loop's first read-ahead
-        {
-            TIEBitmap erstes;
-            std::string fehler;
-            if (!LoadImageFile(files[0], erstes, fehler)) {
-                // Without a first image there is no frame to stack into.
-                Protokollfettrot(files[0] + ": Loading error");
-                Protokollfettrot(fehler);
-                host.messageBox(BrivelHost::MessageKind::Error, "Brivel",
-                                "The first image of the series cannot be loaded:\n" + fehler, true);
-                ergebnis = false;
-                abgebrochenOhneBild = true;
-                throw std::runtime_error("first image");
-            }
-            erstesGeladen.Assign(erstes);
-            SetPixelFormat_24_48(erstes);
-            links->IEBitmap() = std::move(erstes);
-            links->IOParams().FileName = files[0];
-            links->Update();
-            if (gflag_InitialEinpassen) host.fitView(BrivelHost::Ansicht::Links);
-        }
-        k.tiefe = links->IEBitmap().PixelFormat();
-        host.repaintView(BrivelHost::Ansicht::Links);
-        host.setInfoLinks();
-        {
-            Vorausladen::Ergebnis letztes = letztesLaden.Warten();
-            if (letztes.ok) {
-                AufArbeitstiefe(letztes.bild, k.tiefe);
-                rechts->IEBitmap() = std::move(letztes.bild);
-            } else {
-                Protokollfettrot(files[n - 1] + ": Loading error");
-                rechts->IEBitmap().Assign(links->IEBitmap());
-            }
-            rechts->Update();
-        }
-        host.repaintView(BrivelHost::Ansicht::Rechts);
-        host.setInfoRechts();
-        referenz.Assign(links->IEBitmap());
-
-        // Step 9.
-        SerienSkalierung skal;
-        if (gflag_StackScaleSE || gflag_StackScaleSI) {
-            TDifferenzi d = BitmapsGetScaleDiffi4Pyr(rechts->IEBitmap(), links->IEBitmap());
-            if (IstFehler(d)) d.dx = d.dy = 0;
-            skal = SerienSkalierungBerechnen(d.dx, d.dy, n);
-            Protokoll("Total scaling difference between first and last image of the series: " +
-                      std::to_string(skal.dx) + "x / " + std::to_string(skal.dy) + "y");
-            if (skal.umgekehrt) pumpen();
-        }
-
-        // Step 10.
-        voraus.Bereit(erstesGeladen);
-        erstesGeladen.Clear();
-        k.breite0 = links->IEBitmap().Width();
-        k.hoehe0 = links->IEBitmap().Height();
-        rechts->SetZoom(static_cast<float>(links->Zoom()));
-        host.repaintView(BrivelHost::Ansicht::Rechts);
-        pumpen();
-        rechts->SetViewXY(links->ViewX(), links->ViewY());
-        pumpen();
-        arbeit.Start(k, links->IEBitmap());
-        Einzugrauf();
-        eingerueckt = true;
-
-        // Step 11.
-        for (int i = 0; i < n; ++i) {
-            const std::string& pfad = files[i];
-            const fs::path datei(pfad);
-            const std::string name = datei.filename().string();
-            Protokoll_infolinks(texte.fortschritt + std::to_string(i + 1) + " of " +
-                                std::to_string(n) + " (" + name + ")");
-
-            // 11b / 11c.
-            Vorausladen::Ergebnis geladen = voraus.Warten();
-            if (i + 1 < n) voraus.Start(files[i + 1]);
-            if (!geladen.ok) {
-                Protokollfettrot(pfad + ": Loading error");
-                if (!geladen.fehler.empty()) Protokollrot(geladen.fehler);
-                continue;
-            }
-            AufArbeitstiefe(geladen.bild, k.tiefe);
-            TIEBitmap& bild = links->IEBitmap();
-            bild = std::move(geladen.bild);
-            links->IOParams().FileName = pfad;
-            links->Update();
-            host.repaintView(BrivelHost::Ansicht::Links);
-            host.setNameLinks(pfad);
-            host.setInfoLinks();
-            pumpen();
-
-            // 11d.
-            if (bild.Width() != k.breite0 || bild.Height() != k.hoehe0) {
-                Protokollfettrot(pfad + ": " + ERR_DIMENSIONENDIFFERENTS);
-                ergebnis = false;
-                continue;
-            }
-
-            // 11e.
-            bool gesichert = !gflag_AutomaticBackup;
-            std::string sicherungsFehler;
-            if (gflag_AutomaticBackup) {
-                gesichert = DateiSichern(datei, sicherungsOrdner, sicherungsFehler) !=
-                            SicherungErgebnis::Fehlgeschlagen;
-            }
-            pumpen();
-            if (flagb_abbruch) break;
-
-            // 11f.
-            bool geaendert = false;
-            if (gflag_StackScaleSE) {
-                const int sx = SkalierungFuerBild(skal.fx, i, n, skal.umgekehrt);
-                const int sy = SkalierungFuerBild(skal.fy, i, n, skal.umgekehrt);
-                if (sx == 0 && sy == 0) {
-                    Protokoll(name + " not scaled");
-                } else {
-                    BitmapStretchContentS(bild, sx, sy);
-                    links->Update();
-                    host.repaintView(BrivelHost::Ansicht::Links);
-                    pumpen();
-                    if (flagb_abbruch) break;
-                    Protokoll(name + " scaled (SE) by " + std::to_string(sx) + " x pixels and " +
-                              std::to_string(sy) + " y pixels");
-                    geaendert = true;
-                }
-            } else if (gflag_StackScaleSI) {
-                TDifferenzi d = BWGetScaleDiffi4PyrTa(bild, referenz);
-                if (IstFehler(d)) d.dx = d.dy = 0;
-                if (std::abs(d.dx) < 2) d.dx = 0;
-                if (std::abs(d.dy) < 2) d.dy = 0;
-                if (d.dx == 0 && d.dy == 0) {
-                    Protokoll(name + " not scaled");
-                } else {
-                    BitmapStretchContentS(bild, d.dx, d.dy);
-                    links->Update();
-                    host.repaintView(BrivelHost::Ansicht::Links);
-                    pumpen();
-                    if (flagb_abbruch) break;
-                    Protokoll(name + " scaled (SI) by " + std::to_string(d.dx) + " x pixels and " +
-                              std::to_string(d.dy) + " y pixels");
-                    geaendert = true;
-                }
-            }
-
-            // 11g.
-            if (gflag_StackShiftSI) {
-                TDifferenzi d = BitmapsGetShiftPyrMTB(bild, referenz, 20);
-                if (IstFehlerCode(d.dx) || IstFehlerCode(d.dy)) d.dx = d.dy = 0;
-                if (d.dx == 0 && d.dy == 0) {
-                    Protokoll(name + " not shifted");
-                } else {
-                    Protokoll(name + " shifted by " + std::to_string(d.dx) + " x pixels and " +
-                              std::to_string(d.dy) + " y pixels");
-                    BitmapVerschiebenAS(bild, d.dx, d.dy);
-                    links->Update();
-                    geaendert = true;
-                }
-            }
-
-            // 11h. The input is rewritten only when its backup is safe.
-            if (geaendert) {
-                if (!gesichert) {
-                    Protokollfettrot(pfad + ": not rewritten, no backup could be made (" +
-                                     sicherungsFehler + ")");
-                } else {
-                    std::string fehler;
-                    SaveOptions opt;
-                    opt.tiffCompression = TiffCompression::Zip;
-                    if (!SaveImageFile(datei, bild, fehler, opt)) Protokollfettrot(fehler);
-                }
-                referenz.Assign(bild);
-            }
-
-            // 11i.
-            arbeit.BildStapeln(k, bild);
-
-            // 11j.
-            host.setProgress(100 * i / n);
-            pumpen();
-
-            // 11k.
-            if (!flagb_abbruch) k.gestapelt++;
-            if (flagb_abbruch) break;
-        }
-
-        // Step 12.
-        Einzugrunter();
-        eingerueckt = false;
-        if (!flagb_abbruch) {
-            if (k.gestapelt > 0) {
-                if (!arbeit.Ergebnis(k)) ergebnis = false;
-            } else {
-                Protokollfettrot("No image could be stacked; no result file was written");
-            }
-        }
-    } catch (...) {
-        // Step 13.
-        if (!abgebrochenOhneBild) {
-            host.messageBox(BrivelHost::MessageKind::Error, "Brivel", texte.ausnahme, true);
-            Protokollfettrot(texte.ausnahme);
-        }
-        ergebnis = false;
-        if (eingerueckt) Einzugrunter();
-    }
-
-    // Step 14.
-    Protokoll("Memory status 1: " + getProcessMemString());
-    referenz.Clear();
-    paraBild.reset();
-    fokusBild.reset();
-    const auto ende = std::chrono::steady_clock::now();
-    infolinks(texte.fertig);
-    if (k.gestapelt < 1) {
-        Protokollfett(texte.nichtsGestapelt);
-    } else {
-        const long long t =
-            std::chrono::duration_cast<std::chrono::milliseconds>(ende - start).count();
-        Protokollfett(texte.dauer + GleitText(t / 1000.0) + " s;  Duration per image: " +
-                      std::to_string(static_cast<int>(t / k.gestapelt)) + " ms");
-    }
-    Protokoll("Memory status 2: " + getProcessMemString());
-    Protokollfett(kRegel);
-    Protokoll("");
-
-    // Step 15.
-    if (!gflag_16BitRGB && rechts && rechts->IEBitmap().PixelFormat() != ie24RGB &&
-        !rechts->IEBitmap().IsEmpty()) {
-        rechts->IEBitmap().SetPixelFormat(ie24RGB);
-        rechts->Update();
-    }
-    host.setProgress(0);
-    if (runLog.offen) {
-        runLog.offen = false;
-        try {
-            RunLogSchliessen(arbeitsOrdner.string());
-        } catch (const std::exception& e) {
-            gb_LogDatei.reset();
-            Protokollfettrot(e.what());
-        }
-    }
-    host.setSaveDialogRechtsFolder(projektOrdner.string());
-    host.setBusyCursor(false);
-
-    // Step 16.
-    return ergebnis;
+    StackLauf lauf(*host, files, std::move(folder), texte, arbeit);
+    return lauf.Ausfuehren();
 }

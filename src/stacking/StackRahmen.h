@@ -2,13 +2,15 @@
 // The frame every simple stack runs in: parallel objects, project folders, run log, header
 // lines, first and last image in the two views, the per-image loop with read-ahead, size
 // check, backup, scale and shift alignment and write-back, progress, Esc, closing lines.
-// A stack fills in its own work through StackArbeit.
+// A stack fills in its own work through StackArbeit; the alignment of each image is
+// StackAusrichtung's (SkalierungFuerBild and SerienSkalierung come from there).
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "imaging/bitmap/TIEBitmap.h"
+#include "stacking/StackAusrichtung.h"
 
 class TparaBild;
 class TFokusparaBild;
@@ -53,6 +55,9 @@ public:
     // After the loop when not cancelled and at least one image was stacked: build, show and
     // save the result. Returns false when the result could not be written.
     virtual bool Ergebnis(StackKontext& k) = 0;
+    // At the end of every run, also a cancelled or failed one: frees the images and planes
+    // the stack holds, so that the closing memory line shows the run's objects gone.
+    virtual void Freigeben() {}
 };
 
 // Runs the frame over files (full paths in processing order) in folder. Returns true when the
@@ -60,17 +65,3 @@ public:
 // exception was caught and the result was written when one was due.
 bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string folder,
                            const StackTexte& texte, StackArbeit& arbeit);
-
-// Scale correction of image i of n from the series' total correction f (pixels per image):
-// k = n - i when reversed, else i; rounded half away from zero; below 2 in magnitude gives 0.
-int SkalierungFuerBild(float f, int i, int n, bool umgekehrt);
-
-// The total difference (dx, dy) of a series of n images made ready for the loop: components
-// below n / 10 in magnitude become 0; a negative component flips the sign of both and sets
-// reversed. Returns the per-image factors.
-struct SerienSkalierung {
-    int dx = 0, dy = 0;  // as logged
-    float fx = 0, fy = 0;
-    bool umgekehrt = false;
-};
-SerienSkalierung SerienSkalierungBerechnen(int dx, int dy, int n);

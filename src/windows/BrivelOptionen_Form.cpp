@@ -17,8 +17,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "workbench/ui/BrivelBasis_Form.h"
-
 TBrivelOptionen_Form* BrivelOptionen_Form = nullptr;
 
 namespace {
@@ -193,6 +191,52 @@ void TBrivelOptionen_Form::setDateilisteDblClickIndex(int index) {
     selectRadio(Radio_OptionenDateilisteDblClickGroup, index);
 }
 
+OptionenWerte TBrivelOptionen_Form::werte() const {
+    OptionenWerte w;
+    w.OptionenDateilisteIcons = dateilisteIconsIndex();
+    w.OptionenDateilisteDblClick = dateilisteDblClickIndex();
+    w.CheckBox_linkseinpassen = CheckBox_linkseinpassen->isChecked();
+    w.Spin_WallisKontrastZiel = Spin_WallisKontrastZiel->value();
+    w.Spin_WallisMittelwertZiel = Spin_WallisMittelwertZiel->value();
+    w.Spin_WallisFilterkante = Spin_WallisFilterkante->value();
+    w.Spin_WallisGrenze = Spin_WallisGrenze->value();
+    w.Spin_WallisMittelwertEinfluss = Spin_WallisMittelwertEinfluss->value();
+    w.Spin_WallisVerstaerkung = Spin_WallisVerstaerkung->value();
+    w.Check_16BitRGB = Check_16BitRGB->isChecked();
+    w.Check_AutomaticBackup = Check_AutomaticBackup->isChecked();
+    w.Check_DateTimeFiles = Check_DateTimeFiles->isChecked();
+    w.Check_InitialEinpassen = Check_InitialEinpassen->isChecked();
+    w.ComboBox_DefaultCommand = ComboBox_DefaultCommand->currentIndex() >= 0
+                                    ? ComboBox_DefaultCommand->currentText().toStdString()
+                                    : std::string();
+    w.Edit_Autor = Edit_Autor->text().toStdString();
+    w.Edit_Copyright = Edit_Copyright->text().toStdString();
+    w.Edit_ExternalProgram = Edit_ExternalProgram->text().toStdString();
+    return w;
+}
+
+void TBrivelOptionen_Form::setWerte(const OptionenWerte& w) {
+    setDateilisteIconsIndex(w.OptionenDateilisteIcons);
+    setDateilisteDblClickIndex(w.OptionenDateilisteDblClick);
+    CheckBox_linkseinpassen->setChecked(w.CheckBox_linkseinpassen);
+    Spin_WallisKontrastZiel->setValue(w.Spin_WallisKontrastZiel);
+    Spin_WallisMittelwertZiel->setValue(w.Spin_WallisMittelwertZiel);
+    Spin_WallisFilterkante->setValue(w.Spin_WallisFilterkante);
+    Spin_WallisGrenze->setValue(w.Spin_WallisGrenze);
+    Spin_WallisMittelwertEinfluss->setValue(w.Spin_WallisMittelwertEinfluss);
+    Spin_WallisVerstaerkung->setValue(w.Spin_WallisVerstaerkung);
+    Check_16BitRGB->setChecked(w.Check_16BitRGB);
+    Check_AutomaticBackup->setChecked(w.Check_AutomaticBackup);
+    Check_DateTimeFiles->setChecked(w.Check_DateTimeFiles);
+    Check_InitialEinpassen->setChecked(w.Check_InitialEinpassen);
+    const int idx =
+        ComboBox_DefaultCommand->findText(QString::fromStdString(w.ComboBox_DefaultCommand));
+    if (idx >= 0) ComboBox_DefaultCommand->setCurrentIndex(idx);
+    Edit_Autor->setText(QString::fromStdString(w.Edit_Autor));
+    Edit_Copyright->setText(QString::fromStdString(w.Edit_Copyright));
+    Edit_ExternalProgram->setText(QString::fromStdString(w.Edit_ExternalProgram));
+}
+
 void TBrivelOptionen_Form::Button_StandardwerteClick() {
     Spin_WallisKontrastZiel->setValue(60);
     Spin_WallisMittelwertZiel->setValue(110);
@@ -203,8 +247,7 @@ void TBrivelOptionen_Form::Button_StandardwerteClick() {
 }
 
 void TBrivelOptionen_Form::CheckBox_RechtsOrdnerbaumClick() {
-    if (BrivelBasis_Form)
-        BrivelBasis_Form->setZweiterOrdnerbaum(CheckBox_RechtsOrdnerbaum->isChecked());
+    Q_EMIT zweiterOrdnerbaum(CheckBox_RechtsOrdnerbaum->isChecked());
 }
 
 void TBrivelOptionen_Form::Edit_ExternalProgramDblClick() {
@@ -221,13 +264,9 @@ bool TBrivelOptionen_Form::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TBrivelOptionen_Form::FormShow() {
-    if (BrivelBasis_Form) BrivelBasis_Form->setDateiControlsEnabled(false);
-}
+void TBrivelOptionen_Form::FormShow() { Q_EMIT geoeffnet(true); }
 
-void TBrivelOptionen_Form::FormClose() {
-    if (BrivelBasis_Form) BrivelBasis_Form->setDateiControlsEnabled(true);
-}
+void TBrivelOptionen_Form::FormClose() { Q_EMIT geoeffnet(false); }
 
 void TBrivelOptionen_Form::showEvent(QShowEvent* event) {
     FormShow();

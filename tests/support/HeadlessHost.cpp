@@ -1,5 +1,7 @@
 #include "support/HeadlessHost.h"
 
+#include "stacking/ReworkKern.h"
+
 void HeadlessHost::processMessages() {
     ++pumpen;
     if (beimPumpen) beimPumpen(pumpen);
@@ -8,5 +10,22 @@ void HeadlessHost::processMessages() {
 bool HeadlessHost::messageBox(MessageKind kind, const std::string& title, const std::string& text,
                               bool defaultAnswer) {
     meldungen.push_back({kind, title, text});
+    if (kind == MessageKind::Question && beiFrage) return beiFrage(meldungen.back());
     return defaultAnswer;
+}
+
+void HeadlessHost::abortBox(const std::string& title, const std::string& text) {
+    meldungen.push_back({MessageKind::Error, title, text, true});
+}
+
+bool HeadlessHost::reworkZeigen() {
+    ++reworkGezeigt;
+    if (reworkFenster) return reworkFenster();
+    const TReworkKern::Oeffnung o = ReworkDaten.Oeffnen();
+    if (!o.ok) {
+        meldungen.push_back({MessageKind::Error, "Brivel", o.fehler});
+        return false;
+    }
+    ReworkDaten.Uebernehmen(ReworkDaten.Komponiere(reworkRegler));
+    return true;
 }

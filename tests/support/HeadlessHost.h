@@ -7,12 +7,14 @@
 
 #include "foundation/BrivelHost.h"
 #include "imaging/view/BildAnsicht.h"
+#include "stacking/ReworkRechnen.h"
 
 class HeadlessHost : public BrivelHost {
 public:
     struct Meldung {
         MessageKind kind;
         std::string title, text;
+        bool nurAbbrechen = false;  // shown by abortBox: Abort is the only button
     };
 
     void processMessages() override;
@@ -20,6 +22,7 @@ public:
     void setInfoLinksColor(unsigned color) override { infoLinksFarbe = color; }
     bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
                     bool defaultAnswer) override;
+    void abortBox(const std::string& title, const std::string& text) override;
 
     BildAnsicht* viewLinks() override { return &links; }
     BildAnsicht* viewRechts() override { return &rechts; }
@@ -30,11 +33,29 @@ public:
         speicherOrdnerRechts = folder;
     }
 
+    void setSaveDialogRechtsFileName(const std::string& name) override {
+        speicherNameRechts = name;
+    }
+    void setSaveDialogRechtsFilterIndex(int index) override { speicherFilterRechts = index; }
+    // Rework window: records the mode; a showing opens the rework state headless (loads,
+    // factor, one composition with reworkRegler) unless reworkFenster replaces it. A failed
+    // opening is recorded as an error box and answers false.
+    void reworkVorbereiten(bool p1) override { reworkModi.push_back(p1); }
+    bool reworkZeigen() override;
+
     BildAnsicht links, rechts;
     std::string infoLinks, nameLinks, speicherOrdnerRechts;
     unsigned infoLinksFarbe = 0;
     std::vector<int> fortschritt;
     std::vector<Meldung> meldungen;
+    std::string speicherNameRechts = "-";
+    int speicherFilterRechts = 0;
+    std::vector<bool> reworkModi;  // one entry per reworkVorbereiten: true for P1
+    int reworkGezeigt = 0;
+    ReworkRegler reworkRegler;
+    std::function<bool()> reworkFenster;
+    // Answers Question boxes when set (else the default answer).
+    std::function<bool(const Meldung&)> beiFrage;
     int kerne = 0;   // 0: the machine's core count
     int pumpen = 0;  // how often events were processed
     // Called on every processMessages, e.g. to press Esc at a chosen moment.

@@ -31,12 +31,45 @@ TEST(BrivelOptionenForm, RestoreDefaultsTouchesOnlyTheWallisValues) {
     EXPECT_EQ(o.Spin_WallisGrenze->maximum(), 254);
 }
 
+TEST(BrivelOptionenForm, ValuesRoundTripAsOneStruct) {
+    TBrivelOptionen_Form o;
+    OptionenWerte w;
+    w.OptionenDateilisteIcons = 4;
+    w.OptionenDateilisteDblClick = -1;
+    w.CheckBox_linkseinpassen = true;
+    w.Spin_WallisFilterkante = 0;
+    w.Spin_WallisGrenze = 254;
+    w.Check_16BitRGB = true;
+    w.Check_AutomaticBackup = false;
+    w.ComboBox_DefaultCommand = "P1SE";
+    w.Edit_Autor = "A. Author";
+    w.Edit_ExternalProgram = "/usr/bin/true";
+    o.setWerte(w);
+    const OptionenWerte r = o.werte();
+    EXPECT_EQ(r.OptionenDateilisteIcons, 4);
+    EXPECT_EQ(r.OptionenDateilisteDblClick, -1);
+    EXPECT_TRUE(r.CheckBox_linkseinpassen);
+    EXPECT_EQ(r.Spin_WallisFilterkante, 0);
+    EXPECT_EQ(r.Spin_WallisGrenze, 254);
+    EXPECT_TRUE(r.Check_16BitRGB);
+    EXPECT_FALSE(r.Check_AutomaticBackup);
+    EXPECT_EQ(r.ComboBox_DefaultCommand, "P1SE");
+    EXPECT_EQ(r.Edit_Autor, "A. Author");
+    EXPECT_EQ(r.Edit_ExternalProgram, "/usr/bin/true");
+
+    // An unknown default command keeps the selection.
+    w.ComboBox_DefaultCommand = "nonsense";
+    o.setWerte(w);
+    EXPECT_EQ(o.werte().ComboBox_DefaultCommand, "P1SE");
+}
+
 TEST(BrivelOptionenForm, LocksTheFileControlsWhileOpenAndTogglesTheSecondTree) {
     // The main window is built but never shown: no settings or log files are touched.
     auto* main = new TBrivelBasis_Form;
     BrivelBasis_Form = main;
     TBrivelOptionen_Form o;
     BrivelOptionen_Form = &o;
+    main->verbindeOptionen(&o);
     main->resize(1200, 800);
 
     o.show();

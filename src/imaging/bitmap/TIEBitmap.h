@@ -35,7 +35,7 @@ enum TIEPixelFormat : int {
 int BitsPerPixel(TIEPixelFormat format);
 
 // Resampling filters of Resample.
-enum class TResampleFilter { NearestNeighbour, Bilinear };
+enum class TResampleFilter { NearestNeighbour, Bilinear, BSpline };
 
 class TIEBitmap {
 public:

@@ -14,11 +14,16 @@
 //   ie1g: the bits as 0/1; a bit is set when the weighted value is at least one half.
 //   ie8p (palette indices) is always resampled nearest-neighbour.
 //   ie24RGB, ie32RGB, ieCMYK, ieCIELab: each byte of a pixel is interpolated alike.
+// - BSpline: the cubic B-spline (support 2 source pixels either side when enlarging, widened by
+//   the reduction factor when reducing), taps beyond an edge read the edge pixel, weights
+//   normalised to sum 1. Horizontal then vertical pass in float; integer samples are rounded
+//   half up and clamped to the format's range. ie1g and ie8p are resampled nearest-neighbour.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -182,6 +187,88 @@ void BilinearBits(const TIEBitmap& src, TIEBitmap& dst) {
     }
 }
 
+// Cubic B-spline of |t|.
+double BSplineGewicht(double t) {
+    t = std::abs(t);
+    if (t < 1.0) return 2.0 / 3.0 - t * t + 0.5 * t * t * t;
+    if (t < 2.0) return (2.0 - t) * (2.0 - t) * (2.0 - t) / 6.0;
+    return 0.0;
+}
+
+struct SplineTaps {
+    int n = 0;                  // taps per output
+    std::vector<int> index;     // dstLen * n source indices (clamped)
+    std::vector<float> weight;  // dstLen * n weights
+};
+
+SplineTaps SplineMap(int srcLen, int dstLen) {
+    const double scale = static_cast<double>(srcLen) / dstLen;
+    const double breite = std::max(1.0, scale);  // kernel stretch when reducing
+    const double radius = 2.0 * breite;
+    SplineTaps m;
+    m.n = static_cast<int>(std::ceil(2.0 * radius)) + 1;
+    m.index.resize(static_cast<size_t>(dstLen) * m.n);
+    m.weight.resize(static_cast<size_t>(dstLen) * m.n);
+    for (int i = 0; i < dstLen; ++i) {
+        const double u = (i + 0.5) * scale - 0.5;
+        const int first = static_cast<int>(std::floor(u - radius)) + 1;
+        double summe = 0.0;
+        std::vector<double> w(static_cast<size_t>(m.n));
+        for (int k = 0; k < m.n; ++k) {
+            w[k] = BSplineGewicht((first + k - u) / breite);
+            summe += w[k];
+        }
+        for (int k = 0; k < m.n; ++k) {
+            const size_t at = static_cast<size_t>(i) * m.n + k;
+            m.index[at] = std::clamp(first + k, 0, srcLen - 1);
+            m.weight[at] = static_cast<float>(summe > 0.0 ? w[k] / summe : 0.0);
+        }
+    }
+    return m;
+}
+
+template <class T>
+void SplineSamples(const TIEBitmap& src, TIEBitmap& dst, int channels) {
+    const SplineTaps mx = SplineMap(src.Width(), dst.Width());
+    const SplineTaps my = SplineMap(src.Height(), dst.Height());
+    const int dw = dst.Width() * channels;
+    // Horizontal pass of every source row.
+    std::vector<float> zeilen(static_cast<size_t>(src.Height()) * dw);
+    for (int y = 0; y < src.Height(); ++y) {
+        const T* s = src.Row<T>(y);
+        float* z = zeilen.data() + static_cast<size_t>(y) * dw;
+        for (int x = 0; x < dst.Width(); ++x) {
+            const int* ix = mx.index.data() + static_cast<size_t>(x) * mx.n;
+            const float* wx = mx.weight.data() + static_cast<size_t>(x) * mx.n;
+            for (int c = 0; c < channels; ++c) {
+                float v = 0.0f;
+                for (int k = 0; k < mx.n; ++k)
+                    v += wx[k] * static_cast<float>(s[ix[k] * channels + c]);
+                z[x * channels + c] = v;
+            }
+        }
+    }
+    std::vector<float> summe(static_cast<size_t>(dw));
+    for (int y = 0; y < dst.Height(); ++y) {
+        std::fill(summe.begin(), summe.end(), 0.0f);
+        const int* iy = my.index.data() + static_cast<size_t>(y) * my.n;
+        const float* wy = my.weight.data() + static_cast<size_t>(y) * my.n;
+        for (int k = 0; k < my.n; ++k) {
+            const float* z = zeilen.data() + static_cast<size_t>(iy[k]) * dw;
+            for (int i = 0; i < dw; ++i) summe[i] += wy[k] * z[i];
+        }
+        T* d = dst.Row<T>(y);
+        for (int i = 0; i < dw; ++i) {
+            if constexpr (std::is_floating_point_v<T>) {
+                d[i] = summe[i];
+            } else {
+                constexpr float top = static_cast<float>(std::numeric_limits<T>::max());
+                d[i] = static_cast<T>(std::clamp(std::floor(summe[i] + 0.5f), 0.0f, top));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void TIEBitmap::Resample(int newWidth, int newHeight, TResampleFilter filter) {
@@ -193,6 +280,16 @@ void TIEBitmap::Resample(int newWidth, int newHeight, TResampleFilter filter) {
     TIEBitmap out(newWidth, newHeight, format_);
     if (out.IsEmpty()) return;
     const bool bilinear = filter == TResampleFilter::Bilinear && format_ != ie8p;
+    if (filter == TResampleFilter::BSpline && format_ != ie8p && format_ != ie1g) {
+        if (format_ == ie16g || format_ == ie48RGB)
+            SplineSamples<uint16_t>(*this, out, format_ == ie16g ? 1 : 3);
+        else if (format_ == ie32f)
+            SplineSamples<float>(*this, out, 1);
+        else
+            SplineSamples<uint8_t>(*this, out, BitsPerPixel(format_) / 8);
+        *this = std::move(out);
+        return;
+    }
     switch (format_) {
         case ie1g:
             bilinear ? BilinearBits(*this, out) : NearestBits(*this, out);

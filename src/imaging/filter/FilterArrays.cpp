@@ -55,7 +55,7 @@ void Gauss(std::vector<float>& array, int n, float width, float peak, int versch
     const int m = L / 2;
     array.resize(static_cast<size_t>(L));
     const float f = width > 0 ? width : 1.0f;
-    const float s = static_cast<float>(static_cast<double>(L) * f / 3.0);
+    const float s = static_cast<float>(static_cast<double>(L) * static_cast<double>(f) / 3.0);
     const float g = static_cast<float>(1.0 / (static_cast<double>(s) * 2.5066282746310002));
     float largest = -FLT_MAX;
     for (int i = 0; i < L; ++i) {
@@ -193,7 +193,7 @@ void getPolynom1_float(std::vector<float>& array, int n, float a, float c) {
     array.resize(static_cast<size_t>(L));
     const float factor = -1.0f / a;
     for (int i = 0; i < L; ++i) {
-        const double v = std::pow(static_cast<double>(i - m), 6) * static_cast<double>(factor) + c;
+        const double v = std::pow(static_cast<double>(i - m), 6) * static_cast<double>(factor) + static_cast<double>(c);
         array[static_cast<size_t>(i)] = std::max(static_cast<float>(v), 0.0f);
     }
 }
@@ -202,7 +202,7 @@ void getQuadrat_float(std::vector<float>& array, int n, float x) {
     const int L = FilterLaenge(n);
     array.resize(static_cast<size_t>(L));
     for (int i = 0; i < L; ++i)
-        array[static_cast<size_t>(i)] = static_cast<float>(static_cast<double>(i) * x * i);
+        array[static_cast<size_t>(i)] = static_cast<float>(static_cast<double>(i) * static_cast<double>(x) * i);
 }
 
 void getTrapez1_float(std::vector<float>& array, int n, float plateau, float centre, float ramp,
@@ -434,7 +434,7 @@ void Filter1Multi(std::vector<float>& array, float x) {
 }
 
 void Filter1Multi(std::vector<int>& array, float x) {
-    for (int& v : array) v = static_cast<int>(static_cast<double>(v) * x);
+    for (int& v : array) v = static_cast<int>(static_cast<double>(v) * static_cast<double>(x));
 }
 
 void Filter1Abflachenm(std::vector<float>& array, float x) {
@@ -444,8 +444,8 @@ void Filter1Abflachenm(std::vector<float>& array, float x) {
 
 void Filter1Abflachenm(std::vector<int>& array, float x) {
     const int a = static_cast<int>(static_cast<float>(getFilterMaximum(array)));
-    const int ax = static_cast<int>(static_cast<double>(a) * x);
-    for (int& v : array) v = a + static_cast<int>(static_cast<double>(v) * x) - ax;
+    const int ax = static_cast<int>(static_cast<double>(a) * static_cast<double>(x));
+    for (int& v : array) v = a + static_cast<int>(static_cast<double>(v) * static_cast<double>(x)) - ax;
 }
 
 float getFilterMaximum(const std::vector<float>& array) {

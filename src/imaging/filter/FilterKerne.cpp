@@ -145,7 +145,7 @@ void getKegelMap(TIEBitmap& image, int n, int peak) {
         uint16_t* row = image.Row<uint16_t>(j);
         for (int i = 0; i < n; ++i) {
             const double d = std::sqrt((j - c) * (j - c) + (i - c) * (i - c));
-            if (d < c) row[i] = Wort(std::round(p - d * s));
+            if (d < c) row[i] = Wort(std::round(p - d * static_cast<double>(s)));
         }
     }
 }
@@ -164,14 +164,14 @@ void getPlattKegelMap(TIEBitmap& image, int n, float plateau, int peak) {
     image.Allocate(n, n, ie16g);
     image.Fill(0);
     const double R = n * 0.5;
-    const double e = plateau * R * 0.5;
+    const double e = static_cast<double>(plateau) * R * 0.5;
     const float f = static_cast<float>(p / (R - e));
     for (int j = 0; j < n; ++j) {
         uint16_t* row = image.Row<uint16_t>(j);
         for (int i = 0; i < n; ++i) {
             const double d = std::sqrt((j - R) * (j - R) + (i - R) * (i - R));
             if (d >= R) continue;
-            row[i] = d < e ? static_cast<uint16_t>(p) : Wort(p - std::round((d - e) * f));
+            row[i] = d < e ? static_cast<uint16_t>(p) : Wort(p - std::round((d - e) * static_cast<double>(f)));
         }
     }
 }

@@ -19,23 +19,7 @@
 #include <string>
 
 #include "imaging/bitmap/TIEBitmap.h"
-
-struct ImageFileInfo {
-    int width = 0, height = 0;
-    TIEPixelFormat pixelFormat = ienull;  // format LoadImageFile gives the bitmap
-    std::string fileType;                 // "JPEG", "TIFF", "PNG", "BMP"
-    int bitsPerSample = 0;
-    int samplesPerPixel = 0;
-    double dpiX = 0, dpiY = 0;
-};
-
-enum class TiffCompression { None, Zip };
-
-struct SaveOptions {
-    int jpegQuality = 90;  // 1 .. 100
-    TiffCompression tiffCompression = TiffCompression::Zip;
-    double dpiX = 0, dpiY = 0;  // resolution to record (JPEG, PNG, TIFF); 0 = none
-};
+#include "imaging/io/BildDateiTypen.h"
 
 // Loads by content (never by extension). On failure returns false, sets error to a message
 // naming the file and the reason, and leaves dst untouched.
@@ -64,8 +48,3 @@ bool ReadImageInfoMemory(const uint8_t* data, size_t size, ImageFileInfo& info, 
 // The file type a save to this path writes ("JPEG", "PNG", "TIFF", "BMP"), or "" when the
 // extension is unknown.
 std::string ImageFileTypeForExtension(const std::filesystem::path& file);
-
-// Largest image (width x height) a load accepts; larger headers are refused before any
-// pixel memory is taken. Default: 1 << 30 pixels.
-void SetImageFilePixelLimit(uint64_t pixels);
-uint64_t ImageFilePixelLimit();

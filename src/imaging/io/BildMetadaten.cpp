@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "imaging/io/DateiAtomar.h"
+#include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
-#include "imaging/io/DateiSchreiben.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // exiv2 0.27 hands out std::auto_ptr
 

@@ -119,7 +119,8 @@ void anhaengen(void* context, void* data, int size) {
 }
 }  // namespace
 
-bool BmpSchreiben(const std::filesystem::path& file, const TIEBitmap& src, std::string& reason) {
+bool BmpSchreiben(const std::filesystem::path& file, const TIEBitmap& src, const SaveOptions&,
+                  std::string& reason) {
     TIEBitmap eight;
     if (!DateiAls8Bit(src, eight)) {
         reason = "BMP cannot hold a " + DateiFormatName(src.PixelFormat()) + " image";

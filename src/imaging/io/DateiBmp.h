@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "imaging/io/BildDatei.h"
+#include "imaging/io/BildDateiTypen.h"
 
 // Reads the header into info and, when dst is set, decodes the pixels into it (ie24RGB).
 bool BmpDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
                    std::string& reason);
 
 // Encodes src as a 24-bit BMP (grey and 16-bit images through an 8-bit colour copy).
-bool BmpSchreiben(const std::filesystem::path& file, const TIEBitmap& src, std::string& reason);
+bool BmpSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
+                  const SaveOptions& options, std::string& reason);

@@ -8,7 +8,16 @@
 #include <climits>
 #include <cstring>
 
-#include "imaging/io/BildDatei.h"
+#include <atomic>
+
+#include "imaging/io/BildDateiTypen.h"
+
+namespace {
+std::atomic<uint64_t> pixelLimit{uint64_t{1} << 30};
+}  // namespace
+
+void SetImageFilePixelLimit(uint64_t pixels) { pixelLimit = pixels; }
+uint64_t ImageFilePixelLimit() { return pixelLimit; }
 
 bool DateiGroesseErlaubt(int64_t width, int64_t height, std::string& reason) {
     if (width <= 0 || height <= 0) {

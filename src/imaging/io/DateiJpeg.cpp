@@ -124,8 +124,10 @@ bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     return true;
 }
 
-bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src, int quality,
-                   double dpiX, double dpiY, std::string& reason) {
+bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
+                   const SaveOptions& options, std::string& reason) {
+    const int quality = options.jpegQuality;
+    const double dpiX = options.dpiX, dpiY = options.dpiY;
     const TIEBitmap* img = &src;
     TIEBitmap copy;
     if (src.PixelFormat() != ie24RGB && src.PixelFormat() != ie8g) {

@@ -133,8 +133,9 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
     return true;
 }
 
-bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, double dpiX, double dpiY,
-                  std::string& reason) {
+bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
+                  const SaveOptions& options, std::string& reason) {
+    const double dpiX = options.dpiX, dpiY = options.dpiY;
     const TIEPixelFormat f = src.PixelFormat();
     const bool grey = f == ie1g || f == ie8g || f == ie16g;
     if (!grey && f != ie24RGB && f != ie48RGB) {

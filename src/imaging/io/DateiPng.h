@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "imaging/io/BildDatei.h"
+#include "imaging/io/BildDateiTypen.h"
 
 // Reads the header into info and, when dst is set, decodes the pixels into it.
 // 1-bit grey -> ie1g, other grey -> ie8g / ie16g, colour and palette -> ie24RGB / ie48RGB;
@@ -14,5 +14,5 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
                    std::string& reason);
 
 // Encodes ie1g, ie8g, ie16g, ie24RGB or ie48RGB into file; a resolution above 0 is recorded.
-bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src, double dpiX, double dpiY,
-                  std::string& reason);
+bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
+                  const SaveOptions& options, std::string& reason);

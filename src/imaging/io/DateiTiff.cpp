@@ -367,8 +367,8 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &rx) &&
         TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &ry) && unit != RESUNIT_NONE) {
         const double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
-        info.dpiX = rx * f;
-        info.dpiY = ry * f;
+        info.dpiX = static_cast<double>(rx) * f;
+        info.dpiY = static_cast<double>(ry) * f;
     }
     if (!dst) return true;
 
@@ -390,7 +390,9 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
 }
 
 bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
-                   TiffCompression compression, double dpiX, double dpiY, std::string& reason) {
+                   const SaveOptions& options, std::string& reason) {
+    const TiffCompression compression = options.tiffCompression;
+    const double dpiX = options.dpiX, dpiY = options.dpiY;
     const TIEPixelFormat f = src.PixelFormat();
     uint16_t bps = 0, spp = 1, photometric = PHOTOMETRIC_MINISBLACK,
              sampleFormat = SAMPLEFORMAT_UINT;
@@ -452,8 +454,8 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
         compression == TiffCompression::Zip ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rps);
     if (dpiX > 0 && dpiY > 0) {
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(dpiX));
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(dpiY));
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(static_cast<float>(dpiX)));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(static_cast<float>(dpiY)));
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
 

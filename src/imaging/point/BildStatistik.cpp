@@ -235,7 +235,7 @@ std::array<int, 2> getProzSpanne(const TIEBitmap& image, float fraction) {
     if (!known) return {0, 0};
     const int levels = static_cast<int>(histogram.size());
     const double n = pixelCount(image);
-    const double tail = (1.0 - fraction) * n * 0.5;
+    const double tail = (1.0 - static_cast<double>(fraction)) * n * 0.5;
     const double upper = n - tail;
     std::array<int, 2> r{levels, levels - 1};
     int64_t sum = 0;
@@ -325,9 +325,9 @@ float getKontrast(const TIEBitmap& image) {
                     for (int dx = -1; dx <= 1; ++dx)
                         sums[ch] += std::abs(rows[dy][3 * (x + dx) + ch] - centre);
             }
-            total += (static_cast<float>(sums[0]) + static_cast<float>(sums[1]) +
-                      static_cast<float>(sums[2])) /
-                     3.0f;
+            total += static_cast<double>((static_cast<float>(sums[0]) + static_cast<float>(sums[1]) +
+                                          static_cast<float>(sums[2])) /
+                                         3.0f);
         }
     }
     return static_cast<float>(total / (static_cast<double>(w - 2) * (h - 2)));

@@ -81,7 +81,7 @@ int BitmapReduCon(const TIEBitmap& source, TIEBitmap& destination, float f) {
     destination.Assign(source);
     const float fc = std::max(0.0f, std::min(1.0f, f));
     if (fc == 1.0f) return 0;
-    const float o = static_cast<float>((1.0 - fc) * 0.5);
+    const float o = static_cast<float>((1.0 - static_cast<double>(fc)) * 0.5);
     if (fc == 0.0f) {
         MittelGrau(destination);
         return 0;
@@ -305,10 +305,10 @@ void BitmapOverContrast(const TIEBitmap& source, TIEBitmap& destination, int n) 
                 }
         }
         if constexpr (Tag::format == ie32f) {
-            const double r = static_cast<double>(mx[0]) - mn[0];
+            const double r = static_cast<double>(mx[0]) - static_cast<double>(mn[0]);
             const double k = r > 0 ? n * (255.0 / r) / 1000.0 : 1.0;
             punkt::MapSamples<Tag>(source, destination,
-                                   [&](S v) { return static_cast<float>((v - mn[0]) * k); });
+                                   [&](S v) { return static_cast<float>(static_cast<double>(v - mn[0]) * k); });
         } else {
             float k[c];
             for (int i = 0; i < c; ++i) {

@@ -197,10 +197,10 @@ int BitmapsMittelnMaskeB00_f1(const TIEBitmap& source, TIEBitmap& destination,
         const float ws = 96.0f * a * a, wd = 104.0f * b * b;
         if (ws + wd > 0.0f) {
             p.mix(ws, wd);
-            b = static_cast<float>(std::min(1.0, std::min(1.0, 0.3 * a + 1.1 * b) * 1.02));
+            b = static_cast<float>(std::min(1.0, std::min(1.0, 0.3 * static_cast<double>(a) + 1.1 * static_cast<double>(b)) * 1.02));
         } else {
             p.mean();
-            b = static_cast<float>(std::min(1.0, 1.02 * b));
+            b = static_cast<float>(std::min(1.0, 1.02 * static_cast<double>(b)));
         }
     });
 }
@@ -209,12 +209,12 @@ int BitmapsMittelnMaskeB00_f2(const TIEBitmap& source, TIEBitmap& destination,
                               const TIEBitmap& sourceMask, TIEBitmap& destinationMask) {
     return Vier<float>(source, destination, sourceMask, destinationMask,
                        [](float a, float& b, Px p) {
-                           float wd = static_cast<float>(1.04 * (b * b));
-                           const float ws = static_cast<float>(0.96 * (a * a));
+                           float wd = static_cast<float>(1.04 * static_cast<double>(b * b));
+                           const float ws = static_cast<float>(0.96 * static_cast<double>(a * a));
                            if (wd > ws) wd = wd * (wd - ws + 1.0f);
                            if (ws + wd > 0.0f) {
                                p.mix(ws, wd);
-                               b = static_cast<float>(std::min(1.0, b + 0.3 * a));
+                               b = static_cast<float>(std::min(1.0, static_cast<double>(b) + 0.3 * static_cast<double>(a)));
                            } else {
                                p.mean();
                            }

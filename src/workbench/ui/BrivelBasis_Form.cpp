@@ -42,7 +42,6 @@
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
-#include "windows/BrivelOptionen_Form.h"
 #include "workbench/Einstellungen.h"
 #include "workbench/Parameter.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
@@ -138,8 +137,12 @@ TBrivelBasis_Form::TBrivelBasis_Form(QWidget* parent) : QMainWindow(parent) {
     if (!BrivelBasis_Form) BrivelBasis_Form = this;
     buildUi();
     connectViews();
-    modelLinks_.SetUndoLimit(20);
-    modelRechts_.SetUndoLimit(20);
+    connectStacks();
+    connectPaare();
+    connectRetusche();
+    verbindeOptionen(BrivelOptionen_Form);
+    links_->model.SetUndoLimit(20);
+    rechts_->model.SetUndoLimit(20);
     qApp->installEventFilter(new BrivelKeyHook(this));
     setBrivelHost(this);
     // Drag cursors: the platform's move and copy cursors serve.
@@ -169,17 +172,14 @@ void TBrivelBasis_Form::FormShow() {
     activateWindow();
     // The image file layer is built in: no codec library can be missing.
     QApplication::setStartDragDistance(3);
-    modelLinks_.IOParams().NativePixelFormat = true;
-    modelRechts_.IOParams().NativePixelFormat = true;
+    links_->model.IOParams().NativePixelFormat = true;
+    rechts_->model.IOParams().NativePixelFormat = true;
     DragDateiliste.clear();
 
     processMessages();
+    verbindeOptionen(BrivelOptionen_Form);
     getRegVars();
-    gb_defaultCommand =
-        (BrivelOptionen_Form && BrivelOptionen_Form->ComboBox_DefaultCommand->currentIndex() >= 0
-             ? ss(BrivelOptionen_Form->ComboBox_DefaultCommand->currentText())
-             : std::string()) +
-        " ";
+    gb_defaultCommand = optionenWerte().ComboBox_DefaultCommand + " ";
     Panel_ViewsegalizeDblClick();
 
     gb_Pinselradius = Spin_PinselradiusS->value();
@@ -187,11 +187,11 @@ void TBrivelBasis_Form::FormShow() {
     gb_Pinselhaerte = Track_PinselhaerteS->value();
     gb_Pinselopazitaet = Track_PinselopazitaetS->value();
 
-    modelLinks_.IOParams().TIFF_ZIP = true;
-    modelRechts_.IOParams().TIFF_ZIP = true;
+    links_->model.IOParams().TIFF_ZIP = true;
+    rechts_->model.IOParams().TIFF_ZIP = true;
     PageControl_BildCommand->setCurrentWidget(Tab_Images);
-    modelRechts_.SetUndoLimit(20);
-    modelLinks_.SetUndoLimit(20);
+    rechts_->model.SetUndoLimit(20);
+    links_->model.SetUndoLimit(20);
     CheckUndoStatusrechts();
     CheckUndoStatuslinks();
     LinksVeraendert = false;
@@ -265,13 +265,13 @@ void TBrivelBasis_Form::disenableControlsAllWithoutShiftLeftSel(bool enable) {
 }
 
 void TBrivelBasis_Form::CheckUndoStatusrechts() {
-    const bool can = modelRechts_.CanUndo();
+    const bool can = rechts_->model.CanUndo();
     Button_rechtsRueckgaengig->setEnabled(can);
     Button_rechtsRueckgaengig1->setEnabled(can);
 }
 
 void TBrivelBasis_Form::CheckUndoStatuslinks() {
-    Button_linksRueckgaengig->setEnabled(modelLinks_.CanUndo());
+    Button_linksRueckgaengig->setEnabled(links_->model.CanUndo());
 }
 
 void TBrivelBasis_Form::PageControl_WerkzeugePageChange() {
@@ -287,7 +287,7 @@ void TBrivelBasis_Form::PageControl_WerkzeugePageChange() {
 }
 
 void TBrivelBasis_Form::setDateiListenIcons() {
-    const int entry = BrivelOptionen_Form ? BrivelOptionen_Form->dateilisteIconsIndex() : 1;
+    const int entry = optionenWerte().OptionenDateilisteIcons;
     setDateilisteLook(FileList_Links, entry);
     setDateilisteLook(FileList_Rechts, entry);
 }
@@ -311,13 +311,26 @@ void TBrivelBasis_Form::setDateilisteLook(QListView* list, int entry) {
 
 void TBrivelBasis_Form::MainMenuBasis_OptionenClick() {
     if (!BrivelOptionen_Form) return;
+    verbindeOptionen(BrivelOptionen_Form);
     BrivelOptionen_Form->exec();
     setBrivelParameters();
     setDateiListenIcons();
-    gb_defaultCommand = (BrivelOptionen_Form->ComboBox_DefaultCommand->currentIndex() >= 0
-                             ? ss(BrivelOptionen_Form->ComboBox_DefaultCommand->currentText())
-                             : std::string()) +
-                        " ";
+    gb_defaultCommand = optionenWerte().ComboBox_DefaultCommand + " ";
+}
+
+void TBrivelBasis_Form::verbindeOptionen(TBrivelOptionen_Form* optionen) {
+    if (!optionen || optionen == verbundeneOptionen_) return;
+    if (verbundeneOptionen_) disconnect(verbundeneOptionen_, nullptr, this, nullptr);
+    verbundeneOptionen_ = optionen;
+    connect(optionen, &TBrivelOptionen_Form::zweiterOrdnerbaum, this,
+            [this](bool show) { setZweiterOrdnerbaum(show); });
+    connect(optionen, &TBrivelOptionen_Form::geoeffnet, this,
+            [this](bool open) { setDateiControlsEnabled(!open); });
+    connect(optionen, &QObject::destroyed, this, [this] { verbundeneOptionen_ = nullptr; });
+}
+
+OptionenWerte TBrivelBasis_Form::optionenWerte() const {
+    return BrivelOptionen_Form ? BrivelOptionen_Form->werte() : OptionenWerte{};
 }
 
 void TBrivelBasis_Form::MainMenu_ProtokollFensterClick() {
@@ -400,24 +413,25 @@ void TBrivelBasis_Form::werteAusSteuerelementen(EinstellungenWerte& w) const {
     w.Spin_HDRStructure = Track_HDRStructure->value();
     w.PageControl_BildCommand = PageControl_BildCommand->currentIndex();
     w.PageControl_Werkzeuge = PageControl_Werkzeuge->currentIndex();
-    if (auto* o = BrivelOptionen_Form) {
-        w.Check_16BitRGB = o->Check_16BitRGB->isChecked();
-        w.Check_AutomaticBackup = o->Check_AutomaticBackup->isChecked();
-        w.Check_DateTimeFiles = o->Check_DateTimeFiles->isChecked();
-        w.OptionenDateilisteDblClick = o->dateilisteDblClickIndex();
-        w.OptionenDateilisteIcons = o->dateilisteIconsIndex();
-        w.Check_InitialEinpassen = o->Check_InitialEinpassen->isChecked();
-        w.Spin_WallisVerstaerkung = o->Spin_WallisVerstaerkung->value();
-        w.Spin_WallisMittelwertEinfluss = o->Spin_WallisMittelwertEinfluss->value();
-        w.Spin_WallisGrenze = o->Spin_WallisGrenze->value();
-        w.Spin_WallisFilterkante = o->Spin_WallisFilterkante->value();
-        w.Spin_WallisMittelwertZiel = o->Spin_WallisMittelwertZiel->value();
-        w.Spin_WallisKontrastZiel = o->Spin_WallisKontrastZiel->value();
-        w.CheckBox_linkseinpassen = o->CheckBox_linkseinpassen->isChecked();
-        w.ComboBox_DefaultCommand = ss(o->ComboBox_DefaultCommand->currentText());
-        w.OptionenAutor = ss(o->Edit_Autor->text());
-        w.OptionenCopyright = ss(o->Edit_Copyright->text());
-        w.ExternalProgram = ss(o->Edit_ExternalProgram->text());
+    if (BrivelOptionen_Form) {
+        const OptionenWerte o = BrivelOptionen_Form->werte();
+        w.Check_16BitRGB = o.Check_16BitRGB;
+        w.Check_AutomaticBackup = o.Check_AutomaticBackup;
+        w.Check_DateTimeFiles = o.Check_DateTimeFiles;
+        w.OptionenDateilisteDblClick = o.OptionenDateilisteDblClick;
+        w.OptionenDateilisteIcons = o.OptionenDateilisteIcons;
+        w.Check_InitialEinpassen = o.Check_InitialEinpassen;
+        w.Spin_WallisVerstaerkung = o.Spin_WallisVerstaerkung;
+        w.Spin_WallisMittelwertEinfluss = o.Spin_WallisMittelwertEinfluss;
+        w.Spin_WallisGrenze = o.Spin_WallisGrenze;
+        w.Spin_WallisFilterkante = o.Spin_WallisFilterkante;
+        w.Spin_WallisMittelwertZiel = o.Spin_WallisMittelwertZiel;
+        w.Spin_WallisKontrastZiel = o.Spin_WallisKontrastZiel;
+        w.CheckBox_linkseinpassen = o.CheckBox_linkseinpassen;
+        w.ComboBox_DefaultCommand = o.ComboBox_DefaultCommand;
+        w.OptionenAutor = o.Edit_Autor;
+        w.OptionenCopyright = o.Edit_Copyright;
+        w.ExternalProgram = o.Edit_ExternalProgram;
     }
 }
 
@@ -508,26 +522,26 @@ void TBrivelBasis_Form::getRegVars() {
     if (w.PageControl_Werkzeuge >= 0 && w.PageControl_Werkzeuge < PageControl_Werkzeuge->count())
         PageControl_Werkzeuge->setCurrentIndex(w.PageControl_Werkzeuge);
     histoWerte_ = w;
-    if (auto* o = BrivelOptionen_Form) {
-        o->Check_16BitRGB->setChecked(w.Check_16BitRGB);
-        o->Check_AutomaticBackup->setChecked(w.Check_AutomaticBackup);
-        o->Check_DateTimeFiles->setChecked(w.Check_DateTimeFiles);
-        o->setDateilisteDblClickIndex(w.OptionenDateilisteDblClick);
-        o->setDateilisteIconsIndex(w.OptionenDateilisteIcons);
-        o->Check_InitialEinpassen->setChecked(w.Check_InitialEinpassen);
-        o->Spin_WallisVerstaerkung->setValue(w.Spin_WallisVerstaerkung);
-        o->Spin_WallisMittelwertEinfluss->setValue(w.Spin_WallisMittelwertEinfluss);
-        o->Spin_WallisGrenze->setValue(w.Spin_WallisGrenze);
-        o->Spin_WallisFilterkante->setValue(w.Spin_WallisFilterkante);
-        o->Spin_WallisMittelwertZiel->setValue(w.Spin_WallisMittelwertZiel);
-        o->Spin_WallisKontrastZiel->setValue(w.Spin_WallisKontrastZiel);
-        o->CheckBox_linkseinpassen->setChecked(w.CheckBox_linkseinpassen);
-        // The text selects the matching entry; an unknown text leaves the selection.
-        const int idx = o->ComboBox_DefaultCommand->findText(qs(w.ComboBox_DefaultCommand));
-        if (idx >= 0) o->ComboBox_DefaultCommand->setCurrentIndex(idx);
-        o->Edit_Autor->setText(qs(w.OptionenAutor));
-        o->Edit_Copyright->setText(qs(w.OptionenCopyright));
-        o->Edit_ExternalProgram->setText(qs(w.ExternalProgram));
+    if (BrivelOptionen_Form) {
+        OptionenWerte o = BrivelOptionen_Form->werte();
+        o.Check_16BitRGB = w.Check_16BitRGB;
+        o.Check_AutomaticBackup = w.Check_AutomaticBackup;
+        o.Check_DateTimeFiles = w.Check_DateTimeFiles;
+        o.OptionenDateilisteDblClick = w.OptionenDateilisteDblClick;
+        o.OptionenDateilisteIcons = w.OptionenDateilisteIcons;
+        o.Check_InitialEinpassen = w.Check_InitialEinpassen;
+        o.Spin_WallisVerstaerkung = w.Spin_WallisVerstaerkung;
+        o.Spin_WallisMittelwertEinfluss = w.Spin_WallisMittelwertEinfluss;
+        o.Spin_WallisGrenze = w.Spin_WallisGrenze;
+        o.Spin_WallisFilterkante = w.Spin_WallisFilterkante;
+        o.Spin_WallisMittelwertZiel = w.Spin_WallisMittelwertZiel;
+        o.Spin_WallisKontrastZiel = w.Spin_WallisKontrastZiel;
+        o.CheckBox_linkseinpassen = w.CheckBox_linkseinpassen;
+        o.ComboBox_DefaultCommand = w.ComboBox_DefaultCommand;
+        o.Edit_Autor = w.OptionenAutor;
+        o.Edit_Copyright = w.OptionenCopyright;
+        o.Edit_ExternalProgram = w.ExternalProgram;
+        BrivelOptionen_Form->setWerte(o);
     }
 }
 
@@ -567,19 +581,47 @@ void TBrivelBasis_Form::setBrivelParameters() {
     q.checkFocusShift = Check_FocusShift->isChecked();
     q.spinFocusSubStackSize = Spin_FocusSubStackSize->value();
     q.spinFocusSubStackOverlap = Spin_FocusSubStackOverlap->value();
-    if (auto* o = BrivelOptionen_Form) {
-        q.check16BitRGB = o->Check_16BitRGB->isChecked();
-        q.checkAutomaticBackup = o->Check_AutomaticBackup->isChecked();
-        q.checkDateTimeFiles = o->Check_DateTimeFiles->isChecked();
-        q.checkInitialEinpassen = o->Check_InitialEinpassen->isChecked();
-        q.editAutor = ss(o->Edit_Autor->text());
-        q.editCopyright = ss(o->Edit_Copyright->text());
+    if (BrivelOptionen_Form) {
+        const OptionenWerte o = BrivelOptionen_Form->werte();
+        q.check16BitRGB = o.Check_16BitRGB;
+        q.checkAutomaticBackup = o.Check_AutomaticBackup;
+        q.checkDateTimeFiles = o.Check_DateTimeFiles;
+        q.checkInitialEinpassen = o.Check_InitialEinpassen;
+        q.editAutor = o.Edit_Autor;
+        q.editCopyright = o.Edit_Copyright;
     }
     uebernehmeParameter(q);
 }
 
+namespace {
+// The selected rows of a list, once each and top to bottom, as column-0 indexes.
+QModelIndexList ausgewaehlteZeilen(const QListView* list) {
+    QModelIndexList rows;
+    for (const QModelIndex& i : list->selectionModel()->selectedIndexes())
+        if (i.parent() == list->rootIndex()) rows.append(i.siblingAtColumn(0));
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+}  // namespace
+
+int TBrivelBasis_Form::anzahlAusgewaehlt() const {
+    return static_cast<int>(ausgewaehlteZeilen(FileList_Links).size());
+}
+
+void TBrivelBasis_Form::alleAuswaehlen() {
+    QAbstractItemModel* m = FileList_Links->model();
+    const QModelIndex root = FileList_Links->rootIndex();
+    const int n = m->rowCount(root);
+    if (n == 0) return;
+    FileList_Links->selectionModel()->select(
+        QItemSelection(m->index(0, 0, root), m->index(n - 1, 0, root)),
+        QItemSelectionModel::ClearAndSelect);
+}
+
 bool TBrivelBasis_Form::CheckImageCount(const std::string& operationName) {
-    if (FileList_Links->selectionModel()->selectedIndexes().size() >= 2) return true;
+    if (anzahlAusgewaehlt() >= 2) return true;
     messageBox(MessageKind::Warning, "Brivel", "Not enough files selected", true);
     Protokoll("Error abort " + operationName + "): Not enough files selected");
     return false;
@@ -587,9 +629,7 @@ bool TBrivelBasis_Form::CheckImageCount(const std::string& operationName) {
 
 void TBrivelBasis_Form::getDateiliste(std::vector<std::string>& list) {
     list.clear();
-    QModelIndexList sel = FileList_Links->selectionModel()->selectedIndexes();
-    std::sort(sel.begin(), sel.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    const QModelIndexList sel = ausgewaehlteZeilen(FileList_Links);
     auto* proxy = qobject_cast<BrivelDateilisteModell*>(FileList_Links->model());
     std::vector<std::string> vonOben;
     for (const QModelIndex& i : sel)
@@ -599,6 +639,11 @@ void TBrivelBasis_Form::getDateiliste(std::vector<std::string>& list) {
 
 std::string TBrivelBasis_Form::ordnerLinks() const { return ss(FileModel_Links->rootPath()); }
 std::string TBrivelBasis_Form::ordnerRechts() const { return ss(FileModel_Rechts->rootPath()); }
+
+std::string TBrivelBasis_Form::baumOrdnerLinks() const {
+    const QModelIndex cur = FolderTree_Links->currentIndex();
+    return cur.isValid() ? ss(FolderModel_Links->filePath(cur)) : gb_aktFolderLinks;
+}
 
 void TBrivelBasis_Form::oeffneOrdnerLinks(const std::string& folder) {
     const QModelIndex idx = FolderModel_Links->index(qs(folder));
@@ -655,11 +700,11 @@ void TBrivelBasis_Form::FolderTree_RechtsFolderChange() {
 void TBrivelBasis_Form::connectViews() {
     connect(View_Links, &ImageView::viewChange, this, [this] {
         if (!gflag_NoViewChange) SynchronizeRechts();
-        Label_Zoomlinks->setText(QString::number(static_cast<int>(modelLinks_.Zoom())));
+        Label_Zoomlinks->setText(QString::number(static_cast<int>(links_->model.Zoom())));
     });
     connect(View_Rechts, &ImageView::viewChange, this, [this] {
         if (!gflag_NoViewChange) SynchronizeLinks();
-        Label_Zoomrechts->setText(QString::number(static_cast<int>(modelRechts_.Zoom())));
+        Label_Zoomrechts->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
     });
     connect(View_Rechts, &ImageView::painted, this, [this] { setInfoRechts(); });
     connect(View_Links, &ImageView::mouseEntered, this, [this] { View_Links->setFocus(); });
@@ -687,18 +732,14 @@ void TBrivelBasis_Form::LadefehlerMelden() {
 }
 
 bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
-    const double zoom = modelLinks_.Zoom();
-    const int vx = modelLinks_.ViewX(), vy = modelLinks_.ViewY();
-    TIEBitmap bmp;
+    const double zoom = links_->model.Zoom();
+    const int vx = links_->model.ViewX(), vy = links_->model.ViewY();
     std::string error;
-    if (!LoadImageFile(std::filesystem::path(name), bmp, error)) {
+    if (!links_->laden(name, error)) {
         LadefehlerMelden();
         return false;
     }
-    modelLinks_.IEBitmap() = std::move(bmp);
-    modelLinks_.Update();
-    modelLinks_.IOParams().FileName = name;
-    if (BrivelOptionen_Form && BrivelOptionen_Form->CheckBox_linkseinpassen->isChecked()) {
+    if (optionenWerte().CheckBox_linkseinpassen) {
         gflag_NoViewChange = true;
         View_Links->fit();
         gflag_NoViewChange = false;
@@ -712,7 +753,7 @@ bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
     SynchronizeRechts();
     DateiNameLinks = name;
     Label_NameLinks->setText(qs(name));
-    Label_Zoomlinks->setText(QString::number(static_cast<int>(modelLinks_.Zoom())));
+    Label_Zoomlinks->setText(QString::number(static_cast<int>(links_->model.Zoom())));
     CheckUndoStatusrechts();
     Spin_Copyshiftx->setValue(0);
     Spin_Copyshifty->setValue(0);
@@ -725,19 +766,15 @@ bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
 }
 
 bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
-    TIEBitmap bmp;
     std::string error;
-    if (!LoadImageFile(std::filesystem::path(name), bmp, error)) {
+    if (!rechts_->laden(name, error)) {
         LadefehlerMelden();
         return false;
     }
-    modelRechts_.IEBitmap() = std::move(bmp);
-    modelRechts_.Update();
-    modelRechts_.IOParams().FileName = name;
     View_Rechts->refresh();
     DateiNameRechts = name;
     Label_NameRechts->setText(qs(name));
-    modelRechts_.ClearUndo();
+    rechts_->model.ClearUndo();
     CheckUndoStatusrechts();
     SynchronizeLinks();
     setInfoRechts();
@@ -746,7 +783,7 @@ bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
     const QFileInfo fi(qs(name));
     SaveDialogRechts_InitialDir = ss(fi.absolutePath() + "/");
     SaveDialogRechts_FileName = name;
-    Label_Zoomrechts->setText(QString::number(static_cast<int>(modelRechts_.Zoom())));
+    Label_Zoomrechts->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
     if (!flagb_commander && PageControl_BildCommand->currentWidget() == Tab_Commander) {
         PageControl_BildCommand->setCurrentWidget(Tab_Images);
         PageControl_BildCommand->repaint();
@@ -759,69 +796,22 @@ bool TBrivelBasis_Form::BildLaden(const std::string& name) {
     return BildLadenLinks(name);
 }
 
-void TBrivelBasis_Form::setInfoLinks() {
-    const TIEBitmap& b = modelLinks_.IEBitmap();
-    if (b.IsEmpty()) return;
-    Label_BreiteLinks->setText("Width: " + QString::number(b.Width()));
-    Label_HoeheLinks->setText("Height: " + QString::number(b.Height()));
-    Label_FormatLinks->setText("Format: " + qs(getPixelFormatString(b)));
-    Label_Zoomlinks->setText(QString::number(static_cast<int>(modelLinks_.Zoom())));
-}
+void TBrivelBasis_Form::setInfoLinks() { links_->setInfo(); }
 
-void TBrivelBasis_Form::setInfoRechts() {
-    const TIEBitmap& b = modelRechts_.IEBitmap();
-    if (b.IsEmpty()) return;
-    Label_BreiteRechts->setText("Width: " + QString::number(b.Width()));
-    Label_HoeheRechts->setText("Height: " + QString::number(b.Height()));
-    Label_FormatRechts->setText("Format: " + qs(getPixelFormatString(b)));
-    Label_Zoomrechts->setText(QString::number(static_cast<int>(modelRechts_.Zoom())));
-}
+void TBrivelBasis_Form::setInfoRechts() { rechts_->setInfo(); }
 
-namespace {
-void farbLabels(const BildAnsicht& m, int sx, int sy, QLabel* lx, QLabel* ly, QLabel* lr,
-                QLabel* lg, QLabel* lb, QLabel* lh) {
-    const PixelAnzeige a = getPixelAnzeige(m.IEBitmap(), m.XScr2Bmp(sx), m.YScr2Bmp(sy));
-    if (!a.innen) {
-        for (QLabel* l : {lx, ly, lr, lg, lb, lh}) l->clear();
-        return;
-    }
-    lx->setText(qs(a.x));
-    ly->setText(qs(a.y));
-    if (a.farbe) {
-        lr->setText(qs(a.r));
-        lg->setText(qs(a.g));
-        lb->setText(qs(a.b));
-    }
-    if (a.helligkeit) lh->setText(qs(a.h));
-}
-}  // namespace
+void TBrivelBasis_Form::setLinksFarbLabel(int x, int y) { links_->setFarbLabel(x, y); }
 
-void TBrivelBasis_Form::setLinksFarbLabel(int x, int y) {
-    farbLabels(modelLinks_, x, y, Label_xLinks, Label_yLinks, Label_rLinks, Label_gLinks,
-               Label_bLinks, Label_hLinks);
-}
-
-void TBrivelBasis_Form::setRechtsFarbLabel(int x, int y) {
-    farbLabels(modelRechts_, x, y, Label_xRechts, Label_yRechts, Label_rRechts, Label_gRechts,
-               Label_bRechts, Label_hRechts);
-}
+void TBrivelBasis_Form::setRechtsFarbLabel(int x, int y) { rechts_->setFarbLabel(x, y); }
 
 void TBrivelBasis_Form::SynchronizeRechts() {
-    gflag_NoViewChange = true;
-    View_Rechts->setZoom(modelLinks_.Zoom());
-    View_Rechts->setViewXY(modelLinks_.ViewX(), modelLinks_.ViewY());
-    Label_Zoomrechts->setText(QString::number(static_cast<int>(modelRechts_.Zoom())));
-    Label_Zoomlinks->setText(QString::number(static_cast<int>(modelLinks_.Zoom())));
-    gflag_NoViewChange = false;
+    rechts_->folge(*links_);
+    links_->zeigeZoom();
 }
 
 void TBrivelBasis_Form::SynchronizeLinks() {
-    gflag_NoViewChange = true;
-    View_Links->setZoom(modelRechts_.Zoom());
-    View_Links->setViewXY(modelRechts_.ViewX(), modelRechts_.ViewY());
-    Label_Zoomlinks->setText(QString::number(static_cast<int>(modelLinks_.Zoom())));
-    Label_Zoomrechts->setText(QString::number(static_cast<int>(modelRechts_.Zoom())));
-    gflag_NoViewChange = false;
+    links_->folge(*rechts_);
+    rechts_->zeigeZoom();
 }
 
 void TBrivelBasis_Form::zoomToggle(ImageView* view) {
@@ -832,6 +822,7 @@ void TBrivelBasis_Form::zoomToggle(ImageView* view) {
 }
 
 bool TBrivelBasis_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (mitteEreignis(watched, event)) return true;
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Label_Zoomlinks) {
             zoomToggle(View_Links);
@@ -914,7 +905,7 @@ bool TBrivelBasis_Form::messageBox(MessageKind kind, const std::string& title,
 }
 
 void TBrivelBasis_Form::repaintView(Ansicht which) {
-    BildAnsicht& m = which == Ansicht::Links ? modelLinks_ : modelRechts_;
+    BildAnsicht& m = which == Ansicht::Links ? links_->model : rechts_->model;
     ImageView* v = which == Ansicht::Links ? View_Links : View_Rechts;
     m.Update();
     v->refresh();

@@ -4,13 +4,17 @@
 // start-up and shutdown, the settings, the Esc and Ctrl hook and the host interface.
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/BrivelHost.h"
 #include "imaging/view/BildAnsicht.h"
+#include "windows/BrivelOptionen_Form.h"
 #include "workbench/Einstellungen.h"
+#include "workbench/ui/BrivelBasis_Lauf.h"
+#include "workbench/ui/BrivelBasis_Pane.h"
 
 class ImageView;
 class QAbstractButton;
@@ -32,6 +36,27 @@ class QTextEdit;
 class QToolButton;
 class QTreeView;
 
+// The combining operations of the middle column.
+enum class MitteOp { Mitteln, Multi, Subtrahieren, Addieren, LogischUnd, LogischOr, LogischXOr };
+
+// Brush retouch state: the brush maps, the snapshot of the right image with its control mask,
+// the bounds at the snapshot, and the copy points and shift.
+struct RetuscheZustand {
+    TIEBitmap PinselKegel;
+    TIEBitmap PinselKegelRR;
+    TIEBitmap RBild;
+    TIEBitmap KontrollMaske;
+    int gb_Pinselmaximum = 65535;
+    int gb_PinselScreenRadius = 0;
+    int gb_xGrenzeq = 0, gb_yGrenzeq = 0;
+    int gb_xGrenzez = 0, gb_yGrenzez = 0;
+    int gb_RechtsBreite = 0, gb_RechtsHoehe = 0;
+    bool gb_copyleftsel2 = false, gb_copyleftsel3 = false;
+    int gb_copyselbxleft = 0, gb_copyselbyleft = 0;
+    int gb_copyselbxright = 0, gb_copyselbyright = 0;
+    int gb_copydiffx = 0, gb_copydiffy = 0;
+};
+
 class TBrivelBasis_Form : public QMainWindow, public BrivelHost {
     Q_OBJECT
 public:
@@ -51,6 +76,10 @@ public:
     void MainMenuBasis_OptionenClick();
     void MainMenu_ProtokollFensterClick();
     void MainMenuBasis_InfoClick();
+    // Follows the options window's signals (second tree, file controls locked while it is open).
+    void verbindeOptionen(TBrivelOptionen_Form* optionen);
+    // The options window's values (its defaults when there is none).
+    OptionenWerte optionenWerte() const;
     // Shows or hides the second file pane (the options window's "Show second folder tree").
     void setZweiterOrdnerbaum(bool show);
     // Enables or disables both folder trees and file lists (while the options window is open).
@@ -68,11 +97,18 @@ public:
     // --- Parameters and file selection ---
     void setBrivelParameters();
     bool CheckImageCount(const std::string& operationName);
-    // Selected files of the left list in processing order.
+    // Selected files of the left list in processing order (each file once, whichever of its
+    // columns are selected).
     void getDateiliste(std::vector<std::string>& list);
+    // Number of selected files of the left list.
+    int anzahlAusgewaehlt() const;
+    // "Select all images": every file of the left list.
+    void alleAuswaehlen();
     // Folder shown by the left and right folder tree.
     std::string ordnerLinks() const;
     std::string ordnerRechts() const;
+    // Folder selected in the left folder tree.
+    std::string baumOrdnerLinks() const;
     // Opens a folder in the left or right tree (and its file list).
     void oeffneOrdnerLinks(const std::string& folder);
     void oeffneOrdnerRechts(const std::string& folder);
@@ -88,8 +124,52 @@ public:
     void setRechtsFarbLabel(int x, int y);
     void SynchronizeRechts();
     void SynchronizeLinks();
-    BildAnsicht& ansichtLinks() { return modelLinks_; }
-    BildAnsicht& ansichtRechts() { return modelRechts_; }
+    BildAnsicht& ansichtLinks() { return links_->model; }
+    BildAnsicht& ansichtRechts() { return rechts_->model; }
+    BrivelBildPane& paneLinks() { return *links_; }
+    BrivelBildPane& paneRechts() { return *rechts_; }
+
+    // --- Runs (BrivelBasis_Lauf.cpp) ---
+    // Runs an operation inside the frame every operation button and the Commander share: the
+    // parameters copied, the selection checked and taken, the cancel flag cleared, the busy flag
+    // set and the working areas disabled; afterwards, also when the operation throws, the
+    // closing steps restore them (an exception is then passed on). False when refused (busy,
+    // or too few images selected).
+    bool LaufStarten(const LaufArt& art, const std::function<void(LaufKontext&)>& operation);
+
+    // --- Retouch (BrivelBasis_Retusche.cpp) ---
+    // Applies gflag_retusche to the controls and the views.
+    void switchRetuscheControls();
+    void setPinsel();
+    void setPinselRR(int side, int factor, int peak);
+    // Snapshot of the right image as the blend's background, with a cleared control mask.
+    void setRetusche();
+    void resetRetuschePoints();
+    void Button_RetuscheClick();
+    void Spin_PinselSChange();
+    void Track_PinselMouseUp();
+    void Button_SelectShiftPointsClick();
+    void View_MouseDown(bool links, int x, int y, Qt::MouseButton button);
+    void View_MouseMove(bool links, int x, int y, bool leftHeld);
+    void View_MouseUp();
+    void View_RechtsMouseLeave();
+    const RetuscheZustand& retusche() const { return ret_; }
+
+    // --- Pairwise operations (BrivelBasis_Paare.cpp) ---
+    void Button_mitteKombinierenClick(MitteOp op);
+    // Only drags from the left file list are accepted.
+    bool Button_mitteDragOver(QObject* source) const;
+    // Combines the first file of DragDateiliste with the right image.
+    void Button_mitteDragDrop(MitteOp op, QObject* source);
+    void Button_mitteDimensionenanpassenRechtsClick();
+    void Button_mitteDimensionenanpassenLinksClick();
+    void Button_mitteVerschiebenClick();
+    void Button_mitteVergroessernClick();
+    void Button_mitteVerschiebenTestClick();
+    void Button_mitteVergroessernTestClick();
+
+    // --- Stacking entries (BrivelBasis_Stacks.cpp) ---
+    void Stack_Click(QObject* sender);
 
     // --- Host ---
     void processMessages() override;
@@ -97,8 +177,8 @@ public:
     void setInfoLinksColor(unsigned color) override;
     bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
                     bool defaultAnswer) override;
-    BildAnsicht* viewLinks() override { return &modelLinks_; }
-    BildAnsicht* viewRechts() override { return &modelRechts_; }
+    BildAnsicht* viewLinks() override { return &links_->model; }
+    BildAnsicht* viewRechts() override { return &rechts_->model; }
     void repaintView(Ansicht which) override;
     void fitView(Ansicht which) override;
     void setNameLinks(const std::string& text) override;
@@ -179,6 +259,7 @@ public:
     QToolButton *Button_rechtsRueckgaengig = nullptr, *Button_rechtsRueckgaengig1 = nullptr,
                 *Button_linksRueckgaengig = nullptr;
     QAbstractButton* Button_SelectShiftPoints = nullptr;
+    QAbstractButton *Button_FocusS1beginner = nullptr, *Button_FocusS1expert = nullptr;
     QAbstractButton *Button_AlleHKippen = nullptr, *Button_AlleVKippen = nullptr,
                     *Button_AlleRechtsDrehen = nullptr, *Button_AlleLinksDrehen = nullptr,
                     *Button_Alle180Drehen = nullptr;
@@ -209,6 +290,14 @@ private:
     QWidget* buildExpertSeite();
     QWidget* buildBildSeite();
     QWidget* buildViewPanel(bool links);
+    void connectStacks();
+    void connectPaare();
+    void connectRetusche();
+    bool mitteEreignis(QObject* watched, QEvent* event);
+    void mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBitmap& ziel, bool kontrast);
+    // Restores what a dab needs (formats, snapshot sizes); false when there is nothing to paint.
+    bool retuscheBereit();
+    void tupfen(bool links, int x, int y);
     QWidget* buildMitte();
     QWidget* buildCommanderSeite();
     void connectViews();
@@ -220,8 +309,11 @@ private:
     void Check_FocusScaleSEClick();
     void Check_FocusScaleSIClick();
 
-    BildAnsicht modelLinks_;
-    BildAnsicht modelRechts_;
+    std::unique_ptr<BrivelBildPane> links_;
+    std::unique_ptr<BrivelBildPane> rechts_;
+    TBrivelOptionen_Form* verbundeneOptionen_ = nullptr;
+    RetuscheZustand ret_;
+    QAbstractButton* Button_RetuscheS_ = nullptr;
     QButtonGroup* orderGroup_ = nullptr;
     bool startupDone_ = false;
     bool closing_ = false;

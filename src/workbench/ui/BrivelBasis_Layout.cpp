@@ -440,7 +440,7 @@ QWidget* TBrivelBasis_Form::buildSteuerung() {
         g->addWidget(proj, 1, 0, 1, 5);
         connect(sel, &QToolButton::clicked, this, [this] {
             setBrivelParameters();
-            FileList_Links->selectAll();
+            alleAuswaehlen();
         });
         connect(desel, &QToolButton::clicked, this, [this] { FileList_Links->clearSelection(); });
     }
@@ -680,101 +680,30 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
     bar->installEventFilter(this);
     v->addWidget(bar);
 
-    // Name label.
-    QLabel* name = label(panel, links ? "Label_NameLinks" : "Label_NameRechts", QString());
-    name->setFixedHeight(18);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    name->setStyleSheet("QLabel{background:#eef1f7;padding-left:3px;}");
-    if (!links) {
-        QFont nf = name->font();
-        nf.setBold(true);
-        name->setFont(nf);
-        name->setAlignment(Qt::AlignCenter);
-    }
-    name->installEventFilter(this);
-    v->addWidget(name);
+    // Name label, view and info bar: the side's pane.
+    auto& pane = links ? links_ : rechts_;
+    pane = std::make_unique<BrivelBildPane>(links, panel, this);
+    v->addWidget(pane->name);
+    v->addWidget(pane->view, 1);
+    v->addWidget(pane->info);
 
-    // The view.
-    auto* view = new ImageView(links ? &modelLinks_ : &modelRechts_, panel);
-    view->setObjectName(links ? "View_Links" : "View_Rechts");
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    v->addWidget(view, 1);
-
-    // Info bar: size, format, zoom and the pixel under the pointer.
-    QWidget* info = named(new QWidget(panel), links ? "Panel_Linksunten" : "Panel_Rechtsunten");
-    info->setFixedHeight(20);
-    info->setAutoFillBackground(true);
-    auto* ih = new QHBoxLayout(info);
-    ih->setContentsMargins(3, 0, 3, 0);
-    ih->setSpacing(8);
-    const char* suffix = links ? "Links" : "Rechts";
-    auto mk = [&](const char* stem, int minW) {
-        const QByteArray nm = QByteArray(stem) + suffix;
-        QLabel* l = label(info, nm.constData(), QString());
-        l->setMinimumWidth(minW);
-        l->installEventFilter(this);
-        ih->addWidget(l);
-        return l;
-    };
-    QLabel* breite = mk("Label_Breite", 70);
-    QLabel* hoehe = mk("Label_Hoehe", 74);
-    QLabel* format = mk("Label_Format", 90);
-    QLabel* zoom = label(info, links ? "Label_Zoomlinks" : "Label_Zoomrechts", QString());
-    zoom->setMinimumWidth(34);
-    zoom->setToolTip("Zoom in percent (double click: 100 % or fit)");
-    zoom->setStyleSheet("QLabel{color:#000080;font-weight:bold;}");
-    zoom->installEventFilter(this);
-    ih->addWidget(zoom);
-    ih->addStretch(1);
-    QLabel* x = mk("Label_x", 32);
-    QLabel* y = mk("Label_y", 32);
-    QLabel* r = mk("Label_r", 32);
-    QLabel* gl = mk("Label_g", 32);
-    QLabel* b = mk("Label_b", 32);
-    QLabel* hl = label(info, links ? "Label_hLinks" : "Label_hRechts", QString());
-    hl->setMinimumWidth(40);
-    ih->addWidget(hl);
-    r->setStyleSheet("color:#b00000;");
-    gl->setStyleSheet("color:#007000;");
-    b->setStyleSheet("color:#0000b0;");
-    x->setToolTip("x");
-    y->setToolTip("y");
-    hl->setToolTip("Brightness");
-    v->addWidget(info);
-
-    if (links) {
-        Panel_ViewLinks = panel;
-        Panel_ViewLoben = bar;
-        Label_NameLinks = name;
-        View_Links = view;
-        Panel_Linksunten = info;
-        Label_BreiteLinks = breite;
-        Label_HoeheLinks = hoehe;
-        Label_FormatLinks = format;
-        Label_Zoomlinks = zoom;
-        Label_xLinks = x;
-        Label_yLinks = y;
-        Label_rLinks = r;
-        Label_gLinks = gl;
-        Label_bLinks = b;
-        Label_hLinks = hl;
-    } else {
-        Panel_ViewRechts = panel;
-        Panel_ViewRoben = bar;
-        Label_NameRechts = name;
-        View_Rechts = view;
-        Panel_Rechtsunten = info;
-        Label_BreiteRechts = breite;
-        Label_HoeheRechts = hoehe;
-        Label_FormatRechts = format;
-        Label_Zoomrechts = zoom;
-        Label_xRechts = x;
-        Label_yRechts = y;
-        Label_rRechts = r;
-        Label_gRechts = gl;
-        Label_bRechts = b;
-        Label_hRechts = hl;
-    }
+    // The window's names for the pane's widgets.
+    BrivelBildPane& p = *pane;
+    (links ? Panel_ViewLinks : Panel_ViewRechts) = panel;
+    (links ? Panel_ViewLoben : Panel_ViewRoben) = bar;
+    (links ? Label_NameLinks : Label_NameRechts) = p.name;
+    (links ? View_Links : View_Rechts) = p.view;
+    (links ? Panel_Linksunten : Panel_Rechtsunten) = p.info;
+    (links ? Label_BreiteLinks : Label_BreiteRechts) = p.breite;
+    (links ? Label_HoeheLinks : Label_HoeheRechts) = p.hoehe;
+    (links ? Label_FormatLinks : Label_FormatRechts) = p.format;
+    (links ? Label_Zoomlinks : Label_Zoomrechts) = p.zoom;
+    (links ? Label_xLinks : Label_xRechts) = p.x;
+    (links ? Label_yLinks : Label_yRechts) = p.y;
+    (links ? Label_rLinks : Label_rRechts) = p.r;
+    (links ? Label_gLinks : Label_gRechts) = p.g;
+    (links ? Label_bLinks : Label_bRechts) = p.b;
+    (links ? Label_hLinks : Label_hRechts) = p.h;
     return panel;
 }
 

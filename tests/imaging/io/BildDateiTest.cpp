@@ -397,8 +397,8 @@ void tiffSchreiben(const fs::path& p, const TiffArt& a, int w, int h) {
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, a.photometric);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, a.planar);
     TIFFSetField(t, TIFFTAG_COMPRESSION, a.compression);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, 150.0f);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 150.0);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     if (a.spp == 2 || a.spp == 4) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;

@@ -167,7 +167,7 @@ TEST(BildZweiTabelle, ConstantFactorBlends) {
         {ie48RGB, 65535, 0, 3.0f, 16383, 49151},
         {ie16g, 10, 20, 1.0f, 15, 15},
         {ie32f, 0.25, 0.5, 1.0f, 0.375, 0.375},
-        {ie32f, 1.0, 0.0, 2.0f, 1.0 / 3.0f, 2.0 / 3.0f},
+        {ie32f, 1.0, 0.0, 2.0f, 1.0 / 3.0, 2.0 / 3.0},
     };
     for (const auto& c : cases) {
         TIEBitmap s = Flach(2, 2, c.f, c.s), dz = Flach(2, 2, c.f, c.d), dq = Flach(2, 2, c.f, c.d);

@@ -27,93 +27,9 @@
 #include "support/TestSupport.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/Parameter.h"
+#include "workbench/ui/BasisFormFixture.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-class BasisFormTest : public ::testing::Test {
-protected:
-    brivel_test::TempDir tmp;
-    TBrivelOptionen_Form* optionen = nullptr;
-    TBrivelBasis_Form* form = nullptr;
-
-    void SetUp() override {
-        qputenv("HOME", QByteArray::fromStdString(tmp.path().string()));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((tmp / "config").string()));
-        const QString settings = QString::fromStdString((tmp / "settings").string());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
-        TBrivelBasis_Form::s_headlessMessages = true;
-        flagb_abbruch = false;
-        gflag_aktion = false;
-        gb_ctrldown = false;
-        create();
-    }
-
-    void TearDown() override {
-        destroy();
-        gflag_aktion = false;
-    }
-
-    void create() {
-        optionen = new TBrivelOptionen_Form;
-        BrivelOptionen_Form = optionen;
-        form = new TBrivelBasis_Form;
-        BrivelBasis_Form = form;
-    }
-
-    void destroy() {
-        if (form) {
-            gflag_aktion = false;
-            form->close();
-        }
-        delete form;
-        delete optionen;
-        form = nullptr;
-        optionen = nullptr;
-        BrivelOptionen_Form = nullptr;
-    }
-
-    void start() {
-        form->show();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(form->startupDone());
-    }
-
-    // Restarts the program: close (writes the settings), then a fresh window.
-    void restart() {
-        destroy();
-        create();
-        start();
-    }
-
-    fs::path makeSeries(const std::vector<std::string>& names) {
-        const fs::path dir = tmp / "series";
-        fs::create_directories(dir);
-        for (const auto& n : names) std::ofstream(dir / n) << "x";
-        return dir;
-    }
-
-    void openLeft(const fs::path& dir, int expectedRows) {
-        form->oeffneOrdnerLinks(dir.string());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            form->FileList_Links->model()->rowCount(form->FileList_Links->rootIndex()),
-            expectedRows, 5000);
-        form->FileList_Links->model()->sort(0);
-        QCoreApplication::processEvents();
-    }
-
-    void selectRows(const std::vector<int>& rows) {
-        auto* list = form->FileList_Links;
-        list->clearSelection();
-        for (int r : rows)
-            list->selectionModel()->select(list->model()->index(r, 0, list->rootIndex()),
-                                           QItemSelectionModel::Select);
-    }
-};
-
-}  // namespace
 
 TEST_F(BasisFormTest, StartUpCreatesTheLogFoldersAndShowsTheExpertPage) {
     start();
@@ -159,8 +75,9 @@ TEST_F(BasisFormTest, SettingsSurviveARestart) {
     optionen->setDateilisteIconsIndex(3);
     optionen->Spin_WallisGrenze->setValue(99);
     form->PageControl_Werkzeuge->setCurrentIndex(0);
-    // The brush values are written from the brush globals, which start-up took from the controls.
-    EXPECT_EQ(gb_Pinselradius, 50);
+    // The brush values are written from the brush globals, which follow the radius spinner.
+    EXPECT_EQ(gb_Pinselradius, 120);
+    EXPECT_EQ(gb_Pinselkante, 240);
 
     restart();
     EXPECT_EQ(form->Track_StackSchaerfe->value(), 70);
@@ -170,7 +87,7 @@ TEST_F(BasisFormTest, SettingsSurviveARestart) {
     EXPECT_EQ(form->Spin_FocusSubStackSize->value(), 23);
     EXPECT_EQ(form->Track_HDRStructure->value(), 17);
     EXPECT_EQ(form->Spin_KontrastHelligkeit2->value(), -40);
-    EXPECT_EQ(form->Spin_PinselradiusS->value(), 50);
+    EXPECT_EQ(form->Spin_PinselradiusS->value(), 120);
     EXPECT_EQ(optionen->Edit_Autor->text(), QString::fromUtf8("Jörg"));
     EXPECT_EQ(optionen->ComboBox_DefaultCommand->currentText(), "P1SH");
     EXPECT_EQ(gb_defaultCommand, "P1SH ");
@@ -270,6 +187,40 @@ TEST_F(BasisFormTest, FileListOrderAndImageCount) {
     form->FileList_Links->clearSelection();
     form->getDateiliste(list);
     EXPECT_TRUE(list.empty());
+}
+
+TEST_F(BasisFormTest, SelectionsOverSeveralColumnsCountEachFileOnce) {
+    start();
+    const fs::path dir = makeSeries({"a.jpg", "b.jpg", "c.jpg"});
+    openLeft(dir, 3);
+    auto* list = form->FileList_Links;
+    QAbstractItemModel* m = list->model();
+    const QModelIndex root = list->rootIndex();
+    ASSERT_GT(m->columnCount(root), 1);
+    std::vector<std::string> files;
+
+    // One file with every column selected is still one file.
+    list->selectionModel()->select(
+        QItemSelection(m->index(1, 0, root), m->index(1, m->columnCount(root) - 1, root)),
+        QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(form->CheckImageCount("stacking"));
+    form->getDateiliste(files);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::path(files[0]), dir / "b.jpg");
+
+    // The list's own select-all (Ctrl+A) selects all columns.
+    list->selectAll();
+    EXPECT_TRUE(form->CheckImageCount("stacking"));
+    form->getDateiliste(files);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(fs::path(files[2]), dir / "c.jpg");
+
+    // "Select all images".
+    list->clearSelection();
+    form->findChild<QToolButton*>("Button_selektierenS")->click();
+    EXPECT_EQ(form->anzahlAusgewaehlt(), 3);
+    form->getDateiliste(files);
+    EXPECT_EQ(files.size(), 3u);
 }
 
 TEST_F(BasisFormTest, EscDuringALongOperationSetsTheCancelFlagAndIsConsumed) {

@@ -1,0 +1,106 @@
+#pragma once
+// Per-sample arithmetic of the detail maps (48U: ie48RGB, detail = u - 0x7FFF) and the row
+// kernels that the serial functions and the row-parallel members of TFokusparaBild share.
+//
+// Safety rules every kernel follows:
+// - a product detail x factor is formed in float and a NaN product (0 x infinity) counts as
+//   0; the value that is truncated is first limited to +-kDetailGrenze, so huge or infinite
+//   factors never reach an int conversion (every value beyond the limit saturates the
+//   0 .. 0xFFFF or 0 .. 255 target anyway);
+// - intermediate integers of the recompositions (brightness offset, zero level) are limited
+//   to +-kZwischenGrenze;
+// - every stored sample is clamped to its format's range.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "imaging/bitmap/TIEBitmap.h"
+
+namespace detail48 {
+
+constexpr int kNull = 0x7FFF;  // zero detail
+constexpr float kDetailGrenze = 65536.0f;
+constexpr float kZwischenGrenze = 1073741824.0f;  // 2^30
+
+// v limited to +-grenze, NaN as 0.
+inline float Begrenzt(float v, float grenze = kDetailGrenze) {
+    if (!(v == v)) return 0.0f;
+    return std::clamp(v, -grenze, grenze);
+}
+// d x f in float, NaN as 0.
+inline float P(float d, float f) {
+    const float p = d * f;
+    return p == p ? p : 0.0f;
+}
+// Truncation toward zero of a limited value.
+inline int T(float v, float grenze = kDetailGrenze) {
+    return static_cast<int>(Begrenzt(v, grenze));
+}
+// Floor of a limited value.
+inline int F(float v) { return static_cast<int>(std::floor(Begrenzt(v))); }
+// max(f, 0); NaN as 0.
+inline float Faktor(float f) { return f > 0.0f ? f : 0.0f; }
+
+inline uint16_t K16(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF)); }
+inline uint8_t K8(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+
+// Relative threshold -> absolute: trunc(thr x 65535), limited.
+inline int SchwelleAus(float thr) { return T(thr * 65535.0f, kZwischenGrenze); }
+
+// Creation: where |a - b| > schwelle, u = clamp(u + (a - b) / teiler) (truncating division).
+// n samples.
+inline void ErzeugenZeile(const uint16_t* a, const uint16_t* b, uint16_t* u, int n, int schwelle,
+                          int teiler) {
+    for (int i = 0; i < n; ++i) {
+        const int d = static_cast<int>(a[i]) - static_cast<int>(b[i]);
+        if (std::abs(d) > schwelle) u[i] = K16(static_cast<int>(u[i]) + d / teiler);
+    }
+}
+
+// Plain sum: u2 = clamp(u1 + u2 - 0x7FFF).
+inline void SummeZeile(const uint16_t* u1, uint16_t* u2, int n) {
+    for (int i = 0; i < n; ++i) u2[i] = K16(int{u1[i]} + int{u2[i]} - kNull);
+}
+
+// Which weighted sum of two maps.
+enum class Summe {
+    SeriellX,    // u2 = clamp(0x7FFF + T(float(u2) + (u1 - 0x7FFF) x - 32767))
+    ParallelX,   // u2 = clamp(T(float(u2) + (u1 - 0x7FFF) x))
+    ParallelXY,  // u2 = clamp(0x7FFF + T((u1 - 0x7FFF) x + (u2 - 0x7FFF) y))
+};
+
+// x and y already max(., 0).
+template <Summe S>
+inline void GewichteteSummeZeile(const uint16_t* u1, uint16_t* u2, int n, float x, float y) {
+    for (int i = 0; i < n; ++i) {
+        const float p = P(static_cast<float>(int{u1[i]} - kNull), x);
+        if constexpr (S == Summe::SeriellX) {
+            u2[i] = K16(kNull + T(static_cast<float>(u2[i]) + p - 32767.0f));
+        } else if constexpr (S == Summe::ParallelX) {
+            u2[i] = K16(T(static_cast<float>(u2[i]) + p));
+        } else {
+            const float q = P(static_cast<float>(int{u2[i]} - kNull), y);
+            u2[i] = K16(kNull + T(p + q));
+        }
+    }
+}
+
+// Detail onto an image with two factors: a = clamp(T((u - 0x7FFF) c) + T(a d)). The map's
+// words R, G, B go to the target's R, G, B (ie24RGB: bytes 2, 1, 0).
+template <bool Acht>
+inline void DetailMalCZeile(const uint16_t* u, void* zeile, int breite, float c, float d) {
+    for (int x = 0; x < breite; ++x) {
+        for (int k = 0; k < 3; ++k) {
+            const int detail = T(P(static_cast<float>(int{u[3 * x + k]} - kNull), c));
+            if constexpr (Acht) {
+                uint8_t& a = static_cast<uint8_t*>(zeile)[3 * x + 2 - k];
+                a = K8(detail + T(P(static_cast<float>(a), d)));
+            } else {
+                uint16_t& a = static_cast<uint16_t*>(zeile)[3 * x + k];
+                a = K16(detail + T(P(static_cast<float>(a), d)));
+            }
+        }
+    }
+}
+
+}  // namespace detail48

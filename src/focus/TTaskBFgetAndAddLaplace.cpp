@@ -1,0 +1,123 @@
+#include "focus/TTaskBFgetAndAddLaplace.h"
+
+#include <chrono>
+
+#include "focus/Detailkarten.h"
+#include "focus/TFokusparaBild.h"
+#include "focus/TparaBild.h"
+#include "imaging/align/Strecken.h"
+#include "imaging/bitmap/Skalierung.h"
+#include "imaging/filter/FilterGauss.h"
+
+namespace {
+
+int64_t JetztMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The row of the level table.
+struct Stufe {
+    bool parallelSchritt = false;  // one row-parallel blur + halving in place
+    int serielleSchritte = 0;      // serial blur + halving steps after it
+    int kern = 7;                  // level blur kernel
+    bool parallelUnschaerfe = true;
+    bool parallelDetail = true;
+};
+
+Stufe StufeFuer(int level, int kernLevel1) {
+    switch (level) {
+        case 1:
+            return {false, 0, kernLevel1, true, true};
+        case 2:
+            return {true, 0, 7, false, true};
+        case 3:
+            return {true, 1, 7, false, false};
+        case 4:
+        case 5:
+        case 6:
+            return {true, level - 2, 5, false, false};
+        default:
+            return {false, 0, 7, true, true};
+    }
+}
+
+}  // namespace
+
+TTaskBFgetAndAddLaplace::TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kernLevel1)
+    : pBild(std::make_unique<TparaBild>()),
+      fpBild(std::make_unique<TFokusparaBild>()),
+      eigeneUnschaerfe_(eigeneUnschaerfe),
+      kernLevel1_(kernLevel1) {}
+
+TTaskBFgetAndAddLaplace::~TTaskBFgetAndAddLaplace() = default;
+
+void TTaskBFgetAndAddLaplace::Invoke() {
+    const int64_t start = JetztMs();
+    startTick = static_cast<uint32_t>(start);
+    const int W = image.Width(), H = image.Height();
+    if (eigeneUnschaerfe_)
+        pBild->BitmapParFilterGaussFlo(image, blurred, 5, level == 0 ? 1.0f : 1.1f);
+    if (level == 0) {
+        // A map that could not be made is not added.
+        if (fpBild->BFget48U(image, blurred, detail, threshold) == 0)
+            fpBild->BFAdd48U(detail, accumulator, weight);
+        msInvoke = JetztMs() - start;
+        return;
+    }
+    const Stufe s = StufeFuer(level, kernLevel1_);
+    pBild->BitmapParEin04tel(blurred, image);
+    if (s.parallelSchritt && !image.IsEmpty()) {
+        pBild->BitmapParFilterGaussFloS(image, 5, 1.0f);
+        pBild->BitmapParEin04telS(image);
+    }
+    for (int i = 0; i < s.serielleSchritte && !image.IsEmpty(); ++i) {
+        BitmapFilterGaussFloS(image, 5, 1.0f);
+        BitmapEin04telS(image);
+    }
+    if (!image.IsEmpty()) {
+        if (s.parallelUnschaerfe)
+            pBild->BitmapParFilterGaussFlo(image, levelBlur, s.kern, 1.0f);
+        else
+            BitmapFilterGaussFlo(image, levelBlur, s.kern, 1.0f);
+        if (s.parallelDetail) {
+            if (fpBild->BFget48U(image, levelBlur, detail, threshold) == 0) {
+                BitmapMagniBilinS(detail, W, H);
+                fpBild->BFAdd48U(detail, accumulator, weight);
+            }
+        } else if (BFget48U(image, levelBlur, detail, threshold) == 0) {
+            BitmapMagniBilinS(detail, W, H);
+            BFAdd48U(detail, accumulator, weight);
+        }
+    }
+    msInvoke = JetztMs() - start;
+}
+
+TTaskBFgetAndAddLaplace3::TTaskBFgetAndAddLaplace3() : TTaskBFgetAndAddLaplace(true, 5) {}
+
+void TTaskBFgetAndAddLaplace3::SetPars(const TIEBitmap& image_, const TIEBitmap& accumulator_,
+                                       int level_, float weight_, float threshold_) {
+    const int64_t start = JetztMs();
+    image.Assign(image_);
+    accumulator.Assign(accumulator_);
+    level = level_;
+    weight = weight_;
+    threshold = threshold_;
+    msSetPars = JetztMs() - start;
+}
+
+TTaskBFgetAndAddLaplace2::TTaskBFgetAndAddLaplace2() : TTaskBFgetAndAddLaplace(false, 7) {}
+
+void TTaskBFgetAndAddLaplace2::SetPars(const TIEBitmap& image_, const TIEBitmap& blurred_,
+                                       const TIEBitmap& accumulator_, int level_, float weight_,
+                                       float threshold_) {
+    const int64_t start = JetztMs();
+    image.Assign(image_);
+    blurred.Assign(blurred_);
+    accumulator.Assign(accumulator_);
+    level = level_;
+    weight = weight_;
+    threshold = threshold_;
+    msSetPars = JetztMs() - start;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Band tasks: for one image and one pyramid level, the image's detail map (48U, see
+// focus/Detailkarten.h) at that level, enlarged back to the image's size and added, weighted,
+// into the level's accumulator. A stack creates one task per level for its whole run, and per
+// image sets the parameters, wraps the task in a TTask, starts it, waits, and copies
+// `accumulator` back. The task works on its own copies only.
+//
+// Invoke (W x H the image's size before any reduction; "par" = row-parallel on the task's own
+// TparaBild / TFokusparaBild, "ser" = the serial library function):
+//   pre-blur   TTaskBFgetAndAddLaplace3 (S2): blurred = par Gauss(image, 5, 1.0) at level 0,
+//              par Gauss(image, 5, 1.1) at any other level.
+//              TTaskBFgetAndAddLaplace2 (P1): blurred is the caller's (SetPars).
+//   level 0    detail = par BFget48U(image, blurred, threshold); accumulator = par
+//              BFAdd48U(detail, accumulator, weight). No reduction, no enlargement.
+//   other      image = par Ein04tel(blurred), then by level:
+//                level  further reductions        level blur           detail and addition
+//                1      none                      par, kernel k1       par
+//                2      par step                  ser, 7               par
+//                3      par step, 1 ser step      ser, 7               ser
+//                4      par step, 2 ser steps     ser, 5               ser
+//                5      par step, 3 ser steps     ser, 5               ser
+//                6      par step, 4 ser steps     ser, 5               ser
+//                other  none                      par, 7               par
+//              a step = Gauss 5 / 1.0 in place, then Ein04tel in place; level blur sigma 1.0
+//              into levelBlur; k1 = 5 (S2) or 7 (P1). detail = BFget48U(image, levelBlur,
+//              threshold), enlarged bilinearly (BitmapMagniBilinS) to W x H, then accumulator
+//              = BFAdd48U(detail, accumulator, weight).
+// A level whose reduced image is empty adds nothing (accumulator unchanged). A weight of 0
+// leaves the accumulator's values as they were.
+#include <cstdint>
+#include <memory>
+
+#include "focus/TTask.h"
+#include "imaging/bitmap/TIEBitmap.h"
+
+class TparaBild;
+class TFokusparaBild;
+
+class TTaskBFgetAndAddLaplace : public TTaskProc {
+public:
+    ~TTaskBFgetAndAddLaplace() override;
+
+    std::unique_ptr<TparaBild> pBild;
+    std::unique_ptr<TFokusparaBild> fpBild;
+    int level = 0;
+    float weight = 0.0f;
+    float threshold = 0.0f;
+    TIEBitmap image;
+    TIEBitmap blurred;
+    TIEBitmap levelBlur;
+    TIEBitmap detail;
+    TIEBitmap accumulator;
+    // Timing only.
+    uint32_t startTick = 0;
+    int64_t msInvoke = 0;
+    int64_t msSetPars = 0;
+
+    void Invoke() override;
+
+protected:
+    TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kernLevel1);
+
+private:
+    bool eigeneUnschaerfe_;
+    int kernLevel1_;
+};
+
+// The S2 band task: blurs the image itself.
+class TTaskBFgetAndAddLaplace3 : public TTaskBFgetAndAddLaplace {
+public:
+    TTaskBFgetAndAddLaplace3();
+    void SetPars(const TIEBitmap& image, const TIEBitmap& accumulator, int level, float weight,
+                 float threshold);
+};
+
+// The P1 band task: takes the blurred image from the caller, so that every level of one image
+// shares one blur.
+class TTaskBFgetAndAddLaplace2 : public TTaskBFgetAndAddLaplace {
+public:
+    TTaskBFgetAndAddLaplace2();
+    void SetPars(const TIEBitmap& image, const TIEBitmap& blurred, const TIEBitmap& accumulator,
+                 int level, float weight, float threshold);
+};

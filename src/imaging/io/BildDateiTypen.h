@@ -1,0 +1,29 @@
+#pragma once
+// Plain types of the image file layer, shared by the layer's front (BildDatei.h) and its codecs,
+// and the load limit. Holds nothing that depends on a codec.
+#include <cstdint>
+#include <string>
+
+#include "imaging/bitmap/TIEBitmap.h"
+
+struct ImageFileInfo {
+    int width = 0, height = 0;
+    TIEPixelFormat pixelFormat = ienull;  // format LoadImageFile gives the bitmap
+    std::string fileType;                 // "JPEG", "TIFF", "PNG", "BMP"
+    int bitsPerSample = 0;
+    int samplesPerPixel = 0;
+    double dpiX = 0, dpiY = 0;
+};
+
+enum class TiffCompression { None, Zip };
+
+struct SaveOptions {
+    int jpegQuality = 90;  // 1 .. 100
+    TiffCompression tiffCompression = TiffCompression::Zip;
+    double dpiX = 0, dpiY = 0;  // resolution to record (JPEG, PNG, TIFF); 0 = none
+};
+
+// Largest image (width x height) a load accepts; larger headers are refused before any
+// pixel memory is taken. Default: 1 << 30 pixels.
+void SetImageFilePixelLimit(uint64_t pixels);
+uint64_t ImageFilePixelLimit();

@@ -1,0 +1,94 @@
+#include "imaging/io/DateiFormate.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "imaging/io/DateiBmp.h"
+#include "imaging/io/DateiJpeg.h"
+#include "imaging/io/DateiPng.h"
+#include "imaging/io/DateiTiff.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+constexpr std::string_view jpegSig[] = {"\xFF\xD8\xFF"sv};
+constexpr std::string_view pngSig[] = {"\x89PNG\r\n\x1a\n"sv};
+constexpr std::string_view tiffSig[] = {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv};
+constexpr std::string_view bmpSig[] = {"BM"sv};
+
+constexpr std::string_view jpegExt[] = {".jpg"sv, ".jpeg"sv};
+constexpr std::string_view pngExt[] = {".png"sv};
+constexpr std::string_view tiffExt[] = {".tif"sv, ".tiff"sv};
+constexpr std::string_view bmpExt[] = {".bmp"sv};
+
+const DateiFormat formate[] = {
+    {"JPEG", jpegSig, jpegExt, JpegDekodieren, JpegSchreiben},
+    {"PNG", pngSig, pngExt, PngDekodieren, PngSchreiben},
+    {"TIFF", tiffSig, tiffExt, TiffDekodieren, TiffSchreiben},
+    {"BMP", bmpSig, bmpExt, BmpDekodieren, BmpSchreiben},
+};
+
+std::string kleinErweiterung(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+}  // namespace
+
+std::span<const DateiFormat> DateiFormate() { return formate; }
+
+const DateiFormat* DateiFormatNachInhalt(const uint8_t* data, size_t size) {
+    if (!data) return nullptr;
+    const std::string_view head(reinterpret_cast<const char*>(data), size);
+    for (const DateiFormat& f : formate)
+        for (std::string_view sig : f.signaturen)
+            if (head.starts_with(sig)) return &f;
+    return nullptr;
+}
+
+const DateiFormat* DateiFormatNachEndung(const std::filesystem::path& file) {
+    const std::string ext = kleinErweiterung(file);
+    for (const DateiFormat& f : formate)
+        if (std::find(f.endungen.begin(), f.endungen.end(), ext) != f.endungen.end()) return &f;
+    return nullptr;
+}
+
+const DateiFormat* DateiFormatNachTyp(std::string_view typ) {
+    for (const DateiFormat& f : formate)
+        if (f.typ == typ) return &f;
+    return nullptr;
+}
+
+std::string DateiFormatTypListe() {
+    std::string s;
+    for (const DateiFormat& f : formate) s += (s.empty() ? "" : ", ") + std::string(f.typ);
+    return s;
+}
+
+std::string DateiFormatEndungListe() {
+    std::string s;
+    const size_t n = std::size(formate);
+    for (size_t i = 0; i < n; ++i)
+        s += std::string(i == 0       ? ""
+                         : i + 1 == n ? " or "
+                                      : ", ") +
+             std::string(formate[i].endungen.front());
+    return s;
+}
+
+bool DateiBildSchreiben(const std::filesystem::path& file, std::string_view typ,
+                        const TIEBitmap& src, const SaveOptions& options, std::string& reason) {
+    if (src.IsEmpty()) {
+        reason = "the image is empty";
+        return false;
+    }
+    const DateiFormat* f = DateiFormatNachTyp(typ);
+    if (!f) {
+        reason = "unknown file type";
+        return false;
+    }
+    return f->schreiben(file, src, options, reason);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The one table of image file formats: how a file is recognised (signature bytes), which
+// extensions save to it, and its decoder and encoder. Every lookup by content, by extension
+// or by type name goes through it.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "imaging/io/BildDateiTypen.h"
+
+// Reads the header into info and, when dst is set, decodes the pixels into it.
+using DateiDekodierer = bool (*)(const uint8_t* data, size_t size, TIEBitmap* dst,
+                                 ImageFileInfo& info, std::string& reason);
+// Encodes src into file (an existing, empty file is replaced).
+using DateiKodierer = bool (*)(const std::filesystem::path& file, const TIEBitmap& src,
+                               const SaveOptions& options, std::string& reason);
+
+struct DateiFormat {
+    std::string_view typ;                          // "JPEG", "PNG", "TIFF", "BMP"
+    std::span<const std::string_view> signaturen;  // a file starting with any of these bytes
+    std::span<const std::string_view> endungen;    // lower-case extensions, with the dot
+    DateiDekodierer dekodieren;
+    DateiKodierer schreiben;
+};
+
+std::span<const DateiFormat> DateiFormate();
+
+// The format whose signature the data starts with, or nullptr.
+const DateiFormat* DateiFormatNachInhalt(const uint8_t* data, size_t size);
+// The format the file's extension (any letter case) saves to, or nullptr.
+const DateiFormat* DateiFormatNachEndung(const std::filesystem::path& file);
+// The format of that type name, or nullptr.
+const DateiFormat* DateiFormatNachTyp(std::string_view typ);
+
+// "JPEG, PNG, TIFF, BMP" and ".jpg, .png, .tif or .bmp" for messages.
+std::string DateiFormatTypListe();
+std::string DateiFormatEndungListe();
+
+// Encodes src into file as the given type, without the atomic replacement; used on
+// temporary files by the savers.
+bool DateiBildSchreiben(const std::filesystem::path& file, std::string_view typ,
+                        const TIEBitmap& src, const SaveOptions& options, std::string& reason);

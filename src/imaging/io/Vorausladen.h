@@ -1,0 +1,49 @@
+#pragma once
+// Read-ahead of one image file: the file is decoded on a thread of its own while the caller
+// works on the previous image, and handed over when the caller waits for it.
+//
+// One file at a time. Start hands a file to the loader, Warten waits for its decode and
+// returns the result; the loader then holds nothing until the next Start or Bereit. The
+// decoded bitmap is touched only by the loading thread until Warten returns it. Starting a
+// new file while one is still loading first waits for that load and drops its result (a
+// decode cannot be cut short). The destructor waits for a running load.
+//
+// Loading is LoadImageFile: native pixel format, no conversion; a failed load gives ok false
+// and LoadImageFile's message. Nothing here throws, except std::system_error from Start when
+// no thread can be created.
+#include <filesystem>
+#include <future>
+#include <string>
+
+#include "imaging/bitmap/TIEBitmap.h"
+
+class Vorausladen {
+public:
+    struct Ergebnis {
+        TIEBitmap bild;
+        bool ok = false;
+        std::string fehler;           // LoadImageFile's message when !ok
+        std::filesystem::path datei;  // the file this result belongs to
+    };
+
+    Vorausladen() = default;
+    Vorausladen(const Vorausladen&) = delete;
+    Vorausladen& operator=(const Vorausladen&) = delete;
+    ~Vorausladen();
+
+    // Starts decoding datei in the background.
+    void Start(const std::filesystem::path& datei);
+    // Hands over an image already in memory (e.g. a file the caller has just decoded itself),
+    // so the next Warten returns it without decoding the file again.
+    void Bereit(TIEBitmap bild, const std::filesystem::path& datei);
+    // True between Start / Bereit and the Warten that collects the result.
+    bool Aktiv() const { return laden_.valid(); }
+    // Waits for the file handed over last and returns its result. Without one: ok false and
+    // the message "nothing is being loaded".
+    Ergebnis Warten();
+    // Waits for a running load and drops its result.
+    void Verwerfen();
+
+private:
+    std::future<Ergebnis> laden_;
+};

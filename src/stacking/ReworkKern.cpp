@@ -1,0 +1,174 @@
+#include "stacking/ReworkKern.h"
+
+#include <memory>
+#include <vector>
+
+#include "focus/TTask.h"
+#include "foundation/Konstanten.h"
+#include "imaging/bitmap/BildFehler.h"
+#include "imaging/io/BildDatei.h"
+#include "imaging/point/Punktoperationen.h"
+
+TReworkKern ReworkDaten;
+
+namespace {
+
+// One file load on a worker.
+class BandLaden : public TTaskProc {
+public:
+    explicit BandLaden(std::string datei) : datei_(std::move(datei)) {}
+    void Invoke() override { ok_ = LoadImageFile(datei_, bild_, fehler_); }
+    bool ok_ = false;
+    std::string datei_, fehler_;
+    TIEBitmap bild_;
+};
+
+std::string Groesse(const TIEBitmap& b) {
+    return std::to_string(b.Width()) + " x " + std::to_string(b.Height());
+}
+
+// "" when the band fits the base; else the reason, naming the band.
+std::string BandPruefen(const TIEBitmap& band, const TIEBitmap& basis, const std::string& name) {
+    if (band.PixelFormat() != ie48RGB)
+        return name + ": not a 48-bit detail map (" + getPixelFormatString(band) + ")";
+    if (band.Width() != basis.Width() || band.Height() != basis.Height())
+        return name + ": " + Groesse(band) + " pixels, the base image has " + Groesse(basis);
+    return "";
+}
+
+void Anhaengen(std::string& fehler, const std::string& zeile) {
+    if (zeile.empty()) return;
+    if (!fehler.empty()) fehler += ascii_NL;
+    fehler += zeile;
+}
+
+const char* const kOhneDetail = "The detail bands hold no detail; their weights are 0";
+
+}  // namespace
+
+void TReworkKern::VorbereitenS2(bool imSpeicher) {
+    flag_P1 = false;
+    flag_S2 = true;
+    flag_imSpeicher = imSpeicher;
+    for (int i = 2; i < 7; ++i) BildBand[i].Clear();
+}
+
+void TReworkKern::VorbereitenP1() {
+    flag_P1 = true;
+    flag_S2 = false;
+    flag_imSpeicher = false;
+}
+
+void TReworkKern::UebergabeS2(const TIEBitmap& basis, const TIEBitmap& band0,
+                              const TIEBitmap& band1) {
+    BildBasis.Assign(basis);
+    if (BildBasis.PixelFormat() != ie48RGB) BildBasis.SetPixelFormat(ie48RGB);
+    BildBand[0].Assign(band0);
+    BildBand[1].Assign(band1);
+}
+
+TReworkKern::Oeffnung TReworkKern::Oeffnen() {
+    geoeffnet_ = false;
+    BildErgebnis.Clear();
+    BildBandSumme.Clear();
+    const bool ausDateien = !(flag_S2 && flag_imSpeicher);
+    const int baender = flag_P1 ? 7 : 2;
+    if (ausDateien) {
+        BildBasis.Clear();
+        for (auto& b : BildBand) b.Clear();
+    }
+
+    Oeffnung o;
+    if (ausDateien) {
+        // The bands load in parallel while the base loads here.
+        std::vector<std::shared_ptr<BandLaden>> laden;
+        std::vector<std::shared_ptr<TTask>> tasks;
+        for (int i = baender - 1; i >= 0; --i) {
+            laden.push_back(std::make_shared<BandLaden>(DateiBand[i]));
+            tasks.push_back(TTask::Create(laden.back()));
+            tasks.back()->Start();
+        }
+        std::string fehler;
+        if (!LoadImageFile(DateiBasis, BildBasis, fehler)) Anhaengen(o.fehler, fehler);
+        TTask::WaitForAll(tasks);
+        for (int i = 0; i < baender; ++i) {
+            BandLaden& l = *laden[baender - 1 - i];
+            if (l.ok_)
+                BildBand[i] = std::move(l.bild_);
+            else
+                Anhaengen(o.fehler, l.fehler_);
+        }
+        if (!o.fehler.empty()) return o;
+    }
+    if (BildBasis.IsEmpty()) {
+        o.fehler = "The base image is empty";
+        return o;
+    }
+    if (BildBasis.PixelFormat() != ie48RGB) BildBasis.SetPixelFormat(ie48RGB);
+    for (int i = 0; i < baender; ++i)
+        Anhaengen(o.fehler, BandPruefen(BildBand[i], BildBasis,
+                                        ausDateien ? DateiBand[i] : "Band " + std::to_string(i)));
+    if (!o.fehler.empty()) return o;
+
+    o = flag_P1 ? iniladenP1() : iniladenS2();
+    geoeffnet_ = o.ok;
+    return o;
+}
+
+TReworkKern::Oeffnung TReworkKern::iniladenP1() {
+    Oeffnung o;
+    BildBandSumme.Allocate(BildBasis.Width(), BildBasis.Height(), ie48RGB);
+    BitmapFill48RGB(BildBandSumme, 0x7FFF, 0x7FFF, 0x7FFF);
+    static constexpr std::array<int, 7> gewicht{3, 3, 2, 2, 1, 1, 1};
+    for (int i = 6; i >= 0; --i) ReworkBandSumme(BildBand[i], BildBandSumme, gewicht[i]);
+    BitmapTransformS(BildBasis, 0.05f, 0.95f);
+    const auto f = BandFaktor(BildBasis, BildBandSumme, 3.0f);
+    FaktorP1 = f.value_or(0.0f);
+    if (!f) o.hinweis = kOhneDetail;
+    BildBandSumme.Clear();
+    o.ok = true;
+    return o;
+}
+
+TReworkKern::Oeffnung TReworkKern::iniladenS2() {
+    Oeffnung o;
+    BildBandSumme.Assign(BildBand[0]);
+    ReworkBandSumme(BildBand[1], BildBandSumme, 1);
+    BitmapTransformS(BildBasis, 0.05f, 0.95f);
+    const auto f = BandFaktor(BildBasis, BildBandSumme, 10.0f);
+    FaktorS2 = f.value_or(0.0f);
+    if (!f) o.hinweis = kOhneDetail;
+    BildBandSumme.Clear();
+    o.ok = true;
+    return o;
+}
+
+TIEBitmap TReworkKern::Komponiere(const ReworkRegler& regler) const {
+    return flag_P1 ? DoPyramidP1A(regler) : DoPyramidS2A(regler);
+}
+
+TIEBitmap TReworkKern::DoPyramidP1A(const ReworkRegler& regler) const {
+    TIEBitmap e;
+    e.Assign(BildBasis);
+    const float g = KontrastP1(regler);
+    BitmapTransformS(e, 1.0f - g, g);
+    BitmapAddS(e, HelligkeitP1(regler));
+    ReworkKomposition7({&BildBand[0], &BildBand[1], &BildBand[2], &BildBand[3], &BildBand[4],
+                        &BildBand[5], &BildBand[6]},
+                       GewichteP1(regler, FaktorP1), e);
+    return e;
+}
+
+TIEBitmap TReworkKern::DoPyramidS2A(const ReworkRegler& regler) const {
+    TIEBitmap e;
+    e.Assign(BildBasis);
+    const auto w = GewichteS2(regler, FaktorS2);
+    ReworkKomposition2H(BildBand[0], w[0], BildBand[1], w[1], e, HelligkeitS2(regler));
+    return e;
+}
+
+void TReworkKern::Uebernehmen(TIEBitmap&& ergebnis) {
+    BildErgebnis = std::move(ergebnis);
+    View.IEBitmap().Assign(BildErgebnis);
+    View.Update();
+}

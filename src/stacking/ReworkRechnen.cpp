@@ -1,0 +1,126 @@
+#include "stacking/ReworkRechnen.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "foundation/TThreadPool.h"
+#include "imaging/point/BildStatistik.h"
+
+namespace {
+
+constexpr int kNull = 0x7FFF;
+constexpr float kGrenze = 1073741824.0f;  // 2^30: beyond it every result saturates anyway
+
+// Truncation toward zero of a limited float; NaN counts as 0.
+int T(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -kGrenze, kGrenze));
+}
+
+float Faktor(float f) { return f > 0.0f ? f : 0.0f; }
+
+uint16_t K16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
+
+// Row blocks of about 16 rows for the pool.
+void ZeilenParallel(int hoehe, const std::function<void(int)>& zeile) {
+    if (hoehe <= 0) return;
+    TParallel::For(16, 0, hoehe - 1, zeile);
+}
+
+template <size_t N>
+void Komposition(const std::array<const TIEBitmap*, N>& u, const std::array<float, N>& f,
+                 TIEBitmap& a, int hell) {
+    float summe = 0.0f;
+    for (float v : f) summe += v;
+    const float z = static_cast<float>(T(summe * 32767.0f));
+    const int n = a.Width() * 3;
+    ZeilenParallel(a.Height(), [&](int y) {
+        std::array<const uint16_t*, N> zeilen;
+        for (size_t i = 0; i < N; ++i) zeilen[i] = u[i]->template Row<uint16_t>(y);
+        uint16_t* out = a.Row<uint16_t>(y);
+        for (int k = 0; k < n; ++k) {
+            float s = static_cast<float>(zeilen[0][k]) * f[0];
+            for (size_t i = 1; i < N; ++i) s += static_cast<float>(zeilen[i][k]) * f[i];
+            out[k] = K16(int64_t{out[k]} + hell + T(s - z));
+        }
+    });
+}
+
+}  // namespace
+
+void Alleweniger(ReworkRegler& r, bool alleBaender) {
+    const int n = alleBaender ? 7 : 2;
+    for (int i = 0; i < n; ++i)
+        if (r.Band[i] > kReglerSchritt) r.Band[i] -= kReglerSchritt;
+}
+
+void Allemehr(ReworkRegler& r, bool alleBaender) {
+    const int n = alleBaender ? 7 : 2;
+    for (int i = 0; i < n; ++i)
+        if (r.Band[i] < kReglerMax - kReglerSchritt) r.Band[i] += kReglerSchritt;
+}
+
+void AlleanAnfang(ReworkRegler& r) {
+    for (int& p : r.Band) p = p >= 2 ? 1 : 0;
+}
+
+void AlleanEnde(ReworkRegler& r) { r.Band.fill(kReglerMax); }
+
+std::array<float, 7> GewichteP1(const ReworkRegler& r, float faktorP1) {
+    static constexpr std::array<double, 7> d{8, 10, 12, 14, 16, 18, 20};
+    std::array<float, 7> w{};
+    for (size_t i = 0; i < 7; ++i) {
+        const float p = static_cast<float>(r.Band[i]) * faktorP1;
+        w[i] = static_cast<float>(static_cast<double>(p) / d[i] + 0.0001);
+    }
+    return w;
+}
+
+float KontrastP1(const ReworkRegler& r) {
+    return static_cast<float>(r.Kontrast / 100.0 * 0.4 + 0.6);
+}
+
+float HelligkeitP1(const ReworkRegler& r) {
+    return static_cast<float>(r.Helligkeit / 200.0 - 0.35);
+}
+
+std::array<float, 2> GewichteS2(const ReworkRegler& r, float faktorS2) {
+    const float p0 = static_cast<float>(r.Band[0]) * faktorS2;
+    const float p1 = static_cast<float>(r.Band[1]) * faktorS2;
+    return {static_cast<float>(p0 * 0.5 + 0.0001), static_cast<float>(p1 * 0.25 + 0.0001)};
+}
+
+float HelligkeitS2(const ReworkRegler& r) {
+    return static_cast<float>((r.Helligkeit - 50) / 100.0);
+}
+
+std::optional<float> BandFaktor(const TIEBitmap& basis, const TIEBitmap& summe, float teiler) {
+    const auto b = getProzSpanne(basis, 0.995f);
+    const auto s = getProzSpanne(summe, 0.995f);
+    const int spanne = s[1] - s[0];
+    if (spanne <= 0) return std::nullopt;
+    const int raum = std::min(b[0], 65535 - b[1]);
+    return static_cast<float>(raum) / static_cast<float>(spanne) / teiler;
+}
+
+void ReworkBandSumme(const TIEBitmap& band, TIEBitmap& summe, int gewicht) {
+    const int n = summe.Width() * 3;
+    ZeilenParallel(summe.Height(), [&](int y) {
+        const uint16_t* u = band.Row<uint16_t>(y);
+        uint16_t* s = summe.Row<uint16_t>(y);
+        for (int k = 0; k < n; ++k)
+            s[k] = K16(int64_t{s[k]} + int64_t{int{u[k]} - kNull} * gewicht);
+    });
+}
+
+void ReworkKomposition7(const std::array<const TIEBitmap*, 7>& baender,
+                        const std::array<float, 7>& f, TIEBitmap& a) {
+    std::array<float, 7> g{};
+    for (size_t i = 0; i < 7; ++i) g[i] = Faktor(f[i]);
+    Komposition<7>(baender, g, a, 0);
+}
+
+void ReworkKomposition2H(const TIEBitmap& band0, float f0, const TIEBitmap& band1, float f1,
+                         TIEBitmap& a, float c) {
+    Komposition<2>({&band0, &band1}, {Faktor(f0), Faktor(f1)}, a, T(c * 65535.0f));
+}

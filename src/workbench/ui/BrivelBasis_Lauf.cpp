@@ -1,0 +1,98 @@
+// The run frame shared by the operation buttons and the Commander.
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QTreeView>
+
+#include <exception>
+
+#include "foundation/BrivelGlobals.h"
+#include "foundation/Farben.h"
+#include "foundation/Konstanten.h"
+#include "foundation/Protokoll.h"
+#include "foundation/SystemUtils.h"
+#include "imaging/ui/ImageView.h"
+#include "workbench/ui/BrivelBasis_Form.h"
+
+namespace {
+
+// Runs its step when the scope is left, by return or by exception; a failing step must not
+// replace the exception that is on its way.
+template <class F>
+class BeimVerlassen {
+public:
+    explicit BeimVerlassen(F f) : f_(std::move(f)) {}
+    BeimVerlassen(const BeimVerlassen&) = delete;
+    BeimVerlassen& operator=(const BeimVerlassen&) = delete;
+    ~BeimVerlassen() {
+        try {
+            f_();
+        } catch (...) {
+            if (std::uncaught_exceptions() == 0) Protokollrot("Closing steps failed");
+        }
+    }
+
+private:
+    F f_;
+};
+
+std::string ohneTrenner(std::string folder) {
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return folder;
+}
+
+}  // namespace
+
+bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
+                                    const std::function<void(LaufKontext&)>& operation) {
+    if (gflag_aktion) return false;
+    setBrivelParameters();
+    if (art.dateiliste && !CheckImageCount(art.operation)) return false;
+
+    LaufKontext k;
+    bool cursor = false;
+    BeimVerlassen abschluss([&] {
+        k.dateien.clear();
+        if (!gflag_16BitRGB && rechts_->model.HasImage()) {
+            TIEBitmap& r = rechts_->model.IEBitmap();
+            if (r.PixelFormat() != ie24RGB) {
+                r.SetPixelFormat(ie24RGB);
+                repaintView(Ansicht::Rechts);
+                setInfoRechts();
+            }
+        }
+        EndeProtokoll_infolinks(flagb_abbruch);
+        gflag_aktion = false;
+        if (art.vorlaeufigerHinweis) setNameRechts("", 0);
+        if (art.saveDialogOrdner) SaveDialogRechts_InitialDir = ohneTrenner(k.ordner) + "/brivel/";
+        disenableControls(true);
+        if (art.speicherZeilen) Protokoll("Final memory status: " + getProcessMemString());
+        if (cursor) setBusyCursor(false);
+    });
+
+    gflag_retusche = false;
+    switchRetuscheControls();
+    flagb_abbruch = false;
+    gflag_aktion = true;
+    k.ordner = ordnerLinks();
+    if (art.vorlaeufigerHinweis) setNameRechts(TXT_SYMBOLBILDS, RGBFarbe(255, 0, 0));
+    if (art.speicherZeilen) Protokoll("Basic memory status: " + getProcessMemString());
+    disenableControls(false);
+    setBusyCursor(true);
+    cursor = true;
+    if (art.dateiliste) getDateiliste(k.dateien);
+    setInfoLinksColor(clYellow);
+    processMessages();
+    gb_aktFolderLinks = baumOrdnerLinks();
+
+    operation(k);
+
+    if (art.baumZurueck) {
+        oeffneOrdnerLinks(gb_aktFolderLinks);
+        processMessages();
+        const QModelIndex cur = FolderTree_Links->currentIndex();
+        if (cur.isValid()) FolderTree_Links->expand(cur);
+        processMessages();
+    }
+    return true;
+}

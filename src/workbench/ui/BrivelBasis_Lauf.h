@@ -1,0 +1,24 @@
+#pragma once
+// What the main window's run frame does around an operation (TBrivelBasis_Form::LaufStarten).
+#include <string>
+#include <vector>
+
+struct LaufArt {
+    // Name in the log line of a refused selection ("Error abort <name>): ...").
+    std::string operation;
+    // Check that at least two images are selected and take them as the file list.
+    bool dateiliste = true;
+    // The preliminary-result note above the right view while the operation runs.
+    bool vorlaeufigerHinweis = false;
+    // "Basic memory status" before and "Final memory status" after the operation.
+    bool speicherZeilen = false;
+    // Afterwards the right view's save dialog starts in the series' "brivel/" folder.
+    bool saveDialogOrdner = false;
+    // Afterwards the left tree re-opens its folder (the operation may have created folders).
+    bool baumZurueck = true;
+};
+
+struct LaufKontext {
+    std::vector<std::string> dateien;  // selected files in processing order
+    std::string ordner;                // folder of the left file list
+};

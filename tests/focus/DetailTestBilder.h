@@ -1,0 +1,66 @@
+#pragma once
+// Small fixtures for the detail-map tests.
+#include <cstdint>
+#include <initializer_list>
+
+#include "imaging/bitmap/TIEBitmap.h"
+
+namespace detailtest {
+
+constexpr int kNull = 0x7FFF;
+
+// ie48RGB (or ie24RGB) image with every sample v.
+inline TIEBitmap Flach(int w, int h, int v, TIEPixelFormat f = ie48RGB) {
+    TIEBitmap b(w, h, f);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < 3 * w; ++i) {
+            if (f == ie48RGB)
+                b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(v);
+            else
+                b.Row<uint8_t>(y)[i] = static_cast<uint8_t>(v);
+        }
+    return b;
+}
+
+// Sample c (memory order) of pixel (x, y).
+inline int S(const TIEBitmap& b, int x, int y, int c = 0) {
+    if (b.PixelFormat() == ie48RGB) return b.Row<uint16_t>(y)[3 * x + c];
+    if (b.PixelFormat() == ie24RGB) return b.Row<uint8_t>(y)[3 * x + c];
+    if (b.PixelFormat() == ie16g) return b.Row<uint16_t>(y)[x];
+    return b.Row<uint8_t>(y)[x];
+}
+
+inline void Setze(TIEBitmap& b, int x, int y, int c, int v) {
+    if (b.PixelFormat() == ie48RGB || b.PixelFormat() == ie16g)
+        b.Row<uint16_t>(y)[(b.PixelFormat() == ie48RGB ? 3 * x : x) + c] = static_cast<uint16_t>(v);
+    else
+        b.Row<uint8_t>(y)[(b.PixelFormat() == ie24RGB ? 3 * x : x) + c] = static_cast<uint8_t>(v);
+}
+
+// A deterministic textured ie48RGB (or ie24RGB) image.
+inline TIEBitmap Muster(int w, int h, TIEPixelFormat f = ie48RGB, uint32_t seed = 7) {
+    TIEBitmap b(w, h, f);
+    uint32_t z = seed;
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < 3 * w; ++i) {
+            z = z * 1664525u + 1013904223u;
+            const int v = static_cast<int>((z >> 8) & 0xFFFF);
+            if (f == ie48RGB)
+                b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(v);
+            else
+                b.Row<uint8_t>(y)[i] = static_cast<uint8_t>(v >> 8);
+        }
+    return b;
+}
+
+inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+        return false;
+    const int n = a.Width() * BitsPerPixel(a.PixelFormat()) / 8;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int i = 0; i < n; ++i)
+            if (a.ScanLine(y)[i] != b.ScanLine(y)[i]) return false;
+    return true;
+}
+
+}  // namespace detailtest

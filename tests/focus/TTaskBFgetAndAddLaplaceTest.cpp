@@ -1,0 +1,176 @@
+// Band tasks of the S2 and P1 stacks: the level table, sizes, weight 0, and equality with the
+// steps done by hand.
+#include "focus/TTaskBFgetAndAddLaplace.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "focus/DetailTestBilder.h"
+#include "focus/Detailkarten.h"
+#include "focus/TFokusparaBild.h"
+#include "focus/TTask.h"
+#include "focus/TparaBild.h"
+#include "imaging/align/Strecken.h"
+#include "imaging/bitmap/Skalierung.h"
+#include "imaging/filter/FilterGauss.h"
+
+using namespace detailtest;
+
+namespace {
+
+// Runs the S2 task on (img, acc) through a platform task and returns the accumulator.
+TIEBitmap S2Lauf(TTaskBFgetAndAddLaplace3& t, const TIEBitmap& img, const TIEBitmap& acc, int level,
+                 float weight, float thr) {
+    t.SetPars(img, acc, level, weight, thr);
+    auto proc = std::shared_ptr<TTaskProc>(&t, [](TTaskProc*) {});
+    auto task = TTask::Create(proc);
+    task->Start();
+    TTask::WaitForAll({task});
+    TIEBitmap out;
+    out.Assign(t.accumulator);
+    return out;
+}
+
+TIEBitmap P1Lauf(const TIEBitmap& img, const TIEBitmap& blurred, const TIEBitmap& acc, int level,
+                 float weight, float thr) {
+    auto t = std::make_shared<TTaskBFgetAndAddLaplace2>();
+    t->SetPars(img, blurred, acc, level, weight, thr);
+    auto task = TTask::Create(t);
+    task->Start();
+    TTask::WaitForAll({task});
+    TIEBitmap out;
+    out.Assign(t->accumulator);
+    return out;
+}
+
+TEST(TTaskBFgetAndAddLaplace, EveryLevelReturnsTheImageSize) {
+    for (TIEPixelFormat f : {ie48RGB, ie24RGB}) {
+        const TIEBitmap img = Muster(37, 29, f, 21);
+        const TIEBitmap acc = Flach(37, 29, kNull);
+        TIEBitmap blurred;
+        BitmapFilterGaussFlo(img, blurred, 7, 1.1f);
+        TTaskBFgetAndAddLaplace3 s2;
+        for (int level = -1; level <= 7; ++level) {
+            SCOPED_TRACE(::testing::Message() << "format " << f << " level " << level);
+            for (const TIEBitmap& r : {S2Lauf(s2, img, acc, level, 0.5f, 0.0f),
+                                       P1Lauf(img, blurred, acc, level, 0.5f, 0.0f)}) {
+                ASSERT_EQ(r.Width(), 37);
+                ASSERT_EQ(r.Height(), 29);
+                ASSERT_EQ(r.PixelFormat(), ie48RGB);
+                // 29 rows halve to nothing from level 5 on: no detail is added there.
+                if (level == 5 || level == 6) {
+                    EXPECT_TRUE(Gleich(r, acc));
+                } else if (level <= 3) {
+                    EXPECT_FALSE(Gleich(r, acc));
+                }
+            }
+        }
+    }
+}
+
+TEST(TTaskBFgetAndAddLaplace, WeightZeroKeepsTheAccumulator) {
+    const TIEBitmap img = Muster(24, 20, ie48RGB, 5);
+    const TIEBitmap acc = Muster(24, 20, ie48RGB, 6);
+    TTaskBFgetAndAddLaplace3 t;
+    for (int level : {0, 1, 3}) {
+        EXPECT_TRUE(Gleich(S2Lauf(t, img, acc, level, 0.0f, 0.0f), acc)) << level;
+        EXPECT_TRUE(Gleich(P1Lauf(img, img, acc, level, 0.0f, 0.0f), acc)) << level;
+    }
+}
+
+TEST(TTaskBFgetAndAddLaplace, LevelsMatchTheStepsByHand) {
+    const TIEBitmap img = Muster(45, 33, ie48RGB, 9);
+    const TIEBitmap acc = Muster(45, 33, ie48RGB, 10);
+    const float w = 0.5f, thr = 0.002f;
+    TparaBild p;
+    TFokusparaBild fp;
+
+    // S2 level 0: blur 5 / 1.0, map, weighted sum; no enlargement.
+    {
+        TIEBitmap bl, d, a;
+        a.Assign(acc);
+        p.BitmapParFilterGaussFlo(img, bl, 5, 1.0f);
+        fp.BFget48U(img, bl, d, thr);
+        fp.BFAdd48U(d, a, w);
+        TTaskBFgetAndAddLaplace3 t;
+        EXPECT_TRUE(Gleich(S2Lauf(t, img, acc, 0, w, thr), a));
+    }
+    // S2 level 1: blur 5 / 1.1, halve, blur 5 / 1.0, map, enlarge, add.
+    {
+        TIEBitmap bl, k, kb, d, a;
+        a.Assign(acc);
+        p.BitmapParFilterGaussFlo(img, bl, 5, 1.1f);
+        p.BitmapParEin04tel(bl, k);
+        p.BitmapParFilterGaussFlo(k, kb, 5, 1.0f);
+        fp.BFget48U(k, kb, d, thr);
+        BitmapMagniBilinS(d, 45, 33);
+        fp.BFAdd48U(d, a, w);
+        TTaskBFgetAndAddLaplace3 t;
+        EXPECT_TRUE(Gleich(S2Lauf(t, img, acc, 1, w, thr), a));
+    }
+    // S2 level 3: the parallel step, one serial step, serial blur 7, serial map and sum.
+    {
+        TIEBitmap bl, k, kb, d, a;
+        a.Assign(acc);
+        p.BitmapParFilterGaussFlo(img, bl, 5, 1.1f);
+        p.BitmapParEin04tel(bl, k);
+        p.BitmapParFilterGaussFloS(k, 5, 1.0f);
+        p.BitmapParEin04telS(k);
+        BitmapFilterGaussFloS(k, 5, 1.0f);
+        BitmapEin04telS(k);
+        BitmapFilterGaussFlo(k, kb, 7, 1.0f);
+        BFget48U(k, kb, d, thr);
+        BitmapMagniBilinS(d, 45, 33);
+        BFAdd48U(d, a, w);
+        TTaskBFgetAndAddLaplace3 t;
+        EXPECT_TRUE(Gleich(S2Lauf(t, img, acc, 3, w, thr), a));
+    }
+    // P1 level 1: the caller's blur, halve, blur 7 / 1.0 (not 5), map, enlarge, add.
+    {
+        TIEBitmap given, k, kb, d, a;
+        a.Assign(acc);
+        BitmapFilterGaussFlo(img, given, 7, 1.1f);
+        p.BitmapParEin04tel(given, k);
+        p.BitmapParFilterGaussFlo(k, kb, 7, 1.0f);
+        fp.BFget48U(k, kb, d, thr);
+        BitmapMagniBilinS(d, 45, 33);
+        fp.BFAdd48U(d, a, w);
+        EXPECT_TRUE(Gleich(P1Lauf(img, given, acc, 1, w, thr), a));
+        // Level 7 is one reduction and a 7-tap parallel blur: the same as P1 level 1.
+        EXPECT_TRUE(Gleich(P1Lauf(img, given, acc, 7, w, thr), a));
+        EXPECT_TRUE(Gleich(P1Lauf(img, given, acc, -1, w, thr), a));
+        // P1 level 0 maps the image against the caller's blur.
+        TIEBitmap d0, a0;
+        a0.Assign(acc);
+        fp.BFget48U(img, given, d0, thr);
+        fp.BFAdd48U(d0, a0, w);
+        EXPECT_TRUE(Gleich(P1Lauf(img, given, acc, 0, w, thr), a0));
+    }
+    // S2 level 7 differs from level 1 only by the 7-tap blur.
+    {
+        TTaskBFgetAndAddLaplace3 t;
+        const TIEBitmap l7 = S2Lauf(t, img, acc, 7, w, thr);
+        EXPECT_TRUE(Gleich(l7, S2Lauf(t, img, acc, -3, w, thr)));
+        EXPECT_FALSE(Gleich(l7, S2Lauf(t, img, acc, 1, w, thr)));
+        EXPECT_FALSE(Gleich(l7, S2Lauf(t, img, acc, 6, w, thr)));
+    }
+}
+
+TEST(TTaskBFgetAndAddLaplace, ResultDoesNotDependOnWorkers) {
+    const TIEBitmap img = Muster(64, 48, ie24RGB, 31);
+    const TIEBitmap acc = Flach(64, 48, kNull);
+    std::vector<TIEBitmap> r[2];
+    for (int lauf = 0; lauf < 2; ++lauf) {
+        TTaskBFgetAndAddLaplace3 t;
+        for (TThreadPool* pool : {t.pBild->Pool.get(), t.fpBild->Pool.get()}) {
+            pool->SetMinWorkerThreads(1);
+            pool->SetMaxWorkerThreads(lauf == 0 ? 1 : 8);
+        }
+        for (int level : {0, 1, 2}) r[lauf].push_back(S2Lauf(t, img, acc, level, 0.5f, 0.002f));
+    }
+    for (size_t i = 0; i < r[0].size(); ++i) EXPECT_TRUE(Gleich(r[0][i], r[1][i])) << i;
+}
+
+}  // namespace

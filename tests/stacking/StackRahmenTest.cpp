@@ -1,0 +1,149 @@
+#include "stacking/StackRahmen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/BrivelGlobals.h"
+#include "foundation/BrivelHost.h"
+#include "foundation/Protokoll.h"
+#include "imaging/io/BildDatei.h"
+#include "support/HeadlessHost.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using brivel_test::TempDir;
+
+namespace {
+
+const StackTexte kTexte{"prep",
+                        ": Test",
+                        "Test - processing image ",
+                        "Test done",
+                        "Test done;  Duration: ",
+                        "Test done;  No images processed",
+                        "S1: Serious internal Error"};
+
+// A stack that counts what it was given; it throws on image wurfBei (1-based) when set and
+// logs "stack freed" when the frame frees it.
+class ZaehlArbeit : public StackArbeit {
+public:
+    void Freigeben() override { Protokoll("stack freed"); }
+    void Start(StackKontext&, const TIEBitmap&) override {}
+    void BildStapeln(StackKontext&, TIEBitmap&) override {
+        if (++bilder == wurfBei) throw std::runtime_error("boom");
+    }
+    bool Ergebnis(StackKontext&) override {
+        ++ergebnisse;
+        return true;
+    }
+    int bilder = 0, ergebnisse = 0, wurfBei = 0;
+};
+
+// The log line holding text (without its time stamp), or "" when there is none.
+std::string Zeile(const std::string& log, const std::string& text) {
+    const size_t p = log.find(text);
+    if (p == std::string::npos) return "";
+    const size_t a = log.rfind(" - ", p) + 3;
+    return log.substr(a, log.find('\n', p) - a);
+}
+
+std::vector<std::string> Serie(const fs::path& dir, int n, int w = 40, int h = 30) {
+    std::vector<std::string> files;
+    for (int i = 0; i < n; ++i) {
+        TIEBitmap b(w, h, ie24RGB);
+        b.Fill(20.0 * i);
+        const fs::path p = dir / ("f" + std::to_string(i) + ".png");
+        std::string err;
+        EXPECT_TRUE(SaveImageFile(p, b, err)) << err;
+        files.push_back(p.string());
+    }
+    return files;
+}
+
+class StackRahmenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
+        gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
+        gflag_InitialEinpassen = false;
+        flagb_abbruch = false;
+        RichEd0Dokument().Clear();
+    }
+    void TearDown() override { setBrivelHost(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(StackRahmenTest, RunsUnderAHostWithoutViews) {
+    NullHost host;
+    setBrivelHost(&host);
+    TempDir dir;
+    gflag_StackShiftSI = true;
+    ZaehlArbeit arbeit;
+    EXPECT_TRUE(StackRahmenAusfuehren(Serie(dir.path(), 3), dir.path().string(), kTexte, arbeit));
+    EXPECT_EQ(arbeit.bilder, 3);
+    EXPECT_EQ(arbeit.ergebnisse, 1);
+}
+
+TEST_F(StackRahmenTest, AnExceptionShowsAnAbortBoxAndTheClosingLinesAsUsual) {
+    HeadlessHost host;
+    setBrivelHost(&host);
+    TempDir dir;
+    const auto files = Serie(dir.path(), 3);
+    const int einzug = gb_Einzugnum;
+
+    // A run without an exception, for the closing lines' indentation.
+    ZaehlArbeit gut;
+    ASSERT_TRUE(StackRahmenAusfuehren(files, dir.path().string(), kTexte, gut));
+    const std::string normal = Zeile(RichEd0Dokument().PlainText(), "Memory status 1: ");
+    ASSERT_EQ(normal.find("Memory status 1: "), 0u) << normal;
+
+    RichEd0Dokument().Clear();
+    ZaehlArbeit arbeit;
+    arbeit.wurfBei = 2;
+    EXPECT_FALSE(StackRahmenAusfuehren(files, dir.path().string(), kTexte, arbeit));
+    ASSERT_EQ(host.meldungen.size(), 1u);
+    EXPECT_EQ(host.meldungen[0].kind, BrivelHost::MessageKind::Error);
+    EXPECT_EQ(host.meldungen[0].text, "S1: Serious internal Error");
+    EXPECT_TRUE(host.meldungen[0].nurAbbrechen);
+    EXPECT_EQ(arbeit.ergebnisse, 0);
+
+    // The loop's indentation is taken back: the closing lines, and the lines after the run,
+    // sit where they sit after a run without an exception.
+    const std::string log = RichEd0Dokument().PlainText();
+    EXPECT_EQ(Zeile(log, "Memory status 1: ").find("Memory status 1: "), 0u);
+    EXPECT_EQ(Zeile(log, "Test done;  Duration: ").find("Test done"), 0u);
+    EXPECT_EQ(gb_Einzugnum, einzug);
+}
+
+TEST_F(StackRahmenTest, TheSecondMemoryLineComesAfterTheStackWasFreed) {
+    HeadlessHost host;
+    setBrivelHost(&host);
+    TempDir dir;
+    const auto files = Serie(dir.path(), 2);
+    struct Fall {
+        int wurfBei;
+        bool abbruch;
+    } faelle[] = {{0, false}, {1, false}, {0, true}};
+    for (const Fall& f : faelle) {
+        RichEd0Dokument().Clear();
+        flagb_abbruch = false;
+        host.beimPumpen = [&](int) {
+            if (f.abbruch) flagb_abbruch = true;
+        };
+        ZaehlArbeit arbeit;
+        arbeit.wurfBei = f.wurfBei;
+        StackRahmenAusfuehren(files, dir.path().string(), kTexte, arbeit);
+        const std::string log = RichEd0Dokument().PlainText();
+        const size_t m1 = log.find("Memory status 1: "), frei = log.find("stack freed"),
+                     m2 = log.find("Memory status 2: ");
+        ASSERT_NE(frei, std::string::npos) << f.wurfBei << f.abbruch;
+        EXPECT_LT(m1, frei);
+        EXPECT_LT(frei, m2);
+        EXPECT_EQ(log.find("stack freed", frei + 1), std::string::npos);
+    }
+    flagb_abbruch = false;
+}

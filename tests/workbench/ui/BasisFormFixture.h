@@ -1,0 +1,105 @@
+#pragma once
+// The main window built for a test: settings and documents in a temporary home, message boxes
+// answered with their defaults, an options window beside it.
+#include <QCoreApplication>
+#include <QListView>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/BrivelGlobals.h"
+#include "support/TestSupport.h"
+#include "windows/BrivelOptionen_Form.h"
+#include "workbench/ui/BrivelBasis_Form.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BasisFormTest : public ::testing::Test {
+protected:
+    brivel_test::TempDir tmp;
+    TBrivelOptionen_Form* optionen = nullptr;
+    TBrivelBasis_Form* form = nullptr;
+
+    void SetUp() override {
+        qputenv("HOME", QByteArray::fromStdString(tmp.path().string()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((tmp / "config").string()));
+        const QString settings = QString::fromStdString((tmp / "settings").string());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+        TBrivelBasis_Form::s_headlessMessages = true;
+        flagb_abbruch = false;
+        gflag_aktion = false;
+        gb_ctrldown = false;
+        create();
+    }
+
+    void TearDown() override {
+        destroy();
+        gflag_aktion = false;
+    }
+
+    void create() {
+        optionen = new TBrivelOptionen_Form;
+        BrivelOptionen_Form = optionen;
+        form = new TBrivelBasis_Form;
+        BrivelBasis_Form = form;
+    }
+
+    void destroy() {
+        if (form) {
+            gflag_aktion = false;
+            form->close();
+        }
+        delete form;
+        delete optionen;
+        form = nullptr;
+        optionen = nullptr;
+        BrivelOptionen_Form = nullptr;
+    }
+
+    void start() {
+        form->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form->startupDone());
+    }
+
+    // Restarts the program: close (writes the settings), then a fresh window.
+    void restart() {
+        destroy();
+        create();
+        start();
+    }
+
+    fs::path makeSeries(const std::vector<std::string>& names) {
+        const fs::path dir = tmp / "series";
+        fs::create_directories(dir);
+        for (const auto& n : names) std::ofstream(dir / n) << "x";
+        return dir;
+    }
+
+    void openLeft(const fs::path& dir, int expectedRows) {
+        form->oeffneOrdnerLinks(dir.string());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            form->FileList_Links->model()->rowCount(form->FileList_Links->rootIndex()),
+            expectedRows, 5000);
+        form->FileList_Links->model()->sort(0);
+        QCoreApplication::processEvents();
+    }
+
+    void selectRows(const std::vector<int>& rows) {
+        auto* list = form->FileList_Links;
+        list->clearSelection();
+        for (int r : rows)
+            list->selectionModel()->select(list->model()->index(r, 0, list->rootIndex()),
+                                           QItemSelectionModel::Select);
+    }
+};
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The run frame and the stacking buttons in the real window.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "imaging/io/BildDatei.h"
+#include "imaging/ui/ImageView.h"
+#include "workbench/ui/BasisFormFixture.h"
+
+namespace {
+
+class StacksTest : public BasisFormTest {
+protected:
+    // pcb copied to a temporary series folder, opened in the left tree, all images selected.
+    fs::path pcbSerie() {
+        const fs::path pcb = brivel_test::dataDir() / "pcb";
+        const fs::path dir = tmp / "pcb";
+        fs::create_directories(dir);
+        for (const auto& e : fs::directory_iterator(pcb))
+            if (e.path().extension() == ".jpg") fs::copy_file(e.path(), dir / e.path().filename());
+        openLeft(dir, 7);
+        form->alleAuswaehlen();
+        return dir;
+    }
+
+    void expectIdle() {
+        EXPECT_FALSE(gflag_aktion);
+        for (QWidget* w : {form->Panel_Steuerung, form->Panel_DateienLinks, form->Panel_ViewLoben,
+                           form->Panel_ViewRoben, form->Panel_CommanderLinks})
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(form->MainMenuBasis_Optionen->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+};
+
+bool gleichePixel(const TIEBitmap& a, const TIEBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+        return false;
+    const size_t n = static_cast<size_t>(a.Width()) * BitsPerPixel(a.PixelFormat()) / 8;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), n) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
+    start();
+    const fs::path dir = makeSeries({"a.jpg", "b.jpg", "c.jpg"});
+    openLeft(dir, 3);
+    LaufArt art;
+    art.operation = "stacking";
+    art.saveDialogOrdner = true;
+
+    // Too few images: refused before anything changes.
+    selectRows({0});
+    bool ran = false;
+    EXPECT_FALSE(form->LaufStarten(art, [&](LaufKontext&) { ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(form->letzteMeldung, "Not enough files selected");
+
+    // A normal run sees the files, a cleared cancel flag and a locked window.
+    selectRows({0, 2});
+    flagb_abbruch = true;  // Esc pressed while idle
+    LaufKontext seen;
+    bool busy = false, locked = false, cancel = true;
+    EXPECT_TRUE(form->LaufStarten(art, [&](LaufKontext& k) {
+        seen = k;
+        busy = gflag_aktion;
+        locked = !form->Panel_Steuerung->isEnabled() && !form->Panel_DateienLinks->isEnabled();
+        cancel = flagb_abbruch;
+        EXPECT_FALSE(form->close());
+    }));
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(locked);
+    EXPECT_FALSE(cancel);
+    ASSERT_EQ(seen.dateien.size(), 2u);
+    EXPECT_EQ(fs::path(seen.dateien[1]), dir / "c.jpg");
+    EXPECT_EQ(fs::path(seen.ordner), dir);
+    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+    EXPECT_EQ(form->SaveDialogRechts_InitialDir, (dir / "brivel").string() + "/");
+    expectIdle();
+
+    // A throwing operation still gets the closing steps, and the exception goes on.
+    EXPECT_THROW(form->LaufStarten(art,
+                                   [&](LaufKontext&) {
+                                       flagb_abbruch = true;
+                                       throw std::runtime_error("stand-in failed");
+                                   }),
+                 std::runtime_error);
+    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed (canceled by user)");
+    expectIdle();
+    // ... and the window is usable again.
+    ran = false;
+    EXPECT_TRUE(form->LaufStarten(art, [&](LaufKontext&) { ran = true; }));
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
+    if (!fs::exists(brivel_test::dataDir() / "pcb" / "pcb_001.jpg")) GTEST_SKIP();
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    form->Check_FocusScaleSE->setChecked(true);
+    form->Check_FocusShift->setChecked(true);
+    form->PageControl_Werkzeuge->setCurrentIndex(0);
+    const fs::path dir = pcbSerie();
+
+    // A timer keeps firing during the run; the progress meter moves.
+    int ticks = 0, maxProgress = 0;
+    bool closeRefused = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        maxProgress = std::max(maxProgress, form->RzMeter->value());
+        if (ticks == 2) closeRefused = !form->close();
+    });
+    timer.start();
+    form->Button_FocusS1beginner->click();
+    timer.stop();
+
+    const fs::path result = dir / "brivel" / "Simple1.TIF";
+    ASSERT_TRUE(fs::exists(result));
+    TIEBitmap file;
+    std::string error;
+    ASSERT_TRUE(LoadImageFile(result, file, error)) << error;
+    EXPECT_EQ(file.Width(), 2048);
+    EXPECT_EQ(file.Height(), 1536);
+    EXPECT_EQ(file.PixelFormat(), ie24RGB);
+    EXPECT_TRUE(gleichePixel(file, form->ansichtRechts().IEBitmap()));
+    EXPECT_FALSE(form->View_Rechts->displayImage().isNull());
+
+    EXPECT_GT(ticks, 2);
+    EXPECT_GT(maxProgress, 0);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+    EXPECT_EQ(form->SaveDialogRechts_InitialDir, (dir / "brivel").string() + "/");
+    EXPECT_EQ(fs::path(form->baumOrdnerLinks()), dir);
+    // The beginner page stacks without alignment; the boxes keep their state.
+    EXPECT_FALSE(gflag_StackScaleSE);
+    EXPECT_FALSE(gflag_StackScaleSI);
+    EXPECT_FALSE(gflag_StackShiftSI);
+    EXPECT_TRUE(form->Check_FocusScaleSE->isChecked());
+    EXPECT_TRUE(form->Check_FocusShift->isChecked());
+    expectIdle();
+}
+
+TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
+    if (!fs::exists(brivel_test::dataDir() / "pcb" / "pcb_001.jpg")) GTEST_SKIP();
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    const fs::path dir = pcbSerie();
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 3)
+            QCoreApplication::postEvent(
+                form->View_Links, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    timer.start();
+    form->Button_FocusS1expert->click();
+    timer.stop();
+
+    EXPECT_GE(ticks, 3);
+    EXPECT_FALSE(fs::exists(dir / "brivel" / "Simple1.TIF"));
+    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed (canceled by user)");
+    expectIdle();
+}
