@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/ui/BasisFormFixture.h"
@@ -175,4 +176,25 @@ TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
     EXPECT_FALSE(fs::exists(dir / "brivel" / "Simple1.TIF"));
     EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed (canceled by user)");
     expectIdle();
+}
+
+TEST_F(StacksTest, ReworkButtonsReportMissingProjectFilesAndStillLogTheirEnd) {
+    start();
+    const fs::path dir = makeSeries({"a.jpg", "b.jpg"});
+    openLeft(dir, 2);
+    form->ansichtRechts().IEBitmap().Allocate(4, 3, ie48RGB);
+    for (auto [button, art] : {std::pair{"Button_FocusFinishS2expert", "S2"},
+                               std::pair{"Button_FocusFinishP1beginner", "P1"}}) {
+        form->letzteMeldung.clear();
+        form->findChild<QAbstractButton*>(button)->click();
+        EXPECT_FALSE(form->letzteMeldung.empty()) << button;
+        const std::string log = ProtokollRichEd().PlainText();
+        EXPECT_NE(log.find(std::string("Start reworking ") + art + " - memory status: "),
+                  std::string::npos);
+        EXPECT_NE(log.find(std::string("Reworking ") + art + " complete - memory status: "),
+                  std::string::npos);
+    }
+    // Without the 16-bit option the right view ends in 24-bit.
+    EXPECT_EQ(form->ansichtRechts().IEBitmap().PixelFormat(), ie24RGB);
+    EXPECT_FALSE(gflag_aktion);
 }
