@@ -1,4 +1,5 @@
 #include "workbench/ui/BrivelBasis_Form.h"
+#include "workbench/ui/BrivelBasis_Serienoperationen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,6 +142,7 @@ TBrivelBasis_Form::TBrivelBasis_Form(QWidget* parent) : QMainWindow(parent) {
     connectPaare();
     connectWerkzeuge();
     connectRetusche();
+    SerienKnoepfeVerbinden(*this);
     verbindeOptionen(BrivelOptionen_Form);
     links_->model.SetUndoLimit(20);
     rechts_->model.SetUndoLimit(20);
