@@ -15,9 +15,19 @@
 // Zurueckschreiben(state, image). The caller loads the image and checks its size; the image
 // keeps its size and pixel format throughout.
 //
-// Estimates: a failed estimate (error code below -99999) counts as no change. SI corrections
-// below 2 pixels in magnitude are dropped, SE's per-image shares too (SkalierungFuerBild).
-// Shifts are applied as found (mirror-filled strip), without a threshold.
+// Estimates: a failed estimate (error code below -99999) counts as no change. The scale
+// searches (SE: BitmapsGetScaleDiffi4Pyr of the last image against the first; SI:
+// BWGetScaleDiffi4PyrTa of the image against the reference) stretch about the centre and read
+// a shift as a scale, so each is run on a working copy with the shift between the two images
+// taken out (BitmapsGetShiftPyrMTB, measured again after a first scale estimate). A negative
+// SI estimate (the reference's content enlarged by e matches the image) shrinks the image by
+// side * e / (side + e - 1), the exact inverse. SI corrections below 2 pixels in magnitude
+// are dropped, SE's per-image shares too (SkalierungFuerBild). The shift onto the reference
+// (BitmapsGetShiftPyrMTB, +-20 at the coarsest level) is applied as found (mirror-filled
+// strip), without a threshold. Accuracy on drifting series: whole-pixel shifts exact; scale
+// within about 3 pixels on the short side (the long side follows by the aspect ratio), a
+// pixel of rounding carrying over from image to image as each is aligned onto the last
+// changed one.
 //
 // Logging (indented as the caller set it): name + " not scaled" / " scaled (SE) by " /
 // " scaled (SI) by " ... " x pixels and " ... " y pixels", name + " not shifted" / " shifted by
