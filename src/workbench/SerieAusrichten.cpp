@@ -415,9 +415,9 @@ bool AlleVergroessern(const std::vector<std::string>& files, const std::string& 
     gflag_retusche = false;
     flagb_abbruch = false;
     const int n = static_cast<int>(files.size());
+    if (n == 0) return false;
     SerienLauf lauf(folder);
     Protokoll_Liniefett();
-    if (n == 0) return false;
     BildFilter_progressZeiger = TBildFilterProgress{};
     lauf.host().setInfoLinksColor(kSerienFarbeLaeuft);
     BildDateiStand stand;

@@ -163,3 +163,35 @@ TEST(SerieAusrichten, PcbScaleSEKeepsMetadataAndBackups) {
     ASSERT_TRUE(AlleShiftSI(files, u.dir.path().string()));
     EXPECT_EQ(Bytes(u / "backup" / "pcb_007.jpg"), original);
 }
+
+TEST(SerieAusrichten, MagnificationCorrection) {
+    {  // one file: loaded and backed up, no per-image line, the counter 1
+        SerienUmgebung u;
+        gflag_AutomaticBackup = true;
+        const auto files = Drift(u, 1, 0, 130, 130);
+        EXPECT_TRUE(AlleVergroessern(files, u.dir.path().string()));
+        EXPECT_TRUE(
+            LogHat("Correct magnification differences prepare, first image has been loaded"));
+        EXPECT_TRUE(LogHat("Number of processed images: 1"));
+        EXPECT_TRUE(fs::exists(u / "backup" / "d100.png"));
+    }
+    {  // a size that differs: red line, file unchanged, the next one measured against it
+        SerienUmgebung u;
+        auto files = Drift(u, 3, 0, 130, 130);
+        Speichern(files[1], Muster(140, 130));
+        const auto vorher = Bytes(files[1]);
+        EXPECT_FALSE(AlleVergroessern(files, u.dir.path().string()));
+        EXPECT_EQ(Bytes(files[1]), vorher);
+        EXPECT_TRUE(LogHat("d101.png: Image sizes differs"));
+        EXPECT_TRUE(LogHat("d102.png: Image sizes differs"));
+        EXPECT_TRUE(LogHat("Number of processed images: 3"));
+    }
+    {  // images below 120 pixels: no correction, no line, no error
+        SerienUmgebung u;
+        const auto files = Drift(u, 2, 0, 100, 100);
+        EXPECT_TRUE(AlleVergroessern(files, u.dir.path().string()));
+        EXPECT_FALSE(LogHat("Image 2 of 2"));
+        EXPECT_TRUE(RoteZeilen().empty());
+    }
+    EXPECT_FALSE(AlleVergroessern({}, "/tmp"));
+}
