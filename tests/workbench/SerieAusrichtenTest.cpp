@@ -117,6 +117,17 @@ TEST(SerieAusrichten, LoadFailureIsNeverAReference) {
     // File 3 is measured against the aligned file 1, not against anything of file 2.
     EXPECT_TRUE(MitteGleich(Laden(files[3]), Laden(files[0]), 12));
     EXPECT_TRUE(LogHat("Number of processed images: 4"));
+
+    // A failed estimate (an image below the search's minimum) leaves that image, and the last
+    // aligned image stays the reference.
+    SerienUmgebung v;
+    auto zweite = Drift(v, 4, 2);
+    Speichern(zweite[2], Muster(60, 60));
+    const auto klein = Bytes(zweite[2]);
+    EXPECT_FALSE(AlleShiftSI(zweite, v.dir.path().string()));
+    EXPECT_EQ(Bytes(zweite[2]), klein);
+    EXPECT_TRUE(LogHat("2 - d102.png not changed"));
+    EXPECT_TRUE(MitteGleich(Laden(zweite[3]), Laden(zweite[0]), 12));
 }
 
 TEST(SerieAusrichten, EscEndsTheRun) {
