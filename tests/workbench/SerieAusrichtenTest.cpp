@@ -150,7 +150,7 @@ TEST(SerieAusrichten, PcbScaleSEKeepsMetadataAndBackups) {
     std::vector<std::string> files;
     for (int i = 1; i <= 7; ++i) {
         const std::string n = "pcb_00" + std::to_string(i) + ".jpg";
-        fs::copy_file(brivel_test::dataDir() / "pcb" / n, u / n);
+        Kopieren(brivel_test::dataDir() / "pcb" / n, u / n);
         files.push_back((u / n).string());
     }
     const auto original = Bytes(files[6]);

@@ -38,7 +38,7 @@ int Orientierung(const fs::path& p) {
 TEST(SerieGeometrie, FourRightTurnsOfAJpegGiveItsPixelsBack) {
     SerienUmgebung u;
     const fs::path p = u / "pcb.jpg";
-    fs::copy_file(brivel_test::dataDir() / "pcb" / "pcb_001.jpg", p);
+    Kopieren(brivel_test::dataDir() / "pcb" / "pcb_001.jpg", p);
     const TIEBitmap original = Laden(p);
     BildMetadaten md0;
     std::string fehler;
@@ -262,16 +262,9 @@ TEST(SerieGeometrie, KilledAroundTheRenameLosesNoFile) {
     }
 }
 
-// A read-only file or folder is never replaced (skipped where this process may write anyway,
-// as root may).
-TEST(SerieGeometrie, ReadOnlyFileAndFolderStayUnchanged) {
+// A read-only file is never replaced.
+TEST(SerieGeometrie, ReadOnlyFileStaysUnchanged) {
     SerienUmgebung u;
-    const fs::path probe = u / "probe.png";
-    Speichern(probe, Muster(2, 2));
-    fs::permissions(probe, fs::perms::owner_read | fs::perms::group_read);
-    std::string fehler;
-    if (SaveImageFile(probe, Muster(3, 3), fehler))
-        GTEST_SKIP() << "the atomic writer replaces read-only files for this user";
     const fs::path a = u / "a.png";
     Speichern(a, Muster(6, 4));
     fs::permissions(a, fs::perms::owner_read | fs::perms::group_read);
@@ -279,8 +272,12 @@ TEST(SerieGeometrie, ReadOnlyFileAndFolderStayUnchanged) {
     EXPECT_FALSE(AlleGeometrie({a.string()}, u.dir.path().string(), 3));
     EXPECT_EQ(Bytes(a), vorher);
     EXPECT_FALSE(RoteZeilen().empty());
+}
 
+// Nor is a file in a read-only folder (root may write there: skipped for root).
+TEST(SerieGeometrie, FileInAReadOnlyFolderStaysUnchanged) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    SerienUmgebung u;
     fs::create_directory(u / "ro");
     const fs::path b = u / "ro" / "b.png";
     Speichern(b, Muster(6, 4));
