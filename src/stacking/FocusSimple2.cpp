@@ -47,8 +47,8 @@ public:
     }
 
     void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
-        band0_->SetPars(bild, acc0_, 0, 0.5f, 0.009f);
-        band1_->SetPars(bild, acc1_, 1, 0.5f, 0.002f);
+        band0_->ParsSetzen(bild, acc0_, 0, 0.5f, 0.009f);
+        band1_->ParsSetzen(bild, acc1_, 1, 0.5f, 0.002f);
         // Destroying a task waits for it, so every way out of here leaves none running.
         const std::vector<std::shared_ptr<TTask>> tasks{TTask::Create(band0_),
                                                         TTask::Create(band1_)};
@@ -92,7 +92,7 @@ public:
             p->Clear();
         for (auto* t : {band0_.get(), band1_.get()})
             for (TIEBitmap* p :
-                 {&t->image, &t->blurred, &t->levelBlur, &t->detail, &t->accumulator})
+                 {&t->image, &t->reduced, &t->blurred, &t->levelBlur, &t->detail, &t->accumulator})
                 p->Clear();
     }
 

@@ -62,8 +62,8 @@ void TTaskStackS2::Invoke() {
         if (bild.PixelFormat() != tiefe) bild.SetPixelFormat(tiefe);
         if (bild.Width() != W || bild.Height() != H) bild.SetSize(W, H);
 
-        band0Task->SetPars(bild, b0, 0, 0.5f, 0.009f);
-        band1Task->SetPars(bild, b1, 1, 0.5f, 0.002f);
+        band0Task->ParsSetzen(bild, b0, 0, 0.5f, 0.009f);
+        band1Task->ParsSetzen(bild, b1, 1, 0.5f, 0.002f);
         const std::vector<std::shared_ptr<TTask>> tasks{TTask::Create(band0Task),
                                                         TTask::Create(band1Task)};
         for (const auto& t : tasks) t->Start();
