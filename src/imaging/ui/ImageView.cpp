@@ -1,5 +1,6 @@
 #include "imaging/ui/ImageView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -205,6 +206,7 @@ void ImageView::paintEvent(QPaintEvent*) {
         }
     }
     drawBrushCircle(p);
+    if (rulers_) paintRulers(p);
     p.end();
     Q_EMIT painted();
 }
@@ -230,6 +232,8 @@ void ImageView::wheelEvent(QWheelEvent* event) {
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) Q_EMIT viewClicked();
+    if (selPress(event)) return;
     if (event->button() == Qt::MiddleButton || (panLeft_ && event->button() == Qt::LeftButton)) {
         panning_ = true;
         panStart_ = event->position().toPoint();
@@ -244,6 +248,10 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
+    if (selMove(event)) {
+        Q_EMIT mouseMoved(pos.x(), pos.y());
+        return;
+    }
     if (panning_) {
         const QPoint d = pos - panStart_;
         const int nx = panViewX_ - d.x(), ny = panViewY_ - d.y();
@@ -259,6 +267,7 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+    selDrag_ = 0;
     if (panning_) {
         panning_ = false;
         viewport()->unsetCursor();
@@ -360,4 +369,174 @@ void ImageView::updateImageRect(const QRect& bitmapRect) {
     const int x1 = static_cast<int>(std::ceil(model_->XBmp2Scr(r.right() + 1))) + 1;
     const int y1 = static_cast<int>(std::ceil(model_->YBmp2Scr(r.bottom() + 1))) + 1;
     viewport()->update(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Viewer additions: cross cursor, rulers, selection mode, ready drawings.
+
+void ImageView::setCrossCursor(bool on) {
+    if (on)
+        viewport()->setCursor(Qt::CrossCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void ImageView::setRulers(bool on) {
+    rulers_ = on;
+    viewport()->update();
+}
+
+void ImageView::setSelectionMode(bool on) {
+    selMode_ = on;
+    selDrag_ = 0;
+    if (on) panLeft_ = false;
+}
+
+void ImageView::setDisplayImage(const QImage& image) {
+    if (image.isNull() || image.width() != model_->IEBitmap().Width() ||
+        image.height() != model_->IEBitmap().Height())
+        return;
+    cache_ = image;
+    cacheVersion_ = model_->Version();
+    scaled_ = QImage();
+    scaledVersion_ = 0;
+}
+
+bool ImageView::selPress(QMouseEvent* event) {
+    if (!selMode_ || event->button() != Qt::LeftButton || !model_->HasImage()) return false;
+    const QPoint pos = event->position().toPoint();
+    model_->SetClientSize(viewport()->width(), viewport()->height());
+    const int bx = model_->XScr2Bmp(pos.x()), by = model_->YScr2Bmp(pos.y());
+    selStartX_ = bx;
+    selStartY_ = by;
+    const auto& s = model_->Auswahl();
+    selX1_ = s.x1;
+    selY1_ = s.y1;
+    selX2_ = s.x2;
+    selY2_ = s.y2;
+    selDrag_ = 1;
+    if (!s.IsEmpty()) {
+        const double l = model_->XBmp2Scr(s.x1), r = model_->XBmp2Scr(s.x2);
+        const double t = model_->YBmp2Scr(s.y1), b = model_->YBmp2Scr(s.y2);
+        const double px = pos.x(), py = pos.y(), g = 5.0;
+        const bool inX = px > l - g && px<r + g, inY = py> t - g && py < b + g;
+        int edges = 0;
+        if (inY && std::abs(px - l) <= g) edges |= 4;
+        if (inY && std::abs(px - r) <= g) edges |= 8;
+        if (inX && std::abs(py - t) <= g) edges |= 16;
+        if (inX && std::abs(py - b) <= g) edges |= 32;
+        if (edges)
+            selDrag_ = edges;
+        else if (px > l && px < r && py > t && py < b)
+            selDrag_ = 2;
+    }
+    if (selDrag_ == 1) {
+        model_->Select(bx, by, bx + 1, by + 1);
+        viewport()->update();
+        Q_EMIT selectionChanging();
+    }
+    return true;
+}
+
+bool ImageView::selMove(QMouseEvent* event) {
+    if (!selMode_ || selDrag_ == 0 || !(event->buttons() & Qt::LeftButton)) return false;
+    const QPoint pos = event->position().toPoint();
+    const int bx = model_->XScr2Bmp(pos.x()), by = model_->YScr2Bmp(pos.y());
+    const int w = model_->IEBitmap().Width(), h = model_->IEBitmap().Height();
+    int x1 = selX1_, y1 = selY1_, x2 = selX2_, y2 = selY2_;
+    if (selDrag_ == 1) {
+        x1 = std::min(selStartX_, bx);
+        y1 = std::min(selStartY_, by);
+        x2 = std::max(selStartX_, bx) + 1;
+        y2 = std::max(selStartY_, by) + 1;
+    } else if (selDrag_ == 2) {
+        // Moved as a whole, kept inside the image.
+        const int dx = std::clamp(bx - selStartX_, -selX1_, w - selX2_);
+        const int dy = std::clamp(by - selStartY_, -selY1_, h - selY2_);
+        x1 += dx;
+        x2 += dx;
+        y1 += dy;
+        y2 += dy;
+    } else {
+        if (selDrag_ & 4) x1 = std::min(bx, x2 - 1);
+        if (selDrag_ & 8) x2 = std::max(bx + 1, x1 + 1);
+        if (selDrag_ & 16) y1 = std::min(by, y2 - 1);
+        if (selDrag_ & 32) y2 = std::max(by + 1, y1 + 1);
+    }
+    model_->Select(x1, y1, x2, y2);
+    viewport()->update();
+    Q_EMIT selectionChanging();
+    return true;
+}
+
+void ImageView::keyPressEvent(QKeyEvent* event) {
+    const auto& s = model_->Auswahl();
+    if (selMode_ && !s.IsEmpty()) {
+        int dx = 0, dy = 0;
+        switch (event->key()) {
+            case Qt::Key_Left:
+                dx = -1;
+                break;
+            case Qt::Key_Right:
+                dx = 1;
+                break;
+            case Qt::Key_Up:
+                dy = -1;
+                break;
+            case Qt::Key_Down:
+                dy = 1;
+                break;
+            default:
+                break;
+        }
+        if (dx || dy) {
+            const int w = model_->IEBitmap().Width(), h = model_->IEBitmap().Height();
+            dx = std::clamp(dx, -s.x1, w - s.x2);
+            dy = std::clamp(dy, -s.y1, h - s.y2);
+            model_->Select(s.x1 + dx, s.y1 + dy, s.x2 + dx, s.y2 + dy);
+            viewport()->update();
+            Q_EMIT selectionChanging();
+            event->accept();
+            return;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ImageView::paintRulers(QPainter& p) {
+    if (!model_->HasImage()) return;
+    const int band = 16;
+    const QRect client = viewport()->rect();
+    p.setPen(palette().color(QPalette::WindowText));
+    p.fillRect(QRect(0, 0, client.width(), band), palette().color(QPalette::Window));
+    p.fillRect(QRect(0, 0, band, client.height()), palette().color(QPalette::Window));
+    QFont f = p.font();
+    f.setPixelSize(9);
+    p.setFont(f);
+    // A step of 1, 2 or 5 times a power of ten, at least 50 screen pixels apart.
+    const double perPixel = model_->Zoom() / 100.0;
+    double step = 1;
+    for (double base = 1; step * perPixel < 50; base *= 10)
+        for (double m : {1.0, 2.0, 5.0}) {
+            step = m * base;
+            if (step * perPixel >= 50) break;
+        }
+    const int x0 = std::max(0, model_->XScr2Bmp(band)), x1 = model_->XScr2Bmp(client.width());
+    for (double v = std::floor(x0 / step) * step; v <= x1; v += step) {
+        const int sx = static_cast<int>(model_->XBmp2Scr(v));
+        if (sx < band) continue;
+        p.drawLine(sx, band - 5, sx, band - 1);
+        p.drawText(sx + 2, band - 6, QString::number(static_cast<long long>(v)));
+    }
+    const int y0 = std::max(0, model_->YScr2Bmp(band)), y1 = model_->YScr2Bmp(client.height());
+    for (double v = std::floor(y0 / step) * step; v <= y1; v += step) {
+        const int sy = static_cast<int>(model_->YBmp2Scr(v));
+        if (sy < band) continue;
+        p.drawLine(band - 5, sy, band - 1, sy);
+        p.save();
+        p.translate(band - 6, sy + 2);
+        p.rotate(90);
+        p.drawText(0, 0, QString::number(static_cast<long long>(v)));
+        p.restore();
+    }
 }

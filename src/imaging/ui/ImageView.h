@@ -44,6 +44,18 @@ public:
     // The model's pixels in this bitmap rectangle changed without a new version: redraw only
     // the screen area that shows them.
     void updateImageRect(const QRect& bitmapRect);
+    // Viewer windows: a cross cursor over the image, rulers in bitmap pixels along the top
+    // and left edges, and a selection mode (the left button draws a new selection, drags it
+    // from inside or resizes it at an edge or corner; the arrow keys move it by one pixel;
+    // every change goes through BildAnsicht::Select and emits selectionChanging).
+    void setCrossCursor(bool on);
+    void setRulers(bool on);
+    bool rulers() const { return rulers_; }
+    void setSelectionMode(bool on);
+    bool selectionMode() const { return selMode_; }
+    // Hands over a ready drawing of the model's current image version (for example made on a
+    // worker with bitmapToQImage), so the next paint needs no conversion.
+    void setDisplayImage(const QImage& image);
 
 Q_SIGNALS:
     void viewChange();
@@ -56,6 +68,8 @@ Q_SIGNALS:
     void mouseDragged(int x, int y);
     void mouseReleased(int x, int y);
     void mouseLeft();
+    void viewClicked();
+    void selectionChanging();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,6 +82,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void updateCache();
@@ -89,4 +104,13 @@ private:
     QRect brushCircleRect(const QPoint& at) const;
     int brushSide_ = 0;
     QPoint pointer_{-1, -1};
+    // Viewer additions.
+    bool selPress(QMouseEvent* event);
+    bool selMove(QMouseEvent* event);
+    void paintRulers(QPainter& p);
+    bool rulers_ = false;
+    bool selMode_ = false;
+    int selDrag_ = 0;  // 0 none, 1 new, 2 move, else edge bits 4 left, 8 right, 16 top, 32 bottom
+    int selStartX_ = 0, selStartY_ = 0;
+    int selX1_ = 0, selY1_ = 0, selX2_ = 0, selY2_ = 0;
 };

@@ -126,6 +126,20 @@ void BildAnsicht::ClearUndoLast() {
 
 void BildAnsicht::ClearUndo() { undo_.clear(); }
 
+void BildAnsicht::Select(int x1, int y1, int x2, int y2) {
+    const int w = bitmap_.Width(), h = bitmap_.Height();
+    if (w <= 0 || h <= 0) {
+        auswahl_ = {};
+        return;
+    }
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    auswahl_.x1 = std::clamp(x1, 0, w - 1);
+    auswahl_.y1 = std::clamp(y1, 0, h - 1);
+    auswahl_.x2 = std::clamp(x2, auswahl_.x1 + 1, w);
+    auswahl_.y2 = std::clamp(y2, auswahl_.y1 + 1, h);
+}
+
 namespace {
 
 std::string zahl(long long v) { return std::to_string(v); }
@@ -138,7 +152,7 @@ std::string floatText(float v) {
 
 }  // namespace
 
-PixelAnzeige getPixelAnzeige(const TIEBitmap& bitmap, int x, int y) {
+PixelAnzeige getPixelAnzeige(const TIEBitmap& bitmap, int x, int y, PixelAnzeigeArt art) {
     PixelAnzeige a;
     if (!(x >= 1 && x < bitmap.Width() && y >= 1 && y < bitmap.Height())) return a;
     a.innen = true;
@@ -166,8 +180,24 @@ PixelAnzeige getPixelAnzeige(const TIEBitmap& bitmap, int x, int y) {
             break;
         }
         case ie32f: {
+            const std::string t = floatText(bitmap.Row<float>(y)[x]);
+            if (art == PixelAnzeigeArt::BetrachterS) {
+                a.hfWert = true;
+                a.hf = t;
+            } else {
+                a.helligkeit = true;
+                a.h = t;
+            }
+            break;
+        }
+        case ie16g:
+        case ie8g: {
+            if (art == PixelAnzeigeArt::Hauptansicht) break;
             a.helligkeit = true;
-            a.h = floatText(bitmap.Row<float>(y)[x]);
+            a.h = zahl(bitmap.PixelFormat() == ie16g ? bitmap.Row<uint16_t>(y)[x]
+                                                     : bitmap.ScanLine(y)[x]);
+            // The analyzer empties the colour labels: a grey pixel has no channels.
+            a.farbe = art == PixelAnzeigeArt::Analyse;
             break;
         }
         default:

@@ -3,16 +3,26 @@
 // scroll state, an undo history and a rectangular selection. A Qt widget draws it; the
 // pipelines change the bitmap through the host and ask for a repaint.
 #include "imaging/bitmap/TIEBitmap.h"
+#include "imaging/io/MetadatenListe.h"
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 // File IO parameters of a view.
 struct BildAnsichtIOParams {
     bool NativePixelFormat = true;  // loads keep the file's pixel format
     bool TIFF_ZIP = true;           // TIFF files are saved with ZIP compression
     std::string FileName;           // file last loaded into or saved from the view
+    // Metadata of the file the image came from (with the user's edits); a save writes the
+    // EXIF and IPTC entries where the format holds them.
+    MetadatenListe Metadaten;
+    // Clears the file information (metadata) but keeps the load and save settings.
+    void ResetInfo() {
+        FileName.clear();
+        Metadaten.clear();
+    }
 };
 
 // Selection rectangle in bitmap pixels (x2, y2 exclusive); empty when not set.
@@ -92,6 +102,10 @@ public:
     BildAnsichtAuswahl& Auswahl() { return auswahl_; }
     const BildAnsichtAuswahl& Auswahl() const { return auswahl_; }
     void Deselect() { auswahl_ = {}; }
+    // Replaces the selection by (x1, y1)..(x2, y2), x2 and y2 exclusive, cut at the image's
+    // borders. A selection never becomes empty: it keeps at least one column and one row
+    // inside the image (a bitmap without pixels gets no selection).
+    void Select(int x1, int y1, int x2, int y2);
 
 private:
     void clampView();
@@ -109,17 +123,27 @@ private:
 
 // What the pointer readout under a view shows for the bitmap pixel (x, y).
 struct PixelAnzeige {
-    bool innen = false;       // inside the readout bounds; otherwise all six labels are emptied
-    bool farbe = false;       // the red, green and blue labels get new texts
-    bool helligkeit = false;  // the brightness label gets a new text
-    std::string x, y, r, g, b, h;
+    bool innen = false;       // inside the readout bounds; otherwise all labels are emptied
+    bool farbe = false;       // the red, green and blue labels get r, g, b (possibly empty)
+    bool helligkeit = false;  // the brightness label gets h
+    bool hfWert = false;      // the float label gets hf
+    std::string x, y, r, g, b, h, hf;
+};
+
+// Which window's readout rules apply to grey and float pixels.
+enum class PixelAnzeigeArt {
+    Hauptansicht,  // workbench views: grey pixels show only their coordinates
+    Betrachter,    // viewer and four-image view: grey and float samples in h
+    Analyse,       // image analyzer: the same, and r, g, b are emptied for grey pixels
+    BetrachterS,   // small viewer: grey samples in h, float samples in hf
 };
 
 // Readout of the pixel (x, y): inside only for 1 <= x < width and 1 <= y < height (the first
 // row and column count as outside). 24-bit and 48-bit RGB give R, G, B and the brightness
-// (11 R + 59 G + 30 B) / 100; float grey gives its value as brightness; other formats only
-// the coordinates.
-PixelAnzeige getPixelAnzeige(const TIEBitmap& bitmap, int x, int y);
+// (11 R + 59 G + 30 B) / 100; float grey gives its value in the shortest exact text; grey
+// and float by the rules of art; other formats only the coordinates.
+PixelAnzeige getPixelAnzeige(const TIEBitmap& bitmap, int x, int y,
+                             PixelAnzeigeArt art = PixelAnzeigeArt::Hauptansicht);
 
 // State of the workbench's two views.
 extern std::string DateiNameLinks;   // file last loaded into or saved from the left view

@@ -144,3 +144,80 @@ TEST(BildAnsicht, BlankTestIgnoresRowPadding) {
     setRgb24(v.IEBitmap(), 2, 1, 7, 7, 8);
     EXPECT_FALSE(v.IsBlank());
 }
+
+TEST(PixelAnzeige, ViewerVariantsForGreyAndFloat) {
+    TIEBitmap g8(3, 3, ie8g), g16(3, 3, ie16g), f(3, 3, ie32f);
+    g8.ScanLine(1)[2] = 77;
+    g16.Row<uint16_t>(1)[2] = 65000;
+    f.Row<float>(1)[2] = 0.25f;
+    struct Fall {
+        const TIEBitmap* bild;
+        PixelAnzeigeArt art;
+        bool farbe, helligkeit, hfWert;
+        const char* h;
+        const char* hf;
+    } faelle[] = {
+        {&g8, PixelAnzeigeArt::Hauptansicht, false, false, false, "", ""},
+        {&g8, PixelAnzeigeArt::Betrachter, false, true, false, "77", ""},
+        {&g8, PixelAnzeigeArt::Analyse, true, true, false, "77", ""},
+        {&g16, PixelAnzeigeArt::Betrachter, false, true, false, "65000", ""},
+        {&g16, PixelAnzeigeArt::Analyse, true, true, false, "65000", ""},
+        {&g16, PixelAnzeigeArt::BetrachterS, false, true, false, "65000", ""},
+        {&f, PixelAnzeigeArt::Analyse, false, true, false, "0.25", ""},
+        {&f, PixelAnzeigeArt::BetrachterS, false, false, true, "", "0.25"},
+    };
+    for (const Fall& c : faelle) {
+        const PixelAnzeige a = getPixelAnzeige(*c.bild, 2, 1, c.art);
+        const int i = static_cast<int>(&c - faelle);
+        EXPECT_TRUE(a.innen) << i;
+        EXPECT_EQ(a.farbe, c.farbe) << i;
+        EXPECT_EQ(a.helligkeit, c.helligkeit) << i;
+        EXPECT_EQ(a.hfWert, c.hfWert) << i;
+        EXPECT_EQ(a.h, c.h) << i;
+        EXPECT_EQ(a.hf, c.hf) << i;
+        // The analyzer empties the colour labels of a grey pixel.
+        if (a.farbe) {
+            EXPECT_TRUE(a.r.empty() && a.g.empty() && a.b.empty()) << i;
+        }
+    }
+    // Colour pixels read the same in every variant.
+    TIEBitmap c(3, 3, ie24RGB);
+    uint8_t* p = c.ScanLine(1) + 3;
+    p[0] = 0;    // B
+    p[1] = 100;  // G
+    p[2] = 200;  // R
+    for (auto art :
+         {PixelAnzeigeArt::Betrachter, PixelAnzeigeArt::Analyse, PixelAnzeigeArt::BetrachterS}) {
+        const PixelAnzeige a = getPixelAnzeige(c, 1, 1, art);
+        EXPECT_EQ(a.r, "200");
+        EXPECT_EQ(a.h, "81");
+    }
+}
+
+TEST(BildAnsicht, SelectCutsAtTheBordersAndNeverBecomesEmpty) {
+    BildAnsicht v;
+    v.IEBitmap().Allocate(6, 4, ie24RGB);
+    struct Fall {
+        int x1, y1, x2, y2;
+        int ex1, ey1, ex2, ey2;
+    } faelle[] = {
+        {0, 0, 6, 4, 0, 0, 6, 4},     // the whole image
+        {-3, -2, 10, 9, 0, 0, 6, 4},  // cut at every border
+        {2, 1, 2, 1, 2, 1, 3, 2},     // empty keeps one column and row
+        {5, 3, 9, 9, 5, 3, 6, 4},     // last pixel
+        {8, 7, 9, 9, 5, 3, 6, 4},     // outside: moved onto the last pixel
+        {4, 3, 1, 0, 1, 0, 4, 3},     // corners given in reverse order
+    };
+    for (const Fall& c : faelle) {
+        v.Select(c.x1, c.y1, c.x2, c.y2);
+        const auto& s = v.Auswahl();
+        EXPECT_EQ(s.x1, c.ex1);
+        EXPECT_EQ(s.y1, c.ey1);
+        EXPECT_EQ(s.x2, c.ex2);
+        EXPECT_EQ(s.y2, c.ey2);
+        EXPECT_FALSE(s.IsEmpty());
+    }
+    BildAnsicht leer;
+    leer.Select(0, 0, 5, 5);
+    EXPECT_TRUE(leer.Auswahl().IsEmpty());
+}

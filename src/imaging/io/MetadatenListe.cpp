@@ -1,0 +1,209 @@
+#include "imaging/io/MetadatenListe.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <mutex>
+
+#include "imaging/io/DateiAtomar.h"
+#include "imaging/io/DateiGemeinsam.h"
+#include "imaging/io/DateiFormate.h"
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // exiv2 0.27 hands out std::auto_ptr
+
+namespace fs = std::filesystem;
+
+struct MetadatenRoh {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+};
+
+namespace {
+
+void exivStart() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+bool textTyp(Exiv2::TypeId t) {
+    return t == Exiv2::asciiString || t == Exiv2::string || t == Exiv2::comment ||
+           t == Exiv2::xmpText;
+}
+
+template <class Datum>
+std::string wertText(const Datum& d) {
+    try {
+        if (d.size() > 4096) return "(" + std::to_string(d.size()) + " bytes)";
+        return d.toString();
+    } catch (...) {
+        return {};
+    }
+}
+
+template <class Datum>
+std::string label(const Datum& d) {
+    try {
+        const std::string l = d.tagLabel();
+        return l.empty() ? d.tagName() : l;
+    } catch (...) {
+        return d.key();
+    }
+}
+
+// Entries that describe the image's storage: they must come from the new file.
+bool strukturEintrag(const Exiv2::Exifdatum& d) {
+    static const char* const keys[] = {"Exif.Image.ImageWidth",
+                                       "Exif.Image.ImageLength",
+                                       "Exif.Image.BitsPerSample",
+                                       "Exif.Image.Compression",
+                                       "Exif.Image.PhotometricInterpretation",
+                                       "Exif.Image.StripOffsets",
+                                       "Exif.Image.SamplesPerPixel",
+                                       "Exif.Image.RowsPerStrip",
+                                       "Exif.Image.StripByteCounts",
+                                       "Exif.Image.PlanarConfiguration",
+                                       "Exif.Image.TileWidth",
+                                       "Exif.Image.TileLength",
+                                       "Exif.Image.TileOffsets",
+                                       "Exif.Image.TileByteCounts",
+                                       "Exif.Image.SampleFormat",
+                                       "Exif.Image.Predictor",
+                                       "Exif.Image.ExtraSamples",
+                                       "Exif.Image.JPEGTables",
+                                       "Exif.Image.NewSubfileType",
+                                       "Exif.Image.SubIFDs",
+                                       "Exif.Photo.PixelXDimension",
+                                       "Exif.Photo.PixelYDimension"};
+    const std::string k = d.key();
+    for (const char* s : keys)
+        if (k == s) return true;
+    const std::string g = d.groupName();
+    return g == "Thumbnail" || g.rfind("SubImage", 0) == 0 || g.rfind("SubThumb", 0) == 0 ||
+           (g.size() > 5 && g.rfind("Image", 0) == 0);
+}
+
+std::string fehlerText(const char* what, const fs::path& file, const std::string& reason) {
+    return std::string(what) + " \"" + file.string() + "\": " + reason;
+}
+
+}  // namespace
+
+MetadatenEintrag* MetadatenListe::finde(const std::string& schluessel) {
+    for (auto& e : eintraege)
+        if (e.schluessel == schluessel) return &e;
+    return nullptr;
+}
+
+const MetadatenEintrag* MetadatenListe::finde(const std::string& schluessel) const {
+    for (const auto& e : eintraege)
+        if (e.schluessel == schluessel) return &e;
+    return nullptr;
+}
+
+bool ReadAllMetadata(const fs::path& file, MetadatenListe& liste, std::string& error) {
+    exivStart();
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!DateiLesen(file, bytes, reason)) {
+        error = fehlerText("Cannot read metadata of", file, reason);
+        return false;
+    }
+    try {
+        auto img = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
+        if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+        img->readMetadata();
+        auto roh = std::make_shared<MetadatenRoh>();
+        roh->exif = img->exifData();
+        roh->iptc = img->iptcData();
+        roh->xmp = img->xmpData();
+        MetadatenListe neu;
+        for (const auto& d : roh->exif) {
+            if (d.groupName() == "Thumbnail") continue;
+            neu.eintraege.push_back({"EXIF", d.key(), label(d), wertText(d), textTyp(d.typeId())});
+        }
+        for (const auto& d : roh->iptc)
+            neu.eintraege.push_back({"IPTC", d.key(), label(d), wertText(d), textTyp(d.typeId())});
+        for (const auto& d : roh->xmp)
+            neu.eintraege.push_back({"XMP", d.key(), label(d), wertText(d), false});
+        neu.roh = std::move(roh);
+        liste = std::move(neu);
+        return true;
+    } catch (const std::exception& e) {
+        error = fehlerText("Cannot read metadata of", file, e.what());
+    } catch (...) {
+        error = fehlerText("Cannot read metadata of", file, "unknown error");
+    }
+    return false;
+}
+
+bool SaveImageFileWithMetadataList(const fs::path& file, const TIEBitmap& src,
+                                   const MetadatenListe& liste, std::string& error,
+                                   const SaveOptions& options) {
+    exivStart();
+    const std::string typ = ImageFileTypeForExtension(file);
+    if (typ.empty() || !liste.roh) return SaveImageFile(file, src, error, options);
+    const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
+        if (!DateiBildSchreiben(temp, typ, src, options, why)) return false;
+        try {
+            auto img = Exiv2::ImageFactory::open(temp.string());
+            if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+            img->readMetadata();
+            if (img->supportsMetadata(Exiv2::mdExif)) {
+                Exiv2::ExifData exif = img->exifData();  // what the writer put there
+                bool any = false;
+                for (const auto& d : liste.roh->exif) {
+                    if (strukturEintrag(d)) continue;
+                    exif[d.key()] = d.value();
+                    any = true;
+                }
+                for (const auto& e : liste.eintraege) {
+                    if (e.gruppe != "EXIF" || !e.editierbar) continue;
+                    const auto it = exif.findKey(Exiv2::ExifKey(e.schluessel));
+                    if (e.wert.empty()) {
+                        if (it != exif.end()) exif.erase(it);
+                    } else {
+                        exif[e.schluessel] = e.wert;
+                        any = true;
+                    }
+                }
+                if (any && src.Width() > 0) {
+                    exif["Exif.Photo.PixelXDimension"] = static_cast<uint32_t>(src.Width());
+                    exif["Exif.Photo.PixelYDimension"] = static_cast<uint32_t>(src.Height());
+                }
+                img->setExifData(exif);
+            }
+            if (img->supportsMetadata(Exiv2::mdIptc)) {
+                Exiv2::IptcData iptc = liste.roh->iptc;
+                for (const auto& e : liste.eintraege) {
+                    if (e.gruppe != "IPTC" || !e.editierbar) continue;
+                    const auto it = iptc.findKey(Exiv2::IptcKey(e.schluessel));
+                    if (e.wert.empty()) {
+                        if (it != iptc.end()) iptc.erase(it);
+                    } else if (it != iptc.end()) {
+                        it->setValue(e.wert);
+                    } else {
+                        iptc[e.schluessel] = e.wert;
+                    }
+                }
+                img->setIptcData(iptc);
+            }
+            if (img->supportsMetadata(Exiv2::mdXmp)) img->setXmpData(liste.roh->xmp);
+            img->writeMetadata();
+            return true;
+        } catch (const std::exception& e) {
+            why = e.what();
+        } catch (...) {
+            why = "unknown error";
+        }
+        return false;
+    };
+    std::string reason;
+    if (!DateiAtomarSchreiben(file, write, reason)) {
+        error = "Cannot save \"" + file.string() + "\": " + reason;
+        return false;
+    }
+    return true;
+}

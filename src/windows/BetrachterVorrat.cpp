@@ -1,0 +1,71 @@
+#include "windows/BetrachterVorrat.h"
+
+#include <system_error>
+
+#include "imaging/io/BildDatei.h"
+#include "imaging/ui/ImageView.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool dateiStand(const std::string& datei, uintmax_t& groesse, fs::file_time_type& zeit) {
+    std::error_code ec;
+    const fs::path p(datei);
+    groesse = fs::file_size(p, ec);
+    if (ec) return false;
+    zeit = fs::last_write_time(p, ec);
+    return !ec;
+}
+
+bool unveraendert(const VorratBild& b) {
+    uintmax_t g = 0;
+    fs::file_time_type z{};
+    return dateiStand(b.datei, g, z) && g == b.groesse && z == b.zeit;
+}
+
+}  // namespace
+
+VorratBild VorratLaden(const std::string& datei) {
+    VorratBild b;
+    b.datei = datei;
+    // The file's state before the read: a change during the read then invalidates the image.
+    dateiStand(datei, b.groesse, b.zeit);
+    b.ok = LoadImageFile(fs::path(datei), b.bild, b.fehler);
+    if (b.ok) {
+        b.stat = getStat12(b.bild);
+        b.anzeige = bitmapToQImage(b.bild);
+    }
+    return b;
+}
+
+void BetrachterVorrat::Voraus(const std::string& datei) {
+    if (voraus_.valid()) voraus_.get();
+    vorausDatei_ = datei;
+    try {
+        voraus_ = std::async(std::launch::async, [datei] { return VorratLaden(datei); });
+    } catch (const std::system_error&) {
+        vorausDatei_.clear();  // no thread: the step reads the file itself
+    }
+}
+
+void BetrachterVorrat::Behalten(VorratBild bild) { zurueck_ = std::move(bild); }
+
+std::optional<VorratBild> BetrachterVorrat::Nimm(const std::string& datei) {
+    std::optional<VorratBild> r;
+    if (voraus_.valid() && vorausDatei_ == datei) {
+        VorratBild b = voraus_.get();
+        vorausDatei_.clear();
+        if (b.ok && unveraendert(b)) r = std::move(b);
+    } else if (zurueck_ && zurueck_->datei == datei) {
+        if (unveraendert(*zurueck_)) r = std::move(zurueck_);
+        zurueck_.reset();
+    }
+    return r;
+}
+
+void BetrachterVorrat::Verwerfen() {
+    if (voraus_.valid()) voraus_.get();
+    vorausDatei_.clear();
+    zurueck_.reset();
+}

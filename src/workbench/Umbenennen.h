@@ -1,0 +1,61 @@
+#pragma once
+// Renaming a series by rules.
+//
+// UmbenennenPlanen is pure: it maps each old path to the new path its rule forms (or none).
+// Positions and counts are in characters of the UTF-8 names. DateienUmbenennenAusfuehren
+// renames on disk and logs each file; no rename ever replaces an existing file. Names held
+// by files of the same run are freed first (the holders move to temporary names beside them,
+// old name + "~rename"), so a run may renumber a selection over its own numbers. Of two files
+// aimed at one name the first wins.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The rule and the fields of the rename window.
+struct UmbenennenRegel {
+    int aktion = 0;         // 0 .. 6
+    std::string alt, neu;   // 0 replace in the middle
+    std::string einfuegen;  // 1 insert or append
+    int einfuegenStelle = 0;
+    bool anhaengen = true;
+    int loeschPos = 0, stellenZahl = 0;  // 2 delete
+    std::string anfangErsetzen;          // 3 replace the first part
+    int zahlStellenAnfang = 0;
+    bool nameKomplett = false;
+    std::string prefix, suffix;  // 4 numbered list, 5 date
+    int nummStellen = 3, nummStart = 0, nummSchrittweite = 1;
+    bool reverse = false;
+};
+
+struct UmbenennenPlan {
+    std::string alt;
+    std::string neu;     // "" when the rule formed no name
+    std::string fehler;  // why the formed name is refused ("" when it is not)
+};
+
+// The recording date of a file as yyyymmdd_hhmmss from its EXIF original date, or "" when the
+// file has none or it does not have that form.
+std::string AufnahmeZeit(const std::string& path);
+
+// aufnahmeZeit is asked for rules 5 and 6 only.
+std::vector<UmbenennenPlan> UmbenennenPlanen(
+    const std::vector<std::string>& files, const UmbenennenRegel& regel,
+    const std::function<std::string(const std::string&)>& aufnahmeZeit = AufnahmeZeit);
+
+// Renames one file without replacing anything at the target; false with the reason.
+bool DateiUmbenennenOhneErsetzen(const std::filesystem::path& alt, const std::filesystem::path& neu,
+                                 std::string& reason);
+
+// Plans, renames and logs each file. False only for an empty list.
+bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
+                                 const UmbenennenRegel& regel);
+
+// The rename button's lines around the run: the header ("Time of start: ") and the end
+// ("rename files completed at", "Aktion beendet"; both views cleared). The window's run frame
+// writes the closing block.
+void UmbenennenLaufBeginnen();
+void UmbenennenLaufBeenden();
+
+// Test hook: runs after the holders of wanted names were moved to their temporary names.
+void SetUmbenennenPhasenHook(std::function<void()> hook);

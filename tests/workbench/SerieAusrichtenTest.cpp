@@ -1,0 +1,165 @@
+#include "workbench/SerieAusrichten.h"
+
+#include <gtest/gtest.h>
+
+#include "imaging/io/BildMetadaten.h"
+#include "imaging/io/BildNeuSchreiben.h"
+#include "stacking/StackRahmen.h"
+#include "workbench/SerienTestHilfe.h"
+
+using namespace serien_test;
+
+namespace {
+
+// n PNG files whose content drifts right by `schritt` pixels per image.
+std::vector<std::string> Drift(SerienUmgebung& u, int n, int schritt, int w = 120, int h = 100) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+        const fs::path p = u / ("d" + std::to_string(100 + i) + ".png");
+        Speichern(p, Muster(w, h, ie24RGB, schritt * i, 0));
+        out.push_back(p.string());
+    }
+    return out;
+}
+
+// The centre (a margin of m pixels cut off) of two images is equal.
+bool MitteGleich(const TIEBitmap& a, const TIEBitmap& b, int m) {
+    for (int y = m; y < a.Height() - m; ++y)
+        if (std::memcmp(a.ScanLine(y) + 3 * m, b.ScanLine(y) + 3 * m, 3 * (a.Width() - 2 * m)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(SerieAusrichten, SharesOfTheTotal) {
+    struct Fall {
+        int n, dx, dy, p;
+        SerienAnteil erwartet;
+    };
+    const Fall faelle[] = {
+        {20, 7, 5, 0, {0, 0}},    {20, 7, 5, 1, {0, 0}},   {20, 7, 5, 2, {1, 1}},
+        {20, 7, 5, 3, {1, 1}},    {20, 7, 5, 10, {4, 3}},  {20, 7, 5, 19, {7, 5}},
+        {12, -6, -4, 0, {6, 4}},  {12, -6, -4, 1, {6, 4}}, {12, -6, -4, 6, {3, 2}},
+        {12, -6, -4, 11, {1, 0}}, {2, 9, 3, 1, {5, 2}}};
+    for (const Fall& f : faelle) {
+        const SerienSkalierung s = SerienSkalierungBerechnen(f.dx, f.dy, f.n);
+        const SerienAnteil a = SerienAnteilBerechnen(s.fx, s.fy, s.umgekehrt ? f.n - f.p : f.p);
+        EXPECT_EQ(a.dx, f.erwartet.dx) << f.n << " " << f.dx << " position " << f.p;
+        EXPECT_EQ(a.dy, f.erwartet.dy) << f.n << " " << f.dx << " position " << f.p;
+    }
+}
+
+TEST(SerieAusrichten, DriftSeriesShiftSEAndSI) {
+    {
+        SerienUmgebung u;
+        const auto files = Drift(u, 5, 2);
+        ASSERT_TRUE(AlleShiftSE(files, u.dir.path().string()));
+        EXPECT_TRUE(LogHat("Total shift between first and last image of the series: -8x / 0y"));
+        EXPECT_TRUE(LogHat("1 - d101.png shifted by -2 x pixels and 0 y pixels"));
+        EXPECT_TRUE(LogHat("4 - d104.png shifted by -6 x pixels and 0 y pixels"));
+        EXPECT_TRUE(LogHat("Shift SE completed at"));
+        EXPECT_TRUE(LogHat("Number of processed images: 5"));
+        EXPECT_TRUE(MitteGleich(Laden(files[1]), Laden(files[0]), 10));
+        EXPECT_EQ(gb_Einzugnum, 0);
+    }
+    {
+        SerienUmgebung u;
+        const auto files = Drift(u, 4, 3);
+        ASSERT_TRUE(AlleShiftSI(files, u.dir.path().string()));
+        const TIEBitmap erstes = Laden(files[0]);
+        for (size_t i = 1; i < files.size(); ++i)
+            EXPECT_TRUE(MitteGleich(Laden(files[i]), erstes, 12)) << i;
+        EXPECT_TRUE(LogHat("3 - d103.png shifted by -9 x pixels and 0 y pixels"));
+        EXPECT_TRUE(LogHat("Shift SI completed at"));
+    }
+}
+
+TEST(SerieAusrichten, NothingToCorrectAndFailedEstimates) {
+    {  // identical images: nothing to do, no end lines, indentation restored
+        SerienUmgebung u;
+        const auto files = Drift(u, 3, 0);
+        const auto vorher = Bytes(files[2]);
+        ASSERT_TRUE(AlleShiftSE(files, u.dir.path().string()));
+        EXPECT_TRUE(LogHat("Total shift between first and last image of the series: 0x / 0y"));
+        EXPECT_TRUE(LogHat("No alignment necessary"));
+        EXPECT_FALSE(LogHat("completed at"));
+        EXPECT_EQ(gb_Einzugnum, 0);
+        EXPECT_EQ(Bytes(files[2]), vorher);
+        ASSERT_TRUE(AlleShiftSI(files, u.dir.path().string()));
+        EXPECT_TRUE(LogHat("2 - d102.png not shifted"));
+    }
+    {  // a failed total changes no file: images below the shift search's minimum, and
+       // pixel formats that differ for the scale search
+        SerienUmgebung u;
+        const auto files = Drift(u, 3, 4, 40, 40);
+        const auto vorher = Bytes(files[2]);
+        EXPECT_FALSE(AlleShiftSE(files, u.dir.path().string()));
+        EXPECT_EQ(Bytes(files[2]), vorher);
+        auto gemischt = Drift(u, 3, 4);
+        Speichern(gemischt[2], Muster(120, 100, ie48RGB, 8, 0));
+        const auto vorher2 = Bytes(gemischt[1]);
+        EXPECT_FALSE(AlleScaleSE(gemischt, u.dir.path().string()));
+        EXPECT_EQ(Bytes(gemischt[1]), vorher2);
+        EXPECT_EQ(RoteZeilen().size(), 2u);
+        EXPECT_EQ(gb_Einzugnum, 0);
+    }
+    EXPECT_FALSE(AlleShiftSI({}, "/tmp"));
+    EXPECT_FALSE(AlleScaleSETask({}, "/tmp"));
+}
+
+TEST(SerieAusrichten, LoadFailureIsNeverAReference) {
+    SerienUmgebung u;
+    auto files = Drift(u, 4, 2);
+    Schreiben(files[2], "broken");
+    EXPECT_FALSE(AlleShiftSI(files, u.dir.path().string()));
+    EXPECT_TRUE(LogHat("Error loading file " + files[2]));
+    // File 3 is measured against the aligned file 1, not against anything of file 2.
+    EXPECT_TRUE(MitteGleich(Laden(files[3]), Laden(files[0]), 12));
+    EXPECT_TRUE(LogHat("Number of processed images: 4"));
+}
+
+TEST(SerieAusrichten, EscEndsTheRun) {
+    SerienUmgebung u;
+    const auto files = Drift(u, 4, 2);
+    const auto letzte = Bytes(files[3]);
+    u.host.beimPumpen = [](int) {
+        if (LogHat("1 - d101.png")) flagb_abbruch = true;
+    };
+    ASSERT_TRUE(AlleShiftSE(files, u.dir.path().string()));
+    EXPECT_EQ(Bytes(files[3]), letzte);
+    EXPECT_TRUE(LogHat("Number of processed images: 2"));
+    EXPECT_TRUE(LogHat("Shift SE completed at"));
+}
+
+// pcb: scale SE with backups, EXIF and quality kept; a second run keeps the backups.
+TEST(SerieAusrichten, PcbScaleSEKeepsMetadataAndBackups) {
+    SerienUmgebung u;
+    gflag_AutomaticBackup = true;
+    std::vector<std::string> files;
+    for (int i = 1; i <= 7; ++i) {
+        const std::string n = "pcb_00" + std::to_string(i) + ".jpg";
+        fs::copy_file(brivel_test::dataDir() / "pcb" / n, u / n);
+        files.push_back((u / n).string());
+    }
+    const auto original = Bytes(files[6]);
+    BildMetadaten md0;
+    std::string fehler;
+    ASSERT_TRUE(ReadMetadata(files[6], md0, fehler));
+    const int q0 = JpegQualitaetSchaetzen(original.data(), original.size());
+    ASSERT_TRUE(AlleScaleSE(files, u.dir.path().string()));
+    EXPECT_TRUE(LogHat("Total scaling difference between first and last image of the series: "));
+    EXPECT_TRUE(LogHat("Align images completed at"));
+    EXPECT_TRUE(RoteZeilen().empty());
+    EXPECT_EQ(Bytes(u / "backup" / "pcb_007.jpg"), original);
+    EXPECT_TRUE(LogHat("6 - pcb_007.jpg scaled by "));
+    const auto neu = Bytes(files[6]);
+    ASSERT_NE(neu, original);  // rewritten: same quality, same EXIF
+    EXPECT_EQ(JpegQualitaetSchaetzen(neu.data(), neu.size()), q0);
+    BildMetadaten md;
+    ASSERT_TRUE(ReadMetadata(files[6], md, fehler));
+    EXPECT_EQ(md.dateTimeOriginal, md0.dateTimeOriginal);
+    EXPECT_FALSE(md0.dateTimeOriginal.empty());
+    ASSERT_TRUE(AlleShiftSI(files, u.dir.path().string()));
+    EXPECT_EQ(Bytes(u / "backup" / "pcb_007.jpg"), original);
+}

@@ -1,0 +1,232 @@
+#include "workbench/SerieGeometrie.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <exiv2/exiv2.hpp>
+
+#include "imaging/io/BildMetadaten.h"
+#include "imaging/io/BildNeuSchreiben.h"
+#include "workbench/SerienTestHilfe.h"
+
+using namespace serien_test;
+
+namespace {
+
+std::vector<std::string> Pfade(const std::vector<fs::path>& v) { return {v.begin(), v.end()}; }
+
+void OrientierungSetzen(const fs::path& p, int o) {
+    auto img = Exiv2::ImageFactory::open(p.string());
+    img->readMetadata();
+    img->exifData()["Exif.Image.Orientation"] = static_cast<uint16_t>(o);
+    img->writeMetadata();
+}
+
+int Orientierung(const fs::path& p) {
+    auto img = Exiv2::ImageFactory::open(p.string());
+    img->readMetadata();
+    const auto it = img->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    return it == img->exifData().end() ? 0 : static_cast<int>(it->toLong());
+}
+
+}  // namespace
+
+TEST(SerieGeometrie, FourRightTurnsOfAJpegGiveItsPixelsBack) {
+    SerienUmgebung u;
+    const fs::path p = u / "pcb.jpg";
+    fs::copy_file(brivel_test::dataDir() / "pcb" / "pcb_001.jpg", p);
+    const TIEBitmap original = Laden(p);
+    BildMetadaten md0;
+    std::string fehler;
+    ASSERT_TRUE(ReadMetadata(p, md0, fehler));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(AlleGeometrie({p.string()}, u.dir.path().string(), 3));
+    EXPECT_TRUE(PixelGleich(Laden(p), original));
+    BildMetadaten md;
+    ASSERT_TRUE(ReadMetadata(p, md, fehler));
+    EXPECT_EQ(md.dateTimeOriginal, md0.dateTimeOriginal);
+    EXPECT_TRUE(LogHat("Image 1 of 1 (pcb.jpg): rotate right"));
+    EXPECT_TRUE(LogHat("rotate right completed at"));
+    EXPECT_TRUE(RoteZeilen().empty());
+}
+
+// A 3 x 2 PNG per code: each pixel lands where the turn puts it, the file keeps its type.
+TEST(SerieGeometrie, OtherFilesAreTurnedExactly) {
+    struct Fall {
+        int code;
+        int w, h;
+        const char* zeilen;
+    };
+    const Fall faelle[] = {{1, 3, 2, "cbafed"},
+                           {2, 3, 2, "defabc"},
+                           {3, 2, 3, "daebfc"},
+                           {4, 2, 3, "cfbead"},
+                           {5, 3, 2, "fedcba"}};
+    for (const Fall& f : faelle) {
+        SerienUmgebung u;
+        const fs::path p = u / "a.png";
+        TIEBitmap b(3, 2, ie16g);
+        for (int k = 0; k < 6; ++k)
+            b.Pixels_ie16g(k % 3, k / 3, static_cast<uint16_t>(1000 * (k + 1)));
+        Speichern(p, b);
+        ASSERT_TRUE(AlleGeometrie({p.string()}, u.dir.path().string(), f.code));
+        const TIEBitmap r = Laden(p);
+        ASSERT_EQ(r.PixelFormat(), ie16g);
+        ASSERT_EQ(r.Width(), f.w);
+        ASSERT_EQ(r.Height(), f.h);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(r.Pixel_ie16g(i % f.w, i / f.w), 1000 * (f.zeilen[i] - 'a' + 1))
+                << "code " << f.code << " pixel " << i;
+        EXPECT_TRUE(LogHat(GeometrieText(f.code) + " completed at"));
+    }
+}
+
+TEST(SerieGeometrie, OrientationBecomesUprightAndTrimmedJpegsAreNamed) {
+    SerienUmgebung u;
+    const fs::path j = u / "a.jpg", t = u / "b.tif";
+    Speichern(j, Muster(40, 24), 90);  // 40 is no multiple of the 16-pixel blocks
+    Speichern(t, Muster(5, 4));
+    OrientierungSetzen(j, 6);
+    OrientierungSetzen(t, 8);
+    ASSERT_TRUE(AlleGeometrie({j.string(), t.string()}, u.dir.path().string(), 4));
+    EXPECT_EQ(Orientierung(j), 1);
+    EXPECT_EQ(Orientierung(t), 1);
+    ImageFileInfo info;
+    std::string fehler;
+    ASSERT_TRUE(ReadImageInfo(j, info, fehler));
+    EXPECT_EQ(info.width, 24);
+    EXPECT_EQ(info.height, 32);
+    EXPECT_TRUE(LogHat("a.jpg: edge blocks trimmed, new size 24 x 32"));
+    EXPECT_EQ(Laden(t).Width(), 4);
+}
+
+// Files the rewrite cannot carry whole stay as they were; the run goes on and ends false.
+TEST(SerieGeometrie, RefusedFilesStayUnchanged) {
+    SerienUmgebung u;
+    const fs::path dng = u / "raw.DNG", cmyk = u / "cmyk.tif", rgba = u / "rgba.png",
+                   gut = u / "gut.png";
+    Speichern(u / "raw.tif", Muster(6, 4));
+    fs::rename(u / "raw.tif", dng);
+    Tiff(cmyk, PHOTOMETRIC_SEPARATED, 4);
+    RgbaPng(rgba);
+    Speichern(gut, Muster(6, 4));
+    const auto vDng = Bytes(dng), vRgba = Bytes(rgba), vCmyk = Bytes(cmyk);
+    EXPECT_FALSE(AlleGeometrie(Pfade({dng, cmyk, rgba, gut}), u.dir.path().string(), 5));
+    EXPECT_EQ(Bytes(dng), vDng);
+    EXPECT_EQ(Bytes(rgba), vRgba);
+    EXPECT_EQ(Bytes(cmyk), vCmyk);
+    EXPECT_TRUE(LogHat("Unable to save DNG files"));
+    EXPECT_TRUE(LogHat("Unable to treat file " + cmyk.string() + " because of file format"));
+    EXPECT_TRUE(LogHat("Unable to treat file " + rgba.string() + " because of file format"));
+    TIEBitmap halb;
+    BitmapVierteldrehung(Muster(6, 4), halb, TVierteldrehung::Um180);
+    EXPECT_TRUE(PixelGleich(Laden(gut), halb));
+    EXPECT_TRUE(LogHat("Number of processed images: 4"));
+}
+
+TEST(SerieGeometrie, ScalingKeepsTheAspectRatio) {
+    SerienUmgebung u;
+    const fs::path p = u / "a.tif", q = u / "b.jpg";
+    Speichern(p, Muster(400, 300, ie48RGB));
+    Speichern(q, Muster(400, 300), 85);
+    EXPECT_FALSE(AlleSkalieren({p.string()}, u.dir.path().string(), 199, 10));
+    EXPECT_FALSE(AlleSkalieren({p.string()}, u.dir.path().string(), 0, 0));
+    EXPECT_TRUE(LogText().empty());
+    ASSERT_TRUE(AlleSkalieren({p.string(), q.string()}, u.dir.path().string(), 199, 0));
+    const TIEBitmap r = Laden(p);
+    EXPECT_EQ(r.Width(), 199);
+    EXPECT_EQ(r.Height(), 149);
+    EXPECT_EQ(r.PixelFormat(), ie48RGB);
+    const std::vector<uint8_t> j = Bytes(q);
+    EXPECT_EQ(JpegQualitaetSchaetzen(j.data(), j.size()), 85);
+    ASSERT_TRUE(AlleSkalieren({p.string()}, u.dir.path().string(), 0, 50));
+    EXPECT_EQ(Laden(p).Width(), 67);
+    EXPECT_TRUE(LogHat("Image 1 of 2 (a.tif): Scale"));
+    EXPECT_TRUE(LogHat("Scaling completed at"));
+}
+
+TEST(SerieGeometrie, BackupMadeOnceAndKept) {
+    SerienUmgebung u;
+    gflag_AutomaticBackup = true;
+    const fs::path p = u / "a.png";
+    Speichern(p, Muster(5, 3));
+    const auto original = Bytes(p);
+    ASSERT_TRUE(AlleGeometrie({p.string()}, u.dir.path().string() + "/", 3));
+    ASSERT_TRUE(AlleGeometrie({p.string()}, u.dir.path().string(), 3));
+    EXPECT_EQ(Bytes(u / "backup" / "a.png"), original);
+    EXPECT_EQ(Laden(p).Width(), 5);  // turned twice
+}
+
+TEST(SerieGeometrie, NoRewriteWithoutASafeBackup) {
+    SerienUmgebung u;
+    gflag_AutomaticBackup = true;
+    // The backup folder is a file: no copy can be made.
+    Schreiben(u / "backup", "not a folder");
+    const fs::path p = u / "a.png";
+    Speichern(p, Muster(5, 3));
+    const auto vorher = Bytes(p);
+    EXPECT_FALSE(AlleGeometrie({p.string()}, u.dir.path().string(), 3));
+    EXPECT_EQ(Bytes(p), vorher);
+    ASSERT_FALSE(RoteZeilen().empty());
+    EXPECT_TRUE(LogHat("not rewritten, no backup could be made"));
+
+    // Inside a backup folder a file would be its own backup.
+    SerienUmgebung v;
+    gflag_AutomaticBackup = true;
+    fs::create_directory(v / "Backup");
+    const fs::path b = v / "Backup" / "b.png";
+    Speichern(b, Muster(5, 3));
+    const auto vb = Bytes(b);
+    EXPECT_FALSE(AlleGeometrie({b.string()}, (v / "Backup").string(), 3));
+    EXPECT_EQ(Bytes(b), vb);
+    EXPECT_TRUE(LogHat("would be its own backup"));
+}
+
+TEST(SerieGeometrie, LoadFailureMidSeriesIsSkipped) {
+    SerienUmgebung u;
+    const fs::path a = u / "a.png", b = u / "b.png", c = u / "c.png";
+    Speichern(a, Muster(5, 3));
+    Schreiben(b, "\x89PNG truncated");
+    Speichern(c, Muster(5, 3));
+    EXPECT_FALSE(AlleGeometrie(Pfade({a, b, c}), u.dir.path().string(), 3));
+    EXPECT_EQ(Laden(a).Width(), 3);
+    EXPECT_EQ(Laden(c).Width(), 3);
+    EXPECT_EQ(Bytes(b).size(), std::string("\x89PNG truncated").size());
+    EXPECT_TRUE(LogHat("Error loading file " + b.string()));
+}
+
+TEST(SerieGeometrie, EscEndsAfterTheCurrentFile) {
+    SerienUmgebung u;
+    const fs::path a = u / "a.png", b = u / "b.png";
+    Speichern(a, Muster(5, 3));
+    Speichern(b, Muster(5, 3));
+    flagb_abbruch = true;  // pressed before the loop: nothing is touched
+    ASSERT_TRUE(AlleGeometrie(Pfade({a, b}), u.dir.path().string(), 3));
+    EXPECT_EQ(Laden(a).Width(), 5);
+    EXPECT_TRUE(LogHat("Number of processed images: 0"));
+    EXPECT_FALSE(LogHat("Duration per image"));
+    EXPECT_TRUE(LogHat("Operation completed (canceled by user)"));
+}
+
+// A full disk: the save fails in a child whose file size is limited; the file stays whole.
+TEST(SerieGeometrie, FullDiskLeavesTheFileWhole) {
+    SerienUmgebung u;
+    const fs::path p = u / "a.tif";
+    Speichern(p, Muster(300, 200, ie48RGB));
+    const auto vorher = Bytes(p);
+    const pid_t kind = fork();
+    if (kind == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit r{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &r);
+        const bool ok = AlleGeometrie({p.string()}, u.dir.path().string(), 3);
+        _exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(kind, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run must end false";
+    EXPECT_EQ(Bytes(p), vorher);
+}

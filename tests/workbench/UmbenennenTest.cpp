@@ -1,0 +1,257 @@
+#include "workbench/Umbenennen.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+
+#include "imaging/io/BildMetadaten.h"
+#include "workbench/SerienTestHilfe.h"
+
+using namespace serien_test;
+
+namespace {
+
+// New file name (without folder) of each planned file, "" when none was formed.
+std::vector<std::string> Namen(const std::vector<std::string>& alt, const UmbenennenRegel& r,
+                               const std::map<std::string, std::string>& daten = {}) {
+    std::vector<std::string> pfade;
+    for (const auto& a : alt) pfade.push_back("/serie/" + a);
+    const auto plaene = UmbenennenPlanen(pfade, r, [&](const std::string& p) {
+        const auto it = daten.find(fs::path(p).filename().string());
+        return it == daten.end() ? std::string() : it->second;
+    });
+    std::vector<std::string> out;
+    for (const auto& p : plaene) {
+        EXPECT_EQ(p.alt.substr(0, 7), "/serie/");
+        out.push_back(p.neu.empty() ? "" : p.neu.substr(p.neu.rfind('/') + 1));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Umbenennen, RulesFormTheNamesOfTheirExamples) {
+    struct Fall {
+        const char* was;
+        UmbenennenRegel r;
+        std::vector<std::string> alt, neu;
+    };
+    auto regel = [](int a) {
+        UmbenennenRegel r;
+        r.aktion = a;
+        return r;
+    };
+    std::vector<Fall> faelle;
+    {
+        UmbenennenRegel r = regel(0);
+        r.alt = "img";
+        r.neu = "fly";
+        faelle.push_back({"replace, any case, every occurrence",
+                          r,
+                          {"IMG_0042.JPG", "Img_img.jpg", "DSC1.jpg"},
+                          {"fly_0042.JPG", "fly_fly.jpg", ""}});
+        r.neu = "";
+        faelle.push_back({"empty new phrase", r, {"IMG_0042.JPG"}, {""}});
+    }
+    {
+        UmbenennenRegel r = regel(1);
+        r.einfuegen = "_a";
+        faelle.push_back({"append", r, {"IMG_0042.JPG"}, {"IMG_0042_a.JPG"}});
+        r.anhaengen = false;
+        r.einfuegen = "x";
+        r.einfuegenStelle = 5;
+        faelle.push_back({"insert before 5", r, {"IMG_0042.JPG"}, {"IMG_x0042.JPG"}});
+        r.einfuegenStelle = 1;
+        faelle.push_back({"insert at 1", r, {"IMG_0042.JPG"}, {"xIMG_0042.JPG"}});
+        r.einfuegenStelle = 8;
+        faelle.push_back({"position = length", r, {"IMG_0042.JPG"}, {""}});
+        r.einfuegenStelle = 2;
+        faelle.push_back({"characters, not bytes", r, {"Über.jpg"}, {"Üxber.jpg"}});
+    }
+    {
+        UmbenennenRegel r = regel(2);
+        r.loeschPos = 4;
+        r.stellenZahl = 1;
+        faelle.push_back({"delete", r, {"IMG_0042.JPG"}, {"IMG0042.JPG"}});
+        r.stellenZahl = 50;
+        faelle.push_back({"delete to the end", r, {"IMG_0042.JPG"}, {"IMG.JPG"}});
+        r.stellenZahl = 0;
+        faelle.push_back({"count 0", r, {"IMG_0042.JPG"}, {""}});
+    }
+    {
+        UmbenennenRegel r = regel(3);
+        r.anfangErsetzen = "Fly_";
+        r.zahlStellenAnfang = 4;
+        faelle.push_back({"replace left part", r, {"IMG_0042.JPG"}, {"Fly_0042.JPG"}});
+        r.nameKomplett = true;
+        faelle.push_back({"complete name", r, {"a.jpg", "b.tif"}, {"Fly_.jpg", "Fly_.tif"}});
+    }
+    {
+        UmbenennenRegel r = regel(4);
+        r.prefix = " pre ";
+        r.suffix = "suf";
+        r.nummStart = 1;
+        r.nummSchrittweite = 1;
+        r.nummStellen = 3;
+        faelle.push_back({"numbered list",
+                          r,
+                          {"a.jpg", "b.jpg", "c.jpg"},
+                          {"pre002suf.jpg", "pre003suf.jpg", "pre004suf.jpg"}});
+        r.reverse = true;
+        faelle.push_back({"reversed",
+                          r,
+                          {"a.jpg", "b.jpg", "c.jpg"},
+                          {"pre003suf.jpg", "pre002suf.jpg", "pre001suf.jpg"}});
+        r.reverse = false;
+        r.nummStart = 998;
+        faelle.push_back({"past 999", r, {"a.jpg", "b.jpg"}, {"pre999suf.jpg", "pre1000suf.jpg"}});
+    }
+    {
+        UmbenennenRegel r = regel(5);
+        r.prefix = "pre";
+        r.suffix = "suf";
+        faelle.push_back(
+            {"date name", r, {"IMG_0042.JPG", "none.JPG"}, {"pre20221230_192015suf.JPG", ""}});
+        faelle.push_back(
+            {"appended date", regel(6), {"IMG_0042.JPG"}, {"IMG_0042_20221230_192015.JPG"}});
+    }
+    for (const Fall& f : faelle)
+        EXPECT_EQ(Namen(f.alt, f.r, {{"IMG_0042.JPG", "20221230_192015"}}), f.neu) << f.was;
+}
+
+TEST(Umbenennen, UnsafeNamesAreRefused) {
+    UmbenennenRegel r;
+    r.aktion = 3;
+    r.nameKomplett = true;
+    for (const char* phrase : {"../x", "a/b"}) {
+        r.anfangErsetzen = phrase;
+        const auto plan = UmbenennenPlanen({"/serie/a.jpg"}, r);
+        ASSERT_EQ(plan.size(), 1u);
+        EXPECT_FALSE(plan[0].fehler.empty()) << phrase;
+    }
+    r.aktion = 2;
+    r.loeschPos = 1;
+    r.stellenZahl = 9;
+    EXPECT_FALSE(UmbenennenPlanen({"/serie/ab"}, r)[0].fehler.empty());  // an empty name
+}
+
+TEST(Umbenennen, RecordingDateOnlyInItsOwnForm) {
+    SerienUmgebung u;
+    struct Fall {
+        const char* exif;
+        const char* erwartet;
+    };
+    for (const Fall& f : {Fall{"2022:12:30 19:20:15", "20221230_192015"},
+                          Fall{" 2022:12:30 19:20:15 ", "20221230_192015"}, Fall{"../../x", ""},
+                          Fall{"2022:12:30", ""}}) {
+        const fs::path p = u / "a.jpg";
+        Speichern(p, Muster(8, 8));
+        BildMetadaten md;
+        md.dateTimeOriginal = f.exif;
+        std::string fehler;
+        ASSERT_TRUE(WriteMetadata(p, md, fehler)) << fehler;
+        EXPECT_EQ(AufnahmeZeit(p.string()), f.erwartet) << f.exif;
+    }
+    Speichern(u / "b.jpg", Muster(8, 8));
+    EXPECT_EQ(AufnahmeZeit((u / "b.jpg").string()), "");
+}
+
+TEST(Umbenennen, RenumberingOverOwnNumbersAndClashes) {
+    SerienUmgebung u;
+    for (const char* n : {"pre002suf.jpg", "pre003suf.jpg", "fremd004.jpg"}) Schreiben(u / n, n);
+    UmbenennenRegel r;
+    r.aktion = 4;
+    r.prefix = "pre";
+    r.suffix = "suf";
+    r.nummStart = 2;
+    r.nummSchrittweite = 1;
+    const std::vector<std::string> files = {(u / "pre002suf.jpg").string(),
+                                            (u / "pre003suf.jpg").string()};
+    ASSERT_TRUE(DateienUmbenennenAusfuehren(files, r));
+    // pre003suf's name was freed first: both renames succeed, no content is lost.
+    const auto va = Bytes(u / "pre003suf.jpg");
+    const std::string a(va.begin(), va.end());
+    EXPECT_EQ(a, "pre002suf.jpg");
+    const auto b = Bytes(u / "pre004suf.jpg");
+    EXPECT_EQ(std::string(b.begin(), b.end()), "pre003suf.jpg");
+    EXPECT_FALSE(fs::exists(u / "pre002suf.jpg"));
+    EXPECT_TRUE(RoteZeilen().empty());
+
+    // Repeated with the same settings over its own result: every name is already right.
+    ProtokollRichEd().Clear();
+    r.nummStart = 2;
+    ASSERT_TRUE(DateienUmbenennenAusfuehren(
+        {(u / "pre003suf.jpg").string(), (u / "pre004suf.jpg").string()}, r));
+    EXPECT_TRUE(LogHat("File already has the correct name."));
+
+    // A name held by a file outside the run fails; of two files aimed at one name the first wins.
+    ProtokollRichEd().Clear();
+    Schreiben(u / "x.jpg", "x");
+    Schreiben(u / "y.jpg", "y");
+    UmbenennenRegel k;
+    k.aktion = 3;
+    k.nameKomplett = true;
+    k.anfangErsetzen = "fremd004";
+    ASSERT_TRUE(DateienUmbenennenAusfuehren({(u / "x.jpg").string()}, k));
+    EXPECT_EQ(Bytes(u / "fremd004.jpg").size(), std::string("fremd004.jpg").size());
+    EXPECT_TRUE(fs::exists(u / "x.jpg"));
+    ASSERT_EQ(RoteZeilen().size(), 1u);
+    EXPECT_NE(RoteZeilen()[0].find("Error - renaming impossible!!!"), std::string::npos);
+
+    ProtokollRichEd().Clear();
+    k.anfangErsetzen = "ziel";
+    ASSERT_TRUE(DateienUmbenennenAusfuehren({(u / "x.jpg").string(), (u / "y.jpg").string()}, k));
+    const auto z = Bytes(u / "ziel.jpg");
+    EXPECT_EQ(std::string(z.begin(), z.end()), "x");
+    EXPECT_TRUE(fs::exists(u / "y.jpg"));
+    EXPECT_EQ(RoteZeilen().size(), 1u);
+    EXPECT_TRUE(LogHat("Old name: \t" + (u / "x.jpg").string()));
+    EXPECT_TRUE(LogHat("New name: \t" + (u / "ziel.jpg").string()));
+    EXPECT_TRUE(LogHat("---> File has been renamed"));
+}
+
+TEST(Umbenennen, NoRenameReplacesAFile) {
+    brivel_test::TempDir dir;
+    Schreiben(dir / "a", "a");
+    Schreiben(dir / "b", "b");
+    std::string grund;
+    EXPECT_FALSE(DateiUmbenennenOhneErsetzen(dir / "a", dir / "b", grund));
+    EXPECT_FALSE(grund.empty());
+    EXPECT_EQ(Bytes(dir / "b").size(), 1u);
+    EXPECT_TRUE(fs::exists(dir / "a"));
+    EXPECT_TRUE(DateiUmbenennenOhneErsetzen(dir / "a", dir / "c", grund));
+}
+
+// Killed between the two phases: every file is still there, under its old or a readable
+// temporary name.
+TEST(Umbenennen, KilledBetweenPhasesLosesNoFile) {
+    SerienUmgebung u;
+    for (const char* n : {"pre002suf.jpg", "pre003suf.jpg"}) Schreiben(u / n, n);
+    UmbenennenRegel r;
+    r.aktion = 4;
+    r.prefix = "pre";
+    r.suffix = "suf";
+    r.nummStart = 2;
+    const pid_t kind = fork();
+    if (kind == 0) {
+        SetUmbenennenPhasenHook([] { raise(SIGKILL); });
+        DateienUmbenennenAusfuehren(
+            {(u / "pre002suf.jpg").string(), (u / "pre003suf.jpg").string()}, r);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(kind, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> inhalte;
+    for (const auto& e : fs::directory_iterator(u.dir.path())) {
+        const auto b = Bytes(e.path());
+        inhalte.emplace_back(b.begin(), b.end());
+        EXPECT_NE(e.path().filename().string().find("pre00"), std::string::npos);
+    }
+    std::sort(inhalte.begin(), inhalte.end());
+    EXPECT_EQ(inhalte, (std::vector<std::string>{"pre002suf.jpg", "pre003suf.jpg"}));
+}
