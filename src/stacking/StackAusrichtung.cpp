@@ -12,16 +12,22 @@
 #include "imaging/align/AusrichtenShift.h"
 #include "imaging/align/Strecken.h"
 #include "imaging/align/Verschieben.h"
+#include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/BildMetadaten.h"
 #include "stacking/DateiSicherung.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A failed estimate counts as no change.
-TDifferenzi OhneFehler(TDifferenzi d) {
-    if (IstFehler(d)) d.dx = d.dy = 0;
+// A failed estimate counts as no change; fehler takes its text.
+TDifferenzi OhneFehler(TDifferenzi d, std::string& fehler) {
+    fehler.clear();
+    if (IstFehler(d)) {
+        fehler = ": " + getBildFilterError(d.dx < -99999 ? d.dx : d.dy);
+        d.dx = d.dy = 0;
+    }
     return d;
 }
 
@@ -76,7 +82,10 @@ void StackAusrichtung::ReferenzSetzen(const TIEBitmap& bild) { referenz_.Assign(
 void StackAusrichtung::SerienSkalierungSchaetzen(const TIEBitmap& letztes,
                                                  const TIEBitmap& erstes) {
     if (!einstellungen_.skalierungSE && !einstellungen_.skalierungSI) return;
-    const TDifferenzi d = OhneFehler(BitmapsGetScaleDiffi4Pyr(letztes, erstes));
+    std::string fehler;
+    const TDifferenzi d = OhneFehler(BitmapsGetScaleDiffi4Pyr(letztes, erstes), fehler);
+    if (!fehler.empty())
+        Protokollfettrot("Scale difference between first and last image not estimated" + fehler);
     serie_ = SerienSkalierungBerechnen(d.dx, d.dy, n_);
     Protokoll("Total scaling difference between first and last image of the series: " +
               std::to_string(serie_.dx) + "x / " + std::to_string(serie_.dy) + "y");
@@ -104,12 +113,13 @@ bool StackAusrichtung::Skalieren(int i, const std::string& name, TIEBitmap& bild
                                  const std::function<void()>& zeigen, bool& geaendert) {
     int sx = 0, sy = 0;
     const char* art = nullptr;
+    std::string fehler;
     if (einstellungen_.skalierungSE) {
         sx = SkalierungFuerBild(serie_.fx, i, n_, serie_.umgekehrt);
         sy = SkalierungFuerBild(serie_.fy, i, n_, serie_.umgekehrt);
         art = " scaled (SE) by ";
     } else if (einstellungen_.skalierungSI) {
-        const TDifferenzi d = OhneFehler(BWGetScaleDiffi4PyrTa(bild, referenz_));
+        const TDifferenzi d = OhneFehler(BWGetScaleDiffi4PyrTa(bild, referenz_), fehler);
         sx = std::abs(d.dx) < 2 ? 0 : d.dx;
         sy = std::abs(d.dy) < 2 ? 0 : d.dy;
         art = " scaled (SI) by ";
@@ -117,7 +127,7 @@ bool StackAusrichtung::Skalieren(int i, const std::string& name, TIEBitmap& bild
         return true;
     }
     if (sx == 0 && sy == 0) {
-        Protokoll(name + " not scaled");
+        Protokoll(name + " not scaled" + fehler);
         return true;
     }
     BitmapStretchContentS(bild, sx, sy);
@@ -132,9 +142,11 @@ bool StackAusrichtung::Skalieren(int i, const std::string& name, TIEBitmap& bild
 void StackAusrichtung::Verschieben(const std::string& name, TIEBitmap& bild,
                                    const std::function<void()>& zeigen, bool& geaendert) {
     if (!einstellungen_.verschiebung) return;
-    const TDifferenzi d = OhneFehler(BitmapsGetShiftPyrMTB(bild, referenz_, 20));
+    std::string fehler;
+    const TDifferenzi d = OhneFehler(
+        BitmapsGetShiftPyrMTB(bild, referenz_, einstellungen_.verschiebeBereich), fehler);
     if (d.dx == 0 && d.dy == 0) {
-        Protokoll(name + " not shifted");
+        Protokoll(name + " not shifted" + fehler);
         return;
     }
     Protokoll(name + " shifted by " + Pixel(d.dx, d.dy));
@@ -154,7 +166,7 @@ bool StackAusrichtung::Zurueckschreiben(const Bild& b, const TIEBitmap& bild) {
         std::string fehler;
         SaveOptions opt;
         opt.tiffCompression = TiffCompression::Zip;
-        if (!SaveImageFile(b.datei, bild, fehler, opt)) {
+        if (!SaveImageFileKeepMetadata(b.datei, bild, b.datei, fehler, opt)) {
             Protokollfettrot(fehler);
             ok = false;
         }

@@ -15,7 +15,9 @@
 // Zurueckschreiben(state, image). The caller loads the image and checks its size; the image
 // keeps its size and pixel format throughout.
 //
-// Estimates: a failed estimate (error code below -99999) counts as no change. SI corrections
+// Estimates: a failed estimate (error code below -99999) counts as no change; it is logged
+// with its error text (the series' estimate in bold red, an image's after " not scaled" or
+// " not shifted"). SI corrections
 // below 2 pixels in magnitude are dropped, SE's per-image shares too (SkalierungFuerBild).
 // Shifts are applied as found (mirror-filled strip), without a threshold.
 //
@@ -23,7 +25,8 @@
 // " scaled (SI) by " ... " x pixels and " ... " y pixels", name + " not shifted" / " shifted by
 // " ..., and bold red lines for failed backups and write-backs.
 //
-// Files: an input is rewritten (atomically, TIFF ZIP-compressed, format by extension) only when
+// Files: an input is rewritten (atomically, TIFF ZIP-compressed, format by extension, keeping
+// its own metadata) only when
 // it changed and, with backup on, only when a backup of it is in place. A backup that exists
 // from an earlier run is kept and never overwritten.
 //
@@ -38,10 +41,11 @@ class BrivelHost;
 
 // Which alignment steps run.
 struct AusrichtungsEinstellungen {
-    bool skalierungSE = false;  // series estimate, spread over the images
-    bool skalierungSI = false;  // estimate per image (used only when SE is off)
-    bool verschiebung = false;  // shift per image
-    bool sicherung = false;     // back up each input before it is first rewritten
+    bool skalierungSE = false;   // series estimate, spread over the images
+    bool skalierungSI = false;   // estimate per image (used only when SE is off)
+    bool verschiebung = false;   // shift per image
+    bool sicherung = false;      // back up each input before it is first rewritten
+    int verschiebeBereich = 20;  // search range of the shift at the coarsest level
     // The settings from the program's flags (gflag_StackScaleSE, gflag_StackScaleSI,
     // gflag_StackShiftSI, gflag_AutomaticBackup).
     static AusrichtungsEinstellungen AusGlobalen();

@@ -37,6 +37,7 @@ struct StackKontext {
     int breite0 = 0, hoehe0 = 0;          // frame size (first image)
     TIEPixelFormat tiefe = ie24RGB;       // working depth
     int gestapelt = 0;                    // images stacked so far
+    int fortschritt = 0;                  // the progress meter's value
 
     // Repaints the right view after its bitmap was changed.
     void RechtsZeigen(const TIEBitmap& bild);
@@ -58,6 +59,10 @@ public:
     // At the end of every run, also a cancelled or failed one: frees the images and planes
     // the stack holds, so that the closing memory line shows the run's objects gone.
     virtual void Freigeben() {}
+    // Search range of the shift alignment, and the meter's value after the last image (of
+    // 100) during the loop.
+    virtual int Verschiebebereich() const { return 20; }
+    virtual int FortschrittBis() const { return 100; }
 };
 
 // Runs the frame over files (full paths in processing order) in folder. Returns true when the
