@@ -81,7 +81,7 @@ public:
           texte_(texte),
           arbeit_(arbeit),
           ordner_(OrdnerBilden(std::move(folder))),
-          ausrichtung_(AusrichtungsEinstellungen::AusGlobalen(), ordner_.sicherung, n_, host) {
+          ausrichtung_(Einstellungen(arbeit), ordner_.sicherung, n_, host) {
         links_ = host.viewLinks() ? host.viewLinks() : &eigeneLinks_;
         rechts_ = host.viewRechts() ? host.viewRechts() : &eigeneRechts_;
     }
@@ -119,6 +119,12 @@ public:
     }
 
 private:
+    static AusrichtungsEinstellungen Einstellungen(const StackArbeit& arbeit) {
+        AusrichtungsEinstellungen e = AusrichtungsEinstellungen::AusGlobalen();
+        e.verschiebeBereich = arbeit.Verschiebebereich();
+        return e;
+    }
+
     void Pumpen() { host_.processMessages(); }
 
     void LinksZeigen() {
@@ -263,7 +269,8 @@ private:
 
         kontext_->bildIndex = i;
         arbeit_.BildStapeln(*kontext_, bild);
-        host_.setProgress(100 * i / n_);
+        kontext_->fortschritt = arbeit_.FortschrittBis() * i / n_;
+        host_.setProgress(kontext_->fortschritt);
         Pumpen();
         if (flagb_abbruch) return false;
         kontext_->gestapelt++;

@@ -38,6 +38,7 @@ struct StackKontext {
     TIEPixelFormat tiefe = ie24RGB;       // working depth
     int gestapelt = 0;                    // images stacked so far
     int bildIndex = 0;                    // list position of the image being stacked
+    int fortschritt = 0;                  // the progress meter's value
 
     // Repaints the right view after its bitmap was changed.
     void RechtsZeigen(const TIEBitmap& bild);
@@ -65,6 +66,10 @@ public:
     // At the end of every run, also a cancelled or failed one: frees the images and planes
     // the stack holds, so that the closing memory line shows the run's objects gone.
     virtual void Freigeben() {}
+    // Search range of the shift alignment, and the meter's value after the last image (of
+    // 100) during the loop.
+    virtual int Verschiebebereich() const { return 20; }
+    virtual int FortschrittBis() const { return 100; }
 };
 
 // A number as the run's log lines write it (%.15g).
