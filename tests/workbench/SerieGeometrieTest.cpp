@@ -38,6 +38,7 @@ TEST(SerieGeometrie, FourRightTurnsOfAJpegGiveItsPixelsBack) {
     SerienUmgebung u;
     const fs::path p = u / "pcb.jpg";
     fs::copy_file(brivel_test::dataDir() / "pcb" / "pcb_001.jpg", p);
+    fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);  // sample is 0444
     const TIEBitmap original = Laden(p);
     BildMetadaten md0;
     std::string fehler;
