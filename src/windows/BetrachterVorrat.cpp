@@ -40,10 +40,18 @@ VorratBild VorratLaden(const std::string& datei) {
 }
 
 void BetrachterVorrat::Voraus(const std::string& datei) {
-    if (voraus_.valid()) voraus_.get();
+    laden_.Verwerfen();
     vorausDatei_ = datei;
+    // The file's state before the read: a change during the read then invalidates the image.
+    dateiStand(datei, vorausGroesse_, vorausZeit_);
+    auto zusatz = std::make_shared<Zusatz>();
+    zusatz_ = zusatz;
     try {
-        voraus_ = std::async(std::launch::async, [datei] { return VorratLaden(datei); });
+        laden_.Start(fs::path(datei), [zusatz](Vorausladen::Ergebnis& e) {
+            if (!e.ok) return;
+            zusatz->stat = getStat12(e.bild);
+            zusatz->anzeige = bitmapToQImage(e.bild);
+        });
     } catch (const std::system_error&) {
         vorausDatei_.clear();  // no thread: the step reads the file itself
     }
@@ -53,9 +61,18 @@ void BetrachterVorrat::Behalten(VorratBild bild) { zurueck_ = std::move(bild); }
 
 std::optional<VorratBild> BetrachterVorrat::Nimm(const std::string& datei) {
     std::optional<VorratBild> r;
-    if (voraus_.valid() && vorausDatei_ == datei) {
-        VorratBild b = voraus_.get();
+    if (laden_.Aktiv() && vorausDatei_ == datei) {
+        Vorausladen::Ergebnis e = laden_.Warten();
         vorausDatei_.clear();
+        VorratBild b;
+        b.datei = datei;
+        b.ok = e.ok;
+        b.bild = std::move(e.bild);
+        b.stat = zusatz_->stat;
+        b.anzeige = std::move(zusatz_->anzeige);
+        b.groesse = vorausGroesse_;
+        b.zeit = vorausZeit_;
+        zusatz_.reset();
         if (b.ok && unveraendert(b)) r = std::move(b);
     } else if (zurueck_ && zurueck_->datei == datei) {
         if (unveraendert(*zurueck_)) r = std::move(zurueck_);
@@ -65,7 +82,8 @@ std::optional<VorratBild> BetrachterVorrat::Nimm(const std::string& datei) {
 }
 
 void BetrachterVorrat::Verwerfen() {
-    if (voraus_.valid()) voraus_.get();
+    laden_.Verwerfen();
+    zusatz_.reset();
     vorausDatei_.clear();
     zurueck_.reset();
 }

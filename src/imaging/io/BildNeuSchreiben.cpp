@@ -10,7 +10,7 @@
 
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiGemeinsam.h"
-#include "imaging/io/DateiSchreiben.h"
+#include "imaging/io/DateiFormate.h"
 
 namespace fs = std::filesystem;
 
