@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imaging/io/BildDatei.h"
+#include "imaging/point/BildStatistik.h"
 #include "imaging/ui/ImageView.h"
 #include "windows/BildbetrachterHisto_Form.h"
 #include "windows/Bildbetrachter_Form.h"
@@ -104,8 +105,20 @@ void BM_AnalyzerOpen(benchmark::State& state) {
     }
 }
 
+// What the read-ahead adds to a decode: statistics and the drawing.
+void BM_StatistikUndAnzeige(benchmark::State& state) {
+    TIEBitmap b;
+    std::string err;
+    if (!LoadImageFile(pcbDateien()[0], b, err)) state.SkipWithError(err.c_str());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(getStat12(b));
+        benchmark::DoNotOptimize(bitmapToQImage(b).constBits());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_StatistikUndAnzeige)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadImageFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerSteps)->Arg(0)->ArgName("readAheadReady")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerSteps)->Arg(1)->ArgName("readAheadReady")->Unit(benchmark::kMillisecond);
