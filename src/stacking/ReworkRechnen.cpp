@@ -87,7 +87,8 @@ float HelligkeitP1(const ReworkRegler& r) {
 std::array<float, 2> GewichteS2(const ReworkRegler& r, float faktorS2) {
     const float p0 = static_cast<float>(r.Band[0]) * faktorS2;
     const float p1 = static_cast<float>(r.Band[1]) * faktorS2;
-    return {static_cast<float>(p0 * 0.5 + 0.0001), static_cast<float>(p1 * 0.25 + 0.0001)};
+    return {static_cast<float>(static_cast<double>(p0) * 0.5 + 0.0001),
+            static_cast<float>(static_cast<double>(p1) * 0.25 + 0.0001)};
 }
 
 float HelligkeitS2(const ReworkRegler& r) {

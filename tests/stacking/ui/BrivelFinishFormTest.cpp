@@ -1,0 +1,425 @@
+#include "stacking/ui/BrivelFinish_Form.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "imaging/io/BildMetadaten.h"
+#include "stacking/ReworkEintritt.h"
+#include "stacking/ReworkKern.h"
+#include "stacking/ReworkTestHilfen.h"
+#include "support/HeadlessHost.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace rework_test;
+
+namespace {
+
+// The main window's side: the host forwards the rework touch points to the window.
+class FensterHost : public HeadlessHost {
+public:
+    TBrivelFinish_Form* form = nullptr;
+    // Runs inside the modal loop once the first composition is there; then the window closes.
+    std::function<void()> imFenster;
+    void reworkVorbereiten(bool p1) override {
+        HeadlessHost::reworkVorbereiten(p1);
+        form->Vorbereiten(p1);
+    }
+    bool reworkZeigen() override {
+        ++reworkGezeigt;
+        QTimer::singleShot(0, form, [this] {
+            (void)QTest::qWaitFor([this] { return form->komponiert() || !form->isVisible(); },
+                                  10000);
+            form->warteAufJob();
+            if (form->isVisible() && imFenster) imFenster();
+            if (form->isVisible()) form->close();
+        });
+        return form->Zeigen();
+    }
+};
+
+std::string Lesen(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class BrivelFinishFormTest : public ::testing::Test {
+protected:
+    brivel_test::TempDir tmp;
+    FensterHost host;
+    TBrivelFinish_Form* form = nullptr;
+
+    void SetUp() override {
+        const QString settings = QString::fromStdString((tmp / "settings").string());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+        QSettings("TALVO", "Ostrafeld").clear();
+        form = new TBrivelFinish_Form;
+        BrivelFinish_Form = form;
+        host.form = form;
+        setBrivelHost(&host);
+        TBrivelFinish_Form::s_dialog = nullptr;
+        TBrivelFinish_Form::s_jobBeginn = nullptr;
+        ReworkDaten.View.IEBitmap().Clear();
+    }
+    void TearDown() override {
+        setBrivelHost(nullptr);
+        TBrivelFinish_Form::s_dialog = nullptr;
+        TBrivelFinish_Form::s_jobBeginn = nullptr;
+        delete form;
+        BrivelFinish_Form = nullptr;
+    }
+
+    // Composition the core gives for the window's current positions.
+    TIEBitmap Erwartet() const { return ReworkDaten.Komponiere(form->Regler()); }
+
+    static bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
+        if (a.Width() != b.Width() || a.Height() != b.Height() ||
+            a.PixelFormat() != b.PixelFormat())
+            return false;
+        for (int y = 0; y < a.Height(); ++y)
+            if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(BrivelFinishFormTest, P1OpensComposesAndHandsBack) {
+    Projekt(tmp.path(), "P1");
+    bool geprueft = false;
+    host.imFenster = [&] {
+        EXPECT_EQ(form->windowTitle(), "Brivel Rework");
+        EXPECT_TRUE(form->isModal());
+        for (const char* n : {"Track_Finish6", "Label_Finish6", "Track_FinishKontrast",
+                              "Label_Contrast", "Label_FinishKontrast", "Track_FinishBrightness"})
+            EXPECT_TRUE(form->findChild<QWidget*>(n)->isVisible()) << n;
+        EXPECT_FALSE(form->Label_S2->isVisible());
+        EXPECT_TRUE(form->Button_Alleweniger->autoRepeat());
+        EXPECT_EQ(form->Label_Ordner->text().toStdString(), tmp.path().string() + "/brivel/");
+        EXPECT_EQ(form->Label_Info->text(), "");
+        EXPECT_TRUE(form->Track_Finish[3]->isEnabled());
+        EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+        // Esc does not close the window.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form, &esc);
+        EXPECT_TRUE(form->isVisible());
+        geprueft = true;
+    };
+    ReworkP1(tmp.path().string(), false);
+    EXPECT_TRUE(geprueft);
+    EXPECT_EQ(host.reworkGezeigt, 1);
+    EXPECT_TRUE(Gleich(host.rechts.IEBitmap(), ReworkDaten.BildErgebnis));
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(BrivelFinishFormTest, S2FromFilesAndInMemory) {
+    Projekt(tmp.path(), "S2");
+    host.imFenster = [&] {
+        for (const char* n : {"Track_Finish2", "Label_Finish6", "Track_FinishKontrast",
+                              "Label_Contrast", "Label_FinishKontrast"})
+            EXPECT_FALSE(form->findChild<QWidget*>(n)->isVisible()) << n;
+        EXPECT_TRUE(form->Label_S2->isVisible());
+        // S2 composes as soon as a slider is released.
+        const int vorher = form->kompositionen();
+        form->Track_Finish[0]->setValue(90);
+        form->Track_FinishBrightness->setValue(100);
+        form->FinishMouseUp(form->Track_Finish[0]);
+        form->warteAufJob();
+        EXPECT_EQ(form->kompositionen(), vorher + 1);
+        EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+    };
+    ReworkS2((tmp.path() / "brivel").string(), false);
+    EXPECT_TRUE(Gleich(host.rechts.IEBitmap(), ReworkDaten.BildErgebnis));
+
+    // In memory: the handed-over images, no file is read.
+    ReworkDaten.UebergabeS2(Basis(), Band(0), Band(1));
+    host.imFenster = [&] { EXPECT_EQ(form->Label_Info->text(), ""); };
+    ReworkS2((tmp / "elsewhere").string(), true);
+    EXPECT_EQ(host.reworkGezeigt, 2);
+    EXPECT_EQ(host.rechts.IEBitmap().Width(), kW);
+}
+
+TEST_F(BrivelFinishFormTest, ABadBandClosesWithItsNameAndKeepsTheRightImage) {
+    const auto wf = Projekt(tmp.path(), "P1");
+    Schreiben(wf / "PyramidSUDiff4P1.tif", Band(4, kW + 1, kH));
+    host.rechts.IEBitmap() = TIEBitmap(3, 3, ie8g);
+    ReworkP1(tmp.path().string(), false);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(host.rechts.IEBitmap().Width(), 3);
+    ASSERT_FALSE(host.meldungen.empty());
+    EXPECT_EQ(host.meldungen.back().kind, BrivelHost::MessageKind::Error);
+    EXPECT_NE(host.meldungen.back().text.find("PyramidSUDiff4P1.tif"), std::string::npos);
+}
+
+TEST_F(BrivelFinishFormTest, TimerP1PerEventAndOneCompositionPerBurst) {
+    Projekt(tmp.path(), "P1");
+    host.imFenster = [&] {
+        QTimer* t = form->Timer_P1;
+        const struct {
+            const char* name;
+            std::function<void()> ereignis;
+            int ms;
+        } faelle[] = {
+            {"band released", [&] { form->FinishMouseUp(form->Track_Finish[2]); }, 1500},
+            {"brightness released", [&] { form->FinishMouseUp(form->Track_FinishBrightness); },
+             500},
+            {"contrast released", [&] { form->FinishMouseUp(form->Track_FinishKontrast); }, 500},
+            {"decrement all", [&] { form->Button_Alleweniger->click(); }, 1000},
+            {"increment all", [&] { form->Button_Allemehr->click(); }, 1000},
+            {"all to start", [&] { form->Button_AlleanAnfang->click(); }, 200},
+            {"all to end", [&] { form->Button_AlleanEnde->click(); }, 200},
+            {"brightness label", [&] { form->Label_BrightnessDblClick(); }, 600},
+            {"contrast label", [&] { form->Label_ContrastDblClick(); }, 600},
+        };
+        for (const auto& f : faelle) {
+            f.ereignis();
+            EXPECT_TRUE(t->isActive()) << f.name;
+            EXPECT_EQ(t->interval(), f.ms) << f.name;
+            form->FinishMouseDown();
+            EXPECT_FALSE(t->isActive()) << f.name;
+        }
+        EXPECT_EQ(form->Track_FinishBrightness->value(), 50);
+        // A burst of releases composes once, after the last one.
+        const int vorher = form->kompositionen();
+        form->FinishMouseUp(form->Track_Finish[0]);
+        form->Track_Finish[0]->setValue(10);
+        form->FinishMouseUp(form->Track_Finish[0]);
+        EXPECT_EQ(form->kompositionen(), vorher);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->kompositionen() > vorher; }, 5000));
+        form->warteAufJob();
+        QTest::qWait(50);
+        EXPECT_EQ(form->kompositionen(), vorher + 1);
+        EXPECT_FALSE(t->isActive());
+        EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+        EXPECT_TRUE(form->Track_Finish[0]->isEnabled());
+    };
+    ReworkP1(tmp.path().string(), false);
+}
+
+TEST_F(BrivelFinishFormTest, ARequestDuringACompositionIsDeferredToOneMore) {
+    Projekt(tmp.path(), "S2");
+    host.imFenster = [&] {
+        std::mutex m;
+        std::condition_variable cv;
+        bool frei = false;
+        TBrivelFinish_Form::s_jobBeginn = [&] {
+            std::unique_lock<std::mutex> l(m);
+            cv.wait(l, [&] { return frei; });
+        };
+        const int vorher = form->kompositionen();
+        form->FinishMouseUp(form->Track_Finish[0]);  // starts, held at its beginning
+        form->Track_Finish[0]->setValue(20);
+        form->FinishMouseUp(form->Track_Finish[0]);
+        form->Track_Finish[1]->setValue(80);
+        form->FinishMouseUp(form->Track_Finish[1]);
+        EXPECT_EQ(form->kompositionen(), vorher + 1);
+        {
+            std::lock_guard<std::mutex> l(m);
+            frei = true;
+        }
+        cv.notify_all();
+        form->warteAufJob();
+        EXPECT_EQ(form->kompositionen(), vorher + 2);
+        EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+        TBrivelFinish_Form::s_jobBeginn = nullptr;
+    };
+    ReworkS2(tmp.path().string(), false);
+}
+
+TEST_F(BrivelFinishFormTest, AllBandsButtonsInS2) {
+    Projekt(tmp.path(), "S2");
+    host.imFenster = [&] {
+        ReworkRegler r;
+        r.Band = {50, 6, 50, 50, 50, 50, 5};
+        form->setRegler(r);
+        form->Button_Alleweniger->click();
+        form->warteAufJob();
+        EXPECT_EQ(form->Regler().Band, (std::array<int, 7>{45, 1, 50, 50, 50, 50, 5}));
+        form->Button_AlleanEnde->click();
+        form->warteAufJob();
+        EXPECT_EQ(form->Regler().Band, (std::array<int, 7>{100, 100, 100, 100, 100, 100, 100}));
+        EXPECT_EQ(form->Label_Finish[0]->text(), "100");
+        EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+    };
+    ReworkS2(tmp.path().string(), false);
+}
+
+TEST_F(BrivelFinishFormTest, SettingsFiles) {
+    Projekt(tmp.path(), "P1");
+    const fs::path datei = tmp / "mine.fse";
+    std::string gewaehlt;
+    TBrivelFinish_Form::s_dialog = [&](TBrivelFinish_Form::Dialog, const std::string& ordner,
+                                       const std::string& name) {
+        EXPECT_EQ(ordner, tmp.path().string() + "/brivel/");
+        (void)name;
+        return gewaehlt;
+    };
+    host.imFenster = [&] {
+        ReworkRegler r;
+        r.Band = {1, 2, 3, 4, 5, 6, 7};
+        r.Helligkeit = 8;
+        r.Kontrast = 9;
+        form->setRegler(r);
+        gewaehlt = datei.string();
+        form->Button_SaveSettings->click();
+        EXPECT_EQ(Lesen(datei),
+                  "f0=1\r\nf1=2\r\nf2=3\r\nf3=4\r\nf4=5\r\nf5=6\r\nf6=7\r\nb=8\r\nc=9\r\n");
+        // Overwriting asks; No writes nothing.
+        form->Track_Finish[0]->setValue(60);
+        form->Button_SaveSettings->click();
+        EXPECT_EQ(host.meldungen.back().text, "File already exists - proceed anyway?");
+        EXPECT_EQ(Lesen(datei).substr(0, 6), "f0=1\r\n");
+        host.beiFrage = [](const HeadlessHost::Meldung&) { return true; };
+        form->Button_SaveSettings->click();
+        EXPECT_EQ(Lesen(datei).substr(0, 7), "f0=60\r\n");
+        host.beiFrage = nullptr;
+
+        // Loading: a corrupt file changes nothing; a good one sets all nine sliders.
+        const ReworkRegler vorher = form->Regler();
+        { std::ofstream(tmp / "bad.fse") << "f0=1\nf1=1\nf2=1\nf3=1\nf4=1\nf5=1\nf6=1\nb=1\n"; }
+        gewaehlt = (tmp / "bad.fse").string();
+        form->Button_LoadSettings->click();
+        EXPECT_EQ(host.meldungen.back().text, "Error: corrupted setting file");
+        EXPECT_EQ(form->Regler(), vorher);
+        gewaehlt = (tmp / "none.fse").string();
+        form->Button_LoadSettings->click();
+        EXPECT_EQ(host.meldungen.back().text, "File not found");
+        {
+            std::ofstream(tmp / "good.fse")
+                << " f0 = 12 \r\nc=3\nf1=1\nf2=1\nf3=1\nf4=1\nf5=1\nf6=1\nb=99\n";
+        }
+        gewaehlt = (tmp / "good.fse").string();
+        const int kompositionen = form->kompositionen();
+        form->Button_LoadSettings->click();
+        EXPECT_EQ(form->Regler().Band[0], 12);
+        EXPECT_EQ(form->Regler().Helligkeit, 99);
+        EXPECT_EQ(form->Regler().Kontrast, 3);
+        EXPECT_EQ(form->Label_Finish[0]->text(), "12");
+        EXPECT_EQ(form->kompositionen(), kompositionen);  // no recomposition until a release
+    };
+    ReworkP1(tmp.path().string(), false);
+}
+
+TEST_F(BrivelFinishFormTest, SettingsSurviveACloseAndTheNextShow) {
+    Projekt(tmp.path(), "P1");
+    host.imFenster = [&] {
+        ReworkRegler r;
+        r.Band = {11, 12, 13, 14, 15, 16, 17};
+        r.Helligkeit = 70;
+        r.Kontrast = 30;
+        form->setRegler(r);
+        form->PaintTypeGruppe->button(6)->setChecked(true);
+        form->Spin_gausskante->setValue(7);
+        form->resize(700, 560);
+    };
+    ReworkP1(tmp.path().string(), false);
+    {
+        QSettings s("TALVO", "Ostrafeld");
+        EXPECT_EQ(s.value("Brivler/Track_Finish3").toInt(), 14);
+        EXPECT_EQ(s.value("Brivler/Spin_BrivelFinish_gausskante").toInt(), 7);
+    }
+    // A new window (next program run) shows the stored values; the first composition uses them.
+    delete form;
+    form = new TBrivelFinish_Form;
+    host.form = form;
+    BrivelFinish_Form = form;
+    host.imFenster = [&] {
+        EXPECT_EQ(form->Regler().Band[6], 17);
+        EXPECT_EQ(form->Regler().Kontrast, 30);
+        EXPECT_EQ(form->PaintTypeGruppe->checkedId(), 6);
+        EXPECT_EQ(form->Spin_gausskante->value(), 7);
+        EXPECT_EQ(form->width(), 700);
+        EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+    };
+    ReworkP1(tmp.path().string(), false);
+
+    // Malformed and out-of-range values keep the defaults.
+    {
+        QSettings s("TALVO", "Ostrafeld");
+        s.setValue("Brivler/Radio_PaintType", 12);
+        s.setValue("Brivler/Track_Finish0", "abc");
+        s.setValue("Brivler/BrivelFinish_FormLeft", -50000);
+    }
+    delete form;
+    form = new TBrivelFinish_Form;
+    host.form = form;
+    BrivelFinish_Form = form;
+    host.imFenster = [&] {
+        EXPECT_EQ(form->PaintTypeGruppe->checkedId(), 0);
+        EXPECT_EQ(form->Regler().Band[0], 50);
+        EXPECT_GE(form->x(), 0);  // brought back onto the screen
+    };
+    ReworkP1(tmp.path().string(), false);
+}
+
+TEST_F(BrivelFinishFormTest, SaveAsWritesAZipTiffWithSoftwareAndDates) {
+    Projekt(tmp.path(), "S2");
+    const fs::path ziel = tmp / "out.tif";
+    TBrivelFinish_Form::s_dialog = [&](TBrivelFinish_Form::Dialog art, const std::string&,
+                                       const std::string&) {
+        EXPECT_EQ(art, TBrivelFinish_Form::Dialog::BildSpeichern);
+        return ziel.string();
+    };
+    host.imFenster = [&] {
+        form->Button_RechtsSpeichernUnter1->click();
+        // A second save asks first; the default No keeps the file.
+        const auto zeit = fs::last_write_time(ziel);
+        form->Button_RechtsSpeichernUnter1->click();
+        EXPECT_EQ(host.meldungen.back().text, "File already exists - proceed anyway?");
+        EXPECT_EQ(fs::last_write_time(ziel), zeit);
+    };
+    ReworkS2(tmp.path().string(), false);
+    TIFF* t = TIFFOpen(ziel.c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    uint16_t c = 0, bits = 0;
+    TIFFGetField(t, TIFFTAG_COMPRESSION, &c);
+    TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFClose(t);
+    EXPECT_TRUE(c == COMPRESSION_ADOBE_DEFLATE || c == COMPRESSION_DEFLATE);
+    EXPECT_EQ(bits, 16);
+    BildMetadaten md;
+    std::string fehler;
+    ASSERT_TRUE(ReadMetadata(ziel, md, fehler)) << fehler;
+    EXPECT_EQ(md.software, "brivel");
+    EXPECT_EQ(md.dateTime.size(), 19u);
+    EXPECT_EQ(md.dateTimeOriginal, md.dateTime);
+}
+
+TEST_F(BrivelFinishFormTest, ToolsAndRenderingsChangeTheViewNotTheNextComposition) {
+    Projekt(tmp.path(), "S2");
+    host.imFenster = [&] {
+        TIEBitmap ergebnis;
+        ergebnis.Assign(ReworkDaten.BildErgebnis);
+        form->PaintTypeGruppe->button(0)->setChecked(true);
+        form->Button_ShowPainting1->click();
+        form->warteAufJob();
+        EXPECT_EQ(ReworkDaten.View.IEBitmap().PixelFormat(), ie24RGB);
+        EXPECT_TRUE(Gleich(ReworkDaten.BildErgebnis, ergebnis));
+        // The next composition shows the composed image again.
+        form->FinishMouseUp(form->Track_Finish[1]);
+        form->warteAufJob();
+        EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+        form->Button_Denoise->click();
+        EXPECT_TRUE(Gleich(ReworkDaten.BildErgebnis, ReworkDaten.View.IEBitmap()));
+    };
+    ReworkS2(tmp.path().string(), false);
+}
