@@ -140,6 +140,8 @@ TEST(SerieAusrichten, PcbScaleSEKeepsMetadataAndBackups) {
     for (int i = 1; i <= 7; ++i) {
         const std::string n = "pcb_00" + std::to_string(i) + ".jpg";
         fs::copy_file(brivel_test::dataDir() / "pcb" / n, u / n);
+        fs::permissions(u / n, fs::perms::owner_write,
+                        fs::perm_options::add);  // the sample files are read-only
         files.push_back((u / n).string());
     }
     const auto original = Bytes(files[6]);

@@ -38,6 +38,8 @@ TEST(SerieGeometrie, FourRightTurnsOfAJpegGiveItsPixelsBack) {
     SerienUmgebung u;
     const fs::path p = u / "pcb.jpg";
     fs::copy_file(brivel_test::dataDir() / "pcb" / "pcb_001.jpg", p);
+    fs::permissions(p, fs::perms::owner_write,
+                    fs::perm_options::add);  // the sample files are read-only
     const TIEBitmap original = Laden(p);
     BildMetadaten md0;
     std::string fehler;
