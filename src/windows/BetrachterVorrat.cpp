@@ -1,5 +1,6 @@
 #include "windows/BetrachterVorrat.h"
 
+#include <future>
 #include <system_error>
 
 #include "imaging/io/BildDatei.h"
@@ -18,6 +19,18 @@ bool dateiStand(const std::string& datei, uintmax_t& groesse, fs::file_time_type
     return !ec;
 }
 
+// Statistics and drawing of a decoded image, side by side on two threads.
+void nacharbeit(const TIEBitmap& bild, TStat12& stat, QImage& anzeige) {
+    std::future<QImage> bildFuture;
+    try {
+        bildFuture = std::async(std::launch::async, [&bild] { return bitmapToQImage(bild); });
+    } catch (const std::system_error&) {
+        // No thread: both on this one.
+    }
+    stat = getStat12(bild);
+    anzeige = bildFuture.valid() ? bildFuture.get() : bitmapToQImage(bild);
+}
+
 bool unveraendert(const VorratBild& b) {
     uintmax_t g = 0;
     fs::file_time_type z{};
@@ -32,10 +45,7 @@ VorratBild VorratLaden(const std::string& datei) {
     // The file's state before the read: a change during the read then invalidates the image.
     dateiStand(datei, b.groesse, b.zeit);
     b.ok = LoadImageFile(fs::path(datei), b.bild, b.fehler);
-    if (b.ok) {
-        b.stat = getStat12(b.bild);
-        b.anzeige = bitmapToQImage(b.bild);
-    }
+    if (b.ok) nacharbeit(b.bild, b.stat, b.anzeige);
     return b;
 }
 
@@ -48,9 +58,7 @@ void BetrachterVorrat::Voraus(const std::string& datei) {
     zusatz_ = zusatz;
     try {
         laden_.Start(fs::path(datei), [zusatz](Vorausladen::Ergebnis& e) {
-            if (!e.ok) return;
-            zusatz->stat = getStat12(e.bild);
-            zusatz->anzeige = bitmapToQImage(e.bild);
+            if (e.ok) nacharbeit(e.bild, zusatz->stat, zusatz->anzeige);
         });
     } catch (const std::system_error&) {
         vorausDatei_.clear();  // no thread: the step reads the file itself
