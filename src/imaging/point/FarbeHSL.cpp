@@ -54,8 +54,8 @@ void ZuRGB(const HSL& c, double& r, double& g, double& b) {
 void BitmapHSLVariation(TIEBitmap& image, float hue, float sat, float light) {
     if (hue == 0.0f && sat == 0.0f && light == 0.0f) return;
     const double dh = std::isfinite(hue) ? std::fmod(static_cast<double>(hue), 360.0) : 0.0;
-    const double ds = std::isfinite(sat) ? sat / 100.0 : 0.0;
-    const double dl = std::isfinite(light) ? light / 100.0 : 0.0;
+    const double ds = std::isfinite(sat) ? static_cast<double>(sat) / 100.0 : 0.0;
+    const double dl = std::isfinite(light) ? static_cast<double>(light) / 100.0 : 0.0;
     auto lauf = [&](auto tag) {
         using Tag = decltype(tag);
         using Tr = typename Tag::Traits;

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
