@@ -1,17 +1,23 @@
 // Image file layer against the bare libraries: loading a series JPEG against TurboJPEG's
 // decode alone, and saving a 48-bit ZIP TIFF against libtiff writing the same buffer.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/DateiFormate.h"
+#include "imaging/io/FeindlicheDateien.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +103,23 @@ void BM_SaveImageFile_Tiff48Zip(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveImageFile_Tiff48Zip)->Unit(benchmark::kMillisecond);
 
+// The same encode without the atomic save's temporary file, fsync and rename.
+void BM_TiffEncode48Zip_NoSync(benchmark::State& state) {
+    const TIEBitmap& b = bild48();
+    if (b.IsEmpty()) {
+        state.SkipWithError("sample JPEG missing");
+        return;
+    }
+    const fs::path out = tempFolder() / "encode.tif";
+    for (auto _ : state) {
+        std::string err;
+        if (!DateiBildSchreiben(out, "TIFF", b, SaveOptions{}, err))
+            state.SkipWithError(err.c_str());
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(out));
+}
+BENCHMARK(BM_TiffEncode48Zip_NoSync)->Unit(benchmark::kMillisecond);
+
 // libtiff writing the bitmap's rows itself: same tags, strips and compression.
 void BM_LibTiff_Write48Zip(benchmark::State& state) {
     const TIEBitmap& b = bild48();
@@ -126,5 +149,64 @@ void BM_LibTiff_Write48Zip(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(fs::file_size(out));
 }
 BENCHMARK(BM_LibTiff_Write48Zip)->Unit(benchmark::kMillisecond);
+
+// Each hostile file of the test corpus loaded in a child process of its own: wall time and
+// the child's peak memory; the worst of each is reported, every file on stderr.
+void BM_HostileFiles_Worst(benchmark::State& state) {
+    const fs::path dir = tempFolder() / "hostile";
+    fs::create_directories(dir);
+    const auto faelle = feindlich::erzeugen(dir, jpegFile);
+    double worstMs = 0, worstMb = 0;
+    for (auto _ : state) {
+        for (const auto& f : faelle) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                const auto r = feindlich::laden(dir / f.name, f.alsNutzer);
+                ::_exit(r.first ? 1 : 0);
+            }
+            int status = 0;
+            rusage ru{};
+            ::wait4(pid, &status, 0, &ru);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            const double mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+            worstMs = std::max(worstMs, ms);
+            worstMb = std::max(worstMb, mb);
+            std::fprintf(stderr, "%-22s %s %7.1f ms %7.1f MB peak\n", f.name.c_str(),
+                         WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "refused" : "LOADED ", ms,
+                         mb);
+        }
+    }
+    state.counters["worst_ms"] = worstMs;
+    state.counters["worst_peak_MB"] = worstMb;
+    state.counters["files"] = static_cast<double>(faelle.size());
+}
+BENCHMARK(BM_HostileFiles_Worst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A legitimate 100-megapixel 16-bit grey ZIP TIFF (written once by the own writer).
+void BM_Load100MpTiff16(benchmark::State& state) {
+    const fs::path file = tempFolder() / "100mp16.tif";
+    if (!fs::exists(file)) {
+        TIEBitmap b(12000, 8400, ie16g);
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                b.Row<uint16_t>(y)[x] = static_cast<uint16_t>(x * 5 + y * 3 + ((x ^ y) & 63));
+        std::string err;
+        if (!SaveImageFile(file, b, err)) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        TIEBitmap b;
+        std::string err;
+        if (!LoadImageFile(file, b, err)) state.SkipWithError(err.c_str());
+        benchmark::DoNotOptimize(b.ScanLine(0));
+    }
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1048576.0;
+}
+BENCHMARK(BM_Load100MpTiff16)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

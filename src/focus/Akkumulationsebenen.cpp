@@ -85,7 +85,7 @@ void AusRgb(TIEBitmap& out, const TIEBitmap& R, const TIEBitmap& G, const TIEBit
                 const int ziel[3] = {Tr::R, Tr::G, Tr::B};
                 for (int c = 0; c < 3; ++c)
                     d[3 * x + ziel[c]] = static_cast<S>(std::clamp(
-                        std::floor(static_cast<double>(e[c][x]) * Top / m), 0.0, double{Top}));
+                        std::floor(static_cast<double>(e[c][x]) * Top / static_cast<double>(m)), 0.0, double{Top}));
             }
         }
     }

@@ -6,7 +6,36 @@
 #include <random>
 #include <system_error>
 
+#include "imaging/io/BildDatei.h"
+
 namespace fs = std::filesystem;
+
+namespace {
+
+// Copies file to target through a temporary file in target's folder; link() never replaces an
+// existing name, so a file of that name made meanwhile wins (Vorhanden).
+SicherungErgebnis KopieAnlegen(const fs::path& file, const fs::path& target, std::string& reason) {
+    std::error_code ec;
+    const fs::path folder = target.parent_path();
+    std::random_device rd;
+    const fs::path temp = folder / (".brivel-backup-" + std::to_string(rd()) + ".tmp");
+    if (!fs::copy_file(file, temp, fs::copy_options::overwrite_existing, ec)) {
+        reason = "cannot copy " + file.string() + " to " + folder.string() + ": " + ec.message();
+        fs::remove(temp, ec);
+        return SicherungErgebnis::Fehlgeschlagen;
+    }
+    if (::link(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        fs::remove(temp, ec);
+        if (err == EEXIST) return SicherungErgebnis::Vorhanden;
+        reason = "cannot create " + target.string() + ": " + std::strerror(err);
+        return SicherungErgebnis::Fehlgeschlagen;
+    }
+    fs::remove(temp, ec);
+    return SicherungErgebnis::Kopiert;
+}
+
+}  // namespace
 
 SicherungErgebnis DateiSichern(const fs::path& file, const fs::path& backupFolder,
                                std::string& reason) {
@@ -17,22 +46,45 @@ SicherungErgebnis DateiSichern(const fs::path& file, const fs::path& backupFolde
         reason = "backup folder " + backupFolder.string() + " does not exist";
         return SicherungErgebnis::Fehlgeschlagen;
     }
-    std::random_device rd;
-    const fs::path temp = backupFolder / (".brivel-backup-" + std::to_string(rd()) + ".tmp");
-    if (!fs::copy_file(file, temp, fs::copy_options::overwrite_existing, ec)) {
+    return KopieAnlegen(file, target, reason);
+}
+
+bool SicherungPasst(const fs::path& backup, int w, int h, std::string& reason) {
+    TIEBitmap b;
+    std::string fehler;
+    if (!LoadImageFile(backup, b, fehler)) {
+        reason = "it cannot be loaded: " + fehler;
+        return false;
+    }
+    if (b.Width() != w || b.Height() != h) {
         reason =
-            "cannot copy " + file.string() + " to " + backupFolder.string() + ": " + ec.message();
-        fs::remove(temp, ec);
-        return SicherungErgebnis::Fehlgeschlagen;
+            "it has " + std::to_string(b.Width()) + " x " + std::to_string(b.Height()) + " pixels";
+        return false;
     }
-    // link() never replaces an existing name: a backup made meanwhile wins.
-    if (::link(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        fs::remove(temp, ec);
-        if (err == EEXIST) return SicherungErgebnis::Vorhanden;
-        reason = "cannot create " + target.string() + ": " + std::strerror(err);
-        return SicherungErgebnis::Fehlgeschlagen;
+    return true;
+}
+
+fs::path DateiSichernUnterFreiemNamen(const fs::path& file, const fs::path& backupFolder,
+                                      std::string& reason) {
+    std::error_code ec;
+    if (!fs::is_directory(backupFolder, ec)) {
+        reason = "backup folder " + backupFolder.string() + " does not exist";
+        return {};
     }
-    fs::remove(temp, ec);
-    return SicherungErgebnis::Kopiert;
+    const std::string stamm = file.stem().string(), endung = file.extension().string();
+    for (int k = 1; k < 10000; ++k) {
+        const fs::path target = backupFolder / (stamm + "_" + std::to_string(k) + endung);
+        if (fs::exists(fs::symlink_status(target, ec))) continue;
+        switch (KopieAnlegen(file, target, reason)) {
+            case SicherungErgebnis::Kopiert:
+                return target;
+            case SicherungErgebnis::Vorhanden:
+                continue;
+            case SicherungErgebnis::Fehlgeschlagen:
+                return {};
+        }
+    }
+    reason =
+        "no free name for a backup of " + file.filename().string() + " in " + backupFolder.string();
+    return {};
 }

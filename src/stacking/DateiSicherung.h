@@ -15,3 +15,14 @@ enum class SicherungErgebnis {
 // backup. On failure reason says why.
 SicherungErgebnis DateiSichern(const std::filesystem::path& file,
                                const std::filesystem::path& backupFolder, std::string& reason);
+
+// Whether backup can be the backup of an image of w x h pixels: it loads as an image of that
+// size. On false reason says why ("it cannot be loaded: ..." or "it has W x H pixels").
+bool SicherungPasst(const std::filesystem::path& backup, int w, int h, std::string& reason);
+
+// Copies file into backupFolder under the first name that no file there has: stem + "_" + k +
+// extension, k = 1, 2, ... (as DateiSichern, never over an existing file). Returns the new
+// backup's path, or an empty path with reason set on failure.
+std::filesystem::path DateiSichernUnterFreiemNamen(const std::filesystem::path& file,
+                                                   const std::filesystem::path& backupFolder,
+                                                   std::string& reason);

@@ -25,6 +25,53 @@ TDifferenzi OhneFehler(TDifferenzi d) {
     return d;
 }
 
+// Whole-pixel shift of a onto b; a failed search counts as none.
+TDifferenzi Versatz(const TIEBitmap& a, const TIEBitmap& b) {
+    return OhneFehler(BitmapsGetShiftPyrMTB(a, b, 20));
+}
+
+// The scale searches stretch content about the image's centre, so a shift between the two
+// images reads as a scale difference (a move of s pixels as a stretch of about 2 s). The shift
+// of a onto b is therefore taken out of a working copy of a before the search. A shift
+// measured between images of different scale is itself off by a pixel or two, so it is
+// measured again on a copy of a stretched by the scale found, and the scale searched again
+// while the shift still changes (at most three searches).
+TDifferenzi SkalierungOhneVersatz(const TIEBitmap& a, const TIEBitmap& b,
+                                  TDifferenzi (*suche)(const TIEBitmap&, const TIEBitmap&)) {
+    auto sucheVerschoben = [&](const TDifferenzi& v) {
+        if (v.dx == 0 && v.dy == 0) return OhneFehler(suche(a, b));
+        TIEBitmap kopie;
+        BitmapVerschiebenA(a, kopie, v.dx, v.dy);
+        return OhneFehler(suche(kopie, b));
+    };
+    TDifferenzi v = Versatz(a, b);
+    TDifferenzi s = sucheVerschoben(v);
+    for (int runde = 0; runde < 2; ++runde) {
+        TIEBitmap gestreckt;
+        BitmapStretchContent(a, gestreckt, s.dx, s.dy);
+        const TDifferenzi w = Versatz(gestreckt, b);
+        // The stretch scaled a's shift along with its content.
+        TDifferenzi neu;
+        neu.dx = static_cast<int>(std::lround(w.dx * double(a.Width()) / (a.Width() + s.dx)));
+        neu.dy = static_cast<int>(std::lround(w.dy * double(a.Height()) / (a.Height() + s.dy)));
+        if (neu.dx == v.dx && neu.dy == v.dy) break;
+        v = neu;
+        s = sucheVerschoben(v);
+    }
+    return s;
+}
+
+// A negative estimate says that the reference's content enlarged by -d pixels matches the
+// image; the image itself is then shrunk by the amount that undoes that enlargement,
+// side * e / (side + e - 1) for e = -d, and not by e itself, which would shrink it too far
+// by about e * e / side and let the error add up along the series, each image being
+// aligned onto the one before.
+int Verkleinerung(int d, int seite) {
+    if (d >= 0) return d;
+    const double e = -d;
+    return -static_cast<int>(std::lround(seite * e / (seite + e - 1)));
+}
+
 std::string Pixel(int dx, int dy) {
     return std::to_string(dx) + " x pixels and " + std::to_string(dy) + " y pixels";
 }
@@ -76,7 +123,8 @@ void StackAusrichtung::ReferenzSetzen(const TIEBitmap& bild) { referenz_.Assign(
 void StackAusrichtung::SerienSkalierungSchaetzen(const TIEBitmap& letztes,
                                                  const TIEBitmap& erstes) {
     if (!einstellungen_.skalierungSE && !einstellungen_.skalierungSI) return;
-    const TDifferenzi d = OhneFehler(BitmapsGetScaleDiffi4Pyr(letztes, erstes));
+    const TDifferenzi d =
+        OhneFehler(SkalierungOhneVersatz(letztes, erstes, BitmapsGetScaleDiffi4Pyr));
     serie_ = SerienSkalierungBerechnen(d.dx, d.dy, n_);
     Protokoll("Total scaling difference between first and last image of the series: " +
               std::to_string(serie_.dx) + "x / " + std::to_string(serie_.dy) + "y");
@@ -86,10 +134,40 @@ void StackAusrichtung::SerienSkalierungSchaetzen(const TIEBitmap& letztes,
 StackAusrichtung::Bild StackAusrichtung::Sichern(const fs::path& datei) {
     Bild b;
     b.datei = datei;
-    if (einstellungen_.sicherung)
-        b.gesichert = DateiSichern(datei, sicherungsOrdner_, b.sicherungsFehler) !=
-                      SicherungErgebnis::Fehlgeschlagen;
+    if (!einstellungen_.sicherung) return b;
+    const SicherungErgebnis e = DateiSichern(datei, sicherungsOrdner_, b.sicherungsFehler);
+    b.gesichert = e != SicherungErgebnis::Fehlgeschlagen;
+    b.frueher = e == SicherungErgebnis::Vorhanden;
     return b;
+}
+
+// A backup found from before must be one of this file. Under its own name there may be one of
+// another series; then a backup an earlier run made under a free name counts, and without one
+// the file is backed up anew.
+void StackAusrichtung::FruehereSicherungPruefen(Bild& b, const TIEBitmap& bild) {
+    b.frueher = false;
+    const fs::path alt = sicherungsOrdner_ / b.datei.filename();
+    std::string warum;
+    if (SicherungPasst(alt, bild.Width(), bild.Height(), warum)) return;
+    const std::string stamm = b.datei.stem().string(), endung = b.datei.extension().string();
+    std::error_code ec;
+    for (int k = 1;; ++k) {
+        const fs::path frueher = sicherungsOrdner_ / (stamm + "_" + std::to_string(k) + endung);
+        if (!fs::exists(frueher, ec)) break;
+        std::string egal;
+        if (SicherungPasst(frueher, bild.Width(), bild.Height(), egal)) return;
+    }
+    const fs::path neu =
+        DateiSichernUnterFreiemNamen(b.datei, sicherungsOrdner_, b.sicherungsFehler);
+    if (neu.empty()) {
+        b.gesichert = false;
+        b.sicherungsFehler = alt.string() + " is not a backup of this file (" + warum +
+                             ") and no new one could be made: " + b.sicherungsFehler;
+        return;
+    }
+    Protokollfett(b.datei.filename().string() + ": " + alt.string() +
+                  " is not a backup of this file (" + warum + "); it is kept, the backup is " +
+                  neu.string());
 }
 
 bool StackAusrichtung::Ausrichten(int i, Bild& b, TIEBitmap& bild,
@@ -109,9 +187,10 @@ bool StackAusrichtung::Skalieren(int i, const std::string& name, TIEBitmap& bild
         sy = SkalierungFuerBild(serie_.fy, i, n_, serie_.umgekehrt);
         art = " scaled (SE) by ";
     } else if (einstellungen_.skalierungSI) {
-        const TDifferenzi d = OhneFehler(BWGetScaleDiffi4PyrTa(bild, referenz_));
-        sx = std::abs(d.dx) < 2 ? 0 : d.dx;
-        sy = std::abs(d.dy) < 2 ? 0 : d.dy;
+        const TDifferenzi d =
+            OhneFehler(SkalierungOhneVersatz(bild, referenz_, BWGetScaleDiffi4PyrTa));
+        sx = Verkleinerung(std::abs(d.dx) < 2 ? 0 : d.dx, bild.Width());
+        sy = Verkleinerung(std::abs(d.dy) < 2 ? 0 : d.dy, bild.Height());
         art = " scaled (SI) by ";
     } else {
         return true;
@@ -143,8 +222,9 @@ void StackAusrichtung::Verschieben(const std::string& name, TIEBitmap& bild,
     geaendert = true;
 }
 
-bool StackAusrichtung::Zurueckschreiben(const Bild& b, const TIEBitmap& bild) {
+bool StackAusrichtung::Zurueckschreiben(Bild& b, const TIEBitmap& bild) {
     if (!b.geaendert) return true;
+    if (b.frueher) FruehereSicherungPruefen(b, bild);
     bool ok = true;
     if (!b.gesichert) {
         Protokollfettrot(b.datei.string() + ": not rewritten, no backup could be made (" +
@@ -155,7 +235,7 @@ bool StackAusrichtung::Zurueckschreiben(const Bild& b, const TIEBitmap& bild) {
         SaveOptions opt;
         opt.tiffCompression = TiffCompression::Zip;
         if (!SaveImageFile(b.datei, bild, fehler, opt)) {
-            Protokollfettrot(fehler);
+            Protokollfettrot(b.datei.string() + ": not rewritten (" + fehler + ")");
             ok = false;
         }
     }

@@ -25,7 +25,11 @@
 //
 // Files: an input is rewritten (atomically, TIFF ZIP-compressed, format by extension) only when
 // it changed and, with backup on, only when a backup of it is in place. A backup that exists
-// from an earlier run is kept and never overwritten.
+// from an earlier run is kept and never overwritten; before the file is first rewritten it is
+// checked to be a backup of this file (it loads, at the image's size). When it is not (a
+// backup folder reused for another series), a valid stem_k.ext that an earlier run made counts;
+// without one the file is backed up anew under a free name (stem_1.ext, ...) beside it, and a
+// bold line names both.
 //
 // The estimators process pending window messages: GUI thread only.
 #include <filesystem>
@@ -68,6 +72,7 @@ public:
         std::filesystem::path datei;
         bool gesichert = true;         // a backup is in place (or backup is off)
         std::string sicherungsFehler;  // why not, when gesichert is false
+        bool frueher = false;          // the backup was there before this run: not yet checked
         bool geaendert = false;        // scaled or shifted
     };
 
@@ -89,7 +94,8 @@ public:
     void SerienSkalierungSchaetzen(const TIEBitmap& letztes, const TIEBitmap& erstes);
     const SerienSkalierung& Serie() const { return serie_; }
 
-    // Backs datei up when backup is on and the backup folder holds no file of its name.
+    // Backs datei up when backup is on and the backup folder holds no file of its name; an
+    // existing one is checked in Zurueckschreiben, only when the file is to be rewritten.
     Bild Sichern(const std::filesystem::path& datei);
     // Scale, then shift, image i (bild, the loaded image of b.datei). zeigen is called after
     // the image changed (to repaint it). Returns false when Esc was noticed after a scale
@@ -97,9 +103,9 @@ public:
     bool Ausrichten(int i, Bild& b, TIEBitmap& bild, const std::function<void()>& zeigen);
     // Writes a changed image back to its file and makes it the reference. Returns false, after
     // a bold red line naming the file and the cause, when the image changed but its file could
-    // not be rewritten (no backup, or the save failed). The reference follows the image either
-    // way, so the rest of the series is aligned onto what the stack uses.
-    bool Zurueckschreiben(const Bild& b, const TIEBitmap& bild);
+    // not be rewritten (no valid backup could be made, or the save failed). The reference follows
+    // the image either way, so the rest of the series is aligned onto what the stack uses.
+    bool Zurueckschreiben(Bild& b, const TIEBitmap& bild);
 
     // Drops the reference.
     void Freigeben() { referenz_.Clear(); }
@@ -109,6 +115,7 @@ private:
                    const std::function<void()>& zeigen, bool& geaendert);
     void Verschieben(const std::string& name, TIEBitmap& bild, const std::function<void()>& zeigen,
                      bool& geaendert);
+    void FruehereSicherungPruefen(Bild& b, const TIEBitmap& bild);
 
     AusrichtungsEinstellungen einstellungen_;
     std::filesystem::path sicherungsOrdner_;

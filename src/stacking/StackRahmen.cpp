@@ -238,7 +238,8 @@ private:
     }
 
     // One image: load, check, back up, align, write back, stack, count. Returns false when
-    // Esc was noticed.
+    // Esc was noticed. An image whose file could not be rewritten is still stacked, aligned,
+    // but fails the run.
     bool BildVerarbeiten(int i) {
         const std::string& pfad = files_[i];
         Protokoll_infolinks(texte_.fortschritt + std::to_string(i + 1) + " of " +
@@ -251,7 +252,7 @@ private:
         Pumpen();
         if (flagb_abbruch) return false;
         if (!ausrichtung_.Ausrichten(i, zustand, bild, [this] { LinksZeigen(); })) return false;
-        ausrichtung_.Zurueckschreiben(zustand, bild);
+        if (!ausrichtung_.Zurueckschreiben(zustand, bild)) ergebnis_ = false;
 
         arbeit_.BildStapeln(*kontext_, bild);
         host_.setProgress(100 * i / n_);
@@ -262,7 +263,8 @@ private:
     }
 
     // Waits for image i's read-ahead, starts the next one, and shows image i in the left view
-    // in the working depth. Returns false (logged) when it could not be loaded.
+    // in the working depth. Returns false (logged) when it could not be loaded; a skipped
+    // image fails the run, as one of another size does.
     bool BildUebernehmen(int i) {
         const std::string& pfad = files_[i];
         Vorausladen::Ergebnis geladen = voraus_.Warten();
@@ -270,6 +272,7 @@ private:
         if (!geladen.ok) {
             Protokollfettrot(pfad + ": Loading error");
             if (!geladen.fehler.empty()) Protokollrot(geladen.fehler);
+            ergebnis_ = false;
             return false;
         }
         AufArbeitstiefe(geladen.bild, tiefe_);

@@ -61,7 +61,8 @@ public:
 };
 
 // Runs the frame over files (full paths in processing order) in folder. Returns true when the
-// list was not empty, the run log could be created, no image was skipped for its size, no
-// exception was caught and the result was written when one was due.
+// list was not empty, the run log could be created, no image was skipped (unreadable or of
+// another size), every aligned image was written back, no exception was caught and the result
+// was written when one was due.
 bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string folder,
                            const StackTexte& texte, StackArbeit& arbeit);

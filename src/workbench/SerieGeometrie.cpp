@@ -1,5 +1,6 @@
 #include "workbench/SerieGeometrie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -7,28 +8,12 @@
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "foundation/SystemUtils.h"
-#include "imaging/io/BildDateiJpegVerlustfrei.h"
 #include "workbench/SerienRahmen.h"
 
 namespace fs = std::filesystem;
 using Ansicht = BrivelHost::Ansicht;
 
 namespace {
-
-JpegTransform JpegArt(int code) {
-    switch (code) {
-        case 1:
-            return JpegTransform::FlipHorizontal;
-        case 2:
-            return JpegTransform::FlipVertical;
-        case 3:
-            return JpegTransform::Rotate90;
-        case 4:
-            return JpegTransform::Rotate270;
-        default:
-            return JpegTransform::Rotate180;
-    }
-}
 
 bool abbruch() { return flagb_abbruch.load(); }
 
@@ -71,27 +56,51 @@ void SerieBeenden(SerienLauf& lauf, const std::string& titel, int anzahl) {
     lauf.host().setBusyCursor(false);
 }
 
-// The lossless way of a JPEG; false after a red line.
-bool JpegDrehen(SerienLauf& lauf, const BildDateiStand& vorher, int code) {
-    const fs::path& f = vorher.datei;
+JpegDrehung JpegArt(int code) {
+    switch (code) {
+        case 1:
+            return JpegDrehung::FlipHorizontal;
+        case 2:
+            return JpegDrehung::FlipVertical;
+        case 3:
+            return JpegDrehung::Rotate90;
+        case 4:
+            return JpegDrehung::Rotate270;
+        default:
+            return JpegDrehung::Rotate180;
+    }
+}
+
+// A file's type and, for a JPEG, its transformed bytes (nothing written yet).
+struct Vorbereitet {
+    bool istJpeg = false;
+    ImageFileInfo info;
+    bool ok = false;
+    std::vector<uint8_t> neu;
+    int w = 0, h = 0;
+    std::string fehler;
+};
+
+Vorbereitet Vorbereiten(const std::string& f, int code) {
+    Vorbereitet v;
     std::string grund;
-    if (!JpegLosslessTransform(f, JpegArt(code), grund)) {
-        lauf.fehler(grund);
+    v.istJpeg = ReadImageInfo(f, v.info, grund) && v.info.fileType == "JPEG";
+    if (v.istJpeg) v.ok = JpegVerlustfreiBerechnen(f, JpegArt(code), v.neu, v.w, v.h, v.fehler);
+    return v;
+}
+
+// The lossless way of a JPEG at its turn; false after a red line.
+bool JpegDrehen(SerienLauf& lauf, const fs::path& f, const Vorbereitet& v, int code) {
+    std::string grund;
+    if (!v.ok || !DateiBytesErsetzen(f, v.neu, grund)) {
+        lauf.fehler(v.ok ? grund : v.fehler);
         return false;
     }
-    if (!ExifOrientierungAufrichten(f, grund)) {
-        lauf.fehler(grund);
-        return false;
-    }
-    ImageFileInfo nachher;
-    if (ReadImageInfo(f, nachher, grund)) {
-        const bool drehung = code == 3 || code == 4;
-        const int w = drehung ? vorher.info.height : vorher.info.width;
-        const int h = drehung ? vorher.info.width : vorher.info.height;
-        if (nachher.width != w || nachher.height != h)
-            Protokoll(f.filename().string() + ": edge blocks trimmed, new size " +
-                      std::to_string(nachher.width) + " x " + std::to_string(nachher.height));
-    }
+    const bool drehung = code == 3 || code == 4;
+    if (v.w != (drehung ? v.info.height : v.info.width) ||
+        v.h != (drehung ? v.info.width : v.info.height))
+        Protokoll(f.filename().string() + ": edge blocks trimmed, new size " + std::to_string(v.w) +
+                  " x " + std::to_string(v.h));
     return true;
 }
 
@@ -142,13 +151,12 @@ bool AlleGeometrie(const std::vector<std::string>& files, const std::string& fol
                             f.filename().string() + "): " + text);
         lauf.pumpen();
         const bool gesichert = lauf.sichern(f);
-        BildDateiStand stand;
-        std::string grund;
-        const bool istJpeg = BildDateiStandLesen(f, stand, grund) && stand.info.fileType == "JPEG";
-        if (istJpeg) {
-            if (gesichert) JpegDrehen(lauf, stand, code);
+        const Vorbereitet v = Vorbereiten(f.string(), code);
+        if (v.istJpeg) {
+            if (gesichert && lauf.keinDng(f)) JpegDrehen(lauf, f, v, code);
         } else {
             TIEBitmap bild;
+            BildDateiStand stand;
             if (lauf.laden(f, bild, stand)) {
                 lauf.links() = std::move(bild);
                 lauf.zeigen(Ansicht::Links);

@@ -122,12 +122,14 @@ bool SerienLauf::laden(const fs::path& file, TIEBitmap& dst, BildDateiStand& sta
     return true;
 }
 
+bool SerienLauf::keinDng(const fs::path& file) {
+    if (klein(file.extension().string()) != ".dng") return true;
+    fehler("Unable to save DNG files");
+    return false;
+}
+
 bool SerienLauf::schreibbar(const BildDateiStand& stand) {
-    std::string ext = klein(stand.datei.extension().string());
-    if (ext == ".dng") {
-        fehler("Unable to save DNG files");
-        return false;
-    }
+    if (!keinDng(stand.datei)) return false;
     if (!stand.nichtTragbar.empty()) {
         fehler("Unable to treat file " + stand.datei.string() + " because of file format");
         return false;

@@ -58,6 +58,9 @@ public:
     // would lose; "Unable to save DNG files" for a .dng path. Red line, error flag.
     bool schreibbar(const BildDateiStand& stand);
 
+    // False with "Unable to save DNG files" (red line, error flag) for a .dng path.
+    bool keinDng(const std::filesystem::path& file);
+
     // Writes image back under the stand's path (schreibbar is checked first). Red line with
     // the reason and the error flag on failure.
     bool schreiben(const BildDateiStand& stand, const TIEBitmap& image, bool aufrecht = false);

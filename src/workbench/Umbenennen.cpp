@@ -256,6 +256,5 @@ void UmbenennenLaufBeenden() {
         host->repaintView(BrivelHost::Ansicht::Links);
         host->repaintView(BrivelHost::Ansicht::Rechts);
     }
-    EndeProtokoll_infolinks(flagb_abbruch);
     if (BrivelHost* host = getBrivelHost()) host->setBusyCursor(false);
 }

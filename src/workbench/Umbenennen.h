@@ -52,7 +52,8 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
                                  const UmbenennenRegel& regel);
 
 // The rename button's lines around the run: the header ("Time of start: ") and the end
-// ("rename files completed at", the closing blocks; both views cleared).
+// ("rename files completed at", "Aktion beendet"; both views cleared). The window's run frame
+// writes the closing block.
 void UmbenennenLaufBeginnen();
 void UmbenennenLaufBeenden();
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "imaging/io/BildDatei.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -45,4 +46,41 @@ TEST(DateiSichern, ReportsAMissingFolderOrFile) {
               SicherungErgebnis::Fehlgeschlagen);
     EXPECT_FALSE(reason.empty());
     EXPECT_FALSE(fs::exists(dir / "backup" / "missing.jpg"));
+}
+
+TEST(DateiSichern, ANewBackupTakesTheFirstFreeNameAndATestedOneMustLoadAtItsSize) {
+    brivel_test::TempDir dir;
+    const fs::path backup = dir / "backup";
+    fs::create_directory(backup);
+    const fs::path file = dir / "a.png";
+    TIEBitmap bild(6, 4, ie24RGB);
+    bild.Fill(50);
+    std::string err;
+    ASSERT_TRUE(SaveImageFile(file, bild, err)) << err;
+    { std::ofstream(backup / "a.png") << "other"; }
+    { std::ofstream(backup / "a_1.png") << "taken"; }
+
+    std::string reason;
+    EXPECT_EQ(DateiSichernUnterFreiemNamen(file, backup, reason), backup / "a_2.png");
+    EXPECT_EQ(ReadAll(backup / "a_2.png"), ReadAll(file));
+    EXPECT_EQ(ReadAll(backup / "a_1.png"), "taken");
+    EXPECT_TRUE(DateiSichernUnterFreiemNamen(file, dir / "nope", reason).empty());
+    EXPECT_FALSE(reason.empty());
+
+    struct Fall {
+        fs::path datei;
+        int w, h;
+        bool passt;
+        std::string grund;
+    } faelle[] = {
+        {backup / "a_2.png", 6, 4, true, ""},
+        {backup / "a_2.png", 6, 5, false, "it has 6 x 4 pixels"},
+        {backup / "a.png", 6, 4, false, "it cannot be loaded: "},
+        {backup / "missing.png", 6, 4, false, "it cannot be loaded: "},
+    };
+    for (const Fall& f : faelle) {
+        std::string grund;
+        EXPECT_EQ(SicherungPasst(f.datei, f.w, f.h, grund), f.passt) << f.datei;
+        EXPECT_EQ(grund.substr(0, f.grund.size()), f.grund) << grund;
+    }
 }

@@ -92,6 +92,10 @@ bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
         width_ = height_ = rowLen_ = 0;
         return true;
     }
+    if ((static_cast<int64_t>(width) * BitsPerPixel(format) + 31) / 32 * 4 > INT32_MAX) {
+        width_ = height_ = rowLen_ = 0;
+        return false;
+    }
     const int rowLen = RowLenFor(width, format);
     size_t bytes = static_cast<size_t>(rowLen) * static_cast<size_t>(height);
     size_t rounded = (bytes + 31) / 32 * 32;
@@ -128,6 +132,14 @@ bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
     height_ = height;
     rowLen_ = rowLen;
     return true;
+}
+
+std::string TIEBitmapSpeicherFehler(int width, int height, TIEPixelFormat format) {
+    const uint64_t bytes = static_cast<uint64_t>(std::max(width, 0)) *
+                           static_cast<uint64_t>(std::max(height, 0)) *
+                           static_cast<uint64_t>(BitsPerPixel(format)) / 8;
+    return "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels (" + std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB)";
 }
 
 void TIEBitmap::Clear() {

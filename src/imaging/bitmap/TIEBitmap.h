@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 enum TIEPixelFormat : int {
     ienull = 0,
@@ -67,7 +68,8 @@ public:
 
     // Gives the bitmap this size and format. New pixels are zero. Width or height 0 (or a
     // negative value) makes the bitmap empty but keeps the format. Returns false when the
-    // memory cannot be had (the bitmap is then empty).
+    // memory cannot be had, or a row would not fit an int (the bitmap is then empty; see
+    // TIEBitmapSpeicherFehler for the message).
     bool Allocate(int width, int height, TIEPixelFormat format);
     // Makes the bitmap empty: 0 x 0, format ienull.
     void Clear();
@@ -135,6 +137,10 @@ private:
     int rowLen_ = 0;
     TIEPixelFormat format_ = ienull;
 };
+
+// The message for a bitmap Allocate could not give memory: "not enough memory for W x H
+// pixels (N MB)".
+std::string TIEBitmapSpeicherFehler(int width, int height, TIEPixelFormat format);
 
 // Row length in bytes of a row of the given width and format (padded to 4 bytes).
 int RowLenFor(int width, TIEPixelFormat format);

@@ -32,9 +32,6 @@
 
 namespace {
 
-constexpr int kFracBits = 11;
-constexpr int kOne = 1 << kFracBits;
-
 // Nearest source index of each output index.
 std::vector<int> NearestMap(int srcLen, int dstLen) {
     std::vector<int> map(dstLen);
@@ -42,25 +39,6 @@ std::vector<int> NearestMap(int srcLen, int dstLen) {
         const int64_t s =
             (2 * static_cast<int64_t>(i) + 1) * srcLen / (2 * static_cast<int64_t>(dstLen));
         map[i] = static_cast<int>(std::min<int64_t>(s, srcLen - 1));
-    }
-    return map;
-}
-
-struct LinearTap {
-    int i0, i1, f;  // f in [0, kOne]: weight of i1
-};
-
-std::vector<LinearTap> LinearMap(int srcLen, int dstLen) {
-    std::vector<LinearTap> map(dstLen);
-    const double scale = static_cast<double>(srcLen) / dstLen;
-    for (int i = 0; i < dstLen; ++i) {
-        double u = (i + 0.5) * scale - 0.5;
-        u = std::clamp(u, 0.0, static_cast<double>(srcLen - 1));
-        const int i0 = static_cast<int>(std::floor(u));
-        const int i1 = std::min(i0 + 1, srcLen - 1);
-        int f = static_cast<int>(std::lround((u - i0) * kOne));
-        if (i1 == i0) f = 0;
-        map[i] = {i0, i1, f};
     }
     return map;
 }
@@ -120,20 +98,20 @@ void NearestBits(const TIEBitmap& src, TIEBitmap& dst) {
 
 template <class T>
 void BilinearSamples(const TIEBitmap& src, TIEBitmap& dst, int channels) {
-    const auto mx = LinearMap(src.Width(), dst.Width());
-    const auto my = LinearMap(src.Height(), dst.Height());
+    const auto mx = BilinearTaps(src.Width(), dst.Width());
+    const auto my = BilinearTaps(src.Height(), dst.Height());
     for (int y = 0; y < dst.Height(); ++y) {
         const T* r0 = src.Row<T>(my[y].i0);
         const T* r1 = src.Row<T>(my[y].i1);
-        const int64_t fy = my[y].f, gy = kOne - fy;
+        const int64_t fy = my[y].f, gy = kBilinearOne - fy;
         T* d = dst.Row<T>(y);
         for (int x = 0; x < dst.Width(); ++x) {
             const int a = mx[x].i0 * channels, b = mx[x].i1 * channels;
-            const int64_t fx = mx[x].f, gx = kOne - fx;
+            const int64_t fx = mx[x].f, gx = kBilinearOne - fx;
             for (int c = 0; c < channels; ++c) {
                 if constexpr (std::is_floating_point_v<T>) {
-                    const float wx = static_cast<float>(fx) / kOne,
-                                wy = static_cast<float>(fy) / kOne;
+                    const float wx = static_cast<float>(fx) / kBilinearOne,
+                                wy = static_cast<float>(fy) / kBilinearOne;
                     const float top = r0[a + c] * (1.0f - wx) + r0[b + c] * wx;
                     const float bot = r1[a + c] * (1.0f - wx) + r1[b + c] * wx;
                     d[x * channels + c] = top * (1.0f - wy) + bot * wy;
@@ -141,8 +119,8 @@ void BilinearSamples(const TIEBitmap& src, TIEBitmap& dst, int channels) {
                     const int64_t top = r0[a + c] * gx + r0[b + c] * fx;
                     const int64_t bot = r1[a + c] * gx + r1[b + c] * fx;
                     d[x * channels + c] = static_cast<T>(
-                        (top * gy + bot * fy + (int64_t{1} << (2 * kFracBits - 1))) >>
-                        (2 * kFracBits));
+                        (top * gy + bot * fy + (int64_t{1} << (2 * kBilinearFracBits - 1))) >>
+                        (2 * kBilinearFracBits));
                 }
             }
         }
@@ -155,11 +133,11 @@ void UnpackBits(const uint8_t* row, int width, std::vector<uint8_t>& out) {
 }
 
 void BilinearBits(const TIEBitmap& src, TIEBitmap& dst) {
-    const auto mx = LinearMap(src.Width(), dst.Width());
-    const auto my = LinearMap(src.Height(), dst.Height());
+    const auto mx = BilinearTaps(src.Width(), dst.Width());
+    const auto my = BilinearTaps(src.Height(), dst.Height());
     std::vector<uint8_t> u0, u1;
     int have0 = -1, have1 = -1;
-    const int64_t half = int64_t{1} << (2 * kFracBits - 1);
+    const int64_t half = int64_t{1} << (2 * kBilinearFracBits - 1);
     for (int y = 0; y < dst.Height(); ++y) {
         if (have0 != my[y].i0) {
             if (have1 == my[y].i0) {
@@ -174,12 +152,12 @@ void BilinearBits(const TIEBitmap& src, TIEBitmap& dst) {
             UnpackBits(src.ScanLine(my[y].i1), src.Width(), u1);
             have1 = my[y].i1;
         }
-        const int64_t fy = my[y].f, gy = kOne - fy;
+        const int64_t fy = my[y].f, gy = kBilinearOne - fy;
         uint8_t* d = dst.ScanLine(y);
         std::memset(d, 0, dst.RowLen());
         for (int x = 0; x < dst.Width(); ++x) {
             const int a = mx[x].i0, b = mx[x].i1;
-            const int64_t fx = mx[x].f, gx = kOne - fx;
+            const int64_t fx = mx[x].f, gx = kBilinearOne - fx;
             const int64_t top = u0[a] * gx + u0[b] * fx;
             const int64_t bot = u1[a] * gx + u1[b] * fx;
             if (top * gy + bot * fy >= half) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));

@@ -44,10 +44,11 @@ bool JpegLosslessTransform(const std::filesystem::path& file, JpegTransform tran
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     const int rc = tjTransform(h.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), 1,
-                               &out, &outSize, &xf, TJFLAG_LIMITSCANS);
+                               &out, &outSize, &xf, TJFLAG_LIMITSCANS | TJFLAG_STOPONWARNING);
     std::unique_ptr<unsigned char, void (*)(unsigned char*)> outGuard(
         out, [](unsigned char* p) { tjFree(p); });
-    if (rc != 0 && tjGetErrorCode(h.get()) != TJERR_WARNING) {
+    // A warning means damaged data: the file is left alone rather than rewritten from it.
+    if (rc != 0) {
         const char* s = tjGetErrorStr2(h.get());
         return fehler(std::string("JPEG error: ") + (s ? s : "unknown"));
     }

@@ -27,3 +27,8 @@ struct SaveOptions {
 // pixel memory is taken. Default: 1 << 30 pixels.
 void SetImageFilePixelLimit(uint64_t pixels);
 uint64_t ImageFilePixelLimit();
+
+// Largest file a load reads (it is read whole); larger files are refused before reading.
+// Default: 2 GiB.
+void SetImageFileSizeLimit(uint64_t bytes);
+uint64_t ImageFileSizeLimit();

@@ -315,6 +315,8 @@ bool ReadMetadata(const fs::path& file, BildMetadaten& md, std::string& error) {
 
 bool MetadataSupported(const fs::path& file, MetadatenArt art) {
     exivStart();
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;  // a FIFO would block the reader
     try {
         auto img = Exiv2::ImageFactory::open(file.string());
         if (!img.get()) return false;

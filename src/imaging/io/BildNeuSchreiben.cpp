@@ -10,7 +10,7 @@
 
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiGemeinsam.h"
-#include "imaging/io/DateiSchreiben.h"
+#include "imaging/io/DateiFormate.h"
 
 namespace fs = std::filesystem;
 
@@ -378,37 +378,127 @@ bool BildDateiNeuSchreiben(const BildDateiStand& stand, const TIEBitmap& image, 
     return true;
 }
 
-bool ExifOrientierungAufrichten(const fs::path& file, std::string& error) {
+namespace {
+
+// The APPn and COM segments of a JPEG (with their markers), in file order.
+std::vector<uint8_t> jpegMarkerSegmente(const std::vector<uint8_t>& b, bool& hatJfif) {
+    std::vector<uint8_t> out;
+    hatJfif = false;
+    size_t pos = 2;
+    while (pos + 4 <= b.size() && b[pos] == 0xFF) {
+        const uint8_t m = b[pos + 1];
+        const size_t len = be16(b.data() + pos + 2);
+        if (len < 2 || pos + 2 + len > b.size()) break;
+        if ((m >= 0xE0 && m <= 0xEF) || m == 0xFE) {
+            if (m == 0xE0 && len >= 7 && std::memcmp(b.data() + pos + 4, "JFIF\0", 5) == 0)
+                hatJfif = true;
+            out.insert(out.end(), b.begin() + pos, b.begin() + pos + 2 + len);
+        } else if (m == 0xDA) {
+            break;
+        }
+        pos += 2 + len;
+    }
+    return out;
+}
+
+// Bytes after SOI of a TurboJPEG output without its own JFIF segment when one is carried.
+size_t jpegNachJfif(const uint8_t* d, size_t n, bool ueberspringen) {
+    size_t pos = 2;
+    if (ueberspringen && n > pos + 4 && d[pos] == 0xFF && d[pos + 1] == 0xE0)
+        pos += 2 + be16(d + pos + 2);
+    return pos;
+}
+
+}  // namespace
+
+bool JpegVerlustfreiBerechnen(const fs::path& file, JpegDrehung drehung, std::vector<uint8_t>& neu,
+                              int& breite, int& hoehe, std::string& error) {
     exivStart();
+    auto fehler = [&](const std::string& reason) {
+        error = "Cannot transform \"" + file.string() + "\": " + reason;
+        return false;
+    };
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!DateiLesen(file, bytes, reason)) {
-        error = "Cannot change \"" + file.string() + "\": " + reason;
-        return false;
+    if (!DateiLesen(file, bytes, reason)) return fehler(reason);
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+        return fehler("not a JPEG file");
+    std::unique_ptr<void, int (*)(tjhandle)> h(tjInitTransform(), tjDestroy);
+    if (!h) return fehler("cannot start the JPEG transformer");
+    tjtransform xf{};
+    switch (drehung) {
+        case JpegDrehung::FlipHorizontal:
+            xf.op = TJXOP_HFLIP;
+            break;
+        case JpegDrehung::FlipVertical:
+            xf.op = TJXOP_VFLIP;
+            break;
+        case JpegDrehung::Rotate90:
+            xf.op = TJXOP_ROT90;
+            break;
+        case JpegDrehung::Rotate180:
+            xf.op = TJXOP_ROT180;
+            break;
+        case JpegDrehung::Rotate270:
+            xf.op = TJXOP_ROT270;
+            break;
     }
-    try {
-        auto img = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
-        if (!img.get()) return true;
-        img->readMetadata();
-        Exiv2::ExifData& exif = img->exifData();
-        const auto o = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (o == exif.end() || o->toLong() == 1) return true;
-        *o = static_cast<uint16_t>(1);
-        img->writeMetadata();
-        Exiv2::BasicIo& io = img->io();
-        if (io.open() != 0) throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory");
-        const Exiv2::DataBuf buf = io.read(static_cast<long>(io.size()));
-        io.close();
-        const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
-            return DateiBytesSchreiben(temp, buf.pData_, static_cast<size_t>(buf.size_), why);
-        };
-        if (!DateiAtomarSchreiben(file, write, reason)) {
-            error = "Cannot change \"" + file.string() + "\": " + reason;
-            return false;
+    // The markers are spliced in below: TurboJPEG's own copy of them is many times slower
+    // than the transform itself.
+    xf.options = TJXOPT_TRIM | TJXOPT_COPYNONE;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const int rc = tjTransform(h.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), 1,
+                               &out, &outSize, &xf, TJFLAG_LIMITSCANS);
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> guard(
+        out, [](unsigned char* p) { tjFree(p); });
+    if (rc != 0 && tjGetErrorCode(h.get()) != TJERR_WARNING) {
+        const char* s = tjGetErrorStr2(h.get());
+        return fehler(std::string("JPEG error: ") + (s ? s : "unknown"));
+    }
+    if (!out || outSize < 4) return fehler("the transform produced no data");
+
+    bool hatJfif = false;
+    const std::vector<uint8_t> marker = jpegMarkerSegmente(bytes, hatJfif);
+    neu = {0xFF, 0xD8};
+    neu.insert(neu.end(), marker.begin(), marker.end());
+    const size_t rest = jpegNachJfif(out, outSize, hatJfif);
+    neu.insert(neu.end(), out + rest, out + outSize);
+
+    ImageFileInfo info;
+    if (!ReadImageInfoMemory(neu.data(), neu.size(), info, reason, file.string()))
+        return fehler(reason);
+    breite = info.width;
+    hoehe = info.height;
+    try {  // an EXIF orientation other than 1 becomes 1: the pixels are upright now
+        auto img = Exiv2::ImageFactory::open(neu.data(), static_cast<long>(neu.size()));
+        if (img.get()) {
+            img->readMetadata();
+            Exiv2::ExifData& exif = img->exifData();
+            const auto o = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+            if (o != exif.end() && o->toLong() != 1) {
+                *o = static_cast<uint16_t>(1);
+                img->writeMetadata();
+                Exiv2::BasicIo& io = img->io();
+                if (io.open() != 0) throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory");
+                const Exiv2::DataBuf buf = io.read(static_cast<long>(io.size()));
+                io.close();
+                neu.assign(buf.pData_, buf.pData_ + buf.size_);
+            }
         }
-        return true;
     } catch (const std::exception& e) {
-        error = "Cannot change \"" + file.string() + "\": " + e.what();
+        return fehler(std::string("cannot set the orientation: ") + e.what());
     }
+    return true;
+}
+
+bool DateiBytesErsetzen(const fs::path& file, const std::vector<uint8_t>& bytes,
+                        std::string& error) {
+    const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
+        return DateiBytesSchreiben(temp, bytes.data(), bytes.size(), why);
+    };
+    std::string reason;
+    if (DateiAtomarSchreiben(file, write, reason)) return true;
+    error = "Cannot save \"" + file.string() + "\": " + reason;
     return false;
 }

@@ -62,6 +62,17 @@ bool BildDateiNeuSchreiben(const BildDateiStand& stand, const TIEBitmap& image, 
 int JpegQualitaetSchaetzen(const uint8_t* data, size_t size);
 JpegUnterabtastung JpegUnterabtastungLesen(const uint8_t* data, size_t size);
 
-// Sets an EXIF orientation other than 1 to 1 in place (metadata only, atomic); a file without
-// that tag or with 1 stays untouched. False with a message when the file cannot be changed.
-bool ExifOrientierungAufrichten(const std::filesystem::path& file, std::string& error);
+// Lossless turns and flips of JPEG files (TurboJPEG's transform on the compressed data;
+// partial edge blocks that cannot be moved are trimmed). Every APPn and COM segment of the
+// file is carried over unchanged, except that an EXIF orientation other than 1 becomes 1.
+enum class JpegDrehung { FlipHorizontal, FlipVertical, Rotate90, Rotate180, Rotate270 };
+
+// The transformed file in memory (nothing is written); breite and hoehe get the new size.
+// Safe to run on several files at once. False with a message naming the file.
+bool JpegVerlustfreiBerechnen(const std::filesystem::path& file, JpegDrehung drehung,
+                              std::vector<uint8_t>& neu, int& breite, int& hoehe,
+                              std::string& error);
+
+// Replaces the file with the bytes, atomically.
+bool DateiBytesErsetzen(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
+                        std::string& error);

@@ -1,14 +1,20 @@
 #include "imaging/io/DateiAtomar.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <vector>
+
+#include "imaging/io/DateiGemeinsam.h"
 
 namespace fs = std::filesystem;
 
@@ -16,6 +22,7 @@ namespace {
 
 std::mutex hookMutex;
 DateiVorUmbenennenHook vorUmbenennenHook;
+std::atomic<bool> unbenanntErlaubt{true};
 
 DateiVorUmbenennenHook currentHook() {
     std::lock_guard<std::mutex> lock(hookMutex);
@@ -41,12 +48,59 @@ mode_t defaultMode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+// Whether name is a temporary file of a save of target: "." + target + "." + 6 characters.
+bool istTemporaer(const std::string& name, const std::string& target) {
+    if (name.size() != target.size() + 8 || name[0] != '.' || name[target.size() + 1] != '.' ||
+        name.compare(1, target.size(), target) != 0)
+        return false;
+    for (size_t i = target.size() + 2; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Removes what an earlier, killed save of this target left in the folder.
+void altesAufraeumen(const fs::path& folder, const std::string& target) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    const int dfd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (!istTemporaer(e->d_name, target)) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+std::string zufallsName(const std::string& target) {
+    static const char zeichen[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 rng{std::random_device{}()};
+    std::string s = "." + target + ".";
+    for (int i = 0; i < 6; ++i) s += zeichen[rng() % (sizeof zeichen - 1)];
+    return s;
+}
+
+std::string fehler(const char* what, int err) {
+    return std::string(what) + " (" + DateiFehlerText(err) + ")";
+}
+
+// Flushes the folder's entries (the rename) to disk.
+void ordnerSichern(const fs::path& folder) {
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    ::fsync(dfd);
+    ::close(dfd);
+}
+
 }  // namespace
 
 void SetDateiVorUmbenennenHook(DateiVorUmbenennenHook hook) {
     std::lock_guard<std::mutex> lock(hookMutex);
     vorUmbenennenHook = std::move(hook);
 }
+
+void SetDateiAtomarUnbenannt(bool allowed) { unbenanntErlaubt = allowed; }
 
 bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& write,
                           std::string& reason) {
@@ -61,26 +115,50 @@ bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& 
         return false;
     }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string name = target.filename().string();
 
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
-    const mode_t mode = replacing ? (old.st_mode & 07777) : defaultMode();
-
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::string("cannot create a temporary file in the folder (") +
-                 std::strerror(errno) + ")";
+    if (replacing && ((old.st_mode & 0222) == 0 ||
+                      (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
+                       (errno == EACCES || errno == EPERM)))) {
+        reason = "the file is write-protected (permission denied)";
         return false;
     }
-    ::fchmod(fd, mode);
-    ::close(fd);
-    const fs::path temp(name.data());
+    const mode_t mode = replacing ? (old.st_mode & 07777) : defaultMode();
+
+    altesAufraeumen(folder, name);
+
+    // The unnamed file is reached by its /proc/self/fd link, to write and to name it.
+    int fd = -1;
+    fs::path temp;
+    bool unbenannt = false;
+    if (unbenanntErlaubt && ::access("/proc/self/fd", X_OK) == 0) {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            unbenannt = true;
+            temp = "/proc/self/fd/" + std::to_string(fd);
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+            reason = fehler("cannot create a file in the folder", errno);
+            return false;
+        }
+    }
+    if (!unbenannt) {
+        std::string pattern = (folder / ("." + name + ".XXXXXX")).string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        fd = ::mkostemp(buf.data(), O_CLOEXEC);
+        if (fd < 0) {
+            reason = fehler("cannot create a file in the folder", errno);
+            return false;
+        }
+        temp = fs::path(buf.data());
+    }
+    fs::path named = unbenannt ? fs::path() : temp;
 
     auto fail = [&](std::string why) {
-        ::unlink(temp.c_str());
+        if (!named.empty()) ::unlink(named.c_str());
+        ::close(fd);
         reason = std::move(why);
         return false;
     };
@@ -101,7 +179,25 @@ bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& 
     if (const auto hook = currentHook(); hook && !hook(temp))
         return fail("writing was interrupted");
 
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        return fail(std::string("cannot replace the file (") + std::strerror(errno) + ")");
+    if (::fchmod(fd, mode) != 0) return fail(fehler("cannot set the file's permissions", errno));
+    if (::fsync(fd) != 0) return fail(fehler("cannot write the file", errno));
+
+    if (unbenannt) {
+        for (int attempt = 0;; ++attempt) {
+            const fs::path candidate = folder / zufallsName(name);
+            if (::linkat(AT_FDCWD, temp.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                named = candidate;
+                break;
+            }
+            if (errno != EEXIST || attempt > 100)
+                return fail(fehler("cannot name the new file", errno));
+        }
+    }
+    if (::rename(named.c_str(), target.c_str()) != 0)
+        return fail(fehler("cannot replace the file", errno));
+    named.clear();
+    ::close(fd);
+    ordnerSichern(folder);
     return true;
 }

@@ -2,12 +2,21 @@
 // Atomic file replacement: the content is written to a temporary file in the target's
 // folder, which is then renamed over the target. On any failure the temporary file is
 // removed and the target stays as it was.
+//
+// Where the file system allows it the temporary file has no name while it is written
+// (O_TMPFILE); it gets one just before the rename, so a process killed meanwhile leaves
+// nothing behind. Elsewhere it is a hidden ".<name>.XXXXXX" beside the target; such
+// leftovers of an earlier, killed save of the same target are removed by the next save.
+// The file is flushed to disk before the rename and the folder after it.
+//
+// A target without write permission is refused (also for root); a writable target's mode
+// is kept. Failures name the cause ("permission denied", "disk full", ...).
 #include <filesystem>
 #include <functional>
 #include <string>
 
 // Writes the content into the (already created, empty) temporary file; on failure returns
-// false and sets reason.
+// false and sets reason. The path may be a /proc/self/fd link to an unnamed file.
 using DateiInhaltSchreiber =
     std::function<bool(const std::filesystem::path& temp, std::string& reason)>;
 
@@ -21,3 +30,7 @@ bool DateiAtomarSchreiben(const std::filesystem::path& target, const DateiInhalt
 // makes the save fail as if interrupted there.
 using DateiVorUmbenennenHook = std::function<bool(const std::filesystem::path& temp)>;
 void SetDateiVorUmbenennenHook(DateiVorUmbenennenHook hook);
+
+// Test switch: false makes saves use named temporary files as on file systems without
+// O_TMPFILE.
+void SetDateiAtomarUnbenannt(bool allowed);

@@ -95,7 +95,7 @@ bool BmpDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
     }
     TIEBitmap bmp;
     if (!bmp.Allocate(w, h, ie24RGB)) {
-        reason = "not enough memory for the image";
+        reason = TIEBitmapSpeicherFehler(w, h, ie24RGB);
         return false;
     }
     for (int y = 0; y < h; ++y) {

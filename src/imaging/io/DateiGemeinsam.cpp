@@ -4,20 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-
-#include <atomic>
 
 #include "imaging/io/BildDateiTypen.h"
 
 namespace {
 std::atomic<uint64_t> pixelLimit{uint64_t{1} << 30};
+
+std::atomic<uint64_t> sizeLimit{uint64_t{2} << 30};
 }  // namespace
 
 void SetImageFilePixelLimit(uint64_t pixels) { pixelLimit = pixels; }
 uint64_t ImageFilePixelLimit() { return pixelLimit; }
+void SetImageFileSizeLimit(uint64_t bytes) { sizeLimit = bytes; }
+uint64_t ImageFileSizeLimit() { return sizeLimit; }
 
 bool DateiGroesseErlaubt(int64_t width, int64_t height, std::string& reason) {
     if (width <= 0 || height <= 0) {
@@ -34,27 +38,114 @@ bool DateiGroesseErlaubt(int64_t width, int64_t height, std::string& reason) {
     return true;
 }
 
+std::string DateiFehlerText(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case ENOSPC:
+        case EDQUOT:
+            return "disk full";
+        case EROFS:
+            return "the file system is read-only";
+        case ENOENT:
+            return "no such file or folder";
+        case ENOTDIR:
+            return "a part of the path is not a folder";
+        case EISDIR:
+            return "the path is a folder";
+        case EFBIG:
+            return "the file is too large for the file system";
+        case EIO:
+            return "input/output error";
+        case ENOMEM:
+            return "not enough memory";
+        case ENAMETOOLONG:
+            return "the name is too long";
+        case ELOOP:
+            return "too many symbolic links";
+        default: {
+            std::string s = std::strerror(err);
+            if (!s.empty())
+                s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+            return s;
+        }
+    }
+}
+
+int DateiSchreibErrno(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EIO:
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ENOENT:
+            return err;
+        default:
+            return 0;
+    }
+}
+
+std::string DateiGroesseText(uint64_t bytes) {
+    if (bytes >= (uint64_t{10} << 20)) return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= (uint64_t{10} << 10)) return std::to_string(bytes >> 10) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+bool DateiDatenPlausibel(int64_t width, int64_t height, uint64_t decodedBytes,
+                         uint64_t compressedBytes, uint64_t maxRatio, std::string& reason) {
+    // Small images are always let through: a header and tables alone can be this large.
+    constexpr uint64_t kImmer = uint64_t{1} << 20;
+    if (decodedBytes <= kImmer) return true;
+    if (compressedBytes <= (decodedBytes - kImmer) / maxRatio) {
+        reason = "the file is damaged or forged: " + DateiGroesseText(compressedBytes) +
+                 " of image data cannot hold a " + std::to_string(width) + " x " +
+                 std::to_string(height) + " image (" + DateiGroesseText(decodedBytes) + ")";
+        return false;
+    }
+    return true;
+}
+
 bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
                 std::string& reason) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO or a device must not wait for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        reason = errno == ENOENT
-                     ? "the file does not exist"
-                     : std::string("cannot open the file (") + std::strerror(errno) + ")";
+        const int err = errno;
+        reason = err == ENOENT ? "the file does not exist"
+                               : "cannot open the file (" + DateiFehlerText(err) + ")";
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        reason = "cannot open the file (" + DateiFehlerText(errno) + ")";
         ::close(fd);
-        reason = "not a regular file";
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        reason = S_ISDIR(st.st_mode)    ? "the path is a folder, not a file"
+                 : S_ISFIFO(st.st_mode) ? "not a regular file (a pipe)"
+                                        : "not a regular file";
+        return false;
+    }
+    if (static_cast<uint64_t>(st.st_size) > ImageFileSizeLimit()) {
+        ::close(fd);
+        reason = "the file is too large (" + DateiGroesseText(static_cast<uint64_t>(st.st_size)) +
+                 "; at most " + DateiGroesseText(ImageFileSizeLimit()) + ")";
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     bytes.clear();
     try {
         bytes.resize(static_cast<size_t>(st.st_size));
     } catch (...) {
         ::close(fd);
-        reason = "not enough memory to read the file";
+        reason = "not enough memory to read the file (" +
+                 DateiGroesseText(static_cast<uint64_t>(st.st_size)) + ")";
         return false;
     }
     size_t done = 0;
@@ -62,8 +153,8 @@ bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            reason = "cannot read the file (" + DateiFehlerText(errno) + ")";
             ::close(fd);
-            reason = std::string("cannot read the file (") + std::strerror(errno) + ")";
             return false;
         }
         if (n == 0) break;  // the file shrank meanwhile
@@ -82,7 +173,7 @@ bool DateiBytesSchreiben(const std::filesystem::path& file, const uint8_t* data,
                          std::string& reason) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
-        reason = std::string("cannot open the temporary file (") + std::strerror(errno) + ")";
+        reason = "cannot open the temporary file (" + DateiFehlerText(errno) + ")";
         return false;
     }
     size_t done = 0;
@@ -90,14 +181,14 @@ bool DateiBytesSchreiben(const std::filesystem::path& file, const uint8_t* data,
         const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            reason = std::string("cannot write the file (") + std::strerror(errno) + ")";
+            reason = "cannot write the file (" + DateiFehlerText(n < 0 ? errno : ENOSPC) + ")";
             ::close(fd);
             return false;
         }
         done += static_cast<size_t>(n);
     }
     if (::close(fd) != 0) {
-        reason = std::string("cannot write the file (") + std::strerror(errno) + ")";
+        reason = "cannot write the file (" + DateiFehlerText(errno) + ")";
         return false;
     }
     return true;

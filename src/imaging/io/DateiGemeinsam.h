@@ -11,7 +11,23 @@
 // Checks a header's size against the load limit (and the bitmap's int row length).
 bool DateiGroesseErlaubt(int64_t width, int64_t height, std::string& reason);
 
-// Reads a whole file; false with a reason when it cannot be opened or read.
+// The cause of a failed system call, for messages: "permission denied", "disk full", ...
+std::string DateiFehlerText(int err);
+
+// The errno of a failed write worth naming (disk full, permission, ...), else 0.
+int DateiSchreibErrno(int err);
+
+// A byte count for messages ("512 bytes", "40 KB", "600 MB").
+std::string DateiGroesseText(uint64_t bytes);
+
+// Whether compressedBytes of image data can plausibly decode to decodedBytes when the codec
+// packs at most maxRatio decoded bytes into one; false with a reason naming the claimed size.
+// Checked before the full image is allocated, so a tiny file cannot claim gigabytes.
+bool DateiDatenPlausibel(int64_t width, int64_t height, uint64_t decodedBytes,
+                         uint64_t compressedBytes, uint64_t maxRatio, std::string& reason);
+
+// Reads a whole regular file (refused without blocking: folders, pipes, devices; files
+// above ImageFileSizeLimit); false with a reason when it cannot be opened or read.
 bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
                 std::string& reason);
 

@@ -42,6 +42,26 @@ void jfifDichte(const uint8_t* data, size_t size, double& dpiX, double& dpiY) {
     }
 }
 
+// Whether the frame header (SOFn) says arithmetic coding, which can pack far more pixels
+// into a byte than Huffman coding.
+bool arithmetisch(const uint8_t* data, size_t size) {
+    size_t pos = 2;
+    while (pos + 4 <= size && data[pos] == 0xFF) {
+        const uint8_t marker = data[pos + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return false;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker >= 0xC9;
+        const size_t len = (static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3];
+        if (len < 2) return false;
+        pos += 2 + len;
+    }
+    return false;
+}
+
 std::string tjReason(tjhandle h) {
     const char* s = tjGetErrorStr2(h);
     return std::string("JPEG error: ") + (s ? s : "unknown");
@@ -79,22 +99,27 @@ bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     jfifDichte(data, size, info.dpiX, info.dpiY);
     if (!dst) return true;
 
+    // Every 8 x 8 block of the largest component costs at least one bit of Huffman code
+    // (its DC difference); arithmetic coding can go below that.
+    const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(ht);
+    if (!DateiDatenPlausibel(w, ht, pixels * static_cast<uint64_t>(info.samplesPerPixel), size,
+                             static_cast<uint64_t>(info.samplesPerPixel) *
+                                 (arithmetisch(data, size) ? 64 * 512 : 512),
+                             reason))
+        return false;
+
     TIEBitmap bmp;
     if (!bmp.Allocate(w, ht, info.pixelFormat)) {
-        reason = "not enough memory for the image";
+        reason = TIEBitmapSpeicherFehler(w, ht, info.pixelFormat);
         return false;
     }
-    // Broken but decodable files produce warnings; only a premature end of data makes
-    // the image unusable.
+    // Any warning of the decoder (corrupt data, premature end, bad Huffman code, ...) means
+    // some pixels are invented: the load fails.
     auto decode = [&](uint8_t* out, int pitch, int pf) {
-        const int rc = tjDecompress2(h.get(), data, static_cast<unsigned long>(size), out, w, pitch,
-                                     ht, pf, TJFLAG_LIMITSCANS);
-        if (rc == 0) return true;
-        const std::string why = tjReason(h.get());
-        if (tjGetErrorCode(h.get()) == TJERR_WARNING &&
-            why.find("Premature end") == std::string::npos)
+        if (tjDecompress2(h.get(), data, static_cast<unsigned long>(size), out, w, pitch, ht, pf,
+                          TJFLAG_LIMITSCANS | TJFLAG_STOPONWARNING) == 0)
             return true;
-        reason = why;
+        reason = tjReason(h.get());
         return false;
     };
     if (cmyk) {
@@ -102,7 +127,7 @@ bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
         try {
             buf.resize(static_cast<size_t>(w) * ht * 4);
         } catch (...) {
-            reason = "not enough memory for the image";
+            reason = TIEBitmapSpeicherFehler(w, ht, ieCMYK);
             return false;
         }
         if (!decode(buf.data(), w * 4, TJPF_CMYK)) return false;

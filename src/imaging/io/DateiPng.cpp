@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -17,10 +19,13 @@ struct PngKontext {
     size_t size = 0;
     size_t pos = 0;
     char message[256] = {};
+    int err = 0;  // errno when the error was raised (failed writes)
 };
 
 [[noreturn]] void pngFehler(png_structp png, png_const_charp msg) {
+    const int err = errno;
     auto* ctx = static_cast<PngKontext*>(png_get_error_ptr(png));
+    if (ctx) ctx->err = err;
     if (ctx) std::snprintf(ctx->message, sizeof ctx->message, "%s", msg ? msg : "unknown");
     png_longjmp(png, 1);
 }
@@ -32,6 +37,19 @@ void pngLesen(png_structp png, png_bytep out, png_size_t n) {
     if (n > ctx->size - ctx->pos) png_error(png, "the file is truncated");
     std::memcpy(out, ctx->data + ctx->pos, n);
     ctx->pos += n;
+}
+
+// Bytes of compressed image data: the lengths of all IDAT chunks.
+uint64_t idatBytes(const uint8_t* data, size_t size) {
+    uint64_t sum = 0;
+    for (size_t pos = 8; pos + 8 <= size;) {
+        const uint64_t len = (static_cast<uint64_t>(data[pos]) << 24) | (data[pos + 1] << 16) |
+                             (data[pos + 2] << 8) | data[pos + 3];
+        if (std::memcmp(data + pos + 4, "IDAT", 4) == 0) sum += std::min<uint64_t>(len, size - pos);
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) break;
+        pos += static_cast<size_t>(std::min<uint64_t>(len + 12, size - pos));
+    }
+    return sum;
 }
 
 }  // namespace
@@ -99,6 +117,14 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
         return true;
     }
 
+    // Deflate packs at most about 1032 bytes into one.
+    const uint64_t filtered = (static_cast<uint64_t>(png_get_rowbytes(png, pinfo)) + 1) * h;
+    if (!DateiDatenPlausibel(w, h, filtered, idatBytes(data, size), 1040, why)) {
+        png_destroy_read_struct(&png, &pinfo, nullptr);
+        reason = why;
+        return false;
+    }
+
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (grey && depth < 8 && !bilevel) png_set_expand_gray_1_2_4_to_8(png);
     png_set_strip_alpha(png);     // also the alpha a palette's transparency table expands to
@@ -115,7 +141,8 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
 
     if (!bmp.Allocate(static_cast<int>(w), static_cast<int>(h), info.pixelFormat)) {
         png_destroy_read_struct(&png, &pinfo, nullptr);
-        reason = "not enough memory for the image";
+        reason =
+            TIEBitmapSpeicherFehler(static_cast<int>(w), static_cast<int>(h), info.pixelFormat);
         return false;
     }
     rows.resize(h);
@@ -146,7 +173,7 @@ bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
     const int depth = f == ie1g ? 1 : (f == ie16g || f == ie48RGB) ? 16 : 8;
     FILE* fp = std::fopen(file.c_str(), "wb");
     if (!fp) {
-        reason = "cannot open the temporary file";
+        reason = "cannot open the temporary file (" + DateiFehlerText(errno) + ")";
         return false;
     }
     PngKontext ctx;
@@ -161,7 +188,9 @@ bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &pinfo);
         std::fclose(fp);
-        reason = std::string("PNG error: ") + ctx.message;
+        reason = DateiSchreibErrno(ctx.err)
+                     ? "cannot write the file (" + DateiFehlerText(ctx.err) + ")"
+                     : std::string("PNG error: ") + ctx.message;
         return false;
     }
     png_init_io(png, fp);
@@ -178,8 +207,10 @@ bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
     png_write_end(png, pinfo);
     png_destroy_write_struct(&png, &pinfo);
     const bool flushed = std::fflush(fp) == 0 && !std::ferror(fp);
-    if (std::fclose(fp) != 0 || !flushed) {
-        reason = "cannot write the file";
+    int err = flushed ? 0 : errno;
+    if (std::fclose(fp) != 0 && !err) err = errno ? errno : EIO;
+    if (!flushed || err) {
+        reason = "cannot write the file (" + DateiFehlerText(err ? err : EIO) + ")";
         return false;
     }
     return true;

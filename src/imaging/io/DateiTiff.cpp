@@ -1,8 +1,10 @@
 #include "imaging/io/DateiTiff.h"
 
+#include <libdeflate.h>
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,26 +12,60 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/TThreadPool.h"
 #include "imaging/io/DateiGemeinsam.h"
 
 namespace {
 
+// Deflate level of ZIP strips (libdeflate's 6: zlib's default size at about twice its speed).
+constexpr int kZipStufe = 6;
+
+// Largest strip or tile decoded in one piece, and the largest side of a tile.
+constexpr uint64_t kStueckMax = uint64_t{64} << 20;
+constexpr uint32_t kKachelSeiteMax = 16384;
+
 // Per-handle error state; libtiff's own stderr output is never used.
 struct TiffMeldungen {
     std::string fehler;
+    int fehlerErrno = 0;       // errno when the first error was reported (failed writes)
+    std::string datenWarnung;  // first warning that some pixels were made up
 };
 
+std::string meldung(const char* module, const char* fmt, va_list ap) {
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    return module && *module ? std::string(module) + ": " + buf : std::string(buf);
+}
+
 int tiffFehler(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+    const int err = errno;
     auto* m = static_cast<TiffMeldungen*>(user);
     if (m && m->fehler.empty()) {
-        char buf[512];
-        std::vsnprintf(buf, sizeof buf, fmt, ap);
-        m->fehler = module && *module ? std::string(module) + ": " + buf : std::string(buf);
+        m->fehler = meldung(module, fmt, ap);
+        m->fehlerErrno = err;
     }
     return 1;
 }
 
-int tiffWarnung(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// Warnings of the codecs and of the strip and tile tables mean damaged image data that
+// libtiff patched over (a strip without its end code, guessed byte counts, ...).
+bool datenWarnung(const std::string& module, const std::string& text) {
+    for (const char* m : {"Decode", "JPEG", "TIFFFill", "TIFFReadEncoded", "TIFFReadRaw",
+                          "TIFFReadTile", "TIFFReadScanline", "TIFFReadRGBA"})
+        if (module.find(m) != std::string::npos) return true;
+    for (const char* t : {"ByteCounts", "StripOffsets", "TileOffsets"})
+        if (text.find(t) != std::string::npos) return true;
+    return false;
+}
+
+int tiffWarnung(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+    auto* m = static_cast<TiffMeldungen*>(user);
+    if (m && m->datenWarnung.empty()) {
+        const std::string text = meldung(module, fmt, ap);
+        if (datenWarnung(module ? module : "", text)) m->datenWarnung = text;
+    }
+    return 1;
+}
 
 // A file in memory, read through libtiff's client procedures.
 struct TiffSpeicher {
@@ -74,16 +110,32 @@ TIFFOpenOptions* optionen(TiffMeldungen& m) {
     if (!o) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(o, tiffFehler, &m);
     TIFFOpenOptionsSetWarningHandlerExtR(o, tiffWarnung, &m);
-    // One allocation never needs more than the largest image a load accepts.
-    const uint64_t limit =
-        std::min<uint64_t>(ImageFilePixelLimit() * 8 + (64u << 20),
-                           static_cast<uint64_t>(std::numeric_limits<tmsize_t>::max()));
-    TIFFOpenOptionsSetMaxSingleMemAlloc(o, static_cast<tmsize_t>(limit));
+    // No allocation of libtiff needs more than a strip or tile piece and its tables.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(o, static_cast<tmsize_t>(4 * kStueckMax));
     return o;
 }
 
 std::string grund(const TiffMeldungen& m, const char* fallback) {
     return "TIFF error: " + (m.fehler.empty() ? std::string(fallback) : m.fehler);
+}
+
+// Decoded bytes the codec packs at most into one byte of the file (0: no useful bound).
+uint64_t hoechsteRate(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;
+        case COMPRESSION_LZW:
+            return 4096;
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE:
+            return 1040;
+        case COMPRESSION_JPEG:
+            return 1536;
+        default:
+            return 0;
+    }
 }
 
 // Copies channel samples of one row: in[x * inStride] -> out[x * outStride], inverted on request.
@@ -102,8 +154,59 @@ struct TiffLayout {
     int bps = 0, spp = 0;
     bool separate = false;
     bool invert = false;  // min-is-white grey
+    uint16_t compression = COMPRESSION_NONE;
     TIEPixelFormat format = ienull;
+
+    uint64_t planeRowBytes() const {
+        return (static_cast<uint64_t>(w) * bps * (separate ? 1 : spp) + 7) / 8;
+    }
 };
+
+// Checks the strip or tile tables against the file before any pixel memory is taken: every
+// piece lies inside the file, and the pieces together can plausibly hold the image.
+bool datenPruefen(TIFF* tif, const TiffLayout& L, uint64_t fileSize, std::string& reason) {
+    const bool tiled = TIFFIsTiled(tif);
+    const char* was = tiled ? "tile" : "strip";
+    if (tiled) {
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        const tmsize_t tileSize = TIFFTileSize(tif);
+        if (tw == 0 || th == 0 || tw > kKachelSeiteMax || th > kKachelSeiteMax || tileSize <= 0 ||
+            static_cast<uint64_t>(tileSize) > kStueckMax ||
+            L.planeRowBytes() * th > 4 * kStueckMax) {
+            reason = "TIFF error: implausible tile size (" + std::to_string(tw) + " x " +
+                     std::to_string(th) + ")";
+            return false;
+        }
+    }
+    const uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (n == 0 || n > fileSize) {
+        reason = std::string("TIFF error: the file cannot hold its ") + std::to_string(n) + " " +
+                 was + "s";
+        return false;
+    }
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        int err = 0;
+        const uint64_t off = TIFFGetStrileOffsetWithErr(tif, i, &err);
+        const uint64_t cnt = err ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &err);
+        if (err) {
+            reason = std::string("TIFF error: the ") + was + " table is damaged";
+            return false;
+        }
+        if (cnt > 0 && (off > fileSize || cnt > fileSize - off)) {
+            reason = std::string("the image data is truncated (") + was + " " + std::to_string(i) +
+                     " ends past the end of the file)";
+            return false;
+        }
+        sum += cnt;
+    }
+    const uint64_t decoded = L.planeRowBytes() * static_cast<uint64_t>(L.h) *
+                             static_cast<uint64_t>(L.separate ? L.spp : 1);
+    const uint64_t rate = hoechsteRate(L.compression);
+    return rate == 0 || DateiDatenPlausibel(L.w, L.h, decoded, sum, rate, reason);
+}
 
 // Writes one row of raw file samples into bitmap row y. plane < 0: interleaved samples of
 // all channels; otherwise only the samples of that channel.
@@ -147,6 +250,29 @@ void zeileUebernehmen(const TiffLayout& L, const uint8_t* raw, TIEBitmap& bmp, i
     }
 }
 
+// Large strips, one row at a time.
+bool zeilenLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m,
+                 std::string& reason) {
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize <= 0 || static_cast<uint64_t>(lineSize) < L.planeRowBytes()) {
+        reason = grund(m, "bad row size");
+        return false;
+    }
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    const int planes = L.separate ? L.spp : 1;
+    const int usedPlanes = (L.format == ie24RGB || L.format == ie48RGB) ? std::min(planes, 3) : 1;
+    for (int p = 0; p < usedPlanes; ++p)
+        for (int y = 0; y < L.h; ++y) {
+            if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y),
+                                 static_cast<uint16_t>(p)) < 0) {
+                reason = grund(m, "the image data is truncated or damaged");
+                return false;
+            }
+            zeileUebernehmen(L, line.data(), bmp, y, L.separate ? p : -1);
+        }
+    return true;
+}
+
 bool streifenLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m,
                    std::string& reason) {
     uint32_t rps = 0;
@@ -165,11 +291,12 @@ bool streifenLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen
         reason = grund(m, "bad strip size");
         return false;
     }
+    if (static_cast<uint64_t>(stripSize) > kStueckMax) return zeilenLesen(tif, L, bmp, m, reason);
     std::vector<uint8_t> buf;
     try {
         buf.resize(static_cast<size_t>(stripSize));
     } catch (...) {
-        reason = "not enough memory for the image";
+        reason = "not enough memory for a strip";
         return false;
     }
     const int usedPlanes = (L.format == ie24RGB || L.format == ie48RGB) ? std::min(planes, 3) : 1;
@@ -214,7 +341,7 @@ bool kachelnLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen&
         tile.resize(static_cast<size_t>(tileSize));
         band.resize(static_cast<size_t>(rowBytes * bandRows));
     } catch (...) {
-        reason = "not enough memory for the image";
+        reason = "not enough memory for a row of tiles";
         return false;
     }
     const int planes = L.separate ? L.spp : 1;
@@ -243,29 +370,138 @@ bool kachelnLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen&
     return true;
 }
 
-// libtiff's generic RGBA reader: every variant it understands, as 8-bit colour.
+// libtiff's generic RGBA reader: every variant it understands, as 8-bit colour, a band of
+// rows at a time (rows as stored; the orientation tag is not applied, as in the other readers).
 bool rgbaLesen(TIFF* tif, const TiffLayout& L, TIEBitmap& bmp, TiffMeldungen& m,
                std::string& reason) {
+    char msg[1024] = {};
+    TIFFRGBAImage img{};
+    if (!TIFFRGBAImageBegin(&img, tif, 1, msg)) {
+        reason = std::string("TIFF error: ") + msg;
+        return false;
+    }
+    img.req_orientation = img.orientation;
+    uint32_t band = 0;
+    if (TIFFIsTiled(tif)) {
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    }
+    const uint64_t rowPixels = static_cast<uint64_t>(L.w);
+    band = static_cast<uint32_t>(std::clamp<uint64_t>(
+        std::min<uint64_t>(band, kStueckMax / 4 / rowPixels), 1, static_cast<uint64_t>(L.h)));
     std::vector<uint32_t> raster;
     try {
-        raster.resize(static_cast<size_t>(L.w) * L.h);
+        raster.resize(static_cast<size_t>(rowPixels * band));
     } catch (...) {
-        reason = "not enough memory for the image";
+        TIFFRGBAImageEnd(&img);
+        reason = "not enough memory for a strip";
         return false;
     }
-    if (!TIFFReadRGBAImageOriented(tif, static_cast<uint32_t>(L.w), static_cast<uint32_t>(L.h),
-                                   raster.data(), ORIENTATION_TOPLEFT, 0)) {
-        reason = grund(m, "cannot decode this TIFF variant");
-        return false;
-    }
-    for (int y = 0; y < L.h; ++y) {
-        const uint32_t* in = raster.data() + static_cast<size_t>(y) * L.w;
-        uint8_t* out = bmp.ScanLine(y);
-        for (int x = 0; x < L.w; ++x) {
-            out[3 * x] = static_cast<uint8_t>(TIFFGetB(in[x]));
-            out[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(in[x]));
-            out[3 * x + 2] = static_cast<uint8_t>(TIFFGetR(in[x]));
+    bool ok = true;
+    for (uint32_t y0 = 0; ok && y0 < static_cast<uint32_t>(L.h); y0 += band) {
+        const uint32_t rows = std::min<uint32_t>(band, static_cast<uint32_t>(L.h) - y0);
+        img.row_offset = static_cast<int>(y0);
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, raster.data(), static_cast<uint32_t>(L.w), rows)) {
+            reason = grund(m, "cannot decode this TIFF variant");
+            ok = false;
+            break;
         }
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint32_t* in = raster.data() + static_cast<size_t>(r) * rowPixels;
+            uint8_t* out = bmp.ScanLine(static_cast<int>(y0 + r));
+            for (int x = 0; x < L.w; ++x) {
+                out[3 * x] = static_cast<uint8_t>(TIFFGetB(in[x]));
+                out[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(in[x]));
+                out[3 * x + 2] = static_cast<uint8_t>(TIFFGetR(in[x]));
+            }
+        }
+    }
+    TIFFRGBAImageEnd(&img);
+    return ok;
+}
+
+// Rows y0 .. y0 + rows - 1 in the file's sample order (R, G, B for colour).
+void streifenFuellen(const TIEBitmap& src, uint32_t y0, uint32_t rows, size_t rowBytes,
+                     uint8_t* strip) {
+    const int w = src.Width();
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint8_t* in = src.ScanLine(static_cast<int>(y0 + r));
+        uint8_t* out = strip + rowBytes * r;
+        if (src.PixelFormat() == ie24RGB) {
+            for (int x = 0; x < w; ++x) {  // B, G, R -> R, G, B
+                out[3 * x] = in[3 * x + 2];
+                out[3 * x + 1] = in[3 * x + 1];
+                out[3 * x + 2] = in[3 * x];
+            }
+        } else {
+            std::memcpy(out, in, rowBytes);
+        }
+    }
+}
+
+bool streifenSchreiben(TIFF* tif, const TIEBitmap& src, uint32_t rps, size_t rowBytes) {
+    std::vector<uint8_t> strip(rowBytes * rps);
+    const auto h = static_cast<uint32_t>(src.Height());
+    for (uint32_t y0 = 0; y0 < h; y0 += rps) {
+        const uint32_t rows = std::min(rps, h - y0);
+        streifenFuellen(src, y0, rows, rowBytes, strip.data());
+        if (TIFFWriteEncodedStrip(tif, y0 / rps, strip.data(),
+                                  static_cast<tmsize_t>(rowBytes * rows)) < 0)
+            return false;
+    }
+    return true;
+}
+
+// One deflate compressor per worker thread, kept for its next strips.
+struct Kompressor {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(kZipStufe);
+    ~Kompressor() { libdeflate_free_compressor(c); }
+};
+
+// ZIP strips: each strip is compressed on its own (a zlib stream, as libtiff writes it) on
+// the workers, a batch at a time, and the batch is written in strip order as raw strips.
+bool zipStreifenSchreiben(TIFF* tif, const TIEBitmap& src, uint32_t rps, size_t rowBytes) {
+    const auto h = static_cast<uint32_t>(src.Height());
+    const uint32_t strips = (h + rps - 1) / rps;
+    const auto batch = static_cast<uint32_t>(std::max(1, CoreCount()) * 4);
+    std::vector<std::vector<uint8_t>> packed(std::min(batch, strips));
+    std::vector<size_t> sizes(packed.size());
+    std::atomic<bool> failed{false};
+    for (uint32_t s0 = 0; s0 < strips; s0 += batch) {
+        const uint32_t n = std::min(batch, strips - s0);
+        const auto packen = [&](int i) {
+            try {
+                thread_local Kompressor k;
+                thread_local std::vector<uint8_t> raw;
+                if (!k.c) {
+                    failed = true;
+                    return;
+                }
+                const uint32_t y0 = (s0 + static_cast<uint32_t>(i)) * rps;
+                const uint32_t rows = std::min(rps, h - y0);
+                const size_t rawSize = rowBytes * rows;
+                raw.resize(rawSize);
+                streifenFuellen(src, y0, rows, rowBytes, raw.data());
+                auto& out = packed[static_cast<size_t>(i)];
+                out.resize(libdeflate_zlib_compress_bound(k.c, rawSize));
+                sizes[static_cast<size_t>(i)] =
+                    libdeflate_zlib_compress(k.c, raw.data(), rawSize, out.data(), out.size());
+                if (sizes[static_cast<size_t>(i)] == 0) failed = true;
+            } catch (...) {
+                failed = true;
+            }
+        };
+        if (n == 1)
+            packen(0);
+        else
+            TParallel::For(1, 0, static_cast<int>(n) - 1, packen);
+        if (failed) return false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (TIFFWriteRawStrip(tif, s0 + i, packed[i].data(), static_cast<tmsize_t>(sizes[i])) <
+                0)
+                return false;
     }
     return true;
 }
@@ -322,6 +558,7 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     L.bps = bps;
     L.spp = spp;
     L.separate = planar == PLANARCONFIG_SEPARATE && spp > 1;
+    L.compression = compression;
     const bool grey =
         photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
@@ -372,9 +609,10 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     }
     if (!dst) return true;
 
+    if (!datenPruefen(tif.get(), L, static_cast<uint64_t>(size), reason)) return false;
     TIEBitmap bmp;
     if (!bmp.Allocate(L.w, L.h, L.format)) {
-        reason = "not enough memory for the image";
+        reason = TIEBitmapSpeicherFehler(L.w, L.h, L.format);
         return false;
     }
     bool ok = false;
@@ -385,6 +623,10 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     else
         ok = streifenLesen(tif.get(), L, bmp, m, reason);
     if (!ok) return false;
+    if (!m.datenWarnung.empty()) {
+        reason = "TIFF error: damaged image data (" + m.datenWarnung + ")";
+        return false;
+    }
     *dst = std::move(bmp);
     return true;
 }
@@ -433,7 +675,9 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
     TIFF* tif = TIFFOpenExt(file.c_str(), "w", opts);
     TIFFOpenOptionsFree(opts);
     if (!tif) {
-        reason = grund(m, "cannot open the temporary file");
+        reason = DateiSchreibErrno(m.fehlerErrno)
+                     ? "cannot open the temporary file (" + DateiFehlerText(m.fehlerErrno) + ")"
+                     : grund(m, "cannot open the temporary file");
         return false;
     }
     const int w = src.Width(), h = src.Height();
@@ -460,35 +704,19 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
     }
 
     bool ok = true;
-    std::vector<uint8_t> strip;
     try {
-        strip.resize(rowBytes * rps);
-    } catch (...) {
+        ok = compression == TiffCompression::Zip ? zipStreifenSchreiben(tif, src, rps, rowBytes)
+                                                 : streifenSchreiben(tif, src, rps, rowBytes);
+    } catch (const std::bad_alloc&) {
         ok = false;
         m.fehler = "not enough memory";
-    }
-    for (uint32_t y0 = 0; ok && y0 < static_cast<uint32_t>(h); y0 += rps) {
-        const uint32_t rows = std::min<uint32_t>(rps, static_cast<uint32_t>(h) - y0);
-        for (uint32_t r = 0; r < rows; ++r) {
-            const uint8_t* in = src.ScanLine(static_cast<int>(y0 + r));
-            uint8_t* out = strip.data() + rowBytes * r;
-            if (f == ie24RGB) {
-                for (int x = 0; x < w; ++x) {  // B, G, R -> R, G, B
-                    out[3 * x] = in[3 * x + 2];
-                    out[3 * x + 1] = in[3 * x + 1];
-                    out[3 * x + 2] = in[3 * x];
-                }
-            } else {
-                std::memcpy(out, in, rowBytes);
-            }
-        }
-        ok = TIFFWriteEncodedStrip(tif, y0 / rps, strip.data(),
-                                   static_cast<tmsize_t>(rowBytes * rows)) >= 0;
     }
     ok = ok && TIFFWriteDirectory(tif);
     TIFFClose(tif);
     if (!ok || !m.fehler.empty()) {
-        reason = grund(m, "cannot write the file");
+        reason = DateiSchreibErrno(m.fehlerErrno)
+                     ? "cannot write the file (" + DateiFehlerText(m.fehlerErrno) + ")"
+                     : grund(m, "cannot write the file");
         return false;
     }
     return true;

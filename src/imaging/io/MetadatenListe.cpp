@@ -6,7 +6,7 @@
 
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiGemeinsam.h"
-#include "imaging/io/DateiSchreiben.h"
+#include "imaging/io/DateiFormate.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // exiv2 0.27 hands out std::auto_ptr
 

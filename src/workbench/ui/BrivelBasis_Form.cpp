@@ -1,4 +1,5 @@
 #include "workbench/ui/BrivelBasis_Form.h"
+#include "workbench/ui/BrivelBasis_Serienoperationen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,7 +140,9 @@ TBrivelBasis_Form::TBrivelBasis_Form(QWidget* parent) : QMainWindow(parent) {
     connectViews();
     connectStacks();
     connectPaare();
+    connectWerkzeuge();
     connectRetusche();
+    SerienKnoepfeVerbinden(*this);
     verbindeOptionen(BrivelOptionen_Form);
     links_->model.SetUndoLimit(20);
     rechts_->model.SetUndoLimit(20);
@@ -755,8 +758,13 @@ bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
     Label_NameLinks->setText(qs(name));
     Label_Zoomlinks->setText(QString::number(static_cast<int>(links_->model.Zoom())));
     CheckUndoStatusrechts();
-    Spin_Copyshiftx->setValue(0);
-    Spin_Copyshifty->setValue(0);
+    if (gflag_retusche && rechts_->model.HasImage() &&
+        links_->model.IEBitmap().PixelFormat() != rechts_->model.IEBitmap().PixelFormat()) {
+        links_->model.IEBitmap().SetPixelFormat(rechts_->model.IEBitmap().PixelFormat());
+        repaintView(Ansicht::Links);
+    }
+    resetRetuschePoints();
+    setRetusche();
     setInfoLinks();
     if (!flagb_commander && PageControl_BildCommand->currentWidget() == Tab_Commander) {
         PageControl_BildCommand->setCurrentWidget(Tab_Images);
@@ -766,6 +774,9 @@ bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
 }
 
 bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
+    if (gflag_retusche && messageBox(MessageKind::Question, "Brivel",
+                                     "Would you like to save the retouched image first?", false))
+        SpeichernUnterClick(false);
     std::string error;
     if (!rechts_->laden(name, error)) {
         LadefehlerMelden();
@@ -778,8 +789,8 @@ bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
     CheckUndoStatusrechts();
     SynchronizeLinks();
     setInfoRechts();
-    Spin_Copyshiftx->setValue(0);
-    Spin_Copyshifty->setValue(0);
+    resetRetuschePoints();
+    setRetusche();
     const QFileInfo fi(qs(name));
     SaveDialogRechts_InitialDir = ss(fi.absolutePath() + "/");
     SaveDialogRechts_FileName = name;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "imaging/view/BildAnsicht.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/Einstellungen.h"
+#include "workbench/ui/BrivelBasis_Bearbeiten.h"
 #include "workbench/ui/BrivelBasis_Lauf.h"
 #include "workbench/ui/BrivelBasis_Pane.h"
 
@@ -155,6 +157,28 @@ public:
     void View_RechtsMouseLeave();
     const RetuscheZustand& retusche() const { return ret_; }
 
+    // --- View tools (BrivelBasis_Werkzeuge.cpp) ---
+    void Button_linksRueckgaengigClick();
+    void Button_rechtsRueckgaengigClick();
+    void Button_rechtsGaussFilterClick();
+    void Button_rechtsKontrastieren2FClick();
+    void Button_rechtsKontrastierenClick();
+    void Button_rechtsWallisfilterClick();
+    void Button_rechtsInvertClick();
+    // "Save as": the dialog, then BildSpeichernUnter with the chosen name.
+    void SpeichernUnterClick(bool links);
+    // Saves a view's image under a name (asks before overwriting). A failure shows the file
+    // layer's reason and changes no label, name or changed flag. Either way the dialog's
+    // folder moves to the name's folder.
+    bool BildSpeichernUnter(bool links, const std::string& datei);
+    void InZWClick(bool links);
+    // "Modify image" on a view: the question (the dialog unless replaced, e.g. by tests), then
+    // its answer applied; a cancel leaves the undo history as it was.
+    void BearbeitenClick(bool links);
+    std::function<std::optional<BearbeitenAntwort>(const TIEBitmap&)> BearbeitenFrage;
+    void AusZWClick(bool links);
+    std::string SaveDialogLinks_InitialDir;
+
     // --- Pairwise operations (BrivelBasis_Paare.cpp) ---
     void Button_mitteKombinierenClick(MitteOp op);
     // Only drags from the left file list are accepted.
@@ -292,6 +316,11 @@ private:
     QWidget* buildViewPanel(bool links);
     void connectStacks();
     void connectPaare();
+    void connectWerkzeuge();
+    // The right view's tool frame: blank test, hourglass, one undo step, the operation, repaint.
+    bool rechtsWerkzeug(const std::function<void(TIEBitmap&)>& operation, bool nachrichten,
+                        bool neueGroesse);
+    std::string SpeichernDialog(bool links);
     void connectRetusche();
     bool mitteEreignis(QObject* watched, QEvent* event);
     void mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBitmap& ziel, bool kontrast);

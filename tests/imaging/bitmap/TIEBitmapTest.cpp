@@ -93,3 +93,20 @@ TEST(TIEBitmap, OneBitCopyRectToMatchesPixelCopies) {
                 for (int y = 0; y < 3; ++y) EXPECT_EQ(d.ScanLine(y)[5], 0);  // padding stays zero
             }
 }
+
+TEST(TIEBitmap, AllocationFailureLeavesAnEmptyBitmapAndAMessage) {
+    struct Case {
+        int w, h;
+        TIEPixelFormat f;
+    };
+    // Rows too long for an int, and a buffer no machine has.
+    for (const Case& c : {Case{INT32_MAX / 2, 2, ie48RGB}, Case{1 << 30, 1 << 30, ie8g}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        TIEBitmap b(4, 4, ie8g);
+        EXPECT_FALSE(b.Allocate(c.w, c.h, c.f));
+        EXPECT_TRUE(b.IsEmpty());
+        EXPECT_EQ(b.ScanLine(0), nullptr);
+    }
+    EXPECT_EQ(TIEBitmapSpeicherFehler(6000, 4000, ie48RGB),
+              "not enough memory for 6000 x 4000 pixels (138 MB)");
+}

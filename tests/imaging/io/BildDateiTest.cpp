@@ -697,3 +697,35 @@ TEST(BildDatei, RealSeriesJpegLoadsNative) {
     EXPECT_EQ(head.height, 1536);
     EXPECT_EQ(head.pixelFormat, ie24RGB);
 }
+
+TEST(BildDatei, ZipTiffOfManyStripsReadsBackBitExactInLibtiff) {
+    // Strips are compressed on several threads: libtiff itself must read every row back.
+    TempDir dir;
+    for (const TIEPixelFormat f : {ie48RGB, ie24RGB, ie16g}) {
+        SCOPED_TRACE(f);
+        const TIEBitmap src = muster(601, 403, f);
+        std::string err;
+        const fs::path p = dir / "many.tif";
+        ASSERT_TRUE(SaveImageFile(p, src, err)) << err;
+        TIFF* t = TIFFOpen(p.c_str(), "r");
+        ASSERT_NE(t, nullptr);
+        EXPECT_GT(TIFFNumberOfStrips(t), 1u);
+        std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(t)));
+        int wrong = 0;
+        for (int y = 0; y < src.Height(); ++y) {
+            ASSERT_EQ(TIFFReadScanline(t, row.data(), static_cast<uint32_t>(y), 0), 1);
+            const uint8_t* in = src.ScanLine(y);
+            for (int x = 0; x < src.Width(); ++x) {
+                if (f == ie24RGB)  // file R, G, B; bitmap B, G, R
+                    wrong += row[3 * x] != in[3 * x + 2] || row[3 * x + 1] != in[3 * x + 1] ||
+                             row[3 * x + 2] != in[3 * x];
+            }
+            if (f != ie24RGB) wrong += std::memcmp(row.data(), in, row.size()) != 0;
+        }
+        TIFFClose(t);
+        EXPECT_EQ(wrong, 0);
+        TIEBitmap back;
+        ASSERT_TRUE(LoadImageFile(p, back, err)) << err;
+        EXPECT_TRUE(gleich(src, back));
+    }
+}

@@ -1,0 +1,133 @@
+#include "workbench/ui/BrivelBasis_Serienoperationen.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/BrivelGlobals.h"
+#include "foundation/Farben.h"
+#include "foundation/Konstanten.h"
+#include "foundation/Protokoll.h"
+#include "workbench/SerieAusrichten.h"
+#include "workbench/SerieGeometrie.h"
+#include "workbench/SerieMetadaten.h"
+#include "workbench/Umbenennen.h"
+#include "workbench/ui/BrivelBasis_Form.h"
+#include "workbench/ui/MRename_Form.h"
+#include "workbench/ui/MetaData_Form.h"
+
+#include <QButtonGroup>
+#include <QPlainTextEdit>
+
+namespace {
+
+using SerienOperation = std::function<bool(const std::vector<std::string>&, const std::string&)>;
+
+// The series button frame: start line, the operation, its closing block (the run frame writes
+// the second one), the error box after a false result.
+void SerieStarten(TBrivelBasis_Form& f, const std::string& wort, const std::string& startZeile,
+                  const SerienOperation& operation) {
+    f.setInfoLinksText("");
+    f.setInfoLinksColor(RGBFarbe(245, 245, 245));
+    f.Label_infoLinks->repaint();
+    LaufArt art;
+    art.operation = wort;
+    f.LaufStarten(art, [&](LaufKontext& k) {
+        if (!startZeile.empty()) Protokoll(startZeile);
+        f.setInfoLinksColor(RGBFarbe(250, 251, 187));
+        f.processMessages();
+        const bool ergebnis = operation(k.dateien, gb_aktFolderLinks);
+        EndeProtokoll_infolinks(flagb_abbruch);
+        if (!ergebnis)
+            f.messageBox(BrivelHost::MessageKind::Error, "Error", ERR_PROTOKOLLPRUEFENS, true);
+        f.setProgress(0);
+    });
+}
+
+void verbinde(TBrivelBasis_Form& f, const char* name, std::function<void()> handler) {
+    if (auto* b = f.findChild<QAbstractButton*>(name))
+        QObject::connect(b, &QAbstractButton::clicked, &f, [handler] { handler(); });
+}
+
+int geometrieCode(const std::string& button) {
+    if (button == "Button_AlleHKippen") return 1;
+    if (button == "Button_AlleVKippen") return 2;
+    if (button == "Button_AlleRechtsDrehen") return 3;
+    if (button == "Button_AlleLinksDrehen") return 4;
+    return 5;
+}
+
+void UmbenennenClick(TBrivelBasis_Form& f) {
+    f.setInfoLinksText("");
+    f.setInfoLinksColor(RGBFarbe(245, 245, 245));
+    f.Label_infoLinks->repaint();
+    LaufArt art;
+    art.operation = "rename";
+    f.LaufStarten(art, [&](LaufKontext& k) {
+        UmbenennenLaufBeginnen();
+        if (MRename_Form && MRename_Form->exec() == 1)
+            DateienUmbenennenAusfuehren(k.dateien, MRename_Form->Regel());
+        UmbenennenLaufBeenden();
+    });
+}
+
+void MetadatenClick(TBrivelBasis_Form& f) {
+    if (f.anzahlAusgewaehlt() < 2) return;  // no message
+    LaufArt art;
+    art.operation = "change metadata";
+    f.LaufStarten(art, [&](LaufKontext& k) {
+        if (!MetaData_Form || MetaData_Form->exec() != 1) return;
+        const bool ok =
+            MetaDatenAusfuehren(k.dateien, MetaData_Form->Radio_ActionGruppe->checkedId(),
+                                MetaData_Form->Radio_MetaDataGruppe->checkedId(),
+                                MetaData_Form->Memo_MetaNeu->toPlainText().toStdString(),
+                                MetaData_Form->Memo_MetaAlt->toPlainText().toStdString());
+        if (!ok) f.messageBox(BrivelHost::MessageKind::Error, "Error", ERR_PROTOKOLLPRUEFENS, true);
+    });
+}
+
+}  // namespace
+
+void SerienKnoepfeVerbinden(TBrivelBasis_Form& form) {
+    TBrivelBasis_Form* f = &form;
+    struct Ausrichtung {
+        const char* button;
+        const char* wort;
+        const char* start;
+        bool (*operation)(const std::vector<std::string>&, const std::string&);
+    };
+    static const Ausrichtung kAusrichtungen[] = {
+        {"Button_SerieScaleSE", "scaleSE", "Start SE scaling images", &AlleScaleSETask},
+        {"Button_SerieScaleSI", "scaleSI", "Start SI scaling images", &AlleScaleSI},
+        {"Button_SerieShiftSE", "shiftSE", "", &AlleShiftSETask},
+        {"Button_SerieShiftSI", "shiftSI", "Start SI shifting images", &AlleShiftSI},
+    };
+    for (const Ausrichtung& a : kAusrichtungen)
+        verbinde(form, a.button, [f, a] { SerieStarten(*f, a.wort, a.start, a.operation); });
+
+    for (const char* name : {"Button_AlleHKippen", "Button_AlleVKippen", "Button_AlleRechtsDrehen",
+                             "Button_AlleLinksDrehen", "Button_Alle180Drehen"}) {
+        const int code = geometrieCode(name);
+        verbinde(form, name, [f, code] {
+            SerieStarten(*f, "image geometry", "modifying image geometry",
+                         [code](const std::vector<std::string>& files, const std::string& ordner) {
+                             return AlleGeometrie(files, ordner, code);
+                         });
+        });
+    }
+    verbinde(form, "Button_AlleSkalieren", [f] {
+        const int v = f->Spin_Scale ? f->Spin_Scale->value() : 1998;
+        const bool breite = !f->Radio_ScaleHeight || !f->Radio_ScaleHeight->isChecked();
+        SerieStarten(*f, "image geometry", "modifying image size",
+                     [v, breite](const std::vector<std::string>& files, const std::string& ordner) {
+                         return AlleSkalieren(files, ordner, breite ? v : 0, breite ? 0 : v);
+                     });
+    });
+    verbinde(form, "Button_Umbenennen", [f] { UmbenennenClick(*f); });
+    verbinde(form, "Button_ChangeMetadata", [f] { MetadatenClick(*f); });
+}

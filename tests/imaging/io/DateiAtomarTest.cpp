@@ -1,0 +1,170 @@
+// Atomic saves: killed at any moment they leave the old or the new file whole and no
+// temporary file; write-protected targets, read-only folders and full disks are refused
+// with their cause.
+#include "imaging/io/DateiAtomar.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+
+#include "imaging/io/BildDatei.h"
+#include "imaging/io/DateiFormate.h"
+#include "imaging/io/FeindlicheDateien.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using brivel_test::TempDir;
+
+namespace {
+
+TIEBitmap bild(uint16_t seed) {
+    TIEBitmap b(160, 120, ie48RGB);
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < 3 * b.Width(); ++x)
+            b.Row<uint16_t>(y)[x] = static_cast<uint16_t>((x * 131 + y * 977) * seed);
+    return b;
+}
+
+bool gleich(const TIEBitmap& a, const TIEBitmap& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           a.PixelFormat() == b.PixelFormat() &&
+           std::memcmp(a.ScanLine(0), b.ScanLine(0), a.ByteSize()) == 0;
+}
+
+std::vector<std::string> namenIn(const fs::path& dir) {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename().string());
+    return n;
+}
+
+// Runs fn in a child process as user "nobody" when running as root (root passes every
+// permission check), else in this process; returns fn's text.
+std::string alsNutzer(const std::function<std::string()>& fn) {
+    if (::geteuid() != 0) return fn();
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::setgid(nobody ? nobody->pw_gid : 65534) != 0 ||
+            ::setuid(nobody ? nobody->pw_uid : 65534) != 0)
+            ::_exit(3);
+        const std::string out = fn();
+        if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    return out;
+}
+
+}  // namespace
+
+TEST(DateiAtomar, KilledSavesLeaveTheTargetWholeAndNoTemporaryFile) {
+    const TIEBitmap a = bild(3), b = bild(7);
+    std::mt19937 rng(2024);
+    for (const bool unbenannt : {true, false}) {
+        SCOPED_TRACE(unbenannt ? "unnamed temporary file" : "named temporary file");
+        TempDir dir;
+        const fs::path target = dir / "stack.tif";
+        std::string err;
+        ASSERT_TRUE(SaveImageFile(target, a, err)) << err;
+        int leftovers = 0;
+        for (int kill = 0; kill < 50; ++kill) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                SetDateiAtomarUnbenannt(unbenannt);
+                for (int i = 0;; ++i) {
+                    std::string e;
+                    SaveImageFile(target, i % 2 ? a : b, e);
+                }
+            }
+            ::usleep(std::uniform_int_distribution<useconds_t>(200, 8000)(rng));
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            TIEBitmap back;
+            ASSERT_TRUE(LoadImageFile(target, back, err)) << "after kill " << kill << ": " << err;
+            ASSERT_TRUE(gleich(back, a) || gleich(back, b)) << "after kill " << kill;
+            leftovers += static_cast<int>(namenIn(dir.path()).size()) - 1;
+        }
+        if (unbenannt) {
+            EXPECT_LE(leftovers, 2) << "only a kill between naming and renaming leaves one";
+        }
+        // The next save removes what killed saves left.
+        SetDateiAtomarUnbenannt(unbenannt);
+        ASSERT_TRUE(SaveImageFile(target, a, err)) << err;
+        SetDateiAtomarUnbenannt(true);
+        EXPECT_EQ(namenIn(dir.path()), std::vector<std::string>{"stack.tif"});
+        std::printf("%s: %d temporary files after 50 kills, 0 after the next save\n",
+                    unbenannt ? "O_TMPFILE" : "named", leftovers);
+    }
+}
+
+TEST(DateiAtomar, TheTemporaryFileHasNoNameWhileItIsWritten) {
+    TempDir dir;
+    std::vector<std::string> during;
+    SetDateiVorUmbenennenHook([&](const fs::path&) {
+        during = namenIn(dir.path());
+        return true;
+    });
+    std::string err;
+    const bool saved = SaveImageFile(dir / "new.png", bild(5), err);
+    SetDateiVorUmbenennenHook(nullptr);
+    ASSERT_TRUE(saved) << err;
+    EXPECT_TRUE(during.empty());
+    EXPECT_EQ(namenIn(dir.path()), std::vector<std::string>{"new.png"});
+}
+
+TEST(DateiAtomar, WriteProtectedTargetIsRefusedAndKept) {
+    TempDir dir;
+    const fs::path target = dir / "orig.jpg";
+    std::string err;
+    ASSERT_TRUE(SaveImageFile(target, bild(3), err));
+    ::chmod(target.c_str(), 0444);
+    const auto before = feindlich::lesen(target);
+    EXPECT_FALSE(SaveImageFile(target, bild(9), err));
+    EXPECT_NE(err.find("orig.jpg"), std::string::npos) << err;
+    EXPECT_NE(err.find("write-protected"), std::string::npos) << err;
+    EXPECT_EQ(feindlich::lesen(target), before);
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(namenIn(dir.path()), std::vector<std::string>{"orig.jpg"});
+}
+
+TEST(DateiAtomar, ReadOnlyFolderNamesThePermission) {
+    TempDir dir;
+    const fs::path folder = dir / "ro";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0555);
+    const std::string err = alsNutzer([&] {
+        std::string e;
+        return SaveImageFile(folder / "out.tif", bild(3), e) ? std::string("saved") : e;
+    });
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_NE(err.find("out.tif"), std::string::npos) << err;
+    EXPECT_NE(err.find("permission denied"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST(DateiAtomar, EveryEncoderReportsAFullDisk) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const DateiFormat& f : DateiFormate()) {
+        SCOPED_TRACE(std::string(f.typ));
+        std::string why;
+        EXPECT_FALSE(f.schreiben("/dev/full", bild(3), SaveOptions{}, why));
+        EXPECT_NE(why.find("disk full"), std::string::npos) << why;
+    }
+}

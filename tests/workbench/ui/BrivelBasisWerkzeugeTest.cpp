@@ -1,0 +1,198 @@
+// The tool bars above the views.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <cstring>
+
+#include "imaging/io/BildDatei.h"
+#include "imaging/point/Punktoperationen.h"
+#include "imaging/point/Tonwerte.h"
+#include "workbench/ui/BasisFormFixture.h"
+
+namespace {
+
+TIEBitmap muster(int w, int h) {
+    TIEBitmap b(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < 3 * w; ++i)
+            b.ScanLine(y)[i] = static_cast<uint8_t>(40 + 7 * i + 13 * y);
+    return b;
+}
+
+bool gleich(const TIEBitmap& a, const TIEBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
+        return false;
+    const size_t n = static_cast<size_t>(a.Width()) * BitsPerPixel(a.PixelFormat()) / 8;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), n) != 0) return false;
+    return true;
+}
+
+class WerkzeugeTest : public BasisFormTest {
+protected:
+    void rechts(TIEBitmap b) {
+        form->ansichtRechts().IEBitmap() = std::move(b);
+        form->ansichtRechts().ClearUndo();
+        form->repaintView(BrivelHost::Ansicht::Rechts);
+        form->CheckUndoStatusrechts();
+    }
+    void klick(const char* name) { form->findChild<QToolButton*>(name)->click(); }
+    const TIEBitmap& r() { return form->ansichtRechts().IEBitmap(); }
+};
+
+}  // namespace
+
+TEST_F(WerkzeugeTest, EachToolIsOneUndoStepAndUndosComeBackInOrder) {
+    start();
+    rechts(muster(6, 4));
+    TIEBitmap s0, s1, s2;
+    s0.Assign(r());
+    klick("Button_rechtsInvert");
+    s1.Assign(r());
+    TIEBitmap erwartet;
+    erwartet.Assign(s0);
+    BitmapInvertS(erwartet);
+    EXPECT_TRUE(gleich(s1, erwartet));
+    klick("Button_rechtsKontrastieren2F");
+    s2.Assign(r());
+    klick("Button_rechtsWallisfilter");
+    EXPECT_EQ(form->ansichtRechts().UndoCount(), 3);
+    EXPECT_TRUE(form->Button_rechtsRueckgaengig->isEnabled());
+    EXPECT_TRUE(form->Button_rechtsRueckgaengig1->isEnabled());
+
+    for (const TIEBitmap* zurueck : {&s2, &s1, &s0}) {
+        klick("Button_rechtsRueckgaengig");
+        EXPECT_TRUE(gleich(r(), *zurueck));
+    }
+    EXPECT_FALSE(form->Button_rechtsRueckgaengig->isEnabled());
+    EXPECT_FALSE(form->Button_rechtsRueckgaengig1->isEnabled());
+
+    // A blank image is left alone.
+    TIEBitmap schwarz(5, 5, ie24RGB);
+    schwarz.Fill(0);
+    rechts(std::move(schwarz));
+    for (const char* b : {"Button_rechtsInvert", "Button_rechtsGaussFilter",
+                          "Button_rechtsWallisfilter", "Button_rechtsBearbeiten"})
+        klick(b);
+    EXPECT_EQ(form->ansichtRechts().UndoCount(), 0);
+    EXPECT_EQ(r().ScanLine(2)[4], 0);
+}
+
+TEST_F(WerkzeugeTest, SaveAsRoundTripDeclinedOverwriteAndFailure) {
+    start();
+    rechts(muster(7, 5));
+    gb_RechtsVeraendert = true;
+    const fs::path datei = tmp / "out" / "a.tif";
+    fs::create_directories(datei.parent_path());
+    ASSERT_TRUE(form->BildSpeichernUnter(false, datei.string()));
+    TIEBitmap zurueck;
+    std::string fehler;
+    ASSERT_TRUE(LoadImageFile(datei, zurueck, fehler)) << fehler;
+    EXPECT_TRUE(gleich(zurueck, r()));
+    EXPECT_EQ(form->Label_NameRechts->text().toStdString(), datei.string());
+    EXPECT_EQ(DateiNameRechts, datei.string());
+    EXPECT_FALSE(gb_RechtsVeraendert);
+    EXPECT_EQ(form->SaveDialogRechts_InitialDir, datei.parent_path().string());
+
+    // The overwrite question is answered No (headless default): the file stays.
+    const auto vorher = fs::file_size(datei);
+    form->SaveDialogRechts_InitialDir = "elsewhere";
+    klick("Button_rechtsInvert");
+    gb_RechtsVeraendert = true;
+    EXPECT_FALSE(form->BildSpeichernUnter(false, datei.string()));
+    EXPECT_EQ(form->letzteMeldung, "File already exists - proceed anyway?");
+    ASSERT_TRUE(LoadImageFile(datei, zurueck, fehler));
+    EXPECT_FALSE(gleich(zurueck, r()));
+    EXPECT_EQ(fs::file_size(datei), vorher);
+    EXPECT_EQ(form->SaveDialogRechts_InitialDir, datei.parent_path().string());
+
+    // A failed save names the reason and changes nothing else.
+    for (const fs::path& schlecht : {tmp / "out" / "b.unknownext", tmp / "missing" / "c.tif"}) {
+        form->letzteMeldung.clear();
+        EXPECT_FALSE(form->BildSpeichernUnter(false, schlecht.string())) << schlecht;
+        EXPECT_FALSE(form->letzteMeldung.empty());
+        EXPECT_EQ(DateiNameRechts, datei.string());
+        EXPECT_EQ(form->Label_NameRechts->text().toStdString(), datei.string());
+        EXPECT_TRUE(gb_RechtsVeraendert);
+        EXPECT_FALSE(fs::exists(schlecht));
+    }
+}
+
+TEST_F(WerkzeugeTest, ClipboardCopyAndPaste) {
+    start();
+    rechts(muster(6, 4));
+    QApplication::clipboard()->clear();
+    klick("Button_linksAusZW");  // nothing to paste: nothing changes
+    EXPECT_FALSE(form->ansichtLinks().HasImage());
+
+    klick("Button_rechtsInZW");
+    klick("Button_linksAusZW");
+    EXPECT_TRUE(gleich(form->ansichtLinks().IEBitmap(), r()));
+
+    // In retouch mode a right paste does nothing; a left paste takes the right's format.
+    TIEBitmap b48(3, 3, ie48RGB);
+    b48.Fill(0x102030);
+    rechts(std::move(b48));
+    gflag_retusche = true;
+    klick("Button_rechtsAusZW");
+    EXPECT_EQ(r().Width(), 3);
+    klick("Button_linksAusZW");
+    EXPECT_EQ(form->ansichtLinks().IEBitmap().PixelFormat(), ie48RGB);
+    gflag_retusche = false;
+}
+
+TEST_F(WerkzeugeTest, ModifyImageAppliesTheAnswerOrKeepsTheHistory) {
+    start();
+    rechts(muster(40, 20));
+    klick("Button_rechtsInvert");
+    form->Spin_Copyshiftx->setValue(4);
+
+    form->BearbeitenFrage = [](const TIEBitmap&) { return std::optional<BearbeitenAntwort>(); };
+    klick("Button_rechtsBearbeiten");
+    EXPECT_EQ(form->ansichtRechts().UndoCount(), 1);
+    EXPECT_EQ(form->Spin_Copyshiftx->value(), 4);
+
+    struct Fall {
+        BearbeitenAntwort a;
+        int w, h;
+    };
+    BearbeitenAntwort prozent;
+    prozent.effekt = BearbeitenAntwort::Effekt::Groesse;
+    prozent.prozentHoehe = 1.0f;  // 0.4 x 0.2 pixels: at least one
+    BearbeitenAntwort zuschnitt;
+    zuschnitt.effekt = BearbeitenAntwort::Effekt::Zuschnitt;
+    zuschnitt.randLinks = 5;
+    zuschnitt.randOben = 2;
+    zuschnitt.randRechts = 10;
+    zuschnitt.randUnten = 3;
+    BearbeitenAntwort alles = zuschnitt;
+    alles.randLinks = alles.randRechts = 30;
+    BearbeitenAntwort dreh;
+    dreh.effekt = BearbeitenAntwort::Effekt::Drehen;
+    dreh.winkel = 90.0;
+    const Fall faelle[] = {{prozent, 1, 1}, {zuschnitt, 25, 15}, {alles, 1, 15}, {dreh, 20, 40}};
+    for (const Fall& f : faelle) {
+        rechts(muster(40, 20));
+        TIEBitmap vorher;
+        vorher.Assign(r());
+        form->BearbeitenFrage = [&f](const TIEBitmap&) { return std::optional(f.a); };
+        klick("Button_rechtsBearbeiten");
+        EXPECT_EQ(r().Width(), f.w);
+        EXPECT_EQ(r().Height(), f.h);
+        EXPECT_EQ(form->retusche().RBild.Width(), f.w);
+        EXPECT_EQ(form->Spin_Copyshiftx->value(), 0);
+        klick("Button_rechtsRueckgaengig");
+        EXPECT_TRUE(gleich(r(), vorher));
+    }
+    // The crop keeps the inner rectangle's pixels.
+    rechts(muster(40, 20));
+    TIEBitmap quelle;
+    quelle.Assign(r());
+    form->BearbeitenFrage = [&](const TIEBitmap&) { return std::optional(zuschnitt); };
+    klick("Button_rechtsBearbeiten");
+    EXPECT_EQ(std::memcmp(r().ScanLine(0), quelle.ScanLine(2) + 3 * 5, 3 * 25), 0);
+}
