@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/BrivelHost.h"
+#include "imaging/bitmap/Vierteldrehung.h"
 #include "imaging/view/BildAnsicht.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/Einstellungen.h"
@@ -58,6 +59,9 @@ struct RetuscheZustand {
     int gb_copyselbxright = 0, gb_copyselbyright = 0;
     int gb_copydiffx = 0, gb_copydiffy = 0;
 };
+
+// Edge of the sharpening blur for the smoothing spinner's value (3 -> 4, 17 -> 18).
+int SchaerfenKante(int n);
 
 class TBrivelBasis_Form : public QMainWindow, public BrivelHost {
     Q_OBJECT
@@ -165,6 +169,9 @@ public:
     void Button_rechtsKontrastierenClick();
     void Button_rechtsWallisfilterClick();
     void Button_rechtsInvertClick();
+    void Button_rechtsSchaerfenClick();
+    // Quarter and half turns and flips of the right image.
+    void rechtsDrehenKippen(TVierteldrehung art);
     // "Save as": the dialog, then BildSpeichernUnter with the chosen name.
     void SpeichernUnterClick(bool links);
     // Saves a view's image under a name (asks before overwriting). A failure shows the file
@@ -194,6 +201,8 @@ public:
 
     // --- Stacking entries (BrivelBasis_Stacks.cpp) ---
     void Stack_Click(QObject* sender);
+    void Button_ReworkP1Click();
+    void Button_FocusFinishS2Click();
 
     // --- Host ---
     void processMessages() override;
@@ -211,6 +220,10 @@ public:
     void setBusyCursor(bool busy) override;
     void setSaveDialogRechtsFolder(const std::string& folder) override;
     void repaintInfoLinks() override;
+    // S2 from the workbench: the rework window opens in memory with the stack's base and
+    // bands, for the folder of the left tree.
+    void reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,
+                            const TIEBitmap& band1) override;
 
     // Text of the last message box (also when answered headless).
     std::string letzteMeldung;
@@ -316,6 +329,7 @@ private:
     QWidget* buildViewPanel(bool links);
     void connectStacks();
     void connectPaare();
+    void reworkKlick(bool p1);
     void connectWerkzeuge();
     // The right view's tool frame: blank test, hourglass, one undo step, the operation, repaint.
     bool rechtsWerkzeug(const std::function<void(TIEBitmap&)>& operation, bool nachrichten,

@@ -7,7 +7,11 @@
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/Farben.h"
+#include "foundation/Protokoll.h"
+#include "foundation/SystemUtils.h"
+#include "imaging/ui/ImageView.h"
 #include "stacking/FocusSimple1.h"
+#include "stacking/ReworkEintritt.h"
 #include "workbench/ui/BrivelBasis_Form.h"
 
 namespace {
@@ -43,6 +47,12 @@ void TBrivelBasis_Form::connectStacks() {
         if (!b) continue;
         connect(b, &QAbstractButton::clicked, this, [this, b] { Stack_Click(b); });
     }
+    for (const char* name : {"Button_FocusFinishS2beginner", "Button_FocusFinishS2expert"})
+        if (auto* b = findChild<QAbstractButton*>(name))
+            connect(b, &QAbstractButton::clicked, this, [this] { Button_FocusFinishS2Click(); });
+    for (const char* name : {"Button_FocusFinishP1beginner", "Button_FocusFinishP1expert"})
+        if (auto* b = findChild<QAbstractButton*>(name))
+            connect(b, &QAbstractButton::clicked, this, [this] { Button_ReworkP1Click(); });
     Button_FocusS1beginner = findChild<QAbstractButton*>("Button_FocusS1beginner");
     Button_FocusS1expert = findChild<QAbstractButton*>("Button_FocusS1expert");
 }
@@ -68,3 +78,24 @@ void TBrivelBasis_Form::Stack_Click(QObject* sender) {
         eintrag->pipeline(k);
     });
 }
+
+void TBrivelBasis_Form::reworkKlick(bool p1) {
+    const std::string art = p1 ? "P1" : "S2";
+    setBrivelParameters();
+    Protokoll("Start reworking " + art + " - memory status: " + getProcessMemString());
+    const std::string ordner = baumOrdnerLinks();
+    if (p1)
+        ReworkP1(ordner, false);
+    else
+        ReworkS2(ordner, false);
+    Protokoll("Reworking " + art + " complete - memory status: " + getProcessMemString());
+    TIEBitmap& r = rechts_->model.IEBitmap();
+    if (!gflag_16BitRGB && !r.IsEmpty() && r.PixelFormat() != ie24RGB) r.SetPixelFormat(ie24RGB);
+    View_Rechts->fit();
+    repaintView(Ansicht::Rechts);
+    setInfoRechts();
+}
+
+void TBrivelBasis_Form::Button_ReworkP1Click() { reworkKlick(true); }
+
+void TBrivelBasis_Form::Button_FocusFinishS2Click() { reworkKlick(false); }

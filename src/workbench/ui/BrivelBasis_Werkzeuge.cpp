@@ -9,11 +9,15 @@
 #include <QLabel>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
+#include "focus/Detailkarten.h"
+#include "focus/DetailkartenAnwenden.h"
 #include "focus/TparaBild.h"
 #include "foundation/BrivelGlobals.h"
+#include "imaging/bitmap/Vierteldrehung.h"
 #include "imaging/filter/FilterWallis.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/point/BildRaender.h"
@@ -57,6 +61,12 @@ void TBrivelBasis_Form::connectWerkzeuge() {
         {"Button_rechtsKontrastieren", [this] { Button_rechtsKontrastierenClick(); }},
         {"Button_rechtsWallisfilter", [this] { Button_rechtsWallisfilterClick(); }},
         {"Button_rechtsInvert", [this] { Button_rechtsInvertClick(); }},
+        {"Button_rechtsSchaerfen", [this] { Button_rechtsSchaerfenClick(); }},
+        {"Button_rechtsRechtsrotieren", [this] { rechtsDrehenKippen(TVierteldrehung::Rechts90); }},
+        {"Button_rechtsLinksrotieren", [this] { rechtsDrehenKippen(TVierteldrehung::Links90); }},
+        {"Button_rechts180rotieren", [this] { rechtsDrehenKippen(TVierteldrehung::Um180); }},
+        {"Button_rechtskippenhor", [this] { rechtsDrehenKippen(TVierteldrehung::Horizontal); }},
+        {"Button_rechtskippenvert", [this] { rechtsDrehenKippen(TVierteldrehung::Vertikal); }},
         {"Button_linksbearbeiten", [this] { BearbeitenClick(true); }},
         {"Button_rechtsBearbeiten", [this] { BearbeitenClick(false); }},
     };
@@ -106,6 +116,44 @@ void TBrivelBasis_Form::Button_rechtsKontrastierenClick() {
 
 void TBrivelBasis_Form::Button_rechtsInvertClick() {
     rechtsWerkzeug([](TIEBitmap& b) { BitmapInvertS(b); }, true, false);
+}
+
+// Edge of the sharpening blur: the smoothing value made even, within 3 .. 19.
+int SchaerfenKante(int n) {
+    n += n % 2;
+    return std::clamp(n, 3, 19);
+}
+
+void TBrivelBasis_Form::Button_rechtsSchaerfenClick() {
+    rechtsWerkzeug(
+        [this](TIEBitmap& b) {
+            TIEBitmap detail;
+            BFgetUDiff48U(b, detail, 0.02f, SchaerfenKante(Spin_KanteAnalyse2->value()));
+            switch (b.PixelFormat()) {
+                case ie24RGB:
+                    BFAdd48U24A(detail, b);
+                    break;
+                case ie48RGB:
+                    BFAdd48U48A(detail, b);
+                    break;
+                case ie16g:
+                    BFAdd48U16A(detail, b);
+                    break;
+                case ie8g:
+                    BFAdd48U8A(detail, b);
+                    break;
+                default:
+                    b.SetPixelFormat(ie24RGB);
+                    BFAdd48U24A(detail, b);
+                    break;
+            }
+        },
+        true, false);
+}
+
+void TBrivelBasis_Form::rechtsDrehenKippen(TVierteldrehung art) {
+    const bool viertel = art == TVierteldrehung::Rechts90 || art == TVierteldrehung::Links90;
+    rechtsWerkzeug([art](TIEBitmap& b) { BitmapVierteldrehungS(b, art); }, true, viertel);
 }
 
 void TBrivelBasis_Form::Button_rechtsWallisfilterClick() {

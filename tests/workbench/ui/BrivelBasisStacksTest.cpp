@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/ui/BasisFormFixture.h"
@@ -175,4 +176,63 @@ TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
     EXPECT_FALSE(fs::exists(dir / "brivel" / "Simple1.TIF"));
     EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed (canceled by user)");
     expectIdle();
+}
+
+TEST_F(StacksTest, ReworkButtonsReportMissingProjectFilesAndStillLogTheirEnd) {
+    start();
+    const fs::path dir = makeSeries({"a.jpg", "b.jpg"});
+    openLeft(dir, 2);
+    form->ansichtRechts().IEBitmap().Allocate(4, 3, ie48RGB);
+    for (auto [button, art] : {std::pair{"Button_FocusFinishS2expert", "S2"},
+                               std::pair{"Button_FocusFinishP1beginner", "P1"}}) {
+        form->letzteMeldung.clear();
+        form->findChild<QAbstractButton*>(button)->click();
+        EXPECT_FALSE(form->letzteMeldung.empty()) << button;
+        const std::string log = ProtokollRichEd().PlainText();
+        EXPECT_NE(log.find(std::string("Start reworking ") + art + " - memory status: "),
+                  std::string::npos);
+        EXPECT_NE(log.find(std::string("Reworking ") + art + " complete - memory status: "),
+                  std::string::npos);
+    }
+    // Without the 16-bit option the right view ends in 24-bit.
+    EXPECT_EQ(form->ansichtRechts().IEBitmap().PixelFormat(), ie24RGB);
+    EXPECT_FALSE(gflag_aktion);
+}
+
+TEST_F(StacksTest, SixteenBitSeriesGiveA48BitFileAndFollowTheExpertBoxes) {
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    const fs::path dir = tmp / "serie16";
+    fs::create_directories(dir);
+    for (int i = 0; i < 3; ++i) {
+        TIEBitmap b(64, 48, ie48RGB);
+        for (int y = 0; y < 48; ++y)
+            for (int k = 0; k < 3 * 64; ++k)
+                reinterpret_cast<uint16_t*>(b.ScanLine(y))[k] =
+                    static_cast<uint16_t>(((k / 3 + y + 5 * i) % 16) * 4000 + 1000 * i);
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(dir / ("f" + std::to_string(i) + ".tif"), b, fehler)) << fehler;
+    }
+    openLeft(dir, 3);
+    form->alleAuswaehlen();
+    form->Check_FocusScaleSE->setChecked(true);
+    form->Check_FocusShift->setChecked(true);
+    form->PageControl_Werkzeuge->setCurrentIndex(1);
+    form->Button_FocusS1expert->click();
+
+    TIEBitmap datei;
+    std::string fehler;
+    ASSERT_TRUE(LoadImageFile(dir / "brivel" / "Simple1.TIF", datei, fehler)) << fehler;
+    EXPECT_EQ(datei.PixelFormat(), ie48RGB);
+    EXPECT_EQ(form->ansichtRechts().IEBitmap().PixelFormat(), ie24RGB);
+    EXPECT_TRUE(gflag_StackScaleSE);
+    EXPECT_FALSE(gflag_StackScaleSI);
+    EXPECT_TRUE(gflag_StackShiftSI);
+    expectIdle();
+
+    // With "16Bit RGB images" on, the right view keeps 48 bits.
+    optionen->Check_16BitRGB->setChecked(true);
+    form->alleAuswaehlen();
+    form->Button_FocusS1expert->click();
+    EXPECT_EQ(form->ansichtRechts().IEBitmap().PixelFormat(), ie48RGB);
 }

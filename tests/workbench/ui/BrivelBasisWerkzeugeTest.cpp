@@ -196,3 +196,35 @@ TEST_F(WerkzeugeTest, ModifyImageAppliesTheAnswerOrKeepsTheHistory) {
     klick("Button_rechtsBearbeiten");
     EXPECT_EQ(std::memcmp(r().ScanLine(0), quelle.ScanLine(2) + 3 * 5, 3 * 25), 0);
 }
+
+TEST_F(WerkzeugeTest, TurnsAndSharpening) {
+    start();
+    rechts(muster(6, 4));
+    TIEBitmap vorher;
+    vorher.Assign(r());
+    form->Spin_Copyshiftx->setValue(9);
+    klick("Button_rechtsRechtsrotieren");
+    EXPECT_EQ(r().Width(), 4);
+    EXPECT_EQ(r().Height(), 6);
+    EXPECT_EQ(form->Spin_Copyshiftx->value(), 0);
+    EXPECT_EQ(form->retusche().RBild.Width(), 4);
+    // Clockwise: the top-left pixel goes to the top-right corner.
+    EXPECT_EQ(std::memcmp(r().ScanLine(0) + 3 * 3, vorher.ScanLine(0), 3), 0);
+    form->Spin_Copyshiftx->setValue(9);
+    klick("Button_rechtsLinksrotieren");
+    EXPECT_TRUE(gleich(r(), vorher));
+    EXPECT_EQ(form->Spin_Copyshiftx->value(), 0);
+    klick("Button_rechtskippenhor");
+    EXPECT_EQ(std::memcmp(r().ScanLine(1), vorher.ScanLine(1) + 3 * 5, 3), 0);
+    EXPECT_EQ(form->ansichtRechts().UndoCount(), 3);
+
+    for (auto [spinner, kante] :
+         {std::pair{3, 4}, std::pair{5, 6}, std::pair{17, 18}, std::pair{2, 3}, std::pair{25, 19}})
+        EXPECT_EQ(SchaerfenKante(spinner), kante) << spinner;
+    rechts(muster(30, 20));
+    vorher.Assign(r());
+    klick("Button_rechtsSchaerfen");
+    EXPECT_EQ(form->ansichtRechts().UndoCount(), 1);
+    EXPECT_FALSE(gleich(r(), vorher));
+    EXPECT_EQ(r().PixelFormat(), ie24RGB);
+}
