@@ -43,6 +43,7 @@
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
+#include "stacking/ui/BrivelFinish_Form.h"
 #include "stacking/ReworkEintritt.h"
 #include "stacking/ReworkKern.h"
 #include "workbench/Einstellungen.h"
@@ -891,6 +892,12 @@ void TBrivelBasis_Form::setInfoLinksText(const std::string& text) {
 void TBrivelBasis_Form::setInfoLinksColor(unsigned color) { setBackground(Label_infoLinks, color); }
 
 void TBrivelBasis_Form::repaintInfoLinks() { Label_infoLinks->repaint(); }
+
+void TBrivelBasis_Form::reworkVorbereiten(bool p1) {
+    if (BrivelFinish_Form) BrivelFinish_Form->Vorbereiten(p1);
+}
+
+bool TBrivelBasis_Form::reworkZeigen() { return BrivelFinish_Form && BrivelFinish_Form->Zeigen(); }
 
 void TBrivelBasis_Form::reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,
                                            const TIEBitmap& band1) {
