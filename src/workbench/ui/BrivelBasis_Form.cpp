@@ -43,9 +43,10 @@
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
-#include "stacking/ui/BrivelFinish_Form.h"
 #include "stacking/ReworkEintritt.h"
 #include "stacking/ReworkKern.h"
+#include "stacking/ui/BrivelFinish_Form.h"
+#include "windows/BildbetrachterHisto_Form.h"
 #include "workbench/Einstellungen.h"
 #include "workbench/Parameter.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
@@ -441,19 +442,45 @@ void TBrivelBasis_Form::werteAusSteuerelementen(EinstellungenWerte& w) const {
     }
 }
 
+namespace {
+
+// The histogram viewer's nine stored values, between the settings record and its window.
+HistoEinstellungen histoEinstellungen(const EinstellungenWerte& w) {
+    HistoEinstellungen e;
+    e.x = w.BetrachterFormHistoX;
+    e.y = w.BetrachterFormHistoY;
+    e.breite = w.BetrachterFormHistoBreite;
+    e.hoehe = w.BetrachterFormHistoHoehe;
+    e.darstellung = w.RadioGroup_HistoDarstellung;
+    e.rot = w.Check_HistoRot;
+    e.gruen = w.Check_HistoGruen;
+    e.blau = w.Check_HistoBlau;
+    e.grau = w.Check_HistoGrau;
+    return e;
+}
+
+void histoWerteSetzen(EinstellungenWerte& w, const HistoEinstellungen& e) {
+    w.BetrachterFormHistoX = e.x;
+    w.BetrachterFormHistoY = e.y;
+    w.BetrachterFormHistoBreite = e.breite;
+    w.BetrachterFormHistoHoehe = e.hoehe;
+    w.RadioGroup_HistoDarstellung = e.darstellung;
+    w.Check_HistoRot = e.rot;
+    w.Check_HistoGruen = e.gruen;
+    w.Check_HistoBlau = e.blau;
+    w.Check_HistoGrau = e.grau;
+}
+
+}  // namespace
+
 void TBrivelBasis_Form::getRegVars() {
     // Defaults for missing values: what the controls show now.
     EinstellungenWerte w;
     werteAusSteuerelementen(w);
-    w.BetrachterFormHistoX = histoWerte_.BetrachterFormHistoX;
-    w.BetrachterFormHistoY = histoWerte_.BetrachterFormHistoY;
-    w.BetrachterFormHistoBreite = histoWerte_.BetrachterFormHistoBreite;
-    w.BetrachterFormHistoHoehe = histoWerte_.BetrachterFormHistoHoehe;
-    w.RadioGroup_HistoDarstellung = histoWerte_.RadioGroup_HistoDarstellung;
-    w.Check_HistoRot = histoWerte_.Check_HistoRot;
-    w.Check_HistoGruen = histoWerte_.Check_HistoGruen;
-    w.Check_HistoBlau = histoWerte_.Check_HistoBlau;
-    w.Check_HistoGrau = histoWerte_.Check_HistoGrau;
+    if (BildbetrachterHisto_Form)
+        histoWerteSetzen(w, BildbetrachterHisto_Form->Einstellungen());
+    else
+        histoWerteSetzen(w, histoEinstellungen(histoWerte_));
     w.Pinselradius = Spin_PinselradiusS->value();
     w.Pinselhaerte = Track_PinselhaerteS->value();
     w.Pinselopazitaet = Track_PinselopazitaetS->value();
@@ -528,6 +555,7 @@ void TBrivelBasis_Form::getRegVars() {
     if (w.PageControl_Werkzeuge >= 0 && w.PageControl_Werkzeuge < PageControl_Werkzeuge->count())
         PageControl_Werkzeuge->setCurrentIndex(w.PageControl_Werkzeuge);
     histoWerte_ = w;
+    if (BildbetrachterHisto_Form) BildbetrachterHisto_Form->SetEinstellungen(histoEinstellungen(w));
     if (BrivelOptionen_Form) {
         OptionenWerte o = BrivelOptionen_Form->werte();
         o.Check_16BitRGB = w.Check_16BitRGB;
@@ -553,6 +581,7 @@ void TBrivelBasis_Form::getRegVars() {
 
 void TBrivelBasis_Form::setRegVars() {
     EinstellungenWerte w = histoWerte_;
+    if (BildbetrachterHisto_Form) histoWerteSetzen(w, BildbetrachterHisto_Form->Einstellungen());
     const Qt::WindowStates st = windowState();
     w.Fensterstatus = (st & Qt::WindowMinimized)   ? FensterMinimiert
                       : (st & Qt::WindowMaximized) ? FensterMaximiert
