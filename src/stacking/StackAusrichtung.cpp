@@ -15,6 +15,7 @@
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/BildMetadaten.h"
+#include "imaging/io/BildNeuSchreiben.h"
 #include "stacking/DateiSicherung.h"
 
 namespace fs = std::filesystem;
@@ -248,10 +249,16 @@ bool StackAusrichtung::Zurueckschreiben(Bild& b, const TIEBitmap& bild) {
                          b.sicherungsFehler + ")");
         ok = false;
     } else {
+        // The rewrite keeps the file's metadata, JPEG quality and type.
         std::string fehler;
-        SaveOptions opt;
-        opt.tiffCompression = TiffCompression::Zip;
-        if (!SaveImageFileKeepMetadata(b.datei, bild, b.datei, fehler, opt)) {
+        BildDateiStand s;
+        if (!BildDateiStandLesen(b.datei, s, fehler)) {
+            Protokollfettrot(b.datei.string() + ": not rewritten (" + fehler + ")");
+            ok = false;
+        } else if (!s.nichtTragbar.empty()) {
+            Protokollrot("Unable to treat file " + b.datei.string() + " because of file format");
+            ok = false;
+        } else if (!BildDateiNeuSchreiben(s, bild, fehler)) {
             Protokollfettrot(b.datei.string() + ": not rewritten (" + fehler + ")");
             ok = false;
         }

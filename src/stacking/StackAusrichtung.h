@@ -115,10 +115,13 @@ public:
     // the image changed (to repaint it). Returns false when Esc was noticed after a scale
     // (the image may then be changed in memory; nothing was written).
     bool Ausrichten(int i, Bild& b, TIEBitmap& bild, const std::function<void()>& zeigen);
-    // Writes a changed image back to its file and makes it the reference. Returns false, after
-    // a bold red line naming the file and the cause, when the image changed but its file could
-    // not be rewritten (no valid backup could be made, or the save failed). The reference follows
-    // the image either way, so the rest of the series is aligned onto what the stack uses.
+    // Writes a changed image back to its file, in its type with its metadata and (JPEG) its
+    // quality, and makes it the reference. Returns false, after a bold red line naming the file
+    // and the cause, when the image changed but its file could not be rewritten (no valid
+    // backup could be made, or the save failed); a file whose content a rewrite cannot carry
+    // (BildDateiStand::nichtTragbar) gets the red line "Unable to treat file <path> because of
+    // file format" and is left alone. The reference follows the image either way, so the rest
+    // of the series is aligned onto what the stack uses.
     bool Zurueckschreiben(Bild& b, const TIEBitmap& bild);
 
     // Drops the reference.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <regex>
 #include <string>
@@ -14,6 +16,8 @@
 #include "foundation/Protokoll.h"
 #include "imaging/align/AusrichtenTestHilfen.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/BildMetadaten.h"
+#include "imaging/io/BildNeuSchreiben.h"
 #include "stacking/FocusSimple1.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
@@ -280,3 +284,44 @@ INSTANTIATE_TEST_SUITE_P(
                       Drift{"both", 4, -2, 0.015, false}, Drift{"shiftBlur", 4, -2, 0.0, true},
                       Drift{"scaleBlur", 0, 0, 0.015, true}, Drift{"bothBlur", 4, -2, 0.015, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+class StackZurueckschreibenTest : public StackAusrichtungTest {};
+
+std::string AllesLesen(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+}  // namespace
+
+// A shifted JPEG is rewritten as a JPEG of its own quality and keeps its EXIF.
+TEST_F(StackZurueckschreibenTest, AnAlignedJpegKeepsItsExifAndQuality) {
+    TempDir dir;
+    const TIEBitmap szene = Szene();
+    std::vector<std::string> files;
+    SaveOptions opt;
+    opt.jpegQuality = 75;
+    std::string err;
+    for (int i = 0; i < 2; ++i) {
+        const fs::path f = dir / ("f" + std::to_string(i) + ".jpg");
+        ASSERT_TRUE(SaveImageFile(f, Aufnahme(szene, 1.0, 4 * i, -2 * i), err, opt)) << err;
+        files.push_back(f.string());
+    }
+    BildMetadaten md;
+    md.artist = "Camera Owner";
+    ASSERT_TRUE(WriteMetadata(files[1], md, err)) << err;
+    const std::string vorher = AllesLesen(files[1]);
+
+    gflag_StackShiftSI = true;
+    S1(dir, files);
+    const std::string nachher = AllesLesen(files[1]);
+    ASSERT_NE(nachher, vorher);
+
+    BildDateiStand stand;
+    ASSERT_TRUE(BildDateiStandLesen(files[1], stand, err)) << err;
+    EXPECT_EQ(stand.info.fileType, "JPEG");
+    EXPECT_EQ(stand.jpegQualitaet, 75);
+    BildMetadaten gelesen;
+    ASSERT_TRUE(ReadMetadata(files[1], gelesen, err)) << err;
+    EXPECT_EQ(gelesen.artist, "Camera Owner");
+}

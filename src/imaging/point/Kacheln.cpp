@@ -70,6 +70,10 @@ void CopyPicPartdiffT(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, in
     Ht = std::min({Ht, base.Height(), zbuffer.Height(), output.Height()});
     const int n = brush.Width(), half = n / 2;
     const int rows = std::min(n, brush.Height());
+    // Tile columns whose target (xt + half - k) and source (xs + half - k) both lie inside.
+    const int k0 = std::max({0, xt + half - Wt + 1, xs + half - Ws + 1});
+    const int k1 = std::min({n, xt + half + 1, xs + half + 1});
+    if (k0 >= k1) return;
     for (int r = 0; r < rows; ++r) {
         const int ty = yt + half - r, sy = ys + half - r;
         if (ty < 0 || ty >= Ht || sy < 0 || sy >= Hs) continue;
@@ -78,9 +82,8 @@ void CopyPicPartdiffT(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, in
         const S* s = source.template Row<S>(sy);
         const S* b = base.template Row<S>(ty);
         S* out = output.template Row<S>(ty);
-        for (int k = 0; k < n; ++k) {
+        for (int k = k0; k < k1; ++k) {
             const int tx = xt + half - k, sx = xs + half - k;
-            if (tx < 0 || tx >= Wt || sx < 0 || sx >= Ws) continue;
             Stempel<S>(pin[k], z[tx], s + 3 * sx, b + 3 * tx, out + 3 * tx);
         }
     }

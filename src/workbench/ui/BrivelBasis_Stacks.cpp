@@ -10,7 +10,9 @@
 #include "foundation/Protokoll.h"
 #include "foundation/SystemUtils.h"
 #include "imaging/ui/ImageView.h"
+#include "stacking/FocusP148.h"
 #include "stacking/FocusSimple1.h"
+#include "stacking/FocusSimple2.h"
 #include "stacking/ReworkEintritt.h"
 #include "workbench/ui/BrivelBasis_Form.h"
 
@@ -26,10 +28,16 @@ struct StackEintrag {
 };
 
 void simple1(const LaufKontext& k) { FocusSimple1(k.dateien, k.ordner, "S1-S55a"); }
+void simple2(const LaufKontext& k) { FocusSimple2(k.dateien, k.ordner, "S2-S33"); }
+void pyramide(const LaufKontext& k) { FocusP148(k.dateien, k.ordner, false); }
 
 const std::array kStacks{
     StackEintrag{"Button_FocusS1beginner", Ausrichtung::Keine, &simple1},
     StackEintrag{"Button_FocusS1expert", Ausrichtung::WieBoxen, &simple1},
+    StackEintrag{"Button_FocusS2beginner", Ausrichtung::Keine, &simple2},
+    StackEintrag{"Button_FocusS2expert", Ausrichtung::WieBoxen, &simple2},
+    StackEintrag{"Button_FocusP1beginner", Ausrichtung::Keine, &pyramide},
+    StackEintrag{"Button_FocusP1expert", Ausrichtung::WieBoxen, &pyramide},
 };
 
 void setzeAusrichtung(Ausrichtung a) {

@@ -182,3 +182,45 @@ TEST(Kacheln, FPixelVarianzEstim) {
     EXPECT_EQ(FPixelVarianzEstim(Flach(ie48RGB, 8, 8, {0, 65535, 0})), 0.0f);
     EXPECT_EQ(FPixelVarianzEstim(Flach(ie24RGB, 3, 3, {0, 0, 0})), 0.0f);  // too narrow
 }
+
+// Every placement of source and target, also partly or wholly outside, against the rule
+// stamped pixel by pixel: inside both images the blend, elsewhere the output stays the base.
+TEST(Kacheln, CopyPicPartdiffMatchesThePerPixelRuleForEveryPlacement) {
+    const int n = 5, half = n / 2, Ws = 4, Hs = 5, Wt = 6, Ht = 4;
+    TIEBitmap pinsel(n, n, ie16g);
+    for (int r = 0; r < n; ++r)
+        for (int k = 0; k < n; ++k)
+            pinsel.Row<uint16_t>(r)[k] = static_cast<uint16_t>(1000 + 2500 * (r * n + k));
+    TIEBitmap quelle(Ws, Hs, ie48RGB);
+    for (int y = 0; y < Hs; ++y)
+        for (int x = 0; x < Ws; ++x) SetRGB(quelle, x, y, {60000 - 1000 * (y * Ws + x), 7, 65535});
+    const TIEBitmap basis = Flach(ie48RGB, Wt, Ht, {100, 200, 300});
+    for (int ys : {-3, 0, 2, 6})
+        for (int yt : {-3, 1, 3, 5})
+            for (int xs = -4; xs <= 7; ++xs)
+                for (int xt = -4; xt <= 9; ++xt) {
+                    TIEBitmap aus, soll, z(Wt, Ht, ie16g);
+                    aus.Assign(basis);
+                    soll.Assign(basis);
+                    CopyPicPartdiff(xs, ys, xt, yt, Ws, Hs, Wt, Ht, pinsel, basis, z, quelle, aus);
+                    for (int r = 0; r < n; ++r)
+                        for (int k = 0; k < n; ++k) {
+                            const int tx = xt + half - k, ty = yt + half - r;
+                            const int sx = xs + half - k, sy = ys + half - r;
+                            if (tx < 0 || tx >= Wt || ty < 0 || ty >= Ht || sx < 0 || sx >= Ws ||
+                                sy < 0 || sy >= Hs)
+                                continue;
+                            const uint32_t g = pinsel.Row<uint16_t>(r)[k];
+                            const RGB s = GetRGB(quelle, sx, sy), b = GetRGB(basis, tx, ty);
+                            RGB m;
+                            for (int c = 0; c < 3; ++c)
+                                m[c] = static_cast<int>((g * s[c] + (65535u - g) * b[c]) / 65535u);
+                            SetRGB(soll, tx, ty, m);
+                        }
+                    for (int y = 0; y < Ht; ++y)
+                        for (int x = 0; x < Wt; ++x)
+                            ASSERT_EQ(GetRGB(aus, x, y), GetRGB(soll, x, y))
+                                << "source " << xs << "," << ys << " target " << xt << "," << yt
+                                << " at " << x << "," << y;
+                }
+}

@@ -236,3 +236,42 @@ TEST_F(StacksTest, SixteenBitSeriesGiveA48BitFileAndFollowTheExpertBoxes) {
     form->Button_FocusS1expert->click();
     EXPECT_EQ(form->ansichtRechts().IEBitmap().PixelFormat(), ie48RGB);
 }
+
+TEST_F(StacksTest, EveryWiredStackButtonLeavesItsResultAndClosingLine) {
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    struct Fall {
+        const char* button;
+        int seite;
+        const char* ergebnis;
+    };
+    for (const Fall& f : {Fall{"Button_FocusS2beginner", 0, "Simple2.TIF"},
+                          Fall{"Button_FocusS2expert", 1, "Simple2.TIF"},
+                          Fall{"Button_FocusP1beginner", 0, "PyramidEMA.TIF"},
+                          Fall{"Button_FocusP1expert", 1, "PyramidEMA.TIF"}}) {
+        SCOPED_TRACE(f.button);
+        const fs::path dir = tmp / f.button;
+        fs::create_directories(dir);
+        for (int i = 0; i < 3; ++i) {
+            TIEBitmap b(128, 96, ie24RGB);
+            for (int y = 0; y < 96; ++y)
+                for (int k = 0; k < 3 * 128; ++k)
+                    b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 + y + 3 * i) % 8) * 30);
+            std::string fehler;
+            ASSERT_TRUE(SaveImageFile(dir / ("f" + std::to_string(i) + ".tif"), b, fehler))
+                << fehler;
+        }
+        openLeft(dir, 3);
+        form->alleAuswaehlen();
+        form->Check_FocusShift->setChecked(true);
+        form->PageControl_Werkzeuge->setCurrentIndex(f.seite);
+        form->findChild<QAbstractButton*>(f.button)->click();
+
+        EXPECT_TRUE(fs::exists(dir / "brivel" / f.ergebnis));
+        EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+        EXPECT_EQ(form->SaveDialogRechts_InitialDir, (dir / "brivel").string() + "/");
+        // The beginner page stacks without alignment, the expert page as its boxes say.
+        EXPECT_EQ(gflag_StackShiftSI, f.seite == 1);
+        expectIdle();
+    }
+}
