@@ -21,17 +21,26 @@ namespace serien_test {
 
 namespace fs = std::filesystem;
 
-// A scene of random 4 x 4 blocks (seeded), every channel different.
-inline TIEBitmap Szene(int w, int h, unsigned seed, TIEPixelFormat format = ie24RGB) {
+// A scene of random 4 x 4 blocks (seeded), every channel different. grob > 0 mixes in
+// blocks of that size (structure a pyramid search can lock onto).
+inline TIEBitmap Szene(int w, int h, unsigned seed, TIEPixelFormat format = ie24RGB, int grob = 0) {
     TIEBitmap b(w, h, ie24RGB);
     std::mt19937 rng(seed);
-    const int bw = w / 4 + 1;
-    std::vector<uint8_t> bloecke(static_cast<size_t>(bw * (h / 4 + 1) * 3));
-    for (auto& v : bloecke) v = static_cast<uint8_t>(20 + rng() % 200);
+    const auto bloecke = [&](int k) {
+        std::vector<uint8_t> v(static_cast<size_t>((w / k + 1) * (h / k + 1) * 3));
+        for (auto& e : v) e = static_cast<uint8_t>(20 + rng() % 200);
+        return v;
+    };
+    const std::vector<uint8_t> fein = bloecke(4), gross = bloecke(grob > 0 ? grob : 4);
+    const int k = grob > 0 ? grob : 4;
     for (int y = 0; y < h; ++y) {
         uint8_t* r = b.ScanLine(y);
         for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) r[3 * x + c] = bloecke[((y / 4) * bw + x / 4) * 3 + c];
+            for (int c = 0; c < 3; ++c) {
+                const int f = fein[((y / 4) * (w / 4 + 1) + x / 4) * 3 + c];
+                const int g = gross[((y / k) * (w / k + 1) + x / k) * 3 + c];
+                r[3 * x + c] = static_cast<uint8_t>(grob > 0 ? (f + 3 * g) / 4 : f);
+            }
     }
     if (format != ie24RGB) b.SetPixelFormat(format);
     return b;
