@@ -44,6 +44,8 @@ struct Serie {
                     fs::path(BRIVEL_DATA_DIR) / "pcb" / ("pcb_00" + std::to_string(i) + ".jpg");
                 const fs::path z = dir / ("k" + std::to_string(k) + "_" + q.filename().string());
                 fs::copy_file(q, z);
+                fs::permissions(z, fs::perms::owner_read | fs::perms::owner_write,
+                                fs::perm_options::add);
                 files.push_back(z.string());
             }
     }

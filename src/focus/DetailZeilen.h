@@ -49,12 +49,20 @@ inline int SchwelleAus(float thr) { return T(thr * 65535.0f, kZwischenGrenze); }
 
 // Creation: where |a - b| > schwelle, u = clamp(u + (a - b) / teiler) (truncating division).
 // n samples.
-inline void ErzeugenZeile(const uint16_t* a, const uint16_t* b, uint16_t* u, int n, int schwelle,
-                          int teiler) {
+template <int Teiler>
+inline void ErzeugenZeileT(const uint16_t* a, const uint16_t* b, uint16_t* u, int n, int schwelle) {
     for (int i = 0; i < n; ++i) {
         const int d = static_cast<int>(a[i]) - static_cast<int>(b[i]);
-        if (std::abs(d) > schwelle) u[i] = K16(static_cast<int>(u[i]) + d / teiler);
+        const int neu = std::clamp(static_cast<int>(u[i]) + d / Teiler, 0, 0xFFFF);
+        u[i] = std::abs(d) > schwelle ? static_cast<uint16_t>(neu) : u[i];
     }
+}
+inline void ErzeugenZeile(const uint16_t* a, const uint16_t* b, uint16_t* u, int n, int schwelle,
+                          int teiler) {
+    if (teiler == 1)
+        ErzeugenZeileT<1>(a, b, u, n, schwelle);
+    else
+        ErzeugenZeileT<255>(a, b, u, n, schwelle);
 }
 
 // Plain sum: u2 = clamp(u1 + u2 - 0x7FFF).
@@ -69,18 +77,27 @@ enum class Summe {
     ParallelXY,  // u2 = clamp(0x7FFF + T((u1 - 0x7FFF) x + (u2 - 0x7FFF) y))
 };
 
-// x and y already max(., 0).
+// x and y already max(., 0). Written so that the loop vectorises: NaN products are selected
+// to 0 and the value is limited in float, which equals truncating first and clamping after.
 template <Summe S>
 inline void GewichteteSummeZeile(const uint16_t* u1, uint16_t* u2, int n, float x, float y) {
     for (int i = 0; i < n; ++i) {
-        const float p = P(static_cast<float>(int{u1[i]} - kNull), x);
+        float p = static_cast<float>(int{u1[i]} - kNull) * x;
+        p = p == p ? p : 0.0f;
         if constexpr (S == Summe::SeriellX) {
-            u2[i] = K16(kNull + T(static_cast<float>(u2[i]) + p - 32767.0f));
+            const float v =
+                std::min(std::max(static_cast<float>(u2[i]) + p - 32767.0f, -32767.0f), 32768.0f);
+            u2[i] = static_cast<uint16_t>(static_cast<int>(v) + kNull);
         } else if constexpr (S == Summe::ParallelX) {
-            u2[i] = K16(T(static_cast<float>(u2[i]) + p));
+            const float v = std::min(std::max(static_cast<float>(u2[i]) + p, 0.0f), 65535.0f);
+            u2[i] = static_cast<uint16_t>(static_cast<int>(v));
         } else {
-            const float q = P(static_cast<float>(int{u2[i]} - kNull), y);
-            u2[i] = K16(kNull + T(p + q));
+            float q = static_cast<float>(int{u2[i]} - kNull) * y;
+            q = q == q ? q : 0.0f;
+            float v = p + q;
+            v = v == v ? v : 0.0f;
+            v = std::min(std::max(v, -32767.0f), 32768.0f);
+            u2[i] = static_cast<uint16_t>(static_cast<int>(v) + kNull);
         }
     }
 }

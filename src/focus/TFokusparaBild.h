@@ -87,10 +87,11 @@ public:
     int BFGetBitmapfromGewicht(TIEBitmap& out, const TIEBitmap& r, const TIEBitmap& g,
                                const TIEBitmap& b, const TIEBitmap& w);
 
-    // Detail maps (48U, see focus/Detailkarten.h), row-parallel. Inputs are copied into work
-    // bitmaps 0 (A, U1 or U), 1 (B) and 3 (U, U2 or the image), converted there to ie48RGB
-    // (24A: the image to ie24RGB); work bitmap 3 is then moved into the caller's result, which
-    // so leaves in that format. Rows 0 .. H - 1 of the first input (A, U1 or U), stride H / 15.
+    // Detail maps (48U, see focus/Detailkarten.h), row-parallel. Inputs not in ie48RGB are
+    // converted into copies in work bitmaps 0 (A, U1 or U) and 1 (B); a result (U, U2 or the
+    // image) in another format than ie48RGB (24A: ie24RGB) is converted in work bitmap 3 and
+    // handed back, so it leaves in that format. Rows 0 .. H - 1 of the first input (A, U1 or
+    // U), stride H / 15.
     // A second input smaller than the first gives ERR_DIMENSIONENDIFFERENT, nothing changed.
     //   BFgetAA48U   U = clamp(u + d / Teiler) where |d| > Schwelle, d = a - b
     //   BFget48U     U = new map of A's size, then as BFgetAA48U
@@ -136,11 +137,21 @@ private:
     void QuelleVorbereiten(const TIEBitmap& src, int rand, int spiegelRand, bool gamma, int stride);
     template <TIEPixelFormat F, Art A>
     void GewichtZeile(int row);
-    // Copies `quelle` into work bitmap `i` in the format f.
+    // Copies `quelle` into work bitmap `i` in the format f (its memory reused).
     void Arbeitskopie(int i, const TIEBitmap& quelle, TIEPixelFormat f);
-    // Runs the event over rows 0 .. yMax with stride (yMax + 1) / 15, then moves work bitmap 3
-    // into the result.
+    // The bitmap an event reads: quelle itself when it is ie48RGB, else its ie48RGB copy in
+    // work bitmap i.
+    const TIEBitmap* Lesen48(int i, const TIEBitmap& quelle);
+    // The bitmap an event writes: ergebnis itself when it has the format f, else its copy in
+    // work bitmap 3 converted to f.
+    TIEBitmap* Schreiben(TIEBitmap& ergebnis, TIEPixelFormat f);
+    // Runs the event over rows 0 .. yMax with stride (yMax + 1) / 15; a result written in work
+    // bitmap 3 then goes to ergebnis.
     void DetailLauf(void (TFokusparaBild::*ev)(void*, int), TIEBitmap& ergebnis);
+    // The bitmaps of the running detail operation.
+    const TIEBitmap* lese0_ = nullptr;
+    const TIEBitmap* lese1_ = nullptr;
+    TIEBitmap* ziel_ = nullptr;
 
     // Planes of the running operation (the caller's bitmaps).
     std::array<TIEBitmap*, 5> ebenen_{};

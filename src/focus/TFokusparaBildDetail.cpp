@@ -1,4 +1,10 @@
 // TFokusparaBild: the row-parallel detail-map members.
+
+// The row loops vectorise only with the full cost model; they are exact (no reassociation, no
+// contraction), so the bits stay the same.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 #include <utility>
 
 #include "focus/DetailZeilen.h"
@@ -10,45 +16,78 @@ using namespace detail48;
 
 void TFokusparaBild::Arbeitskopie(int i, const TIEBitmap& quelle, TIEPixelFormat f) {
     TIEBitmap& b = *Bilder[static_cast<size_t>(i)];
+    if (quelle.PixelFormat() == ie24RGB && f == ie48RGB) {
+        // The common conversion, row-parallel into the kept memory: v * 257, B G R -> R G B.
+        const int w = quelle.Width(), h = quelle.Height();
+        if (b.Width() != w || b.Height() != h || b.PixelFormat() != ie48RGB)
+            b.Allocate(w, h, ie48RGB);
+        TParallel::For(
+            h / 15, 0, h - 1,
+            [&](int y) {
+                const uint8_t* s = quelle.ScanLine(y);
+                uint16_t* d = b.Row<uint16_t>(y);
+                for (int x = 0; x < w; ++x) {
+                    d[3 * x] = static_cast<uint16_t>(s[3 * x + 2] * 257);
+                    d[3 * x + 1] = static_cast<uint16_t>(s[3 * x + 1] * 257);
+                    d[3 * x + 2] = static_cast<uint16_t>(s[3 * x] * 257);
+                }
+            },
+            Pool.get());
+        return;
+    }
     b.Assign(quelle);
     if (b.PixelFormat() != f) b.SetPixelFormat(f);
+}
+
+const TIEBitmap* TFokusparaBild::Lesen48(int i, const TIEBitmap& quelle) {
+    if (quelle.PixelFormat() == ie48RGB) return &quelle;
+    Arbeitskopie(i, quelle, ie48RGB);
+    return Bilder[static_cast<size_t>(i)].get();
+}
+
+TIEBitmap* TFokusparaBild::Schreiben(TIEBitmap& ergebnis, TIEPixelFormat f) {
+    if (ergebnis.PixelFormat() == f) return &ergebnis;
+    Arbeitskopie(3, ergebnis, f);
+    return Bilder[3].get();
 }
 
 void TFokusparaBild::DetailLauf(void (TFokusparaBild::*ev)(void*, int), TIEBitmap& ergebnis) {
     TParallel::For((yMax + 1) / 15, 0, yMax, [this, ev](int y) { (this->*ev)(nullptr, y); },
                    Pool.get());
-    std::swap(ergebnis, *Bilder[3]);
+    if (ziel_ != &ergebnis) std::swap(ergebnis, *ziel_);
+    lese0_ = lese1_ = nullptr;
+    ziel_ = nullptr;
 }
 
 void TFokusparaBild::BFgetAA48UEvent(void*, int row) {
-    ErzeugenZeile(Bilder[0]->Row<uint16_t>(row), Bilder[1]->Row<uint16_t>(row),
-                  Bilder[3]->Row<uint16_t>(row), 3 * Breite, Schwelle, Teiler);
+    ErzeugenZeile(lese0_->Row<uint16_t>(row), lese1_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row),
+                  3 * Breite, Schwelle, Teiler);
 }
 
 // The map starts at 0x7FFF, so the creation step is the same.
 void TFokusparaBild::BFget48UEvent(void* sender, int row) { BFgetAA48UEvent(sender, row); }
 
 void TFokusparaBild::BFAdd48UEventA(void*, int row) {
-    SummeZeile(Bilder[0]->Row<uint16_t>(row), Bilder[3]->Row<uint16_t>(row), 3 * Breite);
+    SummeZeile(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row), 3 * Breite);
 }
 
 void TFokusparaBild::BFAdd48UEventB(void*, int row) {
-    GewichteteSummeZeile<Summe::ParallelX>(
-        Bilder[0]->Row<uint16_t>(row), Bilder[3]->Row<uint16_t>(row), 3 * Breite, Faktor1, 0.0f);
+    GewichteteSummeZeile<Summe::ParallelX>(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row),
+                                           3 * Breite, Faktor1, 0.0f);
 }
 
 void TFokusparaBild::BFAdd48UEventC(void*, int row) {
-    GewichteteSummeZeile<Summe::ParallelXY>(
-        Bilder[0]->Row<uint16_t>(row), Bilder[3]->Row<uint16_t>(row), 3 * Breite, Faktor1, Faktor2);
+    GewichteteSummeZeile<Summe::ParallelXY>(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row),
+                                            3 * Breite, Faktor1, Faktor2);
 }
 
 void TFokusparaBild::BFAdd48U48AEvent(void*, int row) {
-    DetailMalCZeile<false>(Bilder[0]->Row<uint16_t>(row), Bilder[3]->ScanLine(row), Breite, FaktorU,
+    DetailMalCZeile<false>(lese0_->Row<uint16_t>(row), ziel_->ScanLine(row), Breite, FaktorU,
                            FaktorA);
 }
 
 void TFokusparaBild::BFAdd48U24AEvent(void*, int row) {
-    DetailMalCZeile<true>(Bilder[0]->Row<uint16_t>(row), Bilder[3]->ScanLine(row), Breite, FaktorU,
+    DetailMalCZeile<true>(lese0_->Row<uint16_t>(row), ziel_->ScanLine(row), Breite, FaktorU,
                           FaktorA);
 }
 
@@ -56,9 +95,9 @@ int TFokusparaBild::BFgetAA48U(const TIEBitmap& A, const TIEBitmap& B, TIEBitmap
     const int w = A.Width(), h = A.Height();
     if (B.Width() < w || B.Height() < h || U.Width() < w || U.Height() < h)
         return ERR_DIMENSIONENDIFFERENT;
-    Arbeitskopie(0, A, ie48RGB);
-    Arbeitskopie(1, B, ie48RGB);
-    Arbeitskopie(3, U, ie48RGB);
+    lese0_ = Lesen48(0, A);
+    lese1_ = Lesen48(1, B);
+    ziel_ = Schreiben(U, ie48RGB);
     Teiler = A.PixelFormat() == ie48RGB || A.PixelFormat() == ie16g ? 1 : 255;
     Schwelle = SchwelleAus(thr);
     Breite = w;
@@ -70,10 +109,13 @@ int TFokusparaBild::BFgetAA48U(const TIEBitmap& A, const TIEBitmap& B, TIEBitmap
 int TFokusparaBild::BFget48U(const TIEBitmap& A, const TIEBitmap& B, TIEBitmap& U, float thr) {
     const int w = A.Width(), h = A.Height();
     if (B.Width() < w || B.Height() < h) return ERR_DIMENSIONENDIFFERENT;
-    Arbeitskopie(0, A, ie48RGB);
-    Arbeitskopie(1, B, ie48RGB);
-    Bilder[3]->Allocate(w, h, ie48RGB);
-    BitmapFill48RGB(*Bilder[3], kNull, kNull, kNull);
+    lese0_ = Lesen48(0, A);
+    lese1_ = Lesen48(1, B);
+    // The new map goes into U unless U is an input; its memory is kept when it fits.
+    ziel_ = &U == &A || &U == &B ? Bilder[3].get() : &U;
+    if (ziel_->Width() != w || ziel_->Height() != h || ziel_->PixelFormat() != ie48RGB)
+        ziel_->Allocate(w, h, ie48RGB);
+    BitmapFill48RGB(*ziel_, kNull, kNull, kNull);
     Teiler = A.PixelFormat() == ie48RGB || A.PixelFormat() == ie16g ? 1 : 255;
     Schwelle = SchwelleAus(thr);
     Breite = w;
@@ -92,8 +134,8 @@ bool Kleiner(const TIEBitmap& b, const TIEBitmap& als) {
 
 int TFokusparaBild::BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2) {
     if (Kleiner(U2, U1)) return ERR_DIMENSIONENDIFFERENT;
-    Arbeitskopie(0, U1, ie48RGB);
-    Arbeitskopie(3, U2, ie48RGB);
+    lese0_ = Lesen48(0, U1);
+    ziel_ = Schreiben(U2, ie48RGB);
     Breite = U1.Width();
     yMax = U1.Height() - 1;
     DetailLauf(&TFokusparaBild::BFAdd48UEventA, U2);
@@ -102,8 +144,8 @@ int TFokusparaBild::BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2) {
 
 int TFokusparaBild::BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2, float x) {
     if (Kleiner(U2, U1)) return ERR_DIMENSIONENDIFFERENT;
-    Arbeitskopie(0, U1, ie48RGB);
-    Arbeitskopie(3, U2, ie48RGB);
+    lese0_ = Lesen48(0, U1);
+    ziel_ = Schreiben(U2, ie48RGB);
     Faktor1 = Faktor(x);
     Breite = U1.Width();
     yMax = U1.Height() - 1;
@@ -113,8 +155,8 @@ int TFokusparaBild::BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2, float x) {
 
 int TFokusparaBild::BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2, float x, float y) {
     if (Kleiner(U2, U1)) return ERR_DIMENSIONENDIFFERENT;
-    Arbeitskopie(0, U1, ie48RGB);
-    Arbeitskopie(3, U2, ie48RGB);
+    lese0_ = Lesen48(0, U1);
+    ziel_ = Schreiben(U2, ie48RGB);
     Faktor1 = Faktor(x);
     Faktor2 = Faktor(y);
     Breite = U1.Width();
@@ -125,8 +167,8 @@ int TFokusparaBild::BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2, float x, float 
 
 int TFokusparaBild::BFAdd48U48A(const TIEBitmap& U, TIEBitmap& A, float c, float d) {
     if (Kleiner(A, U)) return ERR_DIMENSIONENDIFFERENT;
-    Arbeitskopie(0, U, ie48RGB);
-    Arbeitskopie(3, A, ie48RGB);
+    lese0_ = Lesen48(0, U);
+    ziel_ = Schreiben(A, ie48RGB);
     FaktorU = Faktor(c);
     FaktorA = Faktor(d);
     Breite = U.Width();
@@ -137,8 +179,8 @@ int TFokusparaBild::BFAdd48U48A(const TIEBitmap& U, TIEBitmap& A, float c, float
 
 int TFokusparaBild::BFAdd48U24A(const TIEBitmap& U, TIEBitmap& A, float c, float d) {
     if (Kleiner(A, U)) return ERR_DIMENSIONENDIFFERENT;
-    Arbeitskopie(0, U, ie48RGB);
-    Arbeitskopie(3, A, ie24RGB);
+    lese0_ = Lesen48(0, U);
+    ziel_ = Schreiben(A, ie24RGB);
     FaktorU = Faktor(c);
     FaktorA = Faktor(d);
     Breite = U.Width();

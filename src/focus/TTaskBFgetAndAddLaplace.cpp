@@ -1,6 +1,7 @@
 #include "focus/TTaskBFgetAndAddLaplace.h"
 
 #include <chrono>
+#include <utility>
 
 #include "focus/Detailkarten.h"
 #include "focus/TFokusparaBild.h"
@@ -67,31 +68,40 @@ void TTaskBFgetAndAddLaplace::Invoke() {
         return;
     }
     const Stufe s = StufeFuer(level, kernLevel1_);
-    pBild->BitmapParEin04tel(blurred, image);
-    if (s.parallelSchritt && !image.IsEmpty()) {
-        pBild->BitmapParFilterGaussFloS(image, 5, 1.0f);
-        pBild->BitmapParEin04telS(image);
+    pBild->BitmapParEin04tel(blurred, reduced);
+    if (s.parallelSchritt && !reduced.IsEmpty()) {
+        pBild->BitmapParFilterGaussFloS(reduced, 5, 1.0f);
+        pBild->BitmapParEin04telS(reduced);
     }
-    for (int i = 0; i < s.serielleSchritte && !image.IsEmpty(); ++i) {
-        BitmapFilterGaussFloS(image, 5, 1.0f);
-        BitmapEin04telS(image);
+    for (int i = 0; i < s.serielleSchritte && !reduced.IsEmpty(); ++i) {
+        BitmapFilterGaussFloS(reduced, 5, 1.0f);
+        BitmapEin04telS(reduced);
     }
-    if (!image.IsEmpty()) {
+    if (!reduced.IsEmpty()) {
         if (s.parallelUnschaerfe)
-            pBild->BitmapParFilterGaussFlo(image, levelBlur, s.kern, 1.0f);
+            pBild->BitmapParFilterGaussFlo(reduced, levelBlur, s.kern, 1.0f);
         else
-            BitmapFilterGaussFlo(image, levelBlur, s.kern, 1.0f);
+            BitmapFilterGaussFlo(reduced, levelBlur, s.kern, 1.0f);
         if (s.parallelDetail) {
-            if (fpBild->BFget48U(image, levelBlur, detail, threshold) == 0) {
+            if (fpBild->BFget48U(reduced, levelBlur, detail, threshold) == 0) {
                 BitmapMagniBilinS(detail, W, H);
                 fpBild->BFAdd48U(detail, accumulator, weight);
             }
-        } else if (BFget48U(image, levelBlur, detail, threshold) == 0) {
+        } else if (BFget48U(reduced, levelBlur, detail, threshold) == 0) {
             BitmapMagniBilinS(detail, W, H);
             BFAdd48U(detail, accumulator, weight);
         }
     }
     msInvoke = JetztMs() - start;
+}
+
+void TTaskBFgetAndAddLaplace::ParsSetzen(const TIEBitmap& image_, TIEBitmap& accumulator_,
+                                         int level_, float weight_, float threshold_) {
+    image.Assign(image_);
+    std::swap(accumulator, accumulator_);
+    level = level_;
+    weight = weight_;
+    threshold = threshold_;
 }
 
 TTaskBFgetAndAddLaplace3::TTaskBFgetAndAddLaplace3() : TTaskBFgetAndAddLaplace(true, 5) {}

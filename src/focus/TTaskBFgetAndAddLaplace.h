@@ -12,7 +12,7 @@
 //              TTaskBFgetAndAddLaplace2 (P1): blurred is the caller's (SetPars).
 //   level 0    detail = par BFget48U(image, blurred, threshold); accumulator = par
 //              BFAdd48U(detail, accumulator, weight). No reduction, no enlargement.
-//   other      image = par Ein04tel(blurred), then by level:
+//   other      reduced = par Ein04tel(blurred), then by level:
 //                level  further reductions        level blur           detail and addition
 //                1      none                      par, kernel k1       par
 //                2      par step                  ser, 7               par
@@ -46,6 +46,7 @@ public:
     float weight = 0.0f;
     float threshold = 0.0f;
     TIEBitmap image;
+    TIEBitmap reduced;  // the image reduced to the level (image itself keeps its size)
     TIEBitmap blurred;
     TIEBitmap levelBlur;
     TIEBitmap detail;
@@ -56,6 +57,12 @@ public:
     int64_t msSetPars = 0;
 
     void Invoke() override;
+
+    // Sets the members directly: image becomes a copy of the caller's image (memory reused),
+    // the accumulator is swapped with the caller's, which holds the task's old one until the
+    // caller swaps them back after the wait. Saves copying the accumulator twice per image.
+    void ParsSetzen(const TIEBitmap& image, TIEBitmap& accumulator, int level, float weight,
+                    float threshold);
 
 protected:
     TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kernLevel1);

@@ -4,6 +4,7 @@
 #include <string>
 
 class BildAnsicht;
+class TIEBitmap;
 
 class BrivelHost {
 public:
@@ -63,6 +64,16 @@ public:
     // this showing completed, so that the rework state's view holds the image to hand back.
     // A host without the window answers false.
     virtual bool reworkZeigen() { return false; }
+    // The S2 stack's hand-over from the workbench: its contrast-reduced base (ie48RGB) and its
+    // detail bands 0 and 1 go to the rework window, opened modally with them; on return the
+    // right view holds the image the stack saves. A host without the window leaves the right
+    // view as it is.
+    virtual void reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,
+                                    const TIEBitmap& band1) {
+        (void)basis;
+        (void)band0;
+        (void)band1;
+    }
 };
 
 // A host that does nothing: no views, no boxes (each answers its default), no events.

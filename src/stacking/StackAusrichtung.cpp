@@ -12,7 +12,9 @@
 #include "imaging/align/AusrichtenShift.h"
 #include "imaging/align/Strecken.h"
 #include "imaging/align/Verschieben.h"
+#include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/BildMetadaten.h"
 #include "stacking/DateiSicherung.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +27,13 @@ TDifferenzi OhneFehler(TDifferenzi d) {
     return d;
 }
 
+// The same; fehler takes the failure's text (": " + text), or "" when there was none.
+TDifferenzi OhneFehler(TDifferenzi d, std::string& fehler) {
+    fehler.clear();
+    if (IstFehler(d)) fehler = ": " + getBildFilterError(d.dx < -99999 ? d.dx : d.dy);
+    return OhneFehler(d);
+}
+
 // Whole-pixel shift of a onto b; a failed search counts as none.
 TDifferenzi Versatz(const TIEBitmap& a, const TIEBitmap& b) {
     return OhneFehler(BitmapsGetShiftPyrMTB(a, b, 20));
@@ -35,17 +44,19 @@ TDifferenzi Versatz(const TIEBitmap& a, const TIEBitmap& b) {
 // of a onto b is therefore taken out of a working copy of a before the search. A shift
 // measured between images of different scale is itself off by a pixel or two, so it is
 // measured again on a copy of a stretched by the scale found, and the scale searched again
-// while the shift still changes (at most three searches).
+// while the shift still changes (at most three searches). A first search that fails returns
+// its error.
 TDifferenzi SkalierungOhneVersatz(const TIEBitmap& a, const TIEBitmap& b,
                                   TDifferenzi (*suche)(const TIEBitmap&, const TIEBitmap&)) {
     auto sucheVerschoben = [&](const TDifferenzi& v) {
-        if (v.dx == 0 && v.dy == 0) return OhneFehler(suche(a, b));
+        if (v.dx == 0 && v.dy == 0) return suche(a, b);
         TIEBitmap kopie;
         BitmapVerschiebenA(a, kopie, v.dx, v.dy);
-        return OhneFehler(suche(kopie, b));
+        return suche(kopie, b);
     };
     TDifferenzi v = Versatz(a, b);
     TDifferenzi s = sucheVerschoben(v);
+    if (IstFehler(s)) return s;
     for (int runde = 0; runde < 2; ++runde) {
         TIEBitmap gestreckt;
         BitmapStretchContent(a, gestreckt, s.dx, s.dy);
@@ -56,7 +67,7 @@ TDifferenzi SkalierungOhneVersatz(const TIEBitmap& a, const TIEBitmap& b,
         neu.dy = static_cast<int>(std::lround(w.dy * double(a.Height()) / (a.Height() + s.dy)));
         if (neu.dx == v.dx && neu.dy == v.dy) break;
         v = neu;
-        s = sucheVerschoben(v);
+        s = OhneFehler(sucheVerschoben(v));
     }
     return s;
 }
@@ -123,8 +134,11 @@ void StackAusrichtung::ReferenzSetzen(const TIEBitmap& bild) { referenz_.Assign(
 void StackAusrichtung::SerienSkalierungSchaetzen(const TIEBitmap& letztes,
                                                  const TIEBitmap& erstes) {
     if (!einstellungen_.skalierungSE && !einstellungen_.skalierungSI) return;
+    std::string fehler;
     const TDifferenzi d =
-        OhneFehler(SkalierungOhneVersatz(letztes, erstes, BitmapsGetScaleDiffi4Pyr));
+        OhneFehler(SkalierungOhneVersatz(letztes, erstes, BitmapsGetScaleDiffi4Pyr), fehler);
+    if (!fehler.empty())
+        Protokollfettrot("Scale difference between first and last image not estimated" + fehler);
     serie_ = SerienSkalierungBerechnen(d.dx, d.dy, n_);
     Protokoll("Total scaling difference between first and last image of the series: " +
               std::to_string(serie_.dx) + "x / " + std::to_string(serie_.dy) + "y");
@@ -182,13 +196,14 @@ bool StackAusrichtung::Skalieren(int i, const std::string& name, TIEBitmap& bild
                                  const std::function<void()>& zeigen, bool& geaendert) {
     int sx = 0, sy = 0;
     const char* art = nullptr;
+    std::string fehler;
     if (einstellungen_.skalierungSE) {
         sx = SkalierungFuerBild(serie_.fx, i, n_, serie_.umgekehrt);
         sy = SkalierungFuerBild(serie_.fy, i, n_, serie_.umgekehrt);
         art = " scaled (SE) by ";
     } else if (einstellungen_.skalierungSI) {
         const TDifferenzi d =
-            OhneFehler(SkalierungOhneVersatz(bild, referenz_, BWGetScaleDiffi4PyrTa));
+            OhneFehler(SkalierungOhneVersatz(bild, referenz_, BWGetScaleDiffi4PyrTa), fehler);
         sx = Verkleinerung(std::abs(d.dx) < 2 ? 0 : d.dx, bild.Width());
         sy = Verkleinerung(std::abs(d.dy) < 2 ? 0 : d.dy, bild.Height());
         art = " scaled (SI) by ";
@@ -196,7 +211,7 @@ bool StackAusrichtung::Skalieren(int i, const std::string& name, TIEBitmap& bild
         return true;
     }
     if (sx == 0 && sy == 0) {
-        Protokoll(name + " not scaled");
+        Protokoll(name + " not scaled" + fehler);
         return true;
     }
     BitmapStretchContentS(bild, sx, sy);
@@ -211,9 +226,11 @@ bool StackAusrichtung::Skalieren(int i, const std::string& name, TIEBitmap& bild
 void StackAusrichtung::Verschieben(const std::string& name, TIEBitmap& bild,
                                    const std::function<void()>& zeigen, bool& geaendert) {
     if (!einstellungen_.verschiebung) return;
-    const TDifferenzi d = OhneFehler(BitmapsGetShiftPyrMTB(bild, referenz_, 20));
+    std::string fehler;
+    const TDifferenzi d = OhneFehler(
+        BitmapsGetShiftPyrMTB(bild, referenz_, einstellungen_.verschiebeBereich), fehler);
     if (d.dx == 0 && d.dy == 0) {
-        Protokoll(name + " not shifted");
+        Protokoll(name + " not shifted" + fehler);
         return;
     }
     Protokoll(name + " shifted by " + Pixel(d.dx, d.dy));
@@ -234,7 +251,7 @@ bool StackAusrichtung::Zurueckschreiben(Bild& b, const TIEBitmap& bild) {
         std::string fehler;
         SaveOptions opt;
         opt.tiffCompression = TiffCompression::Zip;
-        if (!SaveImageFile(b.datei, bild, fehler, opt)) {
+        if (!SaveImageFileKeepMetadata(b.datei, bild, b.datei, fehler, opt)) {
             Protokollfettrot(b.datei.string() + ": not rewritten (" + fehler + ")");
             ok = false;
         }

@@ -15,15 +15,28 @@
 // Zurueckschreiben(state, image). The caller loads the image and checks its size; the image
 // keeps its size and pixel format throughout.
 //
-// Estimates: a failed estimate (error code below -99999) counts as no change. SI corrections
-// below 2 pixels in magnitude are dropped, SE's per-image shares too (SkalierungFuerBild).
-// Shifts are applied as found (mirror-filled strip), without a threshold.
+// Estimates: a failed estimate (error code below -99999) counts as no change; it is logged
+// with its error text (the series' estimate in bold red, an image's after " not scaled" or
+// " not shifted"). The scale
+// searches (SE: BitmapsGetScaleDiffi4Pyr of the last image against the first; SI:
+// BWGetScaleDiffi4PyrTa of the image against the reference) stretch about the centre and read
+// a shift as a scale, so each is run on a working copy with the shift between the two images
+// taken out (BitmapsGetShiftPyrMTB, measured again after a first scale estimate). A negative
+// SI estimate (the reference's content enlarged by e matches the image) shrinks the image by
+// side * e / (side + e - 1), the exact inverse. SI corrections below 2 pixels in magnitude
+// are dropped, SE's per-image shares too (SkalierungFuerBild). The shift onto the reference
+// (BitmapsGetShiftPyrMTB, +-20 at the coarsest level) is applied as found (mirror-filled
+// strip), without a threshold. Accuracy on drifting series: whole-pixel shifts exact; scale
+// within about 3 pixels on the short side (the long side follows by the aspect ratio), a
+// pixel of rounding carrying over from image to image as each is aligned onto the last
+// changed one.
 //
 // Logging (indented as the caller set it): name + " not scaled" / " scaled (SE) by " /
 // " scaled (SI) by " ... " x pixels and " ... " y pixels", name + " not shifted" / " shifted by
 // " ..., and bold red lines for failed backups and write-backs.
 //
-// Files: an input is rewritten (atomically, TIFF ZIP-compressed, format by extension) only when
+// Files: an input is rewritten (atomically, TIFF ZIP-compressed, format by extension, keeping
+// its own metadata) only when
 // it changed and, with backup on, only when a backup of it is in place. A backup that exists
 // from an earlier run is kept and never overwritten; before the file is first rewritten it is
 // checked to be a backup of this file (it loads, at the image's size). When it is not (a
@@ -42,10 +55,11 @@ class BrivelHost;
 
 // Which alignment steps run.
 struct AusrichtungsEinstellungen {
-    bool skalierungSE = false;  // series estimate, spread over the images
-    bool skalierungSI = false;  // estimate per image (used only when SE is off)
-    bool verschiebung = false;  // shift per image
-    bool sicherung = false;     // back up each input before it is first rewritten
+    bool skalierungSE = false;   // series estimate, spread over the images
+    bool skalierungSI = false;   // estimate per image (used only when SE is off)
+    bool verschiebung = false;   // shift per image
+    bool sicherung = false;      // back up each input before it is first rewritten
+    int verschiebeBereich = 20;  // search range of the shift at the coarsest level
     // The settings from the program's flags (gflag_StackScaleSE, gflag_StackScaleSI,
     // gflag_StackShiftSI, gflag_AutomaticBackup).
     static AusrichtungsEinstellungen AusGlobalen();

@@ -24,15 +24,15 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-const std::string kRegel(84, '-');
-
 std::string GleitText(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", v);
     return buf;
 }
+
+namespace {
+
+const std::string kRegel(84, '-');
 
 // Converts bild to the working depth: any format other than ie24RGB and ie48RGB becomes
 // ie24RGB, then the working depth when it still differs.
@@ -81,7 +81,7 @@ public:
           texte_(texte),
           arbeit_(arbeit),
           ordner_(OrdnerBilden(std::move(folder))),
-          ausrichtung_(AusrichtungsEinstellungen::AusGlobalen(), ordner_.sicherung, n_, host) {
+          ausrichtung_(Einstellungen(arbeit), ordner_.sicherung, n_, host) {
         links_ = host.viewLinks() ? host.viewLinks() : &eigeneLinks_;
         rechts_ = host.viewRechts() ? host.viewRechts() : &eigeneRechts_;
     }
@@ -119,6 +119,12 @@ public:
     }
 
 private:
+    static AusrichtungsEinstellungen Einstellungen(const StackArbeit& arbeit) {
+        AusrichtungsEinstellungen e = AusrichtungsEinstellungen::AusGlobalen();
+        e.verschiebeBereich = arbeit.Verschiebebereich();
+        return e;
+    }
+
     void Pumpen() { host_.processMessages(); }
 
     void LinksZeigen() {
@@ -222,6 +228,10 @@ private:
         kontext_->tiefe = tiefe_;
         kontext_->breite0 = links_->IEBitmap().Width();
         kontext_->hoehe0 = links_->IEBitmap().Height();
+        if (arbeit_.Reihenfolge().erstesBildRechts) {
+            rechts_->IEBitmap().Assign(links_->IEBitmap());
+            rechts_->Update();
+        }
         rechts_->SetZoom(static_cast<float>(links_->Zoom()));
         host_.repaintView(BrivelHost::Ansicht::Rechts);
         Pumpen();
@@ -246,16 +256,21 @@ private:
                             std::to_string(n_) + " (" + fs::path(pfad).filename().string() + ")");
         if (!BildUebernehmen(i)) return true;
         TIEBitmap& bild = links_->IEBitmap();
+        // A stack may back an image up before its size is checked.
+        const bool sicherungZuerst = arbeit_.Reihenfolge().sicherungVorGroesse;
+        StackAusrichtung::Bild zustand;
+        if (sicherungZuerst) zustand = ausrichtung_.Sichern(pfad);
         if (!GroesseStimmt(pfad, bild)) return true;
-
-        StackAusrichtung::Bild zustand = ausrichtung_.Sichern(pfad);
+        if (!sicherungZuerst) zustand = ausrichtung_.Sichern(pfad);
         Pumpen();
         if (flagb_abbruch) return false;
         if (!ausrichtung_.Ausrichten(i, zustand, bild, [this] { LinksZeigen(); })) return false;
         if (!ausrichtung_.Zurueckschreiben(zustand, bild)) ergebnis_ = false;
 
+        kontext_->bildIndex = i;
         arbeit_.BildStapeln(*kontext_, bild);
-        host_.setProgress(100 * i / n_);
+        kontext_->fortschritt = arbeit_.FortschrittBis() * i / n_;
+        host_.setProgress(kontext_->fortschritt);
         Pumpen();
         if (flagb_abbruch) return false;
         kontext_->gestapelt++;

@@ -37,6 +37,8 @@ struct StackKontext {
     int breite0 = 0, hoehe0 = 0;          // frame size (first image)
     TIEPixelFormat tiefe = ie24RGB;       // working depth
     int gestapelt = 0;                    // images stacked so far
+    int bildIndex = 0;                    // list position of the image being stacked
+    int fortschritt = 0;                  // the progress meter's value
 
     // Repaints the right view after its bitmap was changed.
     void RechtsZeigen(const TIEBitmap& bild);
@@ -48,6 +50,12 @@ struct StackKontext {
 class StackArbeit {
 public:
     virtual ~StackArbeit() = default;
+    // Where a stack departs from the frame's order.
+    struct Eigenheiten {
+        bool sicherungVorGroesse = false;  // back an image up before its size is checked
+        bool erstesBildRechts = false;     // the first image also in the right view at start
+    };
+    virtual Eigenheiten Reihenfolge() const { return {}; }
     // Before the loop: the first image in the working depth; planes are sized here.
     virtual void Start(StackKontext& k, const TIEBitmap& erstesBild) = 0;
     // One accepted, aligned image.
@@ -58,7 +66,14 @@ public:
     // At the end of every run, also a cancelled or failed one: frees the images and planes
     // the stack holds, so that the closing memory line shows the run's objects gone.
     virtual void Freigeben() {}
+    // Search range of the shift alignment, and the meter's value after the last image (of
+    // 100) during the loop.
+    virtual int Verschiebebereich() const { return 20; }
+    virtual int FortschrittBis() const { return 100; }
 };
+
+// A number as the run's log lines write it (%.15g).
+std::string GleitText(double v);
 
 // Runs the frame over files (full paths in processing order) in folder. Returns true when the
 // list was not empty, the run log could be created, no image was skipped (unreadable or of

@@ -165,7 +165,8 @@ int SerialSI(SerienLauf& lauf, const std::vector<std::string>& reihe, int schwel
         const bool gesichert = lauf.sichern(f);
         TDifferenzi d = schaetzen(lauf.links(), lauf.rechts());
         std::string zeile;
-        if (Fehlschlag(lauf, d, name(f))) {
+        const bool fehlgeschlagen = Fehlschlag(lauf, d, name(f));
+        if (fehlgeschlagen) {
             zeile = zahl(p) + " - " + name(f) + " not changed";
         } else {
             if (std::abs(d.dx) < schwelle) d.dx = 0;
@@ -186,7 +187,7 @@ int SerialSI(SerienLauf& lauf, const std::vector<std::string>& reihe, int schwel
         lauf.zeigen(Ansicht::Links);
         lauf.pumpen();
         if (abbruch()) break;
-        lauf.rechts().Assign(lauf.links());
+        if (!fehlgeschlagen) lauf.rechts().Assign(lauf.links());  // else the reference stays
         lauf.zeigen(Ansicht::Rechts);
         lauf.host().setProgress(100 * p / n);
         lauf.pumpen();
@@ -415,9 +416,9 @@ bool AlleVergroessern(const std::vector<std::string>& files, const std::string& 
     gflag_retusche = false;
     flagb_abbruch = false;
     const int n = static_cast<int>(files.size());
+    if (n == 0) return false;
     SerienLauf lauf(folder);
     Protokoll_Liniefett();
-    if (n == 0) return false;
     BildFilter_progressZeiger = TBildFilterProgress{};
     lauf.host().setInfoLinksColor(kSerienFarbeLaeuft);
     BildDateiStand stand;

@@ -303,6 +303,15 @@ TEST(Detailkarten, ParallelMembersDoNotDependOnWorkers) {
     }
     for (size_t i = 0; i < ergebnis[0].size(); ++i)
         EXPECT_TRUE(Gleich(ergebnis[0][i], ergebnis[1][i])) << "result " << i;
+    // Creation is the same serial and row-parallel, also from converted 8-bit images.
+    TFokusparaBild fp;
+    TIEBitmap s, p = Flach(2, 2, 1);
+    BFget48U(A8, A, s, 0.001f);
+    fp.BFget48U(A8, A, p, 0.001f);
+    EXPECT_TRUE(Gleich(s, p));
+    BFgetAA48U(A, A8, s, 0.0f);
+    fp.BFgetAA48U(A, A8, p, 0.0f);
+    EXPECT_TRUE(Gleich(s, p));
 }
 
 }  // namespace

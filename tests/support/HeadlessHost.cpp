@@ -29,3 +29,14 @@ bool HeadlessHost::reworkZeigen() {
     ReworkDaten.Uebernehmen(ReworkDaten.Komponiere(reworkRegler));
     return true;
 }
+
+void HeadlessHost::reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,
+                                      const TIEBitmap& band1) {
+    ++reworkAufrufe;
+    reworkBasis.Assign(basis);
+    reworkBand0.Assign(band0);
+    reworkBand1.Assign(band1);
+    rechts.IEBitmap().Assign(basis);
+    if (reworkS2Bild) reworkS2Bild(rechts.IEBitmap());
+    rechts.Update();
+}

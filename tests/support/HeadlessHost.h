@@ -42,6 +42,10 @@ public:
     // opening is recorded as an error box and answers false.
     void reworkVorbereiten(bool p1) override { reworkModi.push_back(p1); }
     bool reworkZeigen() override;
+    // S2 hand-over: records copies of the three images; the right view then shows the base,
+    // or what reworkS2Bild makes of the view's bitmap when set.
+    void reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,
+                            const TIEBitmap& band1) override;
 
     BildAnsicht links, rechts;
     std::string infoLinks, nameLinks, speicherOrdnerRechts;
@@ -54,6 +58,9 @@ public:
     int reworkGezeigt = 0;
     ReworkRegler reworkRegler;
     std::function<bool()> reworkFenster;
+    TIEBitmap reworkBasis, reworkBand0, reworkBand1;
+    int reworkAufrufe = 0;
+    std::function<void(TIEBitmap&)> reworkS2Bild;
     // Answers Question boxes when set (else the default answer).
     std::function<bool(const Meldung&)> beiFrage;
     int kerne = 0;   // 0: the machine's core count

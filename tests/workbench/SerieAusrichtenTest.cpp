@@ -117,6 +117,17 @@ TEST(SerieAusrichten, LoadFailureIsNeverAReference) {
     // File 3 is measured against the aligned file 1, not against anything of file 2.
     EXPECT_TRUE(MitteGleich(Laden(files[3]), Laden(files[0]), 12));
     EXPECT_TRUE(LogHat("Number of processed images: 4"));
+
+    // A failed estimate (an image below the search's minimum) leaves that image, and the last
+    // aligned image stays the reference.
+    SerienUmgebung v;
+    auto zweite = Drift(v, 4, 2);
+    Speichern(zweite[2], Muster(60, 60));
+    const auto klein = Bytes(zweite[2]);
+    EXPECT_FALSE(AlleShiftSI(zweite, v.dir.path().string()));
+    EXPECT_EQ(Bytes(zweite[2]), klein);
+    EXPECT_TRUE(LogHat("2 - d102.png not changed"));
+    EXPECT_TRUE(MitteGleich(Laden(zweite[3]), Laden(zweite[0]), 12));
 }
 
 TEST(SerieAusrichten, EscEndsTheRun) {
@@ -139,9 +150,7 @@ TEST(SerieAusrichten, PcbScaleSEKeepsMetadataAndBackups) {
     std::vector<std::string> files;
     for (int i = 1; i <= 7; ++i) {
         const std::string n = "pcb_00" + std::to_string(i) + ".jpg";
-        fs::copy_file(brivel_test::dataDir() / "pcb" / n, u / n);
-        fs::permissions(u / n, fs::perms::owner_write,
-                        fs::perm_options::add);  // the sample files are read-only
+        Kopieren(brivel_test::dataDir() / "pcb" / n, u / n);
         files.push_back((u / n).string());
     }
     const auto original = Bytes(files[6]);
@@ -164,4 +173,36 @@ TEST(SerieAusrichten, PcbScaleSEKeepsMetadataAndBackups) {
     EXPECT_FALSE(md0.dateTimeOriginal.empty());
     ASSERT_TRUE(AlleShiftSI(files, u.dir.path().string()));
     EXPECT_EQ(Bytes(u / "backup" / "pcb_007.jpg"), original);
+}
+
+TEST(SerieAusrichten, MagnificationCorrection) {
+    {  // one file: loaded and backed up, no per-image line, the counter 1
+        SerienUmgebung u;
+        gflag_AutomaticBackup = true;
+        const auto files = Drift(u, 1, 0, 130, 130);
+        EXPECT_TRUE(AlleVergroessern(files, u.dir.path().string()));
+        EXPECT_TRUE(
+            LogHat("Correct magnification differences prepare, first image has been loaded"));
+        EXPECT_TRUE(LogHat("Number of processed images: 1"));
+        EXPECT_TRUE(fs::exists(u / "backup" / "d100.png"));
+    }
+    {  // a size that differs: red line, file unchanged, the next one measured against it
+        SerienUmgebung u;
+        auto files = Drift(u, 3, 0, 130, 130);
+        Speichern(files[1], Muster(140, 130));
+        const auto vorher = Bytes(files[1]);
+        EXPECT_FALSE(AlleVergroessern(files, u.dir.path().string()));
+        EXPECT_EQ(Bytes(files[1]), vorher);
+        EXPECT_TRUE(LogHat("d101.png: Image sizes differs"));
+        EXPECT_TRUE(LogHat("d102.png: Image sizes differs"));
+        EXPECT_TRUE(LogHat("Number of processed images: 3"));
+    }
+    {  // images below 120 pixels: no correction, no line, no error
+        SerienUmgebung u;
+        const auto files = Drift(u, 2, 0, 100, 100);
+        EXPECT_TRUE(AlleVergroessern(files, u.dir.path().string()));
+        EXPECT_FALSE(LogHat("Image 2 of 2"));
+        EXPECT_TRUE(RoteZeilen().empty());
+    }
+    EXPECT_FALSE(AlleVergroessern({}, "/tmp"));
 }

@@ -10,6 +10,7 @@
 
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/io/BildNeuSchreiben.h"
+#include "imaging/io/DateiAtomar.h"
 #include "workbench/SerienTestHilfe.h"
 
 using namespace serien_test;
@@ -37,9 +38,7 @@ int Orientierung(const fs::path& p) {
 TEST(SerieGeometrie, FourRightTurnsOfAJpegGiveItsPixelsBack) {
     SerienUmgebung u;
     const fs::path p = u / "pcb.jpg";
-    fs::copy_file(brivel_test::dataDir() / "pcb" / "pcb_001.jpg", p);
-    fs::permissions(p, fs::perms::owner_write,
-                    fs::perm_options::add);  // the sample files are read-only
+    Kopieren(brivel_test::dataDir() / "pcb" / "pcb_001.jpg", p);
     const TIEBitmap original = Laden(p);
     BildMetadaten md0;
     std::string fehler;
@@ -231,4 +230,60 @@ TEST(SerieGeometrie, FullDiskLeavesTheFileWhole) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the run must end false";
     EXPECT_EQ(Bytes(p), vorher);
+}
+
+// A child killed before a save's rename and one killed after the first file's rename: every
+// file is whole, old or new, and none is missing.
+TEST(SerieGeometrie, KilledAroundTheRenameLosesNoFile) {
+    for (const bool nachher : {false, true}) {
+        SerienUmgebung u;
+        const fs::path a = u / "a.png", b = u / "b.png";
+        Speichern(a, Muster(6, 4));
+        Speichern(b, Muster(6, 4));
+        const pid_t kind = fork();
+        if (kind == 0) {
+            if (nachher)
+                u.host.beimPumpen = [](int) {
+                    if (LogHat("Image 2 of 2")) raise(SIGKILL);
+                };
+            else
+                SetDateiVorUmbenennenHook([](const fs::path&) {
+                    raise(SIGKILL);
+                    return true;
+                });
+            AlleGeometrie({a.string(), b.string()}, u.dir.path().string(), 3);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(kind, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << nachher;
+        EXPECT_EQ(Laden(a).Width(), nachher ? 4 : 6);
+        EXPECT_EQ(Laden(b).Width(), 6);
+    }
+}
+
+// A read-only file is never replaced.
+TEST(SerieGeometrie, ReadOnlyFileStaysUnchanged) {
+    SerienUmgebung u;
+    const fs::path a = u / "a.png";
+    Speichern(a, Muster(6, 4));
+    fs::permissions(a, fs::perms::owner_read | fs::perms::group_read);
+    const auto vorher = Bytes(a);
+    EXPECT_FALSE(AlleGeometrie({a.string()}, u.dir.path().string(), 3));
+    EXPECT_EQ(Bytes(a), vorher);
+    EXPECT_FALSE(RoteZeilen().empty());
+}
+
+// Nor is a file in a read-only folder (root may write there: skipped for root).
+TEST(SerieGeometrie, FileInAReadOnlyFolderStaysUnchanged) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    SerienUmgebung u;
+    fs::create_directory(u / "ro");
+    const fs::path b = u / "ro" / "b.png";
+    Speichern(b, Muster(6, 4));
+    fs::permissions(u / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    const auto vb = Bytes(b);
+    EXPECT_FALSE(AlleGeometrie({b.string()}, (u / "ro").string(), 3));
+    fs::permissions(u / "ro", fs::perms::owner_all);
+    EXPECT_EQ(Bytes(b), vb);
 }

@@ -89,9 +89,7 @@ TEST(SerieMetadaten, LineBreaksAndReplacingOld) {
 TEST(SerieMetadaten, JpegScanUntouchedAndFailuresReported) {
     SerienUmgebung u;
     const fs::path j = u / "a.jpg", bmp = u / "b.bmp", kaputt = u / "c.jpg";
-    fs::copy_file(brivel_test::dataDir() / "pcb" / "pcb_002.jpg", j);
-    fs::permissions(j, fs::perms::owner_write,
-                    fs::perm_options::add);  // the sample files are read-only
+    Kopieren(brivel_test::dataDir() / "pcb" / "pcb_002.jpg", j);
     Speichern(bmp, Muster(8, 8));
     Schreiben(kaputt, "not an image");
     const auto scan = Scan(j);

@@ -28,6 +28,12 @@ inline std::vector<uint8_t> Bytes(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A copy of a sample file that the series may rewrite (the samples are read-only).
+inline void Kopieren(const fs::path& quelle, const fs::path& ziel) {
+    fs::copy_file(quelle, ziel);
+    fs::permissions(ziel, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+}
+
 inline void Schreiben(const fs::path& p, const std::string& inhalt) {
     std::ofstream(p, std::ios::binary) << inhalt;
 }

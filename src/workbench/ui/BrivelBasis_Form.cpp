@@ -43,6 +43,8 @@
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
+#include "stacking/ReworkEintritt.h"
+#include "stacking/ReworkKern.h"
 #include "workbench/Einstellungen.h"
 #include "workbench/Parameter.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
@@ -889,6 +891,12 @@ void TBrivelBasis_Form::setInfoLinksText(const std::string& text) {
 void TBrivelBasis_Form::setInfoLinksColor(unsigned color) { setBackground(Label_infoLinks, color); }
 
 void TBrivelBasis_Form::repaintInfoLinks() { Label_infoLinks->repaint(); }
+
+void TBrivelBasis_Form::reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,
+                                           const TIEBitmap& band1) {
+    ReworkDaten.UebergabeS2(basis, band0, band1);
+    ReworkS2(baumOrdnerLinks(), true);
+}
 
 bool TBrivelBasis_Form::messageBox(MessageKind kind, const std::string& title,
                                    const std::string& text, bool defaultAnswer) {

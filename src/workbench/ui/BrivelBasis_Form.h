@@ -220,6 +220,10 @@ public:
     void setBusyCursor(bool busy) override;
     void setSaveDialogRechtsFolder(const std::string& folder) override;
     void repaintInfoLinks() override;
+    // S2 from the workbench: the rework window opens in memory with the stack's base and
+    // bands, for the folder of the left tree.
+    void reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,
+                            const TIEBitmap& band1) override;
 
     // Text of the last message box (also when answered headless).
     std::string letzteMeldung;

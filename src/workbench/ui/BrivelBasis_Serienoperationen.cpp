@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +64,14 @@ int geometrieCode(const std::string& button) {
     return 5;
 }
 
+// The selection in the order the list shows it (the order buttons do not apply).
+std::vector<std::string> listenReihenfolge(TBrivelBasis_Form& f,
+                                           const std::vector<std::string>& dateien) {
+    std::vector<std::string> v = dateien;
+    if (f.Button_ObenUnten && !f.Button_ObenUnten->isChecked()) std::reverse(v.begin(), v.end());
+    return v;
+}
+
 void UmbenennenClick(TBrivelBasis_Form& f) {
     f.setInfoLinksText("");
     f.setInfoLinksColor(RGBFarbe(245, 245, 245));
@@ -71,7 +81,7 @@ void UmbenennenClick(TBrivelBasis_Form& f) {
     f.LaufStarten(art, [&](LaufKontext& k) {
         UmbenennenLaufBeginnen();
         if (MRename_Form && MRename_Form->exec() == 1)
-            DateienUmbenennenAusfuehren(k.dateien, MRename_Form->Regel());
+            DateienUmbenennenAusfuehren(listenReihenfolge(f, k.dateien), MRename_Form->Regel());
         UmbenennenLaufBeenden();
     });
 }

@@ -1,11 +1,14 @@
 // The series buttons in the real window.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
@@ -116,4 +119,28 @@ TEST_F(SerienTest, RenameWindowKeepsItsFieldsAlsoOnCancel) {
     EXPECT_EQ(r.einfuegenStelle, 7);
     EXPECT_FALSE(r.anhaengen);
     w.close();
+}
+
+TEST_F(SerienTest, RenameButtonRenamesAfterOk) {
+    start();
+    const fs::path dir = pngSerie();
+    TMRename_Form fenster;
+    MRename_Form = &fenster;
+    fenster.AktionswahlGruppe->button(1)->setChecked(true);
+    fenster.CheckBox_EinfuegenStelle->setChecked(true);
+    fenster.Edit_Einfuegen->setText("_x");
+    QTimer ok;  // "Ok" once the window is shown
+    QObject::connect(&ok, &QTimer::timeout, &fenster, [&] {
+        if (fenster.isVisible()) fenster.SpeedButton_Ok->click();
+    });
+    ok.start(10);
+    ProtokollRichEd().Clear();
+    klicken("Button_Umbenennen");
+    MRename_Form = nullptr;
+    for (const char* n : {"a_x.png", "b_x.png", "c_x.png"}) EXPECT_TRUE(fs::exists(dir / n)) << n;
+    const std::string log = ProtokollRichEd().PlainText();
+    EXPECT_LT(log.find("a_x.png"), log.find("b_x.png"));
+    EXPECT_NE(log.find("rename files completed at"), std::string::npos);
+    EXPECT_NE(log.find("Aktion beendet"), std::string::npos);
+    EXPECT_FALSE(gflag_aktion);
 }

@@ -1,0 +1,65 @@
+#pragma once
+// Set-up shared by the stack benchmarks: the pcb series copied to a fresh folder, the peak
+// memory of the process, and the floor every stack is measured against (decoding the seven
+// inputs and writing one result).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "imaging/io/BildDatei.h"
+
+namespace stackbench {
+
+inline std::vector<std::filesystem::path> Inputs() {
+    std::vector<std::filesystem::path> v;
+    for (int i = 1; i <= 7; ++i)
+        v.push_back(std::filesystem::path(BRIVEL_DATA_DIR) / "pcb" /
+                    ("pcb_00" + std::to_string(i) + ".jpg"));
+    return v;
+}
+
+// Peak resident memory of the process in MB.
+inline double PeakMB() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Copies of the inputs in a folder of their own, removed on destruction.
+struct Series {
+    std::filesystem::path dir;
+    std::vector<std::string> files;
+    explicit Series(const std::string& name) {
+        namespace fs = std::filesystem;
+        dir =
+            fs::temp_directory_path() / ("brivel_bench_" + name + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& p : Inputs()) {
+            fs::copy_file(p, dir / p.filename());
+            files.push_back((dir / p.filename()).string());
+        }
+    }
+    ~Series() { std::filesystem::remove_all(dir); }
+};
+
+inline void Floor(benchmark::State& state) {
+    const auto inputs = Inputs();
+    const auto out = std::filesystem::temp_directory_path() /
+                     ("brivel_bench_floor_" + std::to_string(::getpid()) + ".TIF");
+    for (auto _ : state) {
+        TIEBitmap last;
+        std::string err;
+        for (const auto& p : inputs) LoadImageFile(p, last, err);
+        SaveImageFile(out, last, err);
+    }
+    std::filesystem::remove(out);
+}
+
+}  // namespace stackbench

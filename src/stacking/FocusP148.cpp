@@ -1,0 +1,139 @@
+#include "stacking/FocusP148.h"
+
+#include <array>
+#include <memory>
+
+#include "focus/Akkumulationsebenen.h"
+#include "focus/TFokusparaBild.h"
+#include "focus/TTask.h"
+#include "focus/TTaskBFgetAndAddLaplace.h"
+#include "focus/TparaBild.h"
+#include "foundation/BrivelGlobals.h"
+#include "foundation/BrivelHost.h"
+#include "foundation/Protokoll.h"
+#include "imaging/filter/FilterGauss.h"
+#include "imaging/point/Punktoperationen.h"
+#include "imaging/twoimage/BildZweiLogik.h"
+#include "imaging/view/BildAnsicht.h"
+#include "stacking/P1Rechnung.h"
+#include "stacking/P1Synthese.h"
+#include "stacking/StackRahmen.h"
+
+namespace {
+
+using BildRef = std::shared_ptr<TIEBitmap>;
+
+class P1Arbeit : public StackArbeit {
+public:
+    void Start(StackKontext& k, const TIEBitmap& erstesBild) override {
+        const int w = erstesBild.Width(), h = erstesBild.Height();
+        for (BildRef* p : {&r_, &g_, &b_, &gewicht_}) {
+            *p = std::make_shared<TIEBitmap>(w, h, ie32f);
+            (*p)->Fill(0.0);
+        }
+        Protokoll_infolinks("Preparing Pyramid");
+        k.host.processMessages();
+        mittel_ = std::make_shared<TIEBitmap>(w, h, ie48RGB);
+        for (BildRef& a : baender_) {
+            a = std::make_shared<TIEBitmap>(w, h, ie48RGB);
+            BitmapFill48RGB(*a, 0x7FFF, 0x7FFF, 0x7FFF);
+        }
+        for (auto& t : bandTasks_) t = std::make_shared<TTaskBFgetAndAddLaplace2>();
+        tabelle_ = P1BandTabelle(gb_StackSchaerfe, gb_StackStruktur, gb_StackRauschRed);
+
+        // Seed: the blurred geometric mean of the first and the last image, weight 1. A last
+        // image of another size (or one that could not be loaded) is left out.
+        TIEBitmap erstes;
+        erstes.Assign(erstesBild);
+        erstes.SetPixelFormat(ie48RGB);
+        TIEBitmap saat;
+        const BildAnsicht* rechts = k.host.viewRechts();
+        if (rechts && rechts->IEBitmap().Width() == w && rechts->IEBitmap().Height() == h) {
+            saat.Assign(rechts->IEBitmap());
+            saat.SetPixelFormat(ie48RGB);
+        } else {
+            Protokollfettrot("The last image is not part of the seed: its size differs");
+            saat.Assign(erstes);
+        }
+        BitmapsMulti(erstes, saat);
+        BitmapFilterGaussFloS(saat, 17, 1.2f);
+        BFAddto32f(saat, *r_, *g_, *b_, *gewicht_, 1.0f);
+        k.fokusBild.BFGetBitmapfromGewicht(*mittel_, *r_, *g_, *b_, *gewicht_);
+        k.RechtsZeigen(*mittel_);
+    }
+
+    void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
+        aktuell_.Assign(bild);
+        if (aktuell_.PixelFormat() != ie48RGB) aktuell_.SetPixelFormat(ie48RGB);
+        k.paraBild.BitmapParFilterGaussFlo(aktuell_, unscharf_, 7, 1.1f);
+
+        // The band tasks work on their own copies while the weights are computed here.
+        std::vector<std::shared_ptr<TTask>> tasks;
+        for (int l = 0; l < 7; ++l) {
+            bandTasks_[l]->SetPars(aktuell_, unscharf_, *baender_[l], l, tabelle_[l].gewicht,
+                                   tabelle_[l].schwelle);
+            tasks.push_back(TTask::Create(bandTasks_[l]));
+            tasks.back()->Start();
+        }
+        laufend_ = tasks;
+        k.host.processMessages();
+        if (flagb_abbruch) return;
+
+        k.fokusBild.BFGewichte33to32fa(aktuell_, *r_, *g_, *b_, *gewicht_, 1.0f, -1);
+        k.fokusBild.BFGetBitmapfromGewicht(*mittel_, *r_, *g_, *b_, *gewicht_);
+        vorschau_.Assign(*mittel_);
+        k.fokusBild.BFAdd48U48A(*baender_[0], vorschau_, 0.7f, 0.9f);
+        k.fokusBild.BFAdd48U48A(*baender_[1], vorschau_, 0.6f, 1.0f);
+        k.RechtsZeigen(vorschau_);
+        k.host.processMessages();
+        if (flagb_abbruch) return;
+
+        TTask::WaitForAll(tasks);
+        laufend_.clear();
+        k.host.processMessages();
+        if (flagb_abbruch) return;
+        for (int l = 0; l < 7; ++l) baender_[l]->Assign(bandTasks_[l]->accumulator);
+    }
+
+    bool Ergebnis(StackKontext& k) override {
+        // The band tasks' copies are not needed any more: their memory goes to the synthesis.
+        laufend_.clear();
+        for (auto& t : bandTasks_) t.reset();
+        P1SyntheseDaten d{k.host,  k.paraBild, k.fokusBild, k.projektOrdner, k.arbeitsOrdner,
+                          mittel_, gewicht_,   baender_,    k.fortschritt};
+        return P1Synthese(d);
+    }
+
+    int Verschiebebereich() const override { return 50; }
+    int FortschrittBis() const override { return 95; }
+
+    void Freigeben() override {
+        laufend_.clear();
+        for (auto& t : bandTasks_) t.reset();
+        for (BildRef* p : {&r_, &g_, &b_, &gewicht_, &mittel_}) p->reset();
+        for (BildRef& a : baender_) a.reset();
+        for (TIEBitmap* p : {&aktuell_, &unscharf_, &vorschau_}) p->Clear();
+    }
+
+private:
+    BildRef r_, g_, b_, gewicht_, mittel_;
+    TIEBitmap aktuell_, unscharf_, vorschau_;
+    std::array<BildRef, 7> baender_;
+    std::array<P1Band, 7> tabelle_{};
+    std::array<std::shared_ptr<TTaskBFgetAndAddLaplace2>, 7> bandTasks_;
+    // Tasks still running after a cancel; they end before the work is freed.
+    std::vector<std::shared_ptr<TTask>> laufend_;
+};
+
+}  // namespace
+
+bool FocusP148(const std::vector<std::string>& files, const std::string& folder, bool) {
+    static const StackTexte texte{
+        "Prepare pyramid stack",           ": Pyramid stacking",
+        "Pyramid - processing image ",     "Pyramid stack done",
+        "Pyramid stack done;  Duration: ", "Pyramid stack done;  No images processed",
+        "P1: Serious internal Error",
+    };
+    P1Arbeit arbeit;
+    return StackRahmenAusfuehren(files, folder, texte, arbeit);
+}

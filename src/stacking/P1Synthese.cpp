@@ -1,0 +1,284 @@
+#include "stacking/P1Synthese.h"
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "focus/TFokusparaBild.h"
+#include "focus/TTask.h"
+#include "focus/TparaBild.h"
+#include "foundation/BrivelGlobals.h"
+#include "foundation/BrivelHost.h"
+#include "foundation/DatumZeit.h"
+#include "foundation/Konstanten.h"
+#include "foundation/Protokoll.h"
+#include "imaging/io/BildMetadaten.h"
+#include "imaging/point/BildStatistik.h"
+#include "imaging/point/Punktoperationen.h"
+#include "imaging/point/Tonwerte.h"
+#include "imaging/twoimage/BildZweiLogik.h"
+#include "imaging/view/BildAnsicht.h"
+#include "stacking/Mitteln.h"
+#include "stacking/P1Rechnung.h"
+#include "stacking/TTaskBFErgebnisM.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using BildRef = std::shared_ptr<TIEBitmap>;
+
+void SchreibFehler(const fs::path& datei, const std::string& fehler) {
+    Protokollfettrot("Error writing image " + datei.filename().string() + " to disk");
+    if (!fehler.empty()) Protokollrot(fehler);
+}
+
+// The band maps go to disk on worker threads while the synthesis goes on. The maps must not
+// change until Warten; the destructor waits too, so no write outlives its map.
+class KartenSchreiber {
+public:
+    void Schreiben(std::shared_ptr<const TIEBitmap> karte, fs::path datei) {
+        auftraege_.push_back({datei, std::async(std::launch::async, [karte, datei] {
+                                  std::string fehler;
+                                  SaveOptions opt;
+                                  opt.tiffCompression = TiffCompression::None;
+                                  SaveImageFile(datei, *karte, fehler, opt);
+                                  return fehler;
+                              })});
+    }
+    // Waits for every write; logs each failed one. True when all were written.
+    bool Warten() {
+        bool ok = true;
+        for (auto& a : auftraege_) {
+            const std::string fehler = a.ergebnis.get();
+            if (!fehler.empty()) {
+                SchreibFehler(a.datei, fehler);
+                ok = false;
+            }
+        }
+        auftraege_.clear();
+        return ok;
+    }
+
+private:
+    struct Auftrag {
+        fs::path datei;
+        std::future<std::string> ergebnis;
+    };
+    std::vector<Auftrag> auftraege_;
+};
+
+class Synthese {
+public:
+    explicit Synthese(P1SyntheseDaten& d) : d_(d) {}
+
+    bool Ausfuehren() {
+        Schritte();
+        if (!karten_.Warten()) ok_ = false;
+        return ok_;
+    }
+
+private:
+    void Zeigen(const TIEBitmap& bild) {
+        if (BildAnsicht* r = d_.host.viewRechts()) {
+            r->IEBitmap().Assign(bild);
+            r->Update();
+        }
+        d_.host.repaintView(BrivelHost::Ansicht::Rechts);
+    }
+    void Pumpen() { d_.host.processMessages(); }
+    void Meter() {
+        d_.fortschritt = (d_.fortschritt + 100) / 2;
+        d_.host.setProgress(d_.fortschritt);
+    }
+    static bool Abbruch() { return flagb_abbruch; }
+
+    // Writes a result synchronously; logs and clears the success flag on failure.
+    bool Speichern(const TIEBitmap& bild, const fs::path& datei, bool saved = true) {
+        std::string fehler;
+        SaveOptions opt;
+        opt.tiffCompression = TiffCompression::Zip;
+        if (!SaveImageFileWithMetadata(datei, bild, md_, fehler, opt)) {
+            SchreibFehler(datei, fehler);
+            ok_ = false;
+            return false;
+        }
+        if (saved) Protokoll_infolinks("Saved: " + datei.string());
+        Pumpen();
+        return true;
+    }
+    // Writes bild, reduced to ie24RGB first unless 16-bit results are asked for.
+    bool SpeichernTiefe(const TIEBitmap& bild, const fs::path& datei, bool saved = true) {
+        if (gflag_16BitRGB || bild.PixelFormat() == ie24RGB) return Speichern(bild, datei, saved);
+        TIEBitmap aus;
+        aus.Assign(bild);
+        aus.SetPixelFormat(ie24RGB);
+        return Speichern(aus, datei, saved);
+    }
+
+    void Schritte() {
+        auto& acc = d_.baender;
+        const TIEBitmap& B = *d_.mittel;
+        const int w = B.Width(), h = B.Height();
+        const fs::path& W = d_.arbeitsOrdner;
+        auto sudiff = [&](int l) { return W / ("PyramidSUDiff" + std::to_string(l) + "P1.tif"); };
+
+        // Coarse bands to disk first: nothing changes them from here on.
+        for (int l = 3; l <= 6; ++l) karten_.Schreiben(acc[l], sudiff(l));
+
+        const P1Glaettung g = P1Entrauschen(gb_StackRauschRed);
+        if (g.kern > 0) d_.paraBild.BitmapParFilterGaussFloS(*acc[0], g.kern, g.sigma);
+
+        // Preview: B at 0.81 with bands 0 and 1.
+        auto P = std::make_shared<TIEBitmap>();
+        P->Assign(B);
+        d_.fokusBild.BFAdd48U48A(*acc[0], *P, 0.6f, 0.9f);
+        d_.fokusBild.BFAdd48U48A(*acc[1], *P, 0.6f, 0.9f);
+        Zeigen(*P);
+        Pumpen();
+
+        const TDateTime jetzt = TDateTime::Now();
+        const std::string datum = getaktDatumString(jetzt);
+        std::string exifDatum = getaktDatumStringEXIF(jetzt);
+        while (!exifDatum.empty() && exifDatum.back() == '\0') exifDatum.pop_back();
+        md_ = {};
+        md_.artist = gb_Autor;
+        md_.xpAuthor = gb_Autor;
+        md_.copyright = gb_Copyright;
+        md_.software = "\\brivel";
+        md_.dateTime = exifDatum;
+        md_.dateTimeOriginal = exifDatum;
+
+        const P1Faktoren f = P1FaktorenBerechnen(gb_StackSchaerfe, gb_StackStruktur);
+        if (Abbruch()) return;
+
+        for (int l = 0; l <= 2; ++l) karten_.Schreiben(acc[l], sudiff(l));
+        Protokoll_infolinks(
+            "-----------------------> All images were analyzed. Now we create the stacked "
+            "image.");
+
+        // Band sum, coarse to fine.
+        auto S = std::make_shared<TIEBitmap>(w, h, ie48RGB);
+        BitmapFill48RGB(*S, 0x7FFF, 0x7FFF, 0x7FFF);
+        const std::array<float, 7> gs = P1BandsummenGewichte(f);
+        for (int l = 6; l >= 0; --l) d_.fokusBild.BFAdd48U(*acc[l], *S, gs[l]);
+        karten_.Schreiben(S, W / (PYR_SUDIFFSP1S + ".tif"));
+
+        auto R = std::make_shared<TIEBitmap>();
+        BitmapReduCon(B, *R, 0.81f);
+        const auto spanneR = getProzSpanne(*R, 0.995f);
+        const auto spanneS = getProzSpanne(*S, 0.995f);
+        if (Abbruch()) return;
+
+        bool ohneSpanne = false;
+        const float m =
+            P1KontrastFaktor(spanneR[0], spanneR[1], spanneS[0], spanneS[1], ohneSpanne);
+        if (ohneSpanne)
+            Protokoll("The detail sum has no spread: the results get no detail weighted by it");
+
+        // The eight variants in parallel, sharing base and maps read-only.
+        const std::array<P1Variante, 8> varianten = P1Varianten(f, m);
+        std::vector<std::shared_ptr<TTaskBFErgebnisM>> procs;
+        std::vector<std::shared_ptr<TTask>> tasks;
+        for (const P1Variante& v : varianten) {
+            const auto& fk = v.faktoren;
+            procs.push_back(std::make_shared<TTaskBFErgebnisM>(
+                v.basis == P1Basis::Reduziert ? R : d_.mittel, S, fk[0], acc[0], fk[1], acc[1],
+                fk[2], acc[2], fk[3], acc[3], fk[4]));
+            tasks.push_back(TTask::Create(procs.back()));
+        }
+        for (auto& t : tasks) t->Start();
+        TTask::WaitForAll(tasks);
+        tasks.clear();
+        std::array<BildRef, 8> em;
+        for (int i = 0; i < 8; ++i) {
+            em[i] = std::make_shared<TIEBitmap>(std::move(procs[i]->Ergebnis()));
+        }
+        procs.clear();
+        // Variant order: EM10, EM11, EM13, EM15, EM16, EM19, EM20, EM21.
+        const BildRef &EM10 = em[0], &EM11 = em[1], &EM13 = em[2], &EM15 = em[3], &EM16 = em[4],
+                      &EM19 = em[5], &EM20 = em[6], &EM21 = em[7];
+
+        TIEBitmap M6;
+        Mitteln06(P.get(), EM10.get(), EM11.get(), EM16.get(), EM20.get(), EM21.get(), &M6);
+
+        // The candidates by mean luminance, darkest first; ties keep the listed order.
+        std::array<TIEBitmap*, 5> kandidaten{&M6, EM11.get(), EM16.get(), EM20.get(), EM21.get()};
+        std::array<int, 5> hell{};
+        for (int i = 0; i < 5; ++i) hell[i] = getStat12(*kandidaten[i])[11];
+        const std::array<int, 5> ord = P1HelligkeitsOrdnung(hell);
+        std::array<TIEBitmap*, 5> c{};
+        for (int i = 0; i < 5; ++i) c[i] = kandidaten[ord[i]];
+
+        TIEBitmap C;
+        C.Assign(*c[3]);
+        BitmapsMulti(*c[4], C);
+
+        TIEBitmap M5;
+        Mitteln05(EM15.get(), EM20.get(), c[0], c[1], c[2], &M5);
+        Zeigen(M5);
+        Meter();
+        Pumpen();
+        if (Abbruch()) return;
+
+        const std::string suffix = P1Suffix(gb_StackSchaerfe, gb_StackStruktur);
+        const std::string mitDatum = gflag_DateTimeFiles ? "-" + datum : "";
+        struct Ausgabe {
+            const char* name;
+            const BildRef* bild;
+            bool tiefeWahl;
+        };
+        const Ausgabe ausgaben[] = {{"EM13", &EM13, false},
+                                    {"EM15", &EM15, false},
+                                    {"EM16", &EM16, false},
+                                    {"EM19", &EM19, true},
+                                    {"EM21", &EM21, true}};
+        for (const Ausgabe& a : ausgaben) {
+            const fs::path datei =
+                W / (std::string("Pyramid") + a.name + mitDatum + "_" + suffix + ".TIF");
+            const bool geschrieben =
+                a.tiefeWahl ? SpeichernTiefe(**a.bild, datei) : Speichern(**a.bild, datei);
+            if (!geschrieben) break;
+        }
+        if (Abbruch()) return;
+
+        if (Speichern(*R, W / (PYR_MAPMITTEL148P1S + ".tif")))
+            Speichern(*d_.gewicht, W / (PYR_NNXWP1S + ".tif"));
+        Meter();
+        Pumpen();
+        if (Abbruch()) return;
+
+        const std::string endDatum = gflag_DateTimeFiles ? "_" + datum : "";
+        auto ende = [&](const char* name) {
+            return d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
+        };
+        TIEBitmap aus;
+        aus.Assign(*P);
+        BitmapsMulti(*EM15, aus);
+        if (SpeichernTiefe(aus, ende("EMA"))) {
+            Meter();
+            Pumpen();
+            aus.Assign(M5);
+            BitmapsMulti(*EM15, aus);
+            if (SpeichernTiefe(aus, ende("EMB"))) {
+                aus.Assign(C);
+                BitmapsMulti(*EM15, aus);
+                SpeichernTiefe(aus, ende("EMC"), false);
+            }
+        }
+        Meter();
+        Pumpen();
+    }
+
+    P1SyntheseDaten& d_;
+    bool ok_ = true;
+    BildMetadaten md_;
+    KartenSchreiber karten_;
+};
+
+}  // namespace
+
+bool P1Synthese(P1SyntheseDaten& d) {
+    Synthese s(d);
+    return s.Ausfuehren();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The end of a pyramid stack run: from the sharpness-weighted mean and the seven band
+// accumulators to the result variants, the three final images and the project files that
+// the rework of P1 results reads.
+//
+// Files (W = working folder, Pf = project folder, date = one instant of the stage, suffix
+// "Sh" + sharpness + "St" + structure in three digits each):
+//   W / PyramidSUDiff0P1.tif .. PyramidSUDiff6P1.tif, PyramidSUDiffSP1.tif   ie48RGB maps,
+//       written in the background (uncompressed, no metadata) and all waited for before the
+//       stage returns; a failed write is logged and makes the stage return false
+//   W / PyramidEM13, EM15, EM16 [-date]_suffix.TIF                            ie48RGB
+//   W / PyramidEM19, EM21 [-date]_suffix.TIF        ie24RGB unless gflag_16BitRGB
+//   W / Pyramid_MapMittel148P1.tif (the reduced mean), Pyramid_nnXWP1.tif (weight plane)
+//   Pf / PyramidEMA, EMB, EMC [_date].TIF           ie24RGB unless gflag_16BitRGB
+// Results are ZIP TIFFs with Artist, XPAuthor (gb_Autor), Copyright (gb_Copyright), Software
+// and the stage's instant as DateTime and DateTimeOriginal.
+//
+// Reads the run parameters (sharpness, structure, denoise, 16-bit, date-in-names, author,
+// copyright) from the globals. Polls flagb_abbruch between its steps and stops there,
+// writing nothing more. Runs on the GUI thread; its result tasks and map writes run beside
+// it on worker threads.
+#include <array>
+#include <filesystem>
+#include <memory>
+
+#include "imaging/bitmap/TIEBitmap.h"
+
+class BrivelHost;
+class TparaBild;
+class TFokusparaBild;
+
+struct P1SyntheseDaten {
+    BrivelHost& host;
+    TparaBild& paraBild;
+    TFokusparaBild& fokusBild;
+    std::filesystem::path projektOrdner;  // series folder / "brivel"
+    std::filesystem::path arbeitsOrdner;  // projektOrdner / "workingfiles"
+    // The mean B (ie48RGB), the weight plane (ie32f) and the band accumulators acc0 .. acc6
+    // (ie48RGB maps), all of one size. acc0 is smoothed in place by the denoise setting.
+    std::shared_ptr<TIEBitmap> mittel;
+    std::shared_ptr<TIEBitmap> gewicht;
+    std::array<std::shared_ptr<TIEBitmap>, 7> baender;
+    // The progress meter's value; each meter step sets it to (value + 100) / 2.
+    int fortschritt = 0;
+};
+
+// Returns false when a file could not be written.
+bool P1Synthese(P1SyntheseDaten& d);

@@ -1,0 +1,245 @@
+#include "stacking/P1Synthese.h"
+
+#include <cmath>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "focus/TFokusparaBild.h"
+#include "focus/TparaBild.h"
+#include "foundation/BrivelGlobals.h"
+#include "foundation/Protokoll.h"
+#include "imaging/io/BildDatei.h"
+#include "imaging/io/BildMetadaten.h"
+#include "support/HeadlessHost.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using brivel_test::TempDir;
+
+namespace {
+
+constexpr int W = 40, H = 30;
+
+// A smooth colour gradient as the mean, and bands with a ripple of their own per level.
+std::shared_ptr<TIEBitmap> Mittel() {
+    auto b = std::make_shared<TIEBitmap>(W, H, ie48RGB);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint16_t* p = b->Row<uint16_t>(y) + 3 * x;
+            p[0] = static_cast<uint16_t>(8000 + 1000 * x);
+            p[1] = static_cast<uint16_t>(10000 + 1200 * y);
+            p[2] = static_cast<uint16_t>(30000 + 300 * (x - y));
+        }
+    return b;
+}
+
+std::shared_ptr<TIEBitmap> Band(int level, int amplitude) {
+    auto b = std::make_shared<TIEBitmap>(W, H, ie48RGB);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double v = amplitude * std::sin((x + 2 * y + c) / (1.0 + level));
+                b->Row<uint16_t>(y)[3 * x + c] = static_cast<uint16_t>(0x7FFF + std::lround(v));
+            }
+    return b;
+}
+
+std::string Log() { return RichEd0Dokument().PlainText(); }
+bool ImLog(const std::string& s) { return Log().find(s) != std::string::npos; }
+
+class P1SyntheseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setBrivelHost(&host);
+        gb_StackSchaerfe = 50;
+        gb_StackStruktur = 50;
+        gb_StackRauschRed = 20;
+        gflag_16BitRGB = gflag_DateTimeFiles = false;
+        gb_Autor = "A. Author";
+        gb_Copyright = "(c) Someone";
+        flagb_abbruch = false;
+        RichEd0Dokument().Clear();
+        fs::create_directories(arbeit());
+    }
+    void TearDown() override {
+        setBrivelHost(nullptr);
+        flagb_abbruch = false;
+    }
+    fs::path projekt() const { return dir.path() / "brivel"; }
+    fs::path arbeit() const { return projekt() / "workingfiles"; }
+
+    // Runs the stage on the fixture; amplitude 0 gives bands without any detail.
+    bool Laufen(int amplitude = 3000) {
+        auto gewicht = std::make_shared<TIEBitmap>(W, H, ie32f);
+        gewicht->Fill(2.5);
+        std::array<std::shared_ptr<TIEBitmap>, 7> baender;
+        for (int l = 0; l < 7; ++l) baender[l] = Band(l, amplitude);
+        P1SyntheseDaten d{host, para, fokus, projekt(), arbeit(), Mittel(), gewicht, baender, 90};
+        band0 = d.baender[0];
+        return P1Synthese(d);
+    }
+
+    TIEBitmap Laden(const fs::path& p) {
+        TIEBitmap b;
+        std::string err;
+        EXPECT_TRUE(LoadImageFile(p, b, err)) << err;
+        return b;
+    }
+
+    TempDir dir;
+    HeadlessHost host;
+    TparaBild para;
+    TFokusparaBild fokus;
+    std::shared_ptr<TIEBitmap> band0;
+};
+
+const char* const kKarten[] = {
+    "PyramidSUDiff0P1.tif", "PyramidSUDiff1P1.tif", "PyramidSUDiff2P1.tif", "PyramidSUDiff3P1.tif",
+    "PyramidSUDiff4P1.tif", "PyramidSUDiff5P1.tif", "PyramidSUDiff6P1.tif", "PyramidSUDiffSP1.tif"};
+
+}  // namespace
+
+TEST_F(P1SyntheseTest, WritesEveryFileInItsDepthWithTheExifFields) {
+    for (bool tief16 : {false, true}) {
+        SCOPED_TRACE(tief16);
+        gflag_16BitRGB = tief16;
+        fs::remove_all(projekt());
+        fs::create_directories(arbeit());
+        ASSERT_TRUE(Laufen());
+        const TIEPixelFormat wahl = tief16 ? ie48RGB : ie24RGB;
+        struct Datei {
+            fs::path pfad;
+            TIEPixelFormat format;
+            bool exif;
+        };
+        std::vector<Datei> dateien = {
+            {arbeit() / "PyramidEM13_Sh050St050.TIF", ie48RGB, true},
+            {arbeit() / "PyramidEM15_Sh050St050.TIF", ie48RGB, true},
+            {arbeit() / "PyramidEM16_Sh050St050.TIF", ie48RGB, true},
+            {arbeit() / "PyramidEM19_Sh050St050.TIF", wahl, true},
+            {arbeit() / "PyramidEM21_Sh050St050.TIF", wahl, true},
+            {arbeit() / "Pyramid_MapMittel148P1.tif", ie48RGB, true},
+            {arbeit() / "Pyramid_nnXWP1.tif", ie32f, true},
+            {projekt() / "PyramidEMA.TIF", wahl, true},
+            {projekt() / "PyramidEMB.TIF", wahl, true},
+            {projekt() / "PyramidEMC.TIF", wahl, true},
+        };
+        for (const char* k : kKarten) dateien.push_back({arbeit() / k, ie48RGB, false});
+        for (const Datei& d : dateien) {
+            SCOPED_TRACE(d.pfad.string());
+            ImageFileInfo info;
+            std::string err;
+            ASSERT_TRUE(ReadImageInfo(d.pfad, info, err)) << err;
+            EXPECT_EQ(info.pixelFormat, d.format);
+            EXPECT_EQ(info.width, W);
+            EXPECT_EQ(info.height, H);
+            BildMetadaten md;
+            ASSERT_TRUE(ReadMetadata(d.pfad, md, err)) << err;
+            if (d.exif) {
+                EXPECT_EQ(md.artist, "A. Author");
+                EXPECT_EQ(md.xpAuthor, "A. Author");
+                EXPECT_EQ(md.copyright, "(c) Someone");
+                EXPECT_EQ(md.software, "\\brivel");
+                EXPECT_TRUE(
+                    std::regex_match(md.dateTime, std::regex(R"(\d{4}:\d\d:\d\d \d\d:\d\d:\d\d)")))
+                    << md.dateTime;
+                EXPECT_EQ(md.dateTimeOriginal, md.dateTime);
+            } else {
+                EXPECT_TRUE(md.artist.empty());
+            }
+        }
+        // Nothing else was written.
+        int n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(projekt()))
+            if (e.is_regular_file()) ++n;
+        EXPECT_EQ(n, static_cast<int>(dateien.size()));
+    }
+    EXPECT_TRUE(ImLog("Saved: " + (arbeit() / "PyramidEM13_Sh050St050.TIF").string()));
+    EXPECT_TRUE(ImLog("Saved: " + (projekt() / "PyramidEMB.TIF").string()));
+    EXPECT_FALSE(ImLog("Saved: " + (projekt() / "PyramidEMC.TIF").string()));
+    EXPECT_TRUE(ImLog("All images were analyzed. Now we create the stacked image."));
+    // The meter halves its way to 100 four times; the view shows the five-image mean.
+    EXPECT_EQ(host.fortschritt, (std::vector<int>{95, 97, 98, 99, 95, 97, 98, 99}));
+    EXPECT_EQ(host.rechts.IEBitmap().Width(), W);
+}
+
+TEST_F(P1SyntheseTest, DatesJoinTheNamesWithTheirOwnSeparators) {
+    gflag_DateTimeFiles = true;
+    ASSERT_TRUE(Laufen());
+    int em = 0, ende = 0;
+    for (const auto& e : fs::recursive_directory_iterator(projekt())) {
+        const std::string n = e.path().filename().string();
+        if (std::regex_match(n, std::regex(R"(PyramidEM1[3569]-\d{8}_\d{8}_Sh050St050\.TIF)")) ||
+            std::regex_match(n, std::regex(R"(PyramidEM21-\d{8}_\d{8}_Sh050St050\.TIF)")))
+            ++em;
+        if (std::regex_match(n, std::regex(R"(PyramidEM[ABC]_\d{8}_\d{8}\.TIF)"))) ++ende;
+    }
+    EXPECT_EQ(em, 5);
+    EXPECT_EQ(ende, 3);
+    EXPECT_TRUE(fs::exists(arbeit() / "Pyramid_nnXWP1.tif"));
+}
+
+TEST_F(P1SyntheseTest, DenoiseSmoothsBandZeroBeforeItIsWritten) {
+    for (int d : {35, 36}) {
+        gb_StackRauschRed = d;
+        const std::shared_ptr<TIEBitmap> vorher = Band(0, 3000);
+        ASSERT_TRUE(Laufen());
+        const TIEBitmap datei = Laden(arbeit() / "PyramidSUDiff0P1.tif");
+        bool gleich = true;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < 3 * W; ++x)
+                gleich = gleich && datei.Row<uint16_t>(y)[x] == vorher->Row<uint16_t>(y)[x] &&
+                         band0->Row<uint16_t>(y)[x] == datei.Row<uint16_t>(y)[x];
+        EXPECT_EQ(gleich, d == 35) << d;
+    }
+}
+
+TEST_F(P1SyntheseTest, BandsWithoutSpreadGiveFiniteResults) {
+    ASSERT_TRUE(Laufen(0));
+    EXPECT_TRUE(ImLog("The detail sum has no spread"));
+    // No detail reaches the variants on the reduced mean: EM13 is that mean itself.
+    const TIEBitmap em13 = Laden(arbeit() / "PyramidEM13_Sh050St050.TIF");
+    const TIEBitmap r = Laden(arbeit() / "Pyramid_MapMittel148P1.tif");
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < 3 * W; ++x)
+            ASSERT_EQ(em13.Row<uint16_t>(y)[x], r.Row<uint16_t>(y)[x]) << x << " " << y;
+    EXPECT_TRUE(fs::exists(projekt() / "PyramidEMC.TIF"));
+}
+
+TEST_F(P1SyntheseTest, AFolderInEM13sPlaceSkipsTheOtherVariantsOnly) {
+    fs::create_directories(arbeit() / "PyramidEM13_Sh050St050.TIF");
+    EXPECT_FALSE(Laufen());
+    EXPECT_TRUE(ImLog("Error writing image PyramidEM13_Sh050St050.TIF to disk"));
+    for (const char* n : {"EM15", "EM16", "EM19", "EM21"})
+        EXPECT_FALSE(fs::exists(arbeit() / (std::string("Pyramid") + n + "_Sh050St050.TIF"))) << n;
+    EXPECT_TRUE(fs::exists(arbeit() / "Pyramid_MapMittel148P1.tif"));
+    EXPECT_TRUE(fs::exists(arbeit() / "Pyramid_nnXWP1.tif"));
+    for (const char* n : {"EMA", "EMB", "EMC"})
+        EXPECT_TRUE(fs::exists(projekt() / (std::string("Pyramid") + n + ".TIF"))) << n;
+}
+
+TEST_F(P1SyntheseTest, AFailedMapWriteIsReportedAndClearsSuccess) {
+    fs::create_directories(arbeit() / "PyramidSUDiff4P1.tif");
+    EXPECT_FALSE(Laufen());
+    const std::string log = Log();
+    EXPECT_NE(log.find("Error writing image PyramidSUDiff4P1.tif to disk"), std::string::npos);
+    for (const char* k : kKarten)
+        if (std::string(k) != "PyramidSUDiff4P1.tif") {
+            EXPECT_TRUE(fs::exists(arbeit() / k)) << k;
+        }
+    EXPECT_TRUE(fs::exists(projekt() / "PyramidEMC.TIF"));
+}
+
+TEST_F(P1SyntheseTest, CancelStopsTheWrites) {
+    // The first pump follows the preview; the stage stops at its next check.
+    host.beimPumpen = [](int) { flagb_abbruch = true; };
+    EXPECT_TRUE(Laufen());
+    for (const auto& e : fs::recursive_directory_iterator(projekt())) {
+        if (!e.is_regular_file()) continue;
+        const std::string n = e.path().filename().string();
+        EXPECT_TRUE(n.rfind("PyramidSUDiff", 0) == 0) << n;
+        EXPECT_EQ(n.find("SUDiff0"), std::string::npos) << n;
+    }
+    EXPECT_TRUE(fs::exists(arbeit() / "PyramidSUDiff6P1.tif"));
+}
