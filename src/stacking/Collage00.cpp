@@ -1,0 +1,141 @@
+#include "stacking/Collage00.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/BrivelGlobals.h"
+#include "foundation/Protokoll.h"
+#include "imaging/align/AusrichtenShift.h"
+#include "imaging/point/BildRaender.h"
+#include "stacking/SerienStackLauf.h"
+
+namespace fs = std::filesystem;
+using Ansicht = BrivelHost::Ansicht;
+
+namespace {
+
+bool abbruch() { return flagb_abbruch.load(); }
+
+constexpr TColor kGrau = 0x808080;
+
+// Loads a later image into the left view and checks it against the first; false (after a
+// bold red line) when it must be skipped.
+bool LadenUndPruefen(SerienStackLauf& lauf, const fs::path& f, int w, int h,
+                     TIEPixelFormat format) {
+    TIEBitmap bild;
+    if (!SerienStackLauf::laden(f, bild)) return false;
+    const TIEPixelFormat fi = SerienArbeitsformat(bild);
+    lauf.links() = std::move(bild);
+    lauf.zeigen(Ansicht::Links);
+    lauf.pumpen();
+    if (lauf.links().Width() != w || lauf.links().Height() != h) {
+        Protokollfettrot(f.string() + ": Image sizes differs");
+        return false;
+    }
+    if (fi != format) {
+        Protokollfettrot(f.string() + ": Pixel format differs");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Collage00(const std::vector<std::string>& files, const std::string& folder, bool) {
+    SerienStackLauf lauf;
+    const fs::path serie = OrdnerOhneTrenner(folder);
+    const fs::path logOrdner = serie / "brivel" / "averageproject";
+    std::error_code ec;
+    if (gflag_AutomaticBackup) fs::create_directories(serie / "backup", ec);
+    fs::create_directories(logOrdner, ec);
+    bool ergebnis = lauf.RunLogAnlegen(logOrdner);
+    const int n = static_cast<int>(files.size());
+
+    TIEBitmap referenz, leinwand;
+    const bool erstesDa = n > 0 && SerienStackLauf::laden(files[0], lauf.links());
+    int w = 0, h = 0;
+    TIEPixelFormat format = ienull;
+    if (erstesDa) {
+        format = SerienArbeitsformat(lauf.links());
+        lauf.zeigen(Ansicht::Links);
+        if (gflag_InitialEinpassen) lauf.host().fitView(Ansicht::Links);
+        lauf.pumpen();
+        w = lauf.links().Width();
+        h = lauf.links().Height();
+        referenz.Assign(lauf.links());
+        leinwand.Assign(lauf.links());
+    } else {
+        Protokollfettrot("No first image for the collage: nothing done");
+        ergebnis = false;
+    }
+    Einzugrauf();
+
+    // Shift per list position; a skipped image has none.
+    std::vector<TDifferenzi> verschiebung(files.size());
+    std::vector<bool> gueltig(files.size(), false);
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int i = 1; erstesDa && i < n; ++i) {
+        const fs::path f = files[i];
+        Protokoll_infolinks("Analyzing image " + std::to_string(i + 1) + " (" + f.string() + ")");
+        const bool ok = LadenUndPruefen(lauf, f, w, h, format);
+        if (abbruch()) break;
+        if (!ok) {
+            ergebnis = false;
+            continue;
+        }
+        TDifferenzi d = BitmapsGetShiftPyr(lauf.links(), referenz, 90);
+        if (IstFehler(d)) {
+            Protokoll(f.filename().string() + " not shifted");
+            d = TDifferenzi{};
+        }
+        verschiebung[i] = d;
+        gueltig[i] = true;
+        minX = std::min(minX, d.dx);
+        maxX = std::max(maxX, d.dx);
+        minY = std::min(minY, d.dy);
+        maxY = std::max(maxY, d.dy);
+        if (abbruch()) break;
+    }
+
+    Einzugrunter();
+    if (erstesDa) {
+        if (minX != 0) BitmapAddRandlS(leinwand, -minX, kGrau);
+        if (maxX != 0) BitmapAddRandrS(leinwand, maxX, kGrau);
+        if (minY != 0) BitmapAddRandoS(leinwand, -minY, kGrau);
+        if (maxY != 0) BitmapAddRanduS(leinwand, maxY, kGrau);
+        lauf.rechts().Assign(leinwand);
+        lauf.zeigen(Ansicht::Rechts);
+        lauf.zeigen(Ansicht::Links);
+        if (gflag_InitialEinpassen) lauf.host().fitView(Ansicht::Links);
+        lauf.pumpen();
+    }
+    Einzugrauf();
+
+    for (int i = 1; erstesDa && i < n && !abbruch(); ++i) {
+        const fs::path f = files[i];
+        Protokoll_infolinks("Processing image " + std::to_string(i + 1) + " of " +
+                            std::to_string(n) + " (" + f.filename().string() + ")");
+        const bool ok = LadenUndPruefen(lauf, f, w, h, format);
+        if (abbruch()) break;
+        if (!ok) {
+            ergebnis = false;
+            continue;
+        }
+        if (!gueltig[i]) continue;  // not measured before a cancel in pass 1
+        const TDifferenzi& d = verschiebung[i];
+        lauf.links().CopyRectTo(leinwand, 0, 0, d.dx - minX, d.dy - minY, w, h);
+        lauf.rechts().Assign(leinwand);
+        lauf.zeigen(Ansicht::Rechts);
+        lauf.pumpen();
+    }
+
+    Einzugrunter();
+    referenz.Clear();
+    leinwand.Clear();
+    infolinks("Averaging done");
+    lauf.DauerZeilen("Averaging done", n);
+    lauf.host().setProgress(0);
+    lauf.RunLogBeenden();
+    return ergebnis;
+}

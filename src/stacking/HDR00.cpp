@@ -1,0 +1,306 @@
+#include "stacking/HDR00.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "focus/Detailkarten.h"
+#include "focus/TFokusparaBild.h"
+#include "focus/TTask.h"
+#include "focus/TparaBild.h"
+#include "foundation/BrivelGlobals.h"
+#include "foundation/DatumZeit.h"
+#include "foundation/Protokoll.h"
+#include "imaging/bitmap/BildFilterBasis.h"
+#include "imaging/filter/FilterArrays.h"
+#include "imaging/filter/FilterErosion.h"
+#include "imaging/io/BildDatei.h"
+#include "imaging/point/BildStatistik.h"
+#include "imaging/point/Tabellen.h"
+#include "imaging/point/Tonwerte.h"
+#include "imaging/twoimage/BildZweiAkku.h"
+#include "imaging/twoimage/BildZweiMitteln.h"
+#include "imaging/twoimage/BildZweiSummen.h"
+#include "imaging/twoimage/BildZweiTabelle.h"
+#include "stacking/Mitteln.h"
+#include "stacking/SerienStackLauf.h"
+#include "stacking/TTaskHDRUDiffMaske.h"
+
+namespace fs = std::filesystem;
+using Ansicht = BrivelHost::Ansicht;
+using T24 = PixelTraits<ie24RGB>;
+using T48 = PixelTraits<ie48RGB>;
+
+namespace {
+
+bool abbruch() { return flagb_abbruch.load(); }
+
+int Luminanz(const uint8_t* p) { return (11 * p[T24::R] + 59 * p[T24::G] + 30 * p[T24::B]) / 100; }
+
+// P += image[lower] + image[upper], L = image[lower] (8-bit values in 16-bit samples).
+void PaarBild(const std::vector<const TIEBitmap*>& bilder, const std::vector<uint8_t>& paar,
+              TIEBitmap& P, TIEBitmap& L) {
+    const int w = P.Width(), h = P.Height();
+    for (int y = 0; y < h; ++y) {
+        uint16_t* p = P.Row<uint16_t>(y);
+        uint16_t* l = L.Row<uint16_t>(y);
+        const uint8_t* k = paar.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* a = bilder[k[x]]->ScanLine(y) + 3 * x;
+            const uint8_t* b = bilder[k[x] + 1]->ScanLine(y) + 3 * x;
+            const int ziel[3] = {T48::R, T48::G, T48::B};
+            const int quelle[3] = {T24::R, T24::G, T24::B};
+            for (int c = 0; c < 3; ++c) {
+                p[3 * x + ziel[c]] =
+                    static_cast<uint16_t>(p[3 * x + ziel[c]] + a[quelle[c]] + b[quelle[c]]);
+                l[3 * x + ziel[c]] = a[quelle[c]];
+            }
+        }
+    }
+}
+
+// Waits ms milliseconds, processing events at least every 50 ms.
+void Warten(SerienStackLauf& lauf, int ms) {
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < ende) {
+        lauf.pumpen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> HDRPaare(const std::vector<const TIEBitmap*>& bilder) {
+    const int n = static_cast<int>(bilder.size());
+    if (n == 0) return {};
+    const int w = bilder[0]->Width(), h = bilder[0]->Height();
+    std::vector<uint8_t> paar(static_cast<size_t>(w) * h, 0);
+    if (n < 2) return paar;
+    std::vector<const uint8_t*> zeilen(n);
+    int j0 = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int j = 0; j < n; ++j) zeilen[j] = bilder[j]->ScanLine(y);
+        uint8_t* k = paar.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            int vorher = Luminanz(zeilen[0] + 3 * x);
+            for (int j = 0; j + 1 < n; ++j) {
+                const int l = Luminanz(zeilen[j + 1] + 3 * x);
+                if (l >= vorher) j0 = j;
+                vorher = l;
+            }
+            k[x] = static_cast<uint8_t>(j0);
+        }
+    }
+    return paar;
+}
+
+bool HDR00(const std::vector<std::string>& files, const std::string& folder, int fak, int fakMax,
+           float structure, bool) {
+    const int n = static_cast<int>(files.size());
+    {
+        NullHost nullHost;
+        BrivelHost& host = getBrivelHost() ? *getBrivelHost() : nullHost;
+        if (n >= 12) {
+            host.messageBox(BrivelHost::MessageKind::Information, "",
+                            "A maximum of 11 images ist possible", true);
+            return false;
+        }
+        if (n < 2) {
+            host.messageBox(BrivelHost::MessageKind::Information, "",
+                            "A minimum of 2 images is necessary", true);
+            return false;
+        }
+    }
+    SerienStackLauf lauf;
+    const fs::path serie = OrdnerOhneTrenner(folder);
+    const fs::path projekt = serie / "brivel";
+    const fs::path hdrOrdner = projekt / "HDRproject";
+    std::error_code ec;
+    fs::create_directories(hdrOrdner, ec);
+    fs::remove(hdrOrdner / "log.rtf", ec);
+    bool ergebnis = lauf.RunLogAnlegen(hdrOrdner);
+    Protokoll("");
+    Protokollfett(std::string(84, '-'));
+    Protokollfett("Folder " + serie.string() + ": HDR stacking; " + std::to_string(n) +
+                  " images will be processed");
+    Protokoll("");
+    Protokoll_infolinks("Read and analyze images");
+
+    std::vector<TIEBitmap> bilder;
+    std::vector<float> hell;
+    TIEBitmap S;
+    int w = 0, h = 0;
+    bool abgebrochen = false;
+    for (int i = 0; i < n; ++i) {
+        const fs::path f = files[i];
+        TIEBitmap bild;
+        if (!SerienStackLauf::laden(f, bild)) {
+            ergebnis = false;
+            if (i == 0) break;
+            continue;
+        }
+        KorrigiereFalschesPixelFormat(&bild);
+        lauf.links() = std::move(bild);
+        lauf.host().setNameLinks(f.string());
+        lauf.pumpen();
+        if (i >= 1 && abbruch()) {
+            abgebrochen = true;
+            break;
+        }
+        TIEBitmap& l = lauf.links();
+        if (i == 0) {
+            w = l.Width();
+            h = l.Height();
+            S.Allocate(w, h, ie48RGB);
+            if (gflag_InitialEinpassen) lauf.host().fitView(Ansicht::Links);
+        } else if (l.Width() != w || l.Height() != h) {
+            Protokollfettrot(f.string() + ": Image sizes differs");
+            ergebnis = false;
+            continue;
+        }
+        hell.push_back(getmittlereHelligkeit(l));
+        bilder.emplace_back();
+        bilder.back().Assign(l);
+        if (bilder.back().PixelFormat() != ie24RGB) bilder.back().SetPixelFormat(ie24RGB);
+        BitmapsAdd24zu48(bilder.back(), S);
+        lauf.zeigen(Ansicht::Links);
+        lauf.pumpen();
+    }
+    const int m = static_cast<int>(bilder.size());
+    if (!abgebrochen && m < 2) {
+        lauf.host().messageBox(BrivelHost::MessageKind::Information, "",
+                               "A minimum of 2 images is necessary", true);
+        ergebnis = false;
+    }
+    bool geschrieben = false;
+    if (!abgebrochen && m >= 2) {
+        // Darkest first; equal brightness keeps the reading order.
+        for (int pass = 0; pass < m; ++pass)
+            for (int j = 0; j + 1 < m; ++j)
+                if (hell[j] > hell[j + 1]) {
+                    std::swap(hell[j], hell[j + 1]);
+                    std::swap(bilder[j], bilder[j + 1]);
+                }
+        std::vector<const TIEBitmap*> zeiger;
+        for (const TIEBitmap& b : bilder) zeiger.push_back(&b);
+
+        TIEBitmap P, L(w, h, ie48RGB);
+        P.Assign(S);
+        PaarBild(zeiger, HDRPaare(zeiger), P, L);
+        lauf.rechts().Assign(P);
+        BitmapContrastRGBS(lauf.rechts());
+        lauf.rechts().SetPixelFormat(ie24RGB);
+        lauf.zeigen(Ansicht::Rechts);
+        lauf.pumpen();
+
+        std::vector<std::shared_ptr<TTaskHDRUDiffMaske>> procs;
+        std::vector<std::shared_ptr<TTask>> tasks;
+        for (const TIEBitmap& b : bilder) {
+            procs.push_back(std::make_shared<TTaskHDRUDiffMaske>(&b, 7));
+            tasks.push_back(TTask::Create(procs.back()));
+            tasks.back()->Start();
+        }
+        TTask::WaitForAll(tasks);
+        TIEBitmap U(w, h, ie48RGB), M;
+        for (auto& p : procs) BFAdd48U(p->detail, U);
+        procs.clear();
+        tasks.clear();
+        BF48Upmto48U(U, M);
+
+        std::vector<float> kurve1(256), kurve2(256);
+        setLinief(kurve1, 0.0f, 0.0f, 1.0f, 1.0f);
+        setLinief(kurve2, 0.0f, 1.0f, 1.0f, 0.0f);
+        filter1TransformyfS(kurve1, 0.0f, 2.0f);
+        filter1TransformyfS(kurve2, 0.0f, 2.0f);
+        TIEBitmap C, D, E, Q(w, h, ie48RGB), N;
+        C.Assign(P);
+        BitmapContrastRGBS(C);
+        C.SetPixelFormat(ie24RGB);
+        D.Assign(C);
+        BitmapsMittelnMitArrayQ(bilder.front(), D, kurve1);
+        E.Assign(C);
+        BitmapsMittelnMitArrayQ(bilder.back(), E, kurve2);
+        BitmapContrastS(D);
+        BitmapContrastS(E);
+        BitmapsAdd24zu48(D, Q);
+        BitmapsAdd24zu48(E, Q);
+        TFokusparaBild fokus;
+        N.Assign(Q);
+        fokus.BFAdd48U48A(M, N, 100.0f, 1.0f);
+
+        if (abbruch()) {
+            abgebrochen = true;
+        } else {
+            const std::string datum = getaktDatumString();
+            Protokoll_infolinks("Create and save HDR images");
+            TparaBild para;
+            const auto schreiben = [&](const std::string& prefix, const TIEBitmap& bild) {
+                const fs::path datei = projekt / (prefix + datum + ".TIF");
+                std::string fehler;
+                if (SaveImageFile(datei, bild, fehler)) {
+                    geschrieben = true;
+                } else {
+                    Protokollfettrot("Error writing image " + datei.string() + " to disk");
+                    ergebnis = false;
+                }
+                lauf.rechts().Assign(bild);
+                lauf.zeigen(Ansicht::Rechts);
+                lauf.pumpen();
+            };
+            TIEBitmap A1, A2, A3, A0, Z;
+            A1.Assign(S);
+            BitmapsAdd(L, A1);
+            BitmapsAdd(Q, A1);
+            BitmapContrastRGBS(A1);
+            para.BitmapParFilterGaussFloS(A1, 3, 1.1f);
+            A1.SetPixelFormat(ie24RGB);
+            schreiben("HDR_A1_", A1);
+
+            A2.Assign(Q);
+            BitmapContrastRGBS(A2);
+            BitmapContrast3S(A2, 15, 2);
+            para.BitmapParFilterGaussFloS(A2, 3, 1.0f);
+            A2.SetPixelFormat(ie24RGB);
+            schreiben("HDR_A2_", A2);
+
+            std::vector<float> rampe(256);
+            std::vector<int> tabelle;
+            setLinief(rampe, 0.0f, 0.0f, 1.0f, 1.0f);
+            fFloatTofInt(rampe, tabelle, 10, 245);
+            A3.Assign(A1);
+            BitmapErsetzeMitArrayS(A3, tabelle);
+            fokus.BFAdd48U24A(M, A3, 0.9f, 1.0f);
+            para.BitmapParFilterGaussFloS(A3, 3, 1.1f);
+            schreiben("HDR_A3_", A3);
+
+            A0.Assign(A1);
+            BitmapsMitteln(A3, A0, structure, 1.0f);
+            BitmapContrast3S(A0, 12, 2 * (fak - fakMax / 2));
+            para.BitmapParFilterGaussFloS(A0, 3, 1.0f);
+            schreiben("HDR_A0_", A0);
+
+            Z.Assign(N);
+            BitmapContrastRGBS(Z);
+            Z.SetPixelFormat(ie24RGB);
+            BitmapErosionrS(Z, 1.0f, 3);
+            schreiben("HDR_Line_", Z);
+
+            Warten(lauf, 1000);
+            lauf.rechts().Assign(A0);
+            lauf.zeigen(Ansicht::Rechts);
+            lauf.pumpen();
+        }
+    }
+
+    bilder.clear();
+    Protokoll("");
+    infolinks("HDR stack done");
+    Protokollfett("HDR stack done;  duration: " + std::to_string(lauf.millisekunden()) + " ms");
+    Protokollfett(std::string(84, '-'));
+    Protokoll("");
+    lauf.RunLogBeenden();
+    lauf.host().setSaveDialogRechtsFolder(projekt.string() + "/");
+    return ergebnis && geschrieben && !abgebrochen;
+}

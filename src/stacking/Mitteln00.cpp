@@ -1,0 +1,150 @@
+#include "stacking/Mitteln00.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "focus/Akkumulationsebenen.h"
+#include "foundation/BrivelGlobals.h"
+#include "foundation/Protokoll.h"
+#include "imaging/align/AusrichtenShift.h"
+#include "imaging/align/Verschieben.h"
+#include "imaging/io/BildDatei.h"
+#include "stacking/SerienStackLauf.h"
+
+namespace fs = std::filesystem;
+using Ansicht = BrivelHost::Ansicht;
+
+namespace {
+
+bool abbruch() { return flagb_abbruch.load(); }
+
+bool Speichern(const fs::path& datei, const TIEBitmap& bild) {
+    std::string fehler;
+    if (SaveImageFile(datei, bild, fehler)) return true;
+    Protokollfettrot(fehler);
+    return false;
+}
+
+}  // namespace
+
+bool Mitteln00(const std::vector<std::string>& files, const std::string& folder, bool) {
+    const fs::path serie = OrdnerOhneTrenner(folder);
+    const fs::path projekt = serie / "brivel";
+    const fs::path logOrdner = projekt / "averageproject";
+    std::error_code ec;
+    fs::create_directories(logOrdner, ec);
+
+    SerienStackLauf lauf;
+    bool ergebnis = lauf.RunLogAnlegen(logOrdner);
+    Protokoll("");
+    Protokollfett(std::string(84, '-'));
+    Protokollfett("Folder " + serie.string() + ": Averaging images");
+    Protokoll("");
+    const int n = static_cast<int>(files.size());
+
+    TIEBitmap referenz, ergebnisBild, r, g, b;
+    bool erstesDa = n > 0 && SerienStackLauf::laden(files[0], lauf.links());
+    int w = 0, h = 0;
+    TIEPixelFormat format = ienull;
+    if (erstesDa) {
+        format = SerienArbeitsformat(lauf.links());
+        w = lauf.links().Width();
+        h = lauf.links().Height();
+        if (!r.Allocate(w, h, ie32f)) throw std::bad_alloc();
+        r.Fill(0);
+        g.Assign(r);
+        b.Assign(r);
+        lauf.zeigen(Ansicht::Links);
+        referenz.Assign(lauf.links());
+        if (gflag_InitialEinpassen) lauf.host().fitView(Ansicht::Links);
+        lauf.pumpen();
+        lauf.host().setNameLinks(files[0]);
+        lauf.pumpen();
+        lauf.rechts().Assign(lauf.links());
+        lauf.zeigen(Ansicht::Rechts);
+        lauf.pumpen();
+    } else {
+        Protokollfettrot("No first image to average: nothing written");
+        ergebnis = false;
+    }
+    Einzugrauf();
+
+    int addiert = 0;
+    bool abgebrochen = false;
+    for (int i = 1; erstesDa && i < n; ++i) {
+        const fs::path f = files[i];
+        Protokoll_infolinks("Averaging image " + std::to_string(i + 1) + " (" + f.string() + ")");
+        TIEBitmap bild;
+        if (!SerienStackLauf::laden(f, bild)) {
+            ergebnis = false;
+            continue;
+        }
+        const TIEPixelFormat fi = SerienArbeitsformat(bild);
+        lauf.links() = std::move(bild);
+        lauf.zeigen(Ansicht::Links);
+        lauf.host().setNameLinks(f.string());
+        lauf.pumpen();
+        if ((abgebrochen = abbruch())) break;
+        TIEBitmap& l = lauf.links();
+        if (l.Width() != w || l.Height() != h) {
+            Protokollfettrot(f.string() + ": Image sizes differs");
+            ergebnis = false;
+            continue;
+        }
+        if (fi != format) {
+            Protokollfettrot(f.string() + ": Pixel format differs");
+            ergebnis = false;
+            continue;
+        }
+        if (gflag_StackShiftSI) {
+            const TDifferenzi d = BitmapsGetShiftPyrMTB(l, referenz, 20);
+            if (!IstFehler(d) && (d.dx != 0 || d.dy != 0)) {
+                Protokoll(f.filename().string() + " shifted by " + std::to_string(d.dx) +
+                          " x pixels and " + std::to_string(d.dy) + " y pixels");
+                BitmapVerschiebenAS(l, d.dx, d.dy);
+            } else {
+                Protokoll(f.filename().string() + " not shifted");
+            }
+        }
+        lauf.zeigen(Ansicht::Links);
+        lauf.pumpen();
+        if ((abgebrochen = abbruch())) break;
+        BFAddto32feinfach(l, r, g, b);
+        ++addiert;
+        BFGetBitmapfromrgb48(ergebnisBild, r, g, b);
+        lauf.rechts().Assign(ergebnisBild);
+        referenz.Assign(ergebnisBild);
+        referenz.SetPixelFormat(ie24RGB);
+        lauf.zeigen(Ansicht::Rechts);
+        lauf.host().setProgress(100 * i / n);
+        lauf.pumpen();
+        if ((abgebrochen = abbruch())) break;
+    }
+
+    if (erstesDa && !abgebrochen) {
+        if (addiert == 0) {
+            Protokollfettrot("No image was averaged: nothing written");
+            ergebnis = false;
+        } else {
+            lauf.rechts().Assign(ergebnisBild);
+            lauf.rechts().SetPixelFormat(ie24RGB);
+            lauf.zeigen(Ansicht::Rechts);
+            ergebnis = Speichern(projekt / "average24.tif", lauf.rechts()) && ergebnis;
+            ergebnis = Speichern(projekt / "average48.tif", ergebnisBild) && ergebnis;
+        }
+    }
+
+    Einzugrunter();
+    referenz.Clear();
+    ergebnisBild.Clear();
+    infolinks("Averaging done");
+    lauf.DauerZeilen("Averaging done", n);
+    if (!gflag_16BitRGB && !lauf.rechts().IsEmpty() && lauf.rechts().PixelFormat() != ie24RGB) {
+        lauf.rechts().SetPixelFormat(ie24RGB);
+        lauf.zeigen(Ansicht::Rechts);
+    }
+    lauf.host().setProgress(0);
+    lauf.RunLogBeenden();
+    lauf.host().setSaveDialogRechtsFolder(projekt.string() + "/");
+    return ergebnis;
+}

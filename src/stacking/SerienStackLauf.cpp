@@ -1,0 +1,94 @@
+#include "stacking/SerienStackLauf.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "foundation/BrivelGlobals.h"
+#include "foundation/ProgrammOrdner.h"
+#include "foundation/Protokoll.h"
+#include "imaging/io/BildDatei.h"
+#include "stacking/Mitteln.h"
+
+std::string OrdnerOhneTrenner(const std::string& folder) {
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+        return folder.substr(0, folder.size() - 1);
+    return folder;
+}
+
+std::string SerienGleitText(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+TIEPixelFormat SerienArbeitsformat(TIEBitmap& bild) {
+    KorrigiereFalschesPixelFormat(&bild);
+    const TIEPixelFormat f = bild.PixelFormat();
+    if (f == ie8g) bild.SetPixelFormat(ie24RGB);
+    return f;
+}
+
+SerienStackLauf::SerienStackLauf()
+    : host_(getBrivelHost() ? getBrivelHost() : &nullHost_),
+      links_(host_->viewLinks() ? host_->viewLinks() : &eigeneLinks_),
+      rechts_(host_->viewRechts() ? host_->viewRechts() : &eigeneRechts_),
+      start_(std::chrono::steady_clock::now()) {
+    host_->setBusyCursor(true);
+}
+
+SerienStackLauf::~SerienStackLauf() {
+    RunLogBeenden();
+    host_->setBusyCursor(false);
+}
+
+void SerienStackLauf::zeigen(Ansicht a) {
+    (a == Ansicht::Links ? links_ : rechts_)->Update();
+    host_->repaintView(a);
+}
+
+bool SerienStackLauf::RunLogAnlegen(const std::filesystem::path& logOrdner) {
+    logOrdner_ = logOrdner;
+    try {
+        RunLogOeffnen(logOrdner.string());
+        logOffen_ = true;
+        return true;
+    } catch (...) {
+        gb_LogDatei.reset();
+        Protokollfettrot("Error creating log file");
+        return false;
+    }
+}
+
+void SerienStackLauf::RunLogBeenden() {
+    if (!logOffen_) return;
+    logOffen_ = false;
+    try {
+        RunLogSchliessen(logOrdner_.string());
+    } catch (const std::exception& e) {
+        gb_LogDatei.reset();
+        Protokollfettrot(e.what());
+    } catch (...) {
+        gb_LogDatei.reset();
+    }
+}
+
+bool SerienStackLauf::laden(const std::filesystem::path& file, TIEBitmap& dst) {
+    std::string fehler;
+    if (LoadImageFile(file, dst, fehler)) return true;
+    Protokollfettrot(file.string() + ": Loading error");
+    return false;
+}
+
+long long SerienStackLauf::millisekunden() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start_)
+        .count();
+}
+
+void SerienStackLauf::DauerZeilen(const std::string& titel, int n) const {
+    const long long ms = millisekunden();
+    Protokollfett(titel + ";  Duration: " + SerienGleitText(ms / 1000.0) +
+                  " s;  Duration per image: " + std::to_string(ms / (n > 1 ? n : 1)) + " ms");
+    Protokollfett(std::string(84, '-'));
+    Protokoll("");
+}

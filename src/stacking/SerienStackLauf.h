@@ -1,0 +1,65 @@
+#pragma once
+// What the plain series runs on the GUI thread share (crop, average, collage): the series
+// folder, the two views (the host's, or the run's own without them), the run log that is
+// closed on every way out, loading with a logged failure, and the closing duration line.
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "foundation/BrivelHost.h"
+#include "imaging/bitmap/TIEBitmap.h"
+#include "imaging/view/BildAnsicht.h"
+
+// folder without one trailing separator ('/' or '\').
+std::string OrdnerOhneTrenner(const std::string& folder);
+
+// Shortest float text that reads back exactly ("%.15g").
+std::string SerienGleitText(double v);
+
+// Format check of the series runs: returns the corrected format (ie8g or ie24RGB) a series
+// is compared by and leaves the image itself as ie24RGB (grey taken to colour).
+TIEPixelFormat SerienArbeitsformat(TIEBitmap& bild);
+
+class SerienStackLauf {
+public:
+    using Ansicht = BrivelHost::Ansicht;
+
+    // Takes the start time and sets the busy cursor.
+    SerienStackLauf();
+    // Closes a run log still open (an exception left the run) and clears the busy cursor.
+    ~SerienStackLauf();
+    SerienStackLauf(const SerienStackLauf&) = delete;
+    SerienStackLauf& operator=(const SerienStackLauf&) = delete;
+
+    BrivelHost& host() { return *host_; }
+    void pumpen() { host_->processMessages(); }
+    TIEBitmap& links() { return links_->IEBitmap(); }
+    TIEBitmap& rechts() { return rechts_->IEBitmap(); }
+    // Redraws a view after its image changed.
+    void zeigen(Ansicht a);
+
+    // Opens "log.txt" in logOrdner. False after the bold red "Error creating log file".
+    bool RunLogAnlegen(const std::filesystem::path& logOrdner);
+    // Closes the run log (gb_LogDatei cleared, "log.rtf" saved); a failure is a red line.
+    void RunLogBeenden();
+
+    // Loads file into dst. A failure logs path + ": Loading error" in bold red and leaves dst
+    // unchanged.
+    static bool laden(const std::filesystem::path& file, TIEBitmap& dst);
+
+    // Milliseconds since the run started.
+    long long millisekunden() const;
+    // titel + ";  Duration: " + s + " s;  Duration per image: " + ms div max(n, 1) + " ms" in
+    // bold, a bold rule of 84 "-" and an empty line.
+    void DauerZeilen(const std::string& titel, int n) const;
+
+private:
+    BrivelHost* host_;
+    NullHost nullHost_;
+    BildAnsicht eigeneLinks_, eigeneRechts_;
+    BildAnsicht* links_;
+    BildAnsicht* rechts_;
+    std::filesystem::path logOrdner_;
+    bool logOffen_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
