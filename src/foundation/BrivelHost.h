@@ -36,6 +36,8 @@ public:
     virtual BildAnsicht* viewLinks() { return nullptr; }
     virtual BildAnsicht* viewRechts() { return nullptr; }
     virtual void repaintView(Ansicht) {}
+    // Redraws a view model the caller owns (not one of the main window's) after its Update().
+    virtual void repaintAnsicht(BildAnsicht&) {}
     // Fits the view's image into the view.
     virtual void fitView(Ansicht) {}
     // Width, height, format and zoom labels under the left and right view.

@@ -1,6 +1,7 @@
 #pragma once
 // A host without windows: two view models, and a record of what it was told. Used by tests
 // and by runs started without the main window.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ public:
 
     BildAnsicht* viewLinks() override { return &links; }
     BildAnsicht* viewRechts() override { return &rechts; }
+    // Records the view, the version it was drawn at and the events processed before.
+    void repaintAnsicht(BildAnsicht& view) override {
+        neuGezeichnet.push_back({&view, view.Version(), pumpen});
+    }
     void setNameLinks(const std::string& text) override { nameLinks = text; }
     void setProgress(int value) override { fortschritt.push_back(value); }
     int coreCount() const override { return kerne > 0 ? kerne : BrivelHost::coreCount(); }
@@ -65,6 +70,12 @@ public:
     std::function<bool(const Meldung&)> beiFrage;
     int kerne = 0;   // 0: the machine's core count
     int pumpen = 0;  // how often events were processed
+    struct Zeichnung {
+        const BildAnsicht* view;
+        uint64_t version;
+        int pumpen;
+    };
+    std::vector<Zeichnung> neuGezeichnet;  // every repaintAnsicht, in order
     // Called on every processMessages, e.g. to press Esc at a chosen moment.
     std::function<void(int)> beimPumpen;
 };
