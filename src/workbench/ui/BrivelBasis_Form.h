@@ -222,6 +222,9 @@ public:
     void repaintInfoLinks() override;
     // S2 from the workbench: the rework window opens in memory with the stack's base and
     // bands, for the folder of the left tree.
+    void Button_HDRStapelSimpleClick();
+    void Button_CollageClick();
+    void Button_0CreateProjectFolderClick();
     void reworkVorbereiten(bool p1) override;
     bool reworkZeigen() override;
     void reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,

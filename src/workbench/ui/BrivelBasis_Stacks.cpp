@@ -1,18 +1,25 @@
 // The stacking buttons: each starts its pipeline inside the run frame.
 #include <QAbstractButton>
 #include <QLabel>
+#include <QSlider>
 
 #include <array>
 #include <functional>
 
+#include <filesystem>
 #include "foundation/BrivelGlobals.h"
 #include "foundation/Farben.h"
 #include "foundation/Protokoll.h"
 #include "foundation/SystemUtils.h"
 #include "imaging/ui/ImageView.h"
+
+#include "stacking/Collage00.h"
+#include "stacking/CreateSubfolder.h"
 #include "stacking/FocusP148.h"
 #include "stacking/FocusSimple1.h"
 #include "stacking/FocusSimple2.h"
+#include "stacking/HDR00.h"
+#include "stacking/Mitteln00.h"
 #include "stacking/ReworkEintritt.h"
 #include "workbench/ui/BrivelBasis_Form.h"
 
@@ -30,8 +37,11 @@ struct StackEintrag {
 void simple1(const LaufKontext& k) { FocusSimple1(k.dateien, k.ordner, "S1-S55a"); }
 void simple2(const LaufKontext& k) { FocusSimple2(k.dateien, k.ordner, "S2-S33"); }
 void pyramide(const LaufKontext& k) { FocusP148(k.dateien, k.ordner, false); }
+void mitteln(const LaufKontext& k) { Mitteln00(k.dateien, k.ordner, false); }
 
 const std::array kStacks{
+    StackEintrag{"Button_Averagebeginner", Ausrichtung::NurShift, &mitteln},
+    StackEintrag{"Button_Averageexpert", Ausrichtung::WieBoxen, &mitteln},
     StackEintrag{"Button_FocusS1beginner", Ausrichtung::Keine, &simple1},
     StackEintrag{"Button_FocusS1expert", Ausrichtung::WieBoxen, &simple1},
     StackEintrag{"Button_FocusS2beginner", Ausrichtung::Keine, &simple2},
@@ -61,6 +71,13 @@ void TBrivelBasis_Form::connectStacks() {
     for (const char* name : {"Button_FocusFinishP1beginner", "Button_FocusFinishP1expert"})
         if (auto* b = findChild<QAbstractButton*>(name))
             connect(b, &QAbstractButton::clicked, this, [this] { Button_ReworkP1Click(); });
+    for (const char* name : {"Button_0HDRStack", "Button_HDRStapelSimple"})
+        if (auto* b = findChild<QAbstractButton*>(name))
+            connect(b, &QAbstractButton::clicked, this, [this] { Button_HDRStapelSimpleClick(); });
+    if (auto* b = findChild<QAbstractButton*>("Button_Collage"))
+        connect(b, &QAbstractButton::clicked, this, [this] { Button_CollageClick(); });
+    if (auto* b = findChild<QAbstractButton*>("Button_CreateProjectFolder"))
+        connect(b, &QAbstractButton::clicked, this, [this] { Button_0CreateProjectFolderClick(); });
     Button_FocusS1beginner = findChild<QAbstractButton*>("Button_FocusS1beginner");
     Button_FocusS1expert = findChild<QAbstractButton*>("Button_FocusS1expert");
 }
@@ -107,3 +124,42 @@ void TBrivelBasis_Form::reworkKlick(bool p1) {
 void TBrivelBasis_Form::Button_ReworkP1Click() { reworkKlick(true); }
 
 void TBrivelBasis_Form::Button_FocusFinishS2Click() { reworkKlick(false); }
+
+void TBrivelBasis_Form::Button_HDRStapelSimpleClick() {
+    setInfoLinksText("");
+    setInfoLinksColor(RGBFarbe(245, 245, 245));
+    Label_infoLinks->repaint();
+    LaufArt art;
+    art.operation = "HDR";
+    const int fak = Track_HDRfak ? Track_HDRfak->value() : 49;
+    const int fakMax = Track_HDRfak ? Track_HDRfak->maximum() : 100;
+    const float struktur =
+        static_cast<float>(Track_HDRStructure ? Track_HDRStructure->value() : 10) / 10.0f;
+    LaufStarten(art, [fak, fakMax, struktur](LaufKontext& k) {
+        HDR00(k.dateien, k.ordner, fak, fakMax, struktur, false);
+        Protokoll_infolinks(flagb_abbruch ? "Operation canceled by user" : "Operation completed");
+    });
+}
+
+void TBrivelBasis_Form::Button_CollageClick() {
+    LaufArt art;
+    art.operation = "average";
+    LaufStarten(art, [](LaufKontext& k) {
+        gflag_StackShiftSI = true;
+        Collage00(k.dateien, k.ordner, false);
+    });
+}
+
+void TBrivelBasis_Form::Button_0CreateProjectFolderClick() {
+    std::string baum = baumOrdnerLinks();
+    while (baum.size() > 1 && baum.back() == '/') baum.pop_back();
+    LaufArt art;
+    art.operation = "create project subfolder";
+    art.baumZurueck = false;
+    LaufStarten(art, [baum](LaufKontext& k) {
+        if (!k.dateien.empty()) CreateSubfolder(k.dateien, baum);
+    });
+    const std::filesystem::path ziel = std::filesystem::path(baum) / "brivelproject";
+    std::error_code ec;
+    if (std::filesystem::is_directory(ziel, ec)) oeffneOrdnerLinks(ziel.string());
+}
