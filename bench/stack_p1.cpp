@@ -10,6 +10,7 @@
 
 #include <tiffio.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -58,7 +59,15 @@ struct Series {
                 files.push_back(ziel.string());
             }
     }
-    ~Series() { fs::remove_all(dir); }
+    // BRIVEL_BENCH_KEEP names a folder that receives the run's files (to compare outputs).
+    ~Series() {
+        if (const char* keep = std::getenv("BRIVEL_BENCH_KEEP")) {
+            std::error_code ec;
+            fs::copy(dir, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                     ec);
+        }
+        fs::remove_all(dir);
+    }
 };
 
 void Parameter() {

@@ -57,18 +57,20 @@ TTaskBFgetAndAddLaplace::~TTaskBFgetAndAddLaplace() = default;
 void TTaskBFgetAndAddLaplace::Invoke() {
     const int64_t start = JetztMs();
     startTick = static_cast<uint32_t>(start);
-    const int W = image.Width(), H = image.Height();
-    if (eigeneUnschaerfe_)
-        pBild->BitmapParFilterGaussFlo(image, blurred, 5, level == 0 ? 1.0f : 1.1f);
+    const TIEBitmap& bild = imageRef_ ? *imageRef_ : image;
+    const int W = bild.Width(), H = bild.Height();
+    if (eigeneUnschaerfe_ && !blurredRef_)
+        pBild->BitmapParFilterGaussFlo(bild, blurred, 5, level == 0 ? 1.0f : 1.1f);
+    const TIEBitmap& unscharf = blurredRef_ ? *blurredRef_ : blurred;
     if (level == 0) {
         // A map that could not be made is not added.
-        if (fpBild->BFget48U(image, blurred, detail, threshold) == 0)
+        if (fpBild->BFget48U(bild, unscharf, detail, threshold) == 0)
             fpBild->BFAdd48U(detail, accumulator, weight);
         msInvoke = JetztMs() - start;
         return;
     }
     const Stufe s = StufeFuer(level, kernLevel1_);
-    pBild->BitmapParEin04tel(blurred, reduced);
+    pBild->BitmapParEin04tel(unscharf, reduced);
     if (s.parallelSchritt && !reduced.IsEmpty()) {
         pBild->BitmapParFilterGaussFloS(reduced, 5, 1.0f);
         pBild->BitmapParEin04telS(reduced);
@@ -97,7 +99,21 @@ void TTaskBFgetAndAddLaplace::Invoke() {
 
 void TTaskBFgetAndAddLaplace::ParsSetzen(const TIEBitmap& image_, TIEBitmap& accumulator_,
                                          int level_, float weight_, float threshold_) {
+    imageRef_.reset();
+    blurredRef_.reset();
     image.Assign(image_);
+    std::swap(accumulator, accumulator_);
+    level = level_;
+    weight = weight_;
+    threshold = threshold_;
+}
+
+void TTaskBFgetAndAddLaplace::ParsTeilen(std::shared_ptr<const TIEBitmap> image_,
+                                         std::shared_ptr<const TIEBitmap> blurred_,
+                                         TIEBitmap& accumulator_, int level_, float weight_,
+                                         float threshold_) {
+    imageRef_ = std::move(image_);
+    blurredRef_ = std::move(blurred_);
     std::swap(accumulator, accumulator_);
     level = level_;
     weight = weight_;
@@ -109,6 +125,8 @@ TTaskBFgetAndAddLaplace3::TTaskBFgetAndAddLaplace3() : TTaskBFgetAndAddLaplace(t
 void TTaskBFgetAndAddLaplace3::SetPars(const TIEBitmap& image_, const TIEBitmap& accumulator_,
                                        int level_, float weight_, float threshold_) {
     const int64_t start = JetztMs();
+    imageRef_.reset();
+    blurredRef_.reset();
     image.Assign(image_);
     accumulator.Assign(accumulator_);
     level = level_;
@@ -123,6 +141,8 @@ void TTaskBFgetAndAddLaplace2::SetPars(const TIEBitmap& image_, const TIEBitmap&
                                        const TIEBitmap& accumulator_, int level_, float weight_,
                                        float threshold_) {
     const int64_t start = JetztMs();
+    imageRef_.reset();
+    blurredRef_.reset();
     image.Assign(image_);
     blurred.Assign(blurred_);
     accumulator.Assign(accumulator_);

@@ -64,8 +64,18 @@ public:
     void ParsSetzen(const TIEBitmap& image, TIEBitmap& accumulator, int level, float weight,
                     float threshold);
 
+    // Shares the caller's image and blurred image read-only instead of copying them (the
+    // caller writes neither until the task has ended); the accumulator is swapped as in
+    // ParsSetzen. The P1 task only: the S2 task blurs into its own `blurred`.
+    void ParsTeilen(std::shared_ptr<const TIEBitmap> image,
+                    std::shared_ptr<const TIEBitmap> blurred, TIEBitmap& accumulator, int level,
+                    float weight, float threshold);
+
 protected:
     TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kernLevel1);
+
+    // Set by ParsTeilen; used in place of `image` and `blurred` while set.
+    std::shared_ptr<const TIEBitmap> imageRef_, blurredRef_;
 
 private:
     bool eigeneUnschaerfe_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "focus/Akkumulationsebenen.h"
 #include "focus/TFokusparaBild.h"
@@ -39,6 +40,8 @@ public:
             BitmapFill48RGB(*a, 0x7FFF, 0x7FFF, 0x7FFF);
         }
         for (auto& t : bandTasks_) t = std::make_shared<TTaskBFgetAndAddLaplace2>();
+        aktuell_ = std::make_shared<TIEBitmap>();
+        unscharf_ = std::make_shared<TIEBitmap>();
         tabelle_ = P1BandTabelle(gb_StackSchaerfe, gb_StackStruktur, gb_StackRauschRed);
 
         // Seed: the blurred geometric mean of the first and the last image, weight 1. A last
@@ -63,15 +66,23 @@ public:
     }
 
     void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
-        aktuell_.Assign(bild);
-        if (aktuell_.PixelFormat() != ie48RGB) aktuell_.SetPixelFormat(ie48RGB);
-        k.paraBild.BitmapParFilterGaussFlo(aktuell_, unscharf_, 7, 1.1f);
+        // Tasks left running are waited for before their inputs are overwritten.
+        TTask::WaitForAll(laufend_);
+        laufend_.clear();
+        TIEBitmap& aktuell = *aktuell_;
+        aktuell.Assign(bild);
+        if (aktuell.PixelFormat() != ie48RGB) aktuell.SetPixelFormat(ie48RGB);
+        k.paraBild.BitmapParFilterGaussFlo(aktuell, *unscharf_, 7, 1.1f);
 
-        // The band tasks work on their own copies while the weights are computed here.
+        // The band tasks share the image and its blur read-only while the weights are computed
+        // here. Each task owns its level's sum while it runs: levels 0 and 1 get a copy (the
+        // preview reads their sums meanwhile), the others get the sum itself, swapped back
+        // after the wait.
         std::vector<std::shared_ptr<TTask>> tasks;
         for (int l = 0; l < 7; ++l) {
-            bandTasks_[l]->SetPars(aktuell_, unscharf_, *baender_[l], l, tabelle_[l].gewicht,
-                                   tabelle_[l].schwelle);
+            if (l < 2) bandTasks_[l]->accumulator.Assign(*baender_[l]);
+            bandTasks_[l]->ParsTeilen(aktuell_, unscharf_, *baender_[l], l, tabelle_[l].gewicht,
+                                      tabelle_[l].schwelle);
             tasks.push_back(TTask::Create(bandTasks_[l]));
             tasks.back()->Start();
         }
@@ -79,7 +90,7 @@ public:
         k.host.processMessages();
         if (flagb_abbruch) return;
 
-        k.fokusBild.BFGewichte33to32fa(aktuell_, *r_, *g_, *b_, *gewicht_, 1.0f, -1);
+        k.fokusBild.BFGewichte33to32fa(aktuell, *r_, *g_, *b_, *gewicht_, 1.0f, -1);
         k.fokusBild.BFGetBitmapfromGewicht(*mittel_, *r_, *g_, *b_, *gewicht_);
         vorschau_.Assign(*mittel_);
         k.fokusBild.BFAdd48U48A(*baender_[0], vorschau_, 0.7f, 0.9f);
@@ -92,7 +103,7 @@ public:
         laufend_.clear();
         k.host.processMessages();
         if (flagb_abbruch) return;
-        for (int l = 0; l < 7; ++l) baender_[l]->Assign(bandTasks_[l]->accumulator);
+        for (int l = 0; l < 7; ++l) std::swap(*baender_[l], bandTasks_[l]->accumulator);
     }
 
     bool Ergebnis(StackKontext& k) override {
@@ -110,14 +121,14 @@ public:
     void Freigeben() override {
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
-        for (BildRef* p : {&r_, &g_, &b_, &gewicht_, &mittel_}) p->reset();
+        for (BildRef* p : {&r_, &g_, &b_, &gewicht_, &mittel_, &aktuell_, &unscharf_}) p->reset();
         for (BildRef& a : baender_) a.reset();
-        for (TIEBitmap* p : {&aktuell_, &unscharf_, &vorschau_}) p->Clear();
+        vorschau_.Clear();
     }
 
 private:
-    BildRef r_, g_, b_, gewicht_, mittel_;
-    TIEBitmap aktuell_, unscharf_, vorschau_;
+    BildRef r_, g_, b_, gewicht_, mittel_, aktuell_, unscharf_;
+    TIEBitmap vorschau_;
     std::array<BildRef, 7> baender_;
     std::array<P1Band, 7> tabelle_{};
     std::array<std::shared_ptr<TTaskBFgetAndAddLaplace2>, 7> bandTasks_;

@@ -107,6 +107,40 @@ private:
         Pumpen();
         return true;
     }
+    // The outcome of a write done on a worker.
+    struct Schreibergebnis {
+        fs::path datei;
+        bool ok = false;
+        std::string fehler;
+    };
+    // Writes as Speichern (SpeichernTiefe with tiefeWahl) does, without logging: safe on a
+    // worker.
+    Schreibergebnis SchreibenStill(const TIEBitmap& bild, const fs::path& datei,
+                                   bool tiefeWahl) const {
+        Schreibergebnis e{datei, false, {}};
+        SaveOptions opt;
+        opt.tiffCompression = TiffCompression::Zip;
+        if (tiefeWahl && !gflag_16BitRGB && bild.PixelFormat() != ie24RGB) {
+            TIEBitmap aus;
+            aus.Assign(bild);
+            aus.SetPixelFormat(ie24RGB);
+            e.ok = SaveImageFileWithMetadata(datei, aus, md_, e.fehler, opt);
+        } else {
+            e.ok = SaveImageFileWithMetadata(datei, bild, md_, e.fehler, opt);
+        }
+        return e;
+    }
+    // Logs the outcome of SchreibenStill as Speichern does.
+    bool Melden(const Schreibergebnis& e) {
+        if (!e.ok) {
+            SchreibFehler(e.datei, e.fehler);
+            ok_ = false;
+            return false;
+        }
+        Protokoll_infolinks("Saved: " + e.datei.string());
+        Pumpen();
+        return true;
+    }
     // Writes bild, reduced to ie24RGB first unless 16-bit results are asked for.
     bool SpeichernTiefe(const TIEBitmap& bild, const fs::path& datei, bool saved = true) {
         if (gflag_16BitRGB || bild.PixelFormat() == ie24RGB) return Speichern(bild, datei, saved);
@@ -233,17 +267,37 @@ private:
                                     {"EM16", &EM16, false},
                                     {"EM19", &EM19, true},
                                     {"EM21", &EM21, true}};
-        for (const Ausgabe& a : ausgaben) {
-            const fs::path datei =
-                W / (std::string("Pyramid") + a.name + mitDatum + "_" + suffix + ".TIF");
-            const bool geschrieben =
-                a.tiefeWahl ? SpeichernTiefe(**a.bild, datei) : Speichern(**a.bild, datei);
-            if (!geschrieben) break;
-        }
+        // The result variants and the two maps are written on workers, each list in its order
+        // and stopping at its first failure; the outcomes are logged here in that order.
+        using Ergebnisse = std::vector<Schreibergebnis>;
+        auto variantenSchreiben = std::async(std::launch::async, [&] {
+            Ergebnisse e;
+            for (const Ausgabe& a : ausgaben) {
+                const fs::path datei =
+                    W / (std::string("Pyramid") + a.name + mitDatum + "_" + suffix + ".TIF");
+                e.push_back(SchreibenStill(**a.bild, datei, a.tiefeWahl));
+                if (!e.back().ok) break;
+            }
+            return e;
+        });
+        auto kartenSchreiben = std::async(std::launch::async, [&] {
+            Ergebnisse e;
+            const std::pair<const TIEBitmap*, fs::path> liste[] = {
+                {R.get(), W / (PYR_MAPMITTEL148P1S + ".tif")},
+                {d_.gewicht.get(), W / (PYR_NNXWP1S + ".tif")}};
+            for (const auto& [bild, datei] : liste) {
+                e.push_back(SchreibenStill(*bild, datei, false));
+                if (!e.back().ok) break;
+            }
+            return e;
+        });
+        for (const Schreibergebnis& e : variantenSchreiben.get())
+            if (!Melden(e)) break;
+        const Ergebnisse kartenErgebnis = kartenSchreiben.get();
         if (Abbruch()) return;
 
-        if (Speichern(*R, W / (PYR_MAPMITTEL148P1S + ".tif")))
-            Speichern(*d_.gewicht, W / (PYR_NNXWP1S + ".tif"));
+        for (const Schreibergebnis& e : kartenErgebnis)
+            if (!Melden(e)) break;
         Meter();
         Pumpen();
         if (Abbruch()) return;

@@ -174,3 +174,42 @@ TEST(TTaskBFgetAndAddLaplace, ResultDoesNotDependOnWorkers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sharing the inputs read-only gives the bits of the copying SetPars on every level, leaves
+// the shared images as they were, hands the caller the task's previous sum, and a later
+// SetPars works on its own copies again.
+TEST(TTaskBFgetAndAddLaplace, SharedInputsGiveTheCopiedResult) {
+    const TIEBitmap img = Muster(45, 33, ie48RGB, 12);
+    const TIEBitmap acc = Muster(45, 33, ie48RGB, 13);
+    auto bild = std::make_shared<TIEBitmap>();
+    auto unscharf = std::make_shared<TIEBitmap>();
+    bild->Assign(img);
+    BitmapFilterGaussFlo(img, *unscharf, 7, 1.1f);
+    auto t = std::make_shared<TTaskBFgetAndAddLaplace2>();
+    for (int level = 0; level <= 6; ++level) {
+        SCOPED_TRACE(level);
+        TIEBitmap summe;
+        summe.Assign(acc);
+        const TIEBitmap vorher = Muster(3, 3, ie48RGB, level);
+        t->accumulator.Assign(vorher);
+        t->ParsTeilen(bild, unscharf, summe, level, 0.5f, 0.002f);
+        EXPECT_TRUE(Gleich(summe, vorher));
+        auto task = TTask::Create(t);
+        task->Start();
+        TTask::WaitForAll({task});
+        EXPECT_TRUE(Gleich(t->accumulator, P1Lauf(img, *unscharf, acc, level, 0.5f, 0.002f)));
+        EXPECT_TRUE(Gleich(*bild, img));
+    }
+    const TIEBitmap anderes = Muster(45, 33, ie48RGB, 14);
+    TIEBitmap andereUnschaerfe;
+    BitmapFilterGaussFlo(anderes, andereUnschaerfe, 7, 1.1f);
+    t->SetPars(anderes, andereUnschaerfe, acc, 1, 0.5f, 0.002f);
+    auto task = TTask::Create(t);
+    task->Start();
+    TTask::WaitForAll({task});
+    EXPECT_TRUE(Gleich(t->accumulator, P1Lauf(anderes, andereUnschaerfe, acc, 1, 0.5f, 0.002f)));
+}
+
+}  // namespace
