@@ -143,6 +143,11 @@ public:
     // or too few images selected).
     bool LaufStarten(const LaufArt& art, const std::function<void(LaufKontext&)>& operation);
 
+    // --- Commander (BrivelBasis_Commander.cpp) ---
+    // Both run buttons: Button_ProcessAllCommands as sender carries the lines out, any other
+    // sender only checks them.
+    void Button_AllCommandsClick(QObject* sender);
+
     // --- Retouch (BrivelBasis_Retusche.cpp) ---
     // Applies gflag_retusche to the controls and the views.
     void switchRetuscheControls();
@@ -336,6 +341,7 @@ private:
                         bool neueGroesse);
     std::string SpeichernDialog(bool links);
     void connectRetusche();
+    void connectCommander();
     bool mitteEreignis(QObject* watched, QEvent* event);
     void mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBitmap& ziel, bool kontrast);
     // Restores what a dab needs (formats, snapshot sizes); false when there is nothing to paint.
