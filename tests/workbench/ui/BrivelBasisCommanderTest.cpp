@@ -2,7 +2,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTreeView>
 
 #include <fstream>
 #include <iterator>
@@ -76,6 +80,68 @@ TEST_F(CommanderTest, ProcessRunsS1OnTwoSeriesAndReportsTheBadLines) {
     EXPECT_FALSE(flagb_commander);
     EXPECT_TRUE(form->Panel_CommanderLinks->isEnabled());
     EXPECT_TRUE(form->Label_Commanderinfo->text().isEmpty());
+}
+
+TEST_F(CommanderTest, FilesDropsAndTheRightClickJump) {
+    start();
+    const std::string special = (tmp / "Ser {1} \\ M\u00fcll").string();
+    const std::string ordner = (tmp / "series").string();
+    fs::create_directories(ordner);
+    form->Commander->setPlainText(QString::fromStdString("s1 <" + special + ">\n// x"));
+    const std::vector<std::string> vorher = form->commanderZeilen();
+    const std::string f = (tmp / "a.cmf").string();
+    ASSERT_TRUE(form->CommanderSpeichern(f));
+    form->Commander->clear();
+    ASSERT_TRUE(form->CommanderLaden(f));
+    EXPECT_EQ(form->commanderZeilen(), vorher);
+
+    // A plain file appended: a blank line, its lines, an empty line.
+    std::ofstream(tmp / "p.txt", std::ios::binary) << "s1 <a>\r\ns2 <b>\r\n";
+    form->Commander->setPlainText("x");
+    ASSERT_TRUE(form->CommanderAnhaengen((tmp / "p.txt").string()));
+    EXPECT_EQ(form->commanderZeilen(),
+              (std::vector<std::string>{"x", " ", "s1 <a>", "s2 <b>", ""}));
+    EXPECT_FALSE(form->CommanderLaden((tmp / "missing.cmf").string()));
+    EXPECT_EQ(form->commanderZeilen().front(), "x");
+
+    // Drops: only from the left tree; label lines and the default command.
+    form->Commander->clear();
+    form->Spin_FocusSubStackSize->setValue(12);
+    form->Spin_FocusSubStackOverlap->setValue(3);
+    form->DragDateiliste = {ordner};
+    auto* tree = form->FolderTree_Links;
+    EXPECT_FALSE(form->CommanderDragOver(form->FileList_Links));
+    EXPECT_TRUE(form->CommanderDragOver(tree));
+    for (const char* n : {"CLabel_substack", "CLabel_flipV", "CLabel_createprojectfolder"})
+        form->CLabel_DragDrop(tree, form->findChild<QLabel*>(n));
+    form->CLabel_DragDrop(form->FileList_Links, form->findChild<QLabel*>("CLabel_S1"));
+    gb_defaultCommand = "S2 ";
+    form->CommanderDragDrop(tree);
+    gb_defaultCommand = "S2;P1 ";
+    form->CommanderDragDrop(tree);
+    EXPECT_EQ(form->commanderZeilen(),
+              (std::vector<std::string>{"substack_12_3 <" + ordner + ">", "flipV <" + ordner + ">",
+                                        "create-project-subfolder <" + ordner + ">",
+                                        "S2 <" + ordner + ">", ""}));
+    // A folder name that would end the line early is refused.
+    form->DragDateiliste = {ordner + "\n"};
+    form->CommanderDragDrop(tree);
+    form->DragDateiliste = {ordner + ">x"};
+    form->CLabel_DragDrop(tree, form->findChild<QLabel*>("CLabel_S1"));
+    EXPECT_EQ(form->commanderZeilen().size(), 5u);
+
+    // The right-click jump; a line without a folder changes nothing.
+    form->Commander->setPlainText(QString::fromStdString("s1 <" + ordner + ">\n// none"));
+    QTextCursor c(form->Commander->document()->lastBlock());
+    form->Commander->setTextCursor(c);
+    form->CommanderMouseUp(Qt::RightButton);
+    EXPECT_NE(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
+    c = QTextCursor(form->Commander->document()->firstBlock());
+    form->Commander->setTextCursor(c);
+    form->CommanderMouseUp(Qt::LeftButton);
+    EXPECT_NE(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
+    form->CommanderMouseUp(Qt::RightButton);
+    EXPECT_EQ(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
 }
 
 }  // namespace
