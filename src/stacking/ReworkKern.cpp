@@ -69,6 +69,8 @@ void TReworkKern::UebergabeS2(const TIEBitmap& basis, const TIEBitmap& band0,
 
 TReworkKern::Oeffnung TReworkKern::Oeffnen() {
     geoeffnet_ = false;
+    basisP1_.Clear();
+    basisKontrast_ = basisHelligkeit_ = -1;
     BildErgebnis.Clear();
     BildBandSumme.Clear();
     const bool ausDateien = !(flag_S2 && flag_imSpeicher);
@@ -148,11 +150,16 @@ TIEBitmap TReworkKern::Komponiere(const ReworkRegler& regler) const {
 }
 
 TIEBitmap TReworkKern::DoPyramidP1A(const ReworkRegler& regler) const {
+    if (basisKontrast_ != regler.Kontrast || basisHelligkeit_ != regler.Helligkeit) {
+        basisP1_.Assign(BildBasis);
+        const float g = KontrastP1(regler);
+        BitmapTransformS(basisP1_, 1.0f - g, g);
+        BitmapAddS(basisP1_, HelligkeitP1(regler));
+        basisKontrast_ = regler.Kontrast;
+        basisHelligkeit_ = regler.Helligkeit;
+    }
     TIEBitmap e;
-    e.Assign(BildBasis);
-    const float g = KontrastP1(regler);
-    BitmapTransformS(e, 1.0f - g, g);
-    BitmapAddS(e, HelligkeitP1(regler));
+    e.Assign(basisP1_);
     ReworkKomposition7({&BildBand[0], &BildBand[1], &BildBand[2], &BildBand[3], &BildBand[4],
                         &BildBand[5], &BildBand[6]},
                        GewichteP1(regler, FaktorP1), e);

@@ -79,6 +79,10 @@ private:
     Oeffnung iniladenP1();
     Oeffnung iniladenS2();
     bool geoeffnet_ = false;
+    // The P1 base after contrast and brightness, kept for the positions it was made with: a
+    // band slider alone does not change it.
+    mutable TIEBitmap basisP1_;
+    mutable int basisKontrast_ = -1, basisHelligkeit_ = -1;
 };
 
 // The program's one rework state (the window's and the headless host's).

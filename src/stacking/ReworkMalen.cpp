@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "focus/DetailkartenAnwenden.h"
 #include "imaging/align/Verschieben.h"
 #include "imaging/filter/FilterBox.h"
 #include "imaging/filter/FilterGauss.h"
@@ -115,6 +116,37 @@ TIEBitmap Relief(const TIEBitmap& e, int dx, int dy, int gauss) {
     return t;
 }
 
+// Adds a band onto an ie24RGB image with a factor; a band that is not a map of the image's
+// size (an S2 project has no bands 2 .. 6) is left out.
+void BandDazu(const TIEBitmap& band, TIEBitmap& b, float x) {
+    if (band.PixelFormat() != ie48RGB || band.Width() != b.Width() || band.Height() != b.Height())
+        return;
+    BFAdd48U24A(band, b, x);
+}
+
+// Sketch 1 (zweite false) or 2 with the colours and bands of the composition laid under it.
+TIEBitmap DoPainting23(const TReworkKern& k, int d, bool zweite) {
+    const TIEBitmap& e = k.BildErgebnis;
+    TIEBitmap a;
+    if (zweite)
+        BitmapStrichzeichnung2(e, a, d);
+    else
+        BitmapStrichzeichnung1(e, a, d);
+    TIEBitmap b = Kopie(e, ie24RGB);
+    BitmapAndS(b, uint8_t{192});
+    BitmapFilterGaussFloS(b, 7);
+    BandDazu(k.BildBand[4], b, 0.05f);
+    BandDazu(k.BildBand[6], b, 0.05f);
+    BitmapOrS(b, uint8_t{128});
+    if (zweite)
+        BandDazu(k.BildBand[2], b, 1.0f);
+    else
+        BandDazu(k.BildBand[1], b, 2.0f);
+    TIEBitmap v;
+    BitmapsMulti(b, a, v);
+    return v;
+}
+
 TIEBitmap DoPainting4(const TIEBitmap& e) {
     TIEBitmap t = Relief(e, 9, -9, 3);
     BitmapContrastS(t);
@@ -207,6 +239,12 @@ TIEBitmap ReworkZeichnung(const TReworkKern& kern, int art, int dichte) {
             break;
         case 1:
             BitmapStrichzeichnung2(e, v, dichte + 1);
+            break;
+        case 2:
+            v = DoPainting23(kern, dichte, false);
+            break;
+        case 3:
+            v = DoPainting23(kern, dichte, true);
             break;
         case 4:
             v = DoPainting4(e);

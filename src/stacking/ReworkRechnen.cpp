@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "focus/DetailZeilen.h"
 #include "foundation/TThreadPool.h"
 #include "imaging/point/BildStatistik.h"
 
 namespace {
 
-constexpr int kNull = 0x7FFF;
-constexpr float kGrenze = 1073741824.0f;  // 2^30: beyond it every result saturates anyway
-
-// Truncation toward zero of a limited float; NaN counts as 0.
-int T(float v) {
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::clamp(v, -kGrenze, kGrenze));
-}
-
-float Faktor(float f) { return f > 0.0f ? f : 0.0f; }
+using detail48::Faktor;
+using detail48::kNull;
+using detail48::kZwischenGrenze;
+using detail48::P;
+using detail48::T;
 
 uint16_t K16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
 
@@ -27,20 +23,21 @@ void ZeilenParallel(int hoehe, const std::function<void(int)>& zeile) {
     TParallel::For(16, 0, hoehe - 1, zeile);
 }
 
+// a = clamp(a + hell + T(u1 f1 + .. + uN fN - Z)) in the float order of the serial forms.
 template <size_t N>
 void Komposition(const std::array<const TIEBitmap*, N>& u, const std::array<float, N>& f,
                  TIEBitmap& a, int hell) {
     float summe = 0.0f;
     for (float v : f) summe += v;
-    const float z = static_cast<float>(T(summe * 32767.0f));
+    const float z = static_cast<float>(T(summe * 32767.0f, kZwischenGrenze));
     const int n = a.Width() * 3;
     ZeilenParallel(a.Height(), [&](int y) {
         std::array<const uint16_t*, N> zeilen;
         for (size_t i = 0; i < N; ++i) zeilen[i] = u[i]->template Row<uint16_t>(y);
         uint16_t* out = a.Row<uint16_t>(y);
         for (int k = 0; k < n; ++k) {
-            float s = static_cast<float>(zeilen[0][k]) * f[0];
-            for (size_t i = 1; i < N; ++i) s += static_cast<float>(zeilen[i][k]) * f[i];
+            float s = P(static_cast<float>(zeilen[0][k]), f[0]);
+            for (size_t i = 1; i < N; ++i) s += P(static_cast<float>(zeilen[i][k]), f[i]);
             out[k] = K16(int64_t{out[k]} + hell + T(s - z));
         }
     });
@@ -123,5 +120,5 @@ void ReworkKomposition7(const std::array<const TIEBitmap*, 7>& baender,
 
 void ReworkKomposition2H(const TIEBitmap& band0, float f0, const TIEBitmap& band1, float f1,
                          TIEBitmap& a, float c) {
-    Komposition<2>({&band0, &band1}, {Faktor(f0), Faktor(f1)}, a, T(c * 65535.0f));
+    Komposition<2>({&band0, &band1}, {Faktor(f0), Faktor(f1)}, a, T(c * 65535.0f, kZwischenGrenze));
 }

@@ -21,6 +21,8 @@ QLabel* wertLabel(QWidget* parent, QLayout* layout, const char* name, const QStr
     auto* v = new QLabel(parent);
     v->setObjectName(name);
     v->setMinimumWidth(40);
+    // A value is never cut: the label keeps at least the width of its text.
+    v->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     layout->addWidget(cap);
     layout->addWidget(v);
     return v;
@@ -60,7 +62,7 @@ StatistikGrid::StatistikGrid(const QString& title, const QString& kopf, QWidget*
         for (int s = 0; s < 3; ++s) {
             auto* l = new QLabel(this);
             l->setObjectName(QString("Label_%1%2").arg(kanal[k], spalte[s]));
-            l->setMinimumWidth(38);
+            l->setMinimumWidth(30);
             g->addWidget(l, k + 1, s + 1);
             labels_[k][s] = l;
         }

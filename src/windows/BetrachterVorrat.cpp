@@ -1,5 +1,6 @@
 #include "windows/BetrachterVorrat.h"
 
+#include <future>
 #include <system_error>
 
 #include "imaging/io/BildDatei.h"
@@ -18,6 +19,18 @@ bool dateiStand(const std::string& datei, uintmax_t& groesse, fs::file_time_type
     return !ec;
 }
 
+// Statistics and drawing of a decoded image, side by side on two threads.
+void nacharbeit(const TIEBitmap& bild, TStat12& stat, QImage& anzeige) {
+    std::future<QImage> bildFuture;
+    try {
+        bildFuture = std::async(std::launch::async, [&bild] { return bitmapToQImage(bild); });
+    } catch (const std::system_error&) {
+        // No thread: both on this one.
+    }
+    stat = getStat12(bild);
+    anzeige = bildFuture.valid() ? bildFuture.get() : bitmapToQImage(bild);
+}
+
 bool unveraendert(const VorratBild& b) {
     uintmax_t g = 0;
     fs::file_time_type z{};
@@ -32,18 +45,21 @@ VorratBild VorratLaden(const std::string& datei) {
     // The file's state before the read: a change during the read then invalidates the image.
     dateiStand(datei, b.groesse, b.zeit);
     b.ok = LoadImageFile(fs::path(datei), b.bild, b.fehler);
-    if (b.ok) {
-        b.stat = getStat12(b.bild);
-        b.anzeige = bitmapToQImage(b.bild);
-    }
+    if (b.ok) nacharbeit(b.bild, b.stat, b.anzeige);
     return b;
 }
 
 void BetrachterVorrat::Voraus(const std::string& datei) {
-    if (voraus_.valid()) voraus_.get();
+    laden_.Verwerfen();
     vorausDatei_ = datei;
+    // The file's state before the read: a change during the read then invalidates the image.
+    dateiStand(datei, vorausGroesse_, vorausZeit_);
+    auto zusatz = std::make_shared<Zusatz>();
+    zusatz_ = zusatz;
     try {
-        voraus_ = std::async(std::launch::async, [datei] { return VorratLaden(datei); });
+        laden_.Start(fs::path(datei), [zusatz](Vorausladen::Ergebnis& e) {
+            if (e.ok) nacharbeit(e.bild, zusatz->stat, zusatz->anzeige);
+        });
     } catch (const std::system_error&) {
         vorausDatei_.clear();  // no thread: the step reads the file itself
     }
@@ -53,9 +69,18 @@ void BetrachterVorrat::Behalten(VorratBild bild) { zurueck_ = std::move(bild); }
 
 std::optional<VorratBild> BetrachterVorrat::Nimm(const std::string& datei) {
     std::optional<VorratBild> r;
-    if (voraus_.valid() && vorausDatei_ == datei) {
-        VorratBild b = voraus_.get();
+    if (laden_.Aktiv() && vorausDatei_ == datei) {
+        Vorausladen::Ergebnis e = laden_.Warten();
         vorausDatei_.clear();
+        VorratBild b;
+        b.datei = datei;
+        b.ok = e.ok;
+        b.bild = std::move(e.bild);
+        b.stat = zusatz_->stat;
+        b.anzeige = std::move(zusatz_->anzeige);
+        b.groesse = vorausGroesse_;
+        b.zeit = vorausZeit_;
+        zusatz_.reset();
         if (b.ok && unveraendert(b)) r = std::move(b);
     } else if (zurueck_ && zurueck_->datei == datei) {
         if (unveraendert(*zurueck_)) r = std::move(zurueck_);
@@ -65,7 +90,8 @@ std::optional<VorratBild> BetrachterVorrat::Nimm(const std::string& datei) {
 }
 
 void BetrachterVorrat::Verwerfen() {
-    if (voraus_.valid()) voraus_.get();
+    laden_.Verwerfen();
+    zusatz_.reset();
     vorausDatei_.clear();
     zurueck_.reset();
 }

@@ -1,17 +1,19 @@
 #pragma once
 // Read-ahead of the image viewer: the neighbour in the stepping direction is decoded on a
-// worker together with its statistics and its drawing, and the image just left stays at hand.
+// worker (Vorausladen) together with its statistics and its drawing, and the image just left
+// stays at hand.
 // At most one image ahead and one behind. A kept image is used only while its file's size and
 // modification time are what they were when it was read.
 #include <QImage>
 
 #include <cstdint>
 #include <filesystem>
-#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "imaging/bitmap/TIEBitmap.h"
+#include "imaging/io/Vorausladen.h"
 #include "imaging/point/BildStatistik.h"
 
 struct VorratBild {
@@ -51,7 +53,16 @@ public:
     std::string ZurueckDatei() const { return zurueck_ ? zurueck_->datei : std::string(); }
 
 private:
-    std::future<VorratBild> voraus_;
+    // What the worker adds to the decode.
+    struct Zusatz {
+        TStat12 stat{};
+        QImage anzeige;
+    };
+
+    Vorausladen laden_;
+    std::shared_ptr<Zusatz> zusatz_;
     std::string vorausDatei_;
+    uintmax_t vorausGroesse_ = 0;
+    std::filesystem::file_time_type vorausZeit_{};
     std::optional<VorratBild> zurueck_;
 };

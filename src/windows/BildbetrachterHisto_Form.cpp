@@ -130,6 +130,9 @@ TBildbetrachterHisto_Form::TBildbetrachterHisto_Form(QWidget* parent) : QDialog(
     Label_PixelFormat = wertLabel(info, z2, "Label_PixelFormat", "Pixel format: ");
     Label_Zoom = wertLabel(info, z2, "Label_Zoom", "Zoom");
     Label_Zoom->installEventFilter(this);
+    z2->addStretch(1);
+    infoLay->addLayout(z2);
+    z2 = new QHBoxLayout;
     Label_x = wertLabel(info, z2, "Label_x", "x:");
     Label_y = wertLabel(info, z2, "Label_y", "y:");
     Label_r = wertLabel(info, z2, "Label_r", "r:");
@@ -252,12 +255,15 @@ bool TBildbetrachterHisto_Form::BildLaden(const std::string& datei, std::string&
     ansicht_.IOParams().Metadaten = std::move(md);
     ansicht_.ClearUndo();
     ansicht_.Update();
+    fitBeimZeigen_ = true;
     Label_BildName->setText(qs(datei));
     SaveDialog_InitialDir = QFileInfo(qs(datei)).absolutePath();
     metadatenAnzeigen();
     View->refresh();
     CheckUndoStatus();
     if (isVisible()) {
+        View->fit();
+        fitBeimZeigen_ = false;
         SetHisto();
         SetInfos();
     }
@@ -270,12 +276,15 @@ void TBildbetrachterHisto_Form::BildSetzen(const TIEBitmap& bild, const BildAnsi
     ansicht_.IOParams() = io;
     ansicht_.ClearUndo();
     ansicht_.Update();
+    fitBeimZeigen_ = true;
     Label_BildName->setText(qs(name));
     if (!name.empty()) SaveDialog_InitialDir = QFileInfo(qs(name)).absolutePath();
     metadatenAnzeigen();
     View->refresh();
     CheckUndoStatus();
     if (isVisible()) {
+        View->fit();
+        fitBeimZeigen_ = false;
         SetHisto();
         SetInfos();
     }
@@ -521,6 +530,12 @@ void TBildbetrachterHisto_Form::showEvent(QShowEvent* event) {
         geometrieLesen(this, s, "FormLeft", "FormTop", "FormWidth", "FormHeight");
     }
     ansicht_.SetUndoLimit(20);
+    if (fitBeimZeigen_) {
+        // A new image is shown whole.
+        layout()->activate();
+        View->fit();
+        fitBeimZeigen_ = false;
+    }
     HistogramBox1->setAuswahl(128);
     SetHisto();
     SetInfos();

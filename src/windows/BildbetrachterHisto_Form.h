@@ -103,6 +103,7 @@ private:
     BildAnsicht ansicht_;
     bool histoGueltig_ = false;
     bool metaFuellen_ = false;
+    bool fitBeimZeigen_ = false;
     uint64_t version_ = 0;
     TStat12 stat_{};
     int berechnungen_ = 0;

@@ -82,7 +82,7 @@ TBildbetrachter_Form::TBildbetrachter_Form(QWidget* parent) : QDialog(parent) {
     auto* mitte = new QHBoxLayout;
     auto* links = new QWidget(this);
     links->setObjectName("Panel_links");
-    links->setFixedWidth(190);
+    links->setFixedWidth(215);
     auto* linksLay = new QVBoxLayout(links);
     linksLay->setContentsMargins(0, 0, 0, 0);
     WerkzeugTexte t;
@@ -142,6 +142,8 @@ void TBildbetrachter_Form::BilderOeffnen(const std::vector<std::string>& dateien
     if (BildListe.empty()) return;
     zeigeDatei();
     View->fit();
+    // Fitted again once the window has its size.
+    fitBeimZeigen_ = true;
 }
 
 void TBildbetrachter_Form::zeigeDatei() {
@@ -267,6 +269,11 @@ void TBildbetrachter_Form::showEvent(QShowEvent* event) {
         SettingsGruppe g;
         geometrieLesen(this, g.s, "BetrachterFormX", "BetrachterFormY", "BetrachterFormBreite",
                        "BetrachterFormHoehe");
+    }
+    if (fitBeimZeigen_) {
+        layout()->activate();
+        View->fit();
+        fitBeimZeigen_ = false;
     }
     SetInfos();
     ansicht_.SetUndoLimit(20);

@@ -80,6 +80,7 @@ private:
     TStat12 stat_{};
     uint64_t statVersion_ = 0;
     bool ladeFehler_ = false;
+    bool fitBeimZeigen_ = false;
     // The shown file as it was read (for keeping the image after a step).
     uintmax_t dateiGroesse_ = 0;
     std::filesystem::file_time_type dateiZeit_{};

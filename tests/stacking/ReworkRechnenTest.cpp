@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
+
+#include "focus/Detailkarten.h"
+#include "focus/DetailkartenAnwenden.h"
 
 #include "imaging/point/BildStatistik.h"
 #include "imaging/point/Punktoperationen.h"
@@ -205,4 +210,45 @@ TEST(ReworkKomposition, HugeOrInvalidFactorsStayInRange) {
     BitmapFill48RGB(a, 30000, 30000, 30000);
     ReworkKomposition2H(u, -3.0f, u, 0.0f, a, -2.0f);
     EXPECT_EQ(a.Row<uint16_t>(0)[0], 0);
+}
+
+// The row-parallel sum and compositions give the serial map functions' samples.
+TEST(ReworkKomposition, EqualsTheSerialMapFunctions) {
+    const int w = 97, h = 71;
+    std::array<TIEBitmap, 7> u;
+    for (int i = 0; i < 7; ++i) {
+        u[i].Allocate(w, h, ie48RGB);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w * 3; ++x)
+                u[i].Row<uint16_t>(y)[x] =
+                    static_cast<uint16_t>((x * 7919 + y * 104729 + i * 15485863) % 65536);
+    }
+    TIEBitmap basis = Basis(w, h);
+    const std::array<float, 7> f{0.3f, 0.0001f, 1.7f, 0.25f, 0.05f, 2.5f, 0.6f};
+    TIEBitmap a, b;
+    a.Assign(basis);
+    b.Assign(basis);
+    ReworkKomposition7({&u[0], &u[1], &u[2], &u[3], &u[4], &u[5], &u[6]}, f, a);
+    ASSERT_EQ(BFAdd48U48A7(u[0], f[0], u[1], f[1], u[2], f[2], u[3], f[3], u[4], f[4], u[5], f[5],
+                           u[6], f[6], b),
+              0);
+    for (int y = 0; y < h; ++y) ASSERT_EQ(std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()), 0);
+
+    for (float c : {-0.5f, 0.0f, 0.2f, 0.5f}) {
+        a.Assign(basis);
+        b.Assign(basis);
+        ReworkKomposition2H(u[0], 3.5f, u[1], 0.8f, a, c);
+        ASSERT_EQ(BFAdd48U48A2H(u[0], 3.5f, u[1], 0.8f, b, c), 0);
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()), 0) << c;
+    }
+
+    for (int gewicht : {1, 2, 3}) {
+        a.Assign(u[2]);
+        b.Assign(u[2]);
+        ReworkBandSumme(u[5], a, gewicht);
+        ASSERT_EQ(BFAdd48U(u[5], b, static_cast<float>(gewicht)), 0);
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()), 0) << gewicht;
+    }
 }

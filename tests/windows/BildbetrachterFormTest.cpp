@@ -220,3 +220,24 @@ TEST(Bildbetrachter, ReadoutAndGeometryRoundTrip) {
     EXPECT_EQ(v2.height(), 500);
     v2.close();
 }
+
+TEST(Bildbetrachter, ReadAheadIsDroppedWhenTheFileChangedMeanwhile) {
+    brivel_test::TempDir dir;
+    const TIEBitmap a = muster(5, 4, ie24RGB, 10), b = muster(5, 4, ie24RGB, 120);
+    const TIEBitmap neu = muster(6, 4, ie24RGB, 200);
+    const std::vector<std::string> liste = {schreibe(dir / "a.png", a), schreibe(dir / "b.png", b)};
+    Fenster f;
+    TBildbetrachter_Form& v = f.v;
+    v.BilderOeffnen(liste);
+    f.zeigen();
+    EXPECT_EQ(v.Vorrat().VorausDatei(), liste[1]);  // b.png is being read ahead
+    schreibe(liste[1], neu);                        // another program replaces it
+    v.SpeedButton_NextDatei->click();
+    EXPECT_TRUE(gleicheBytes(v.Ansicht().IEBitmap(), neu));
+    EXPECT_EQ(v.Label_BreiteHoehe->text(), "6/4");
+    // The first image is kept behind and used for the step back while a.png is unchanged.
+    EXPECT_EQ(v.Vorrat().ZurueckDatei(), liste[0]);
+    v.SpeedButton_PrevDatei->click();
+    EXPECT_TRUE(gleicheBytes(v.Ansicht().IEBitmap(), a));
+    v.close();
+}

@@ -6,12 +6,15 @@
 
 Vorausladen::~Vorausladen() { Verwerfen(); }
 
-void Vorausladen::Start(const std::filesystem::path& datei) {
+void Vorausladen::Start(const std::filesystem::path& datei) { Start(datei, nullptr); }
+
+void Vorausladen::Start(const std::filesystem::path& datei, Nacharbeit nacharbeit) {
     Verwerfen();
-    laden_ = std::async(std::launch::async, [datei] {
+    laden_ = std::async(std::launch::async, [datei, nacharbeit = std::move(nacharbeit)] {
         Ergebnis e;
         e.datei = datei;
         e.ok = LoadImageFile(datei, e.bild, e.fehler);
+        if (nacharbeit) nacharbeit(e);
         return e;
     });
 }

@@ -12,6 +12,7 @@
 // and LoadImageFile's message. Nothing here throws, except std::system_error from Start when
 // no thread can be created.
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 
@@ -33,6 +34,11 @@ public:
 
     // Starts decoding datei in the background.
     void Start(const std::filesystem::path& datei);
+    // Work added to a load on the loading thread, after the decode (also after a failed one;
+    // e.ok tells). Whatever it computes is the caller's, visible once Warten has returned.
+    using Nacharbeit = std::function<void(Ergebnis& e)>;
+    // Starts decoding datei in the background, followed by nacharbeit on the same thread.
+    void Start(const std::filesystem::path& datei, Nacharbeit nacharbeit);
     // Hands over an image already in memory (e.g. a file the caller has just decoded itself),
     // so the next Warten returns it without decoding the file again.
     void Bereit(TIEBitmap bild, const std::filesystem::path& datei);

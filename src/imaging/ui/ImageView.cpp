@@ -521,14 +521,16 @@ void ImageView::paintRulers(QPainter& p) {
             step = m * base;
             if (step * perPixel >= 50) break;
         }
-    const int x0 = std::max(0, model_->XScr2Bmp(band)), x1 = model_->XScr2Bmp(client.width());
+    const int x0 = std::max(0, model_->XScr2Bmp(band));
+    const int x1 = std::min(model_->IEBitmap().Width(), model_->XScr2Bmp(client.width()));
     for (double v = std::floor(x0 / step) * step; v <= x1; v += step) {
         const int sx = static_cast<int>(model_->XBmp2Scr(v));
         if (sx < band) continue;
         p.drawLine(sx, band - 5, sx, band - 1);
         p.drawText(sx + 2, band - 6, QString::number(static_cast<long long>(v)));
     }
-    const int y0 = std::max(0, model_->YScr2Bmp(band)), y1 = model_->YScr2Bmp(client.height());
+    const int y0 = std::max(0, model_->YScr2Bmp(band));
+    const int y1 = std::min(model_->IEBitmap().Height(), model_->YScr2Bmp(client.height()));
     for (double v = std::floor(y0 / step) * step; v <= y1; v += step) {
         const int sy = static_cast<int>(model_->YBmp2Scr(v));
         if (sy < band) continue;

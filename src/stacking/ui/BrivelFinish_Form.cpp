@@ -38,6 +38,7 @@
 #include "stacking/ReworkEinstellungen.h"
 #include "stacking/ReworkKern.h"
 #include "stacking/ReworkMalen.h"
+#include "windows/BildbetrachterHisto_Form.h"
 
 TBrivelFinish_Form* BrivelFinish_Form = nullptr;
 
@@ -695,6 +696,18 @@ void TBrivelFinish_Form::Button_ShowPainting1Click() {
                   ansichtAktualisieren();
                   QApplication::restoreOverrideCursor();
               });
+}
+
+void TBrivelFinish_Form::PopupMenuView_AnalyzeClick() {
+    warteAufJob();
+    if (ReworkDaten.View.IsBlank() || BildbetrachterHisto_Form == nullptr) return;
+    TBildbetrachterHisto_Form* h = BildbetrachterHisto_Form;
+    if (h->isVisible()) h->close();
+    BildAnsichtIOParams io = ReworkDaten.View.IOParams();
+    io.NativePixelFormat = true;
+    h->BildSetzen(ReworkDaten.View.IEBitmap(), io);
+    QApplication::processEvents();
+    h->exec();
 }
 
 void TBrivelFinish_Form::Button_SpeichernUnterClick() {

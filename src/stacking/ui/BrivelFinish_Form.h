@@ -59,6 +59,8 @@ public:
     void Button_SaveSettingsClick();
     void Button_LoadSettingsClick();
     void Button_ShowPainting1Click();
+    // Shows the image in the histogram viewer (modal); a blank image is not shown.
+    void PopupMenuView_AnalyzeClick();
     void deactivateSliders();
     void activateSliders();
 

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -27,6 +29,7 @@
 #include "stacking/ReworkTestHilfen.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
+#include "windows/BildbetrachterHisto_Form.h"
 
 namespace fs = std::filesystem;
 using namespace rework_test;
@@ -420,6 +423,18 @@ TEST_F(BrivelFinishFormTest, ToolsAndRenderingsChangeTheViewNotTheNextCompositio
         EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
         form->Button_Denoise->click();
         EXPECT_TRUE(Gleich(ReworkDaten.BildErgebnis, ReworkDaten.View.IEBitmap()));
+
+        // Analyse shows the image in the histogram viewer.
+        TBildbetrachterHisto_Form histo;
+        BildbetrachterHisto_Form = &histo;
+        QTimer zu;
+        QObject::connect(&zu, &QTimer::timeout, &histo, [&] {
+            if (histo.isVisible()) histo.close();
+        });
+        zu.start(10);
+        form->PopupMenuView_AnalyzeClick();
+        EXPECT_TRUE(Gleich(histo.Ansicht().IEBitmap(), ReworkDaten.View.IEBitmap()));
+        BildbetrachterHisto_Form = nullptr;
     };
     ReworkS2(tmp.path().string(), false);
 }

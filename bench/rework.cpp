@@ -1,0 +1,118 @@
+// The rework window's work on a camera-size P1 project (a pcb frame as base, seven bands made
+// from it, all written as uncompressed TIFF) beside its floor: loading the eight files once.
+// Run the opening alone (--benchmark_filter=Oeffnung) to read its peak memory.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "focus/Detailkarten.h"
+#include "imaging/io/BildDatei.h"
+#include "stacking/ReworkKern.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double VmMB(const char* feld) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(feld, 0) == 0)
+            return std::stod(line.substr(std::string(feld).size())) / 1024.0;
+    return 0;
+}
+
+// The project, written once per program run.
+struct Projekt {
+    fs::path wf;
+    bool ok = false;
+    double bandMB = 0;
+    Projekt() {
+        wf = fs::temp_directory_path() / ("brivel_bench_rework_" + std::to_string(::getpid()));
+        fs::create_directories(wf);
+        TIEBitmap frame;
+        std::string fehler;
+        if (!LoadImageFile(fs::path(BRIVEL_DATA_DIR) / "pcb" / "pcb_004.jpg", frame, fehler))
+            return;
+        frame.SetPixelFormat(ie48RGB);
+        SaveOptions roh;
+        roh.tiffCompression = TiffCompression::None;
+        ok = SaveImageFile(wf / "Pyramid_MapMittel148P1.tif", frame, fehler, roh);
+        for (int i = 0; i < 7 && ok; ++i) {
+            TIEBitmap band;
+            BFgetLaplaceE(frame, band, i, 5);
+            ok = SaveImageFile(wf / ("PyramidSUDiff" + std::to_string(i) + "P1.tif"), band, fehler,
+                               roh);
+        }
+        bandMB = static_cast<double>(frame.ByteSize()) / (1024.0 * 1024.0);
+    }
+    ~Projekt() { fs::remove_all(wf); }
+    void Einrichten(TReworkKern& k, bool p1) const {
+        if (p1)
+            k.VorbereitenP1();
+        else
+            k.VorbereitenS2(false);
+        k.DateiBasis = (wf / "Pyramid_MapMittel148P1.tif").string();
+        for (int i = 0; i < 7; ++i)
+            k.DateiBand[i] = (wf / ("PyramidSUDiff" + std::to_string(i) + "P1.tif")).string();
+    }
+};
+
+const Projekt& P() {
+    static const Projekt p;
+    return p;
+}
+
+void BM_BodenAchtDateienLaden(benchmark::State& state) {
+    if (!P().ok) return state.SkipWithError("pcb project not written");
+    for (auto _ : state) {
+        TIEBitmap b;
+        std::string fehler;
+        LoadImageFile(P().wf / "Pyramid_MapMittel148P1.tif", b, fehler);
+        for (int i = 0; i < 7; ++i)
+            LoadImageFile(P().wf / ("PyramidSUDiff" + std::to_string(i) + "P1.tif"), b, fehler);
+        benchmark::DoNotOptimize(b);
+    }
+}
+BENCHMARK(BM_BodenAchtDateienLaden)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Loads (parallel), band sum, factor and the first composition.
+void BM_P1Oeffnung(benchmark::State& state) {
+    if (!P().ok) return state.SkipWithError("pcb project not written");
+    const double vorher = VmMB("VmRSS:");
+    double spitze = 0;
+    for (auto _ : state) {
+        TReworkKern k;
+        P().Einrichten(k, true);
+        const auto o = k.Oeffnen();
+        if (!o.ok) return state.SkipWithError(o.fehler.c_str());
+        TIEBitmap e = k.Komponiere(ReworkRegler{});
+        benchmark::DoNotOptimize(e);
+        spitze = VmMB("VmHWM:");
+    }
+    state.counters["peak_MB_over_start"] = spitze - vorher;
+    state.counters["band_MB"] = P().bandMB;
+}
+BENCHMARK(BM_P1Oeffnung)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Komposition(benchmark::State& state, bool p1) {
+    if (!P().ok) return state.SkipWithError("pcb project not written");
+    TReworkKern k;
+    P().Einrichten(k, p1);
+    if (!k.Oeffnen().ok) return state.SkipWithError("opening failed");
+    ReworkRegler r;
+    for (auto _ : state) {
+        r.Band[0] = r.Band[0] == 50 ? 60 : 50;
+        TIEBitmap e = k.Komponiere(r);
+        benchmark::DoNotOptimize(e);
+    }
+}
+void BM_P1Komposition(benchmark::State& state) { Komposition(state, true); }
+void BM_S2Komposition(benchmark::State& state) { Komposition(state, false); }
+BENCHMARK(BM_P1Komposition)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_S2Komposition)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
