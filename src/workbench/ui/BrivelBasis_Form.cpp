@@ -146,6 +146,7 @@ TBrivelBasis_Form::TBrivelBasis_Form(QWidget* parent) : QMainWindow(parent) {
     connectPaare();
     connectWerkzeuge();
     connectRetusche();
+    connectCommander();
     SerienKnoepfeVerbinden(*this);
     verbindeOptionen(BrivelOptionen_Form);
     links_->model.SetUndoLimit(20);

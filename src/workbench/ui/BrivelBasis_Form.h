@@ -143,6 +143,29 @@ public:
     // or too few images selected).
     bool LaufStarten(const LaufArt& art, const std::function<void(LaufKontext&)>& operation);
 
+    // --- Commander (BrivelBasis_Commander.cpp) ---
+    // Both run buttons: Button_ProcessAllCommands as sender carries the lines out, any other
+    // sender only checks them.
+    void Button_AllCommandsClick(QObject* sender);
+    // File buttons: the dialogs, then the file functions below (false with an error box).
+    void Button_LoadCommandClick();
+    void Button_LoadCommandplusClick();
+    void Button_SaveCommandClick();
+    bool CommanderLaden(const std::string& file);
+    bool CommanderAnhaengen(const std::string& file);
+    bool CommanderSpeichern(const std::string& file);
+    // The editor's lines (paragraphs).
+    std::vector<std::string> commanderZeilen() const;
+    // Adds a line at the end (a line break first when the last line has none).
+    void CommanderZeileHinzufuegen(const std::string& line);
+    // Drops from source: only the left folder tree is accepted; the folder is DragDateiliste's
+    // first entry. A folder holding "<", ">" or a line break is refused with a message.
+    bool CommanderDragOver(QObject* source) const;
+    void CLabel_DragDrop(QObject* source, QLabel* label);
+    void CommanderDragDrop(QObject* source);
+    // Right click: the caret line's folder opens in the left tree.
+    void CommanderMouseUp(Qt::MouseButton button);
+
     // --- Retouch (BrivelBasis_Retusche.cpp) ---
     // Applies gflag_retusche to the controls and the views.
     void switchRetuscheControls();
@@ -341,6 +364,7 @@ private:
                         bool neueGroesse);
     std::string SpeichernDialog(bool links);
     void connectRetusche();
+    void connectCommander();
     bool mitteEreignis(QObject* watched, QEvent* event);
     void mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBitmap& ziel, bool kontrast);
     // Restores what a dab needs (formats, snapshot sizes); false when there is nothing to paint.

@@ -1,0 +1,41 @@
+#include "workbench/Ordnerregeln.h"
+
+#include "workbench/Umbenennen.h"
+
+namespace fs = std::filesystem;
+
+fs::path NeuerOrdnerName(const fs::path& parent) {
+    std::string name = "New folder";
+    std::error_code ec;
+    while (fs::exists(parent / name, ec)) name += "_N";
+    return parent / name;
+}
+
+bool OrdnerLoeschenErlaubt(const std::string& t, const fs::path& home, std::string& reason) {
+    std::error_code ec;
+    if (t.empty()) {
+        reason = "no folder";
+        return false;
+    }
+    if (!fs::is_directory(t, ec)) {
+        reason = "folder not found: " + t;
+        return false;
+    }
+    const fs::path c = fs::weakly_canonical(t, ec);
+    if (c == c.root_path() || (!home.empty() && fs::equivalent(c, home, ec))) {
+        reason = "this folder cannot be deleted: " + t;
+        return false;
+    }
+    return true;
+}
+
+bool DateiUmbenennenImOrdner(const fs::path& file, const std::string& newName,
+                             std::string& reason) {
+    if (newName == file.filename().string()) return true;
+    if (newName.empty() || newName == "." || newName == ".." ||
+        newName.find('/') != std::string::npos) {
+        reason = "invalid name";
+        return false;
+    }
+    return DateiUmbenennenOhneErsetzen(file, file.parent_path() / newName, reason);
+}

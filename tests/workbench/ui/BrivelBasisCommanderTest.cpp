@@ -1,0 +1,147 @@
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <fstream>
+#include <iterator>
+
+#include "BasisFormFixture.h"
+#include "foundation/Protokoll.h"
+#include "foundation/TextWriter.h"
+
+namespace {
+
+class CommanderTest : public BasisFormTest {
+protected:
+    void click(const char* name) {
+        auto* b = form->findChild<QAbstractButton*>(name);
+        ASSERT_NE(b, nullptr);
+        b->click();
+    }
+    static std::string lesen(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(CommanderTest, ProcessRunsS1OnTwoSeriesAndReportsTheBadLines) {
+    const fs::path pcb = brivel_test::dataDir() / "pcb";
+    if (!fs::exists(pcb / "pcb_001.jpg")) GTEST_SKIP();
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    form->PageControl_Werkzeuge->setCurrentIndex(1);
+    for (const char* s : {"A", "B"}) {
+        fs::create_directories(tmp / s);
+        for (const auto& e : fs::directory_iterator(pcb)) {
+            fs::copy_file(e.path(), tmp / s / e.path().filename());
+            fs::permissions(tmp / s / e.path().filename(), fs::perms::owner_write,
+                            fs::perm_options::add);
+        }
+    }
+    fs::create_directories(tmp / "empty");
+    const std::string t = tmp.path().string();
+    const QString lines =
+        QString::fromStdString("// two series\n\nsharpness <70>\ns1 <" + t + "/A>\ns1 <" + t +
+                               "/B>\ns1 <" + t + "/empty>\nbogus <" + t + "/A>");
+    form->Commander->setPlainText(lines);
+    const int schaerfe = form->Track_StackSchaerfe->value();
+    ASSERT_NE(gb_CommandLogDatei, nullptr);
+    const fs::path cmdlog = gb_CommandLogDatei->Path();
+    const std::string logVorher = ProtokollRichEd().PlainText();
+
+    click("Button_CheckAllCommands");
+    EXPECT_FALSE(fs::exists(tmp / "A" / "brivel" / "Simple1.TIF"));
+    EXPECT_EQ(form->Track_StackSchaerfe->value(), schaerfe);
+    EXPECT_EQ(form->letzteMeldung,
+              "Errors occured\r\nYou can find details in the log\r\nOpen logfile?");
+
+    click("Button_ProcessAllCommands");
+    EXPECT_TRUE(fs::exists(tmp / "A" / "brivel" / "Simple1.TIF"));
+    EXPECT_TRUE(fs::exists(tmp / "B" / "brivel" / "Simple1.TIF"));
+    EXPECT_EQ(form->Track_StackSchaerfe->value(), 70);
+    EXPECT_EQ(form->letzteMeldung,
+              "Errors occured\r\nYou can find details in the log\r\nOpen logfile?");
+    const std::string log = ProtokollRichEd().PlainText().substr(logVorher.size());
+    EXPECT_NE(log.find("Processing s1 <" + t + "/B>          (5 of 7 Lines)"), std::string::npos);
+    EXPECT_NE(log.find("Folder: " + t + "/empty: No images found"), std::string::npos);
+    EXPECT_NE(log.find("Line: bogus <" + t + "/A>  -  Error: bogus ist not a valid command"),
+              std::string::npos);
+    const std::string cl = lesen(cmdlog);
+    EXPECT_NE(cl.find("Processing 7 command lines\r\n"), std::string::npos);
+    EXPECT_NE(cl.find(std::string(71, '=')), std::string::npos);
+    EXPECT_EQ(cl.find("Error"), std::string::npos);
+    EXPECT_FALSE(gflag_aktion);
+    EXPECT_FALSE(flagb_commander);
+    EXPECT_TRUE(form->Panel_CommanderLinks->isEnabled());
+    EXPECT_TRUE(form->Label_Commanderinfo->text().isEmpty());
+}
+
+TEST_F(CommanderTest, FilesDropsAndTheRightClickJump) {
+    start();
+    const std::string special = (tmp / "Ser {1} \\ M\u00fcll").string();
+    const std::string ordner = (tmp / "series").string();
+    fs::create_directories(ordner);
+    form->Commander->setPlainText(QString::fromStdString("s1 <" + special + ">\n// x"));
+    const std::vector<std::string> vorher = form->commanderZeilen();
+    const std::string f = (tmp / "a.cmf").string();
+    ASSERT_TRUE(form->CommanderSpeichern(f));
+    form->Commander->clear();
+    ASSERT_TRUE(form->CommanderLaden(f));
+    EXPECT_EQ(form->commanderZeilen(), vorher);
+
+    // A plain file appended: a blank line, its lines, an empty line.
+    std::ofstream(tmp / "p.txt", std::ios::binary) << "s1 <a>\r\ns2 <b>\r\n";
+    form->Commander->setPlainText("x");
+    ASSERT_TRUE(form->CommanderAnhaengen((tmp / "p.txt").string()));
+    EXPECT_EQ(form->commanderZeilen(),
+              (std::vector<std::string>{"x", " ", "s1 <a>", "s2 <b>", ""}));
+    EXPECT_FALSE(form->CommanderLaden((tmp / "missing.cmf").string()));
+    EXPECT_EQ(form->commanderZeilen().front(), "x");
+
+    // Drops: only from the left tree; label lines and the default command.
+    form->Commander->clear();
+    form->Spin_FocusSubStackSize->setValue(12);
+    form->Spin_FocusSubStackOverlap->setValue(3);
+    form->DragDateiliste = {ordner};
+    auto* tree = form->FolderTree_Links;
+    EXPECT_FALSE(form->CommanderDragOver(form->FileList_Links));
+    EXPECT_TRUE(form->CommanderDragOver(tree));
+    for (const char* n : {"CLabel_substack", "CLabel_flipV", "CLabel_createprojectfolder"})
+        form->CLabel_DragDrop(tree, form->findChild<QLabel*>(n));
+    form->CLabel_DragDrop(form->FileList_Links, form->findChild<QLabel*>("CLabel_S1"));
+    gb_defaultCommand = "S2 ";
+    form->CommanderDragDrop(tree);
+    gb_defaultCommand = "S2;P1 ";
+    form->CommanderDragDrop(tree);
+    EXPECT_EQ(form->commanderZeilen(),
+              (std::vector<std::string>{"substack_12_3 <" + ordner + ">", "flipV <" + ordner + ">",
+                                        "create-project-subfolder <" + ordner + ">",
+                                        "S2 <" + ordner + ">", ""}));
+    // A folder name that would end the line early is refused.
+    form->DragDateiliste = {ordner + "\n"};
+    form->CommanderDragDrop(tree);
+    form->DragDateiliste = {ordner + ">x"};
+    form->CLabel_DragDrop(tree, form->findChild<QLabel*>("CLabel_S1"));
+    EXPECT_EQ(form->commanderZeilen().size(), 5u);
+
+    // The right-click jump; a line without a folder changes nothing.
+    form->Commander->setPlainText(QString::fromStdString("s1 <" + ordner + ">\n// none"));
+    QTextCursor c(form->Commander->document()->lastBlock());
+    form->Commander->setTextCursor(c);
+    form->CommanderMouseUp(Qt::RightButton);
+    EXPECT_NE(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
+    c = QTextCursor(form->Commander->document()->firstBlock());
+    form->Commander->setTextCursor(c);
+    form->CommanderMouseUp(Qt::LeftButton);
+    EXPECT_NE(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
+    form->CommanderMouseUp(Qt::RightButton);
+    EXPECT_EQ(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
+}
+
+}  // namespace
