@@ -14,7 +14,9 @@
 #include "foundation/Protokoll.h"
 #include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
+#include "stacking/CreateSubfolder.h"
 #include "stacking/FocusP148.h"
+#include "stacking/Mitteln00.h"
 #include "stacking/FocusSimple1.h"
 #include "stacking/FocusSimple2.h"
 #include "workbench/SerieAusrichten.h"
@@ -278,6 +280,8 @@ CommanderOperationen CommanderStandardOperationen() {
     o[CommanderOp::Simple1] = [](F f, S d, A a) { return FocusSimple1(f, d, a.methode); };
     o[CommanderOp::Simple2] = [](F f, S d, A a) { return FocusSimple2(f, d, a.methode); };
     o[CommanderOp::P148] = [](F f, S d, A) { return FocusP148(f, d, true); };
+    o[CommanderOp::Mitteln] = [](F f, S d, A) { return Mitteln00(f, d, false); };
+    o[CommanderOp::CreateSubfolder] = [](F f, S d, A) { return CreateSubfolder(f, d); };
     return o;
 }
 
