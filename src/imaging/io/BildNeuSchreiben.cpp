@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "imaging/io/DateiAtomar.h"
-#include "imaging/io/DateiGemeinsam.h"
 #include "imaging/io/DateiFormate.h"
+#include "imaging/io/DateiGemeinsam.h"
 
 namespace fs = std::filesystem;
 
@@ -421,42 +421,12 @@ bool JpegVerlustfreiBerechnen(const fs::path& file, JpegDrehung drehung, std::ve
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!DateiLesen(file, bytes, reason)) return fehler(reason);
-    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
-        return fehler("not a JPEG file");
-    std::unique_ptr<void, int (*)(tjhandle)> h(tjInitTransform(), tjDestroy);
-    if (!h) return fehler("cannot start the JPEG transformer");
-    tjtransform xf{};
-    switch (drehung) {
-        case JpegDrehung::FlipHorizontal:
-            xf.op = TJXOP_HFLIP;
-            break;
-        case JpegDrehung::FlipVertical:
-            xf.op = TJXOP_VFLIP;
-            break;
-        case JpegDrehung::Rotate90:
-            xf.op = TJXOP_ROT90;
-            break;
-        case JpegDrehung::Rotate180:
-            xf.op = TJXOP_ROT180;
-            break;
-        case JpegDrehung::Rotate270:
-            xf.op = TJXOP_ROT270;
-            break;
-    }
     // The markers are spliced in below: TurboJPEG's own copy of them is many times slower
     // than the transform itself.
-    xf.options = TJXOPT_TRIM | TJXOPT_COPYNONE;
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    const int rc = tjTransform(h.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), 1,
-                               &out, &outSize, &xf, TJFLAG_LIMITSCANS);
-    std::unique_ptr<unsigned char, void (*)(unsigned char*)> guard(
-        out, [](unsigned char* p) { tjFree(p); });
-    if (rc != 0 && tjGetErrorCode(h.get()) != TJERR_WARNING) {
-        const char* s = tjGetErrorStr2(h.get());
-        return fehler(std::string("JPEG error: ") + (s ? s : "unknown"));
-    }
-    if (!out || outSize < 4) return fehler("the transform produced no data");
+    std::vector<uint8_t> trans;
+    if (!JpegLosslessTransformBytes(bytes, drehung, false, trans, reason)) return fehler(reason);
+    const unsigned char* out = trans.data();
+    const unsigned long outSize = static_cast<unsigned long>(trans.size());
 
     bool hatJfif = false;
     const std::vector<uint8_t> marker = jpegMarkerSegmente(bytes, hatJfif);

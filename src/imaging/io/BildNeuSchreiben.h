@@ -23,6 +23,7 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/BildDateiJpegVerlustfrei.h"
 
 // Chroma subsampling of a JPEG (of its first component against the others).
 enum class JpegUnterabtastung { S444, S422, S420, S440, S411, Grau };
@@ -65,7 +66,7 @@ JpegUnterabtastung JpegUnterabtastungLesen(const uint8_t* data, size_t size);
 // Lossless turns and flips of JPEG files (TurboJPEG's transform on the compressed data;
 // partial edge blocks that cannot be moved are trimmed). Every APPn and COM segment of the
 // file is carried over unchanged, except that an EXIF orientation other than 1 becomes 1.
-enum class JpegDrehung { FlipHorizontal, FlipVertical, Rotate90, Rotate180, Rotate270 };
+using JpegDrehung = JpegTransform;
 
 // The transformed file in memory (nothing is written); breite and hoehe get the new size.
 // Safe to run on several files at once. False with a message naming the file.
