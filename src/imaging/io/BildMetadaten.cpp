@@ -10,6 +10,7 @@
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
+#include "imaging/io/ExifStruktur.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // exiv2 0.27 hands out std::auto_ptr
 
@@ -221,45 +222,6 @@ bool braucht(const BildMetadaten& md, MetadatenArt art) {
              md.iptcCopyright.empty() && md.iptcCaption.empty());
 }
 
-// Image-structure and thumbnail entries that must come from the file itself, never from
-// copied metadata.
-void strukturEntfernen(Exiv2::ExifData& exif) {
-    static const char* const keys[] = {"Exif.Image.ImageWidth",
-                                       "Exif.Image.ImageLength",
-                                       "Exif.Image.BitsPerSample",
-                                       "Exif.Image.Compression",
-                                       "Exif.Image.PhotometricInterpretation",
-                                       "Exif.Image.StripOffsets",
-                                       "Exif.Image.SamplesPerPixel",
-                                       "Exif.Image.RowsPerStrip",
-                                       "Exif.Image.StripByteCounts",
-                                       "Exif.Image.PlanarConfiguration",
-                                       "Exif.Image.TileWidth",
-                                       "Exif.Image.TileLength",
-                                       "Exif.Image.TileOffsets",
-                                       "Exif.Image.TileByteCounts",
-                                       "Exif.Image.SampleFormat",
-                                       "Exif.Image.Predictor",
-                                       "Exif.Image.ExtraSamples",
-                                       "Exif.Image.JPEGTables",
-                                       "Exif.Image.NewSubfileType",
-                                       "Exif.Image.SubIFDs"};
-    for (const char* k : keys) {
-        const auto it = exif.findKey(Exiv2::ExifKey(k));
-        if (it != exif.end()) exif.erase(it);
-    }
-    for (auto it = exif.begin(); it != exif.end();) {
-        const std::string g = it->groupName();
-        const bool fremd = g == "Thumbnail" || g.rfind("SubImage", 0) == 0 ||
-                           g.rfind("SubThumb", 0) == 0 ||
-                           (g.size() > 5 && g.rfind("Image", 0) == 0);  // Image2, Image3, ...
-        if (fremd)
-            it = exif.erase(it);
-        else
-            ++it;
-    }
-}
-
 // Puts source's metadata into the file at path (written in place: path is a temporary file).
 void uebertragen(Exiv2::Image& source, const fs::path& path, int width, int height) {
     auto img = Exiv2::ImageFactory::open(path.string());
@@ -267,7 +229,7 @@ void uebertragen(Exiv2::Image& source, const fs::path& path, int width, int heig
     img->readMetadata();
     if (img->supportsMetadata(Exiv2::mdExif)) {
         Exiv2::ExifData exif = source.exifData();
-        strukturEntfernen(exif);
+        ExifStrukturEntfernen(exif);
         for (const char* k : {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension"}) {
             const auto it = exif.findKey(Exiv2::ExifKey(k));
             if (it != exif.end()) exif.erase(it);

@@ -11,6 +11,7 @@
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
+#include "imaging/io/ExifStruktur.h"
 
 namespace fs = std::filesystem;
 
@@ -190,42 +191,6 @@ bool jpegKodieren(const BildDateiStand& stand, const TIEBitmap& image, const fs:
     return DateiBytesSchreiben(temp, out, outSize, why);
 }
 
-void exifStrukturEntfernen(Exiv2::ExifData& exif) {
-    static const char* const keys[] = {"Exif.Image.ImageWidth",
-                                       "Exif.Image.ImageLength",
-                                       "Exif.Image.BitsPerSample",
-                                       "Exif.Image.Compression",
-                                       "Exif.Image.PhotometricInterpretation",
-                                       "Exif.Image.StripOffsets",
-                                       "Exif.Image.SamplesPerPixel",
-                                       "Exif.Image.RowsPerStrip",
-                                       "Exif.Image.StripByteCounts",
-                                       "Exif.Image.PlanarConfiguration",
-                                       "Exif.Image.TileWidth",
-                                       "Exif.Image.TileLength",
-                                       "Exif.Image.TileOffsets",
-                                       "Exif.Image.TileByteCounts",
-                                       "Exif.Image.SampleFormat",
-                                       "Exif.Image.Predictor",
-                                       "Exif.Image.ExtraSamples",
-                                       "Exif.Image.JPEGTables",
-                                       "Exif.Image.NewSubfileType",
-                                       "Exif.Image.SubIFDs",
-                                       "Exif.Photo.PixelXDimension",
-                                       "Exif.Photo.PixelYDimension"};
-    for (const char* k : keys) {
-        const auto it = exif.findKey(Exiv2::ExifKey(k));
-        if (it != exif.end()) exif.erase(it);
-    }
-    for (auto it = exif.begin(); it != exif.end();) {
-        const std::string g = it->groupName();
-        const bool fremd = g == "Thumbnail" || g.rfind("SubImage", 0) == 0 ||
-                           g.rfind("SubThumb", 0) == 0 ||
-                           (g.size() > 5 && g.rfind("Image", 0) == 0);
-        it = fremd ? exif.erase(it) : std::next(it);
-    }
-}
-
 // Carries the source's metadata blocks and colour profile into the freshly written file.
 void metadatenUebertragen(const BildDateiStand& stand, const fs::path& temp, const TIEBitmap& image,
                           bool aufrecht) {
@@ -237,7 +202,7 @@ void metadatenUebertragen(const BildDateiStand& stand, const fs::path& temp, con
     dst->readMetadata();
     if (dst->supportsMetadata(Exiv2::mdExif) && !src->exifData().empty()) {
         Exiv2::ExifData exif = src->exifData();
-        exifStrukturEntfernen(exif);
+        ExifStrukturEntfernen(exif);
         exif["Exif.Photo.PixelXDimension"] = static_cast<uint32_t>(image.Width());
         exif["Exif.Photo.PixelYDimension"] = static_cast<uint32_t>(image.Height());
         const auto o = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));

@@ -5,8 +5,9 @@
 #include <mutex>
 
 #include "imaging/io/DateiAtomar.h"
-#include "imaging/io/DateiGemeinsam.h"
 #include "imaging/io/DateiFormate.h"
+#include "imaging/io/DateiGemeinsam.h"
+#include "imaging/io/ExifStruktur.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // exiv2 0.27 hands out std::auto_ptr
 
@@ -51,38 +52,6 @@ std::string label(const Datum& d) {
     } catch (...) {
         return d.key();
     }
-}
-
-// Entries that describe the image's storage: they must come from the new file.
-bool strukturEintrag(const Exiv2::Exifdatum& d) {
-    static const char* const keys[] = {"Exif.Image.ImageWidth",
-                                       "Exif.Image.ImageLength",
-                                       "Exif.Image.BitsPerSample",
-                                       "Exif.Image.Compression",
-                                       "Exif.Image.PhotometricInterpretation",
-                                       "Exif.Image.StripOffsets",
-                                       "Exif.Image.SamplesPerPixel",
-                                       "Exif.Image.RowsPerStrip",
-                                       "Exif.Image.StripByteCounts",
-                                       "Exif.Image.PlanarConfiguration",
-                                       "Exif.Image.TileWidth",
-                                       "Exif.Image.TileLength",
-                                       "Exif.Image.TileOffsets",
-                                       "Exif.Image.TileByteCounts",
-                                       "Exif.Image.SampleFormat",
-                                       "Exif.Image.Predictor",
-                                       "Exif.Image.ExtraSamples",
-                                       "Exif.Image.JPEGTables",
-                                       "Exif.Image.NewSubfileType",
-                                       "Exif.Image.SubIFDs",
-                                       "Exif.Photo.PixelXDimension",
-                                       "Exif.Photo.PixelYDimension"};
-    const std::string k = d.key();
-    for (const char* s : keys)
-        if (k == s) return true;
-    const std::string g = d.groupName();
-    return g == "Thumbnail" || g.rfind("SubImage", 0) == 0 || g.rfind("SubThumb", 0) == 0 ||
-           (g.size() > 5 && g.rfind("Image", 0) == 0);
 }
 
 std::string fehlerText(const char* what, const fs::path& file, const std::string& reason) {
@@ -155,7 +124,7 @@ bool SaveImageFileWithMetadataList(const fs::path& file, const TIEBitmap& src,
                 Exiv2::ExifData exif = img->exifData();  // what the writer put there
                 bool any = false;
                 for (const auto& d : liste.roh->exif) {
-                    if (strukturEintrag(d)) continue;
+                    if (ExifStrukturEintrag(d)) continue;
                     exif[d.key()] = d.value();
                     any = true;
                 }
