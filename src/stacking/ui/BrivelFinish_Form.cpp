@@ -1,5 +1,7 @@
 #include "stacking/ui/BrivelFinish_Form.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -481,10 +483,22 @@ void TBrivelFinish_Form::FinishMouseDown() {
 }
 
 void TBrivelFinish_Form::FinishMouseUp(QSlider* slider) {
+    spaeterKomponieren(slider == Track_FinishBrightness || slider == Track_FinishKontrast ? 500
+                                                                                          : 1500);
+}
+
+void TBrivelFinish_Form::spaeterKomponieren(int msP1) {
     if (p1())
-        timerNeu(slider == Track_FinishBrightness || slider == Track_FinishKontrast ? 500 : 1500);
+        timerNeu(msP1);
     else
         komponierenAnfordern();
+}
+
+void TBrivelFinish_Form::alleBaender(const std::function<void(ReworkRegler&)>& schritt, int msP1) {
+    ReworkRegler r = Regler();
+    schritt(r);
+    setRegler(r);
+    spaeterKomponieren(msP1);
 }
 
 void TBrivelFinish_Form::timerNeu(int ms) {
@@ -524,51 +538,24 @@ void TBrivelFinish_Form::komponierenAnfordern() {
 }
 
 void TBrivelFinish_Form::Button_AllewenigerClick() {
-    ReworkRegler r = Regler();
-    Alleweniger(r, p1());
-    setRegler(r);
-    if (p1())
-        timerNeu(1000);
-    else
-        komponierenAnfordern();
+    alleBaender([this](ReworkRegler& r) { Alleweniger(r, p1()); }, 1000);
 }
 
 void TBrivelFinish_Form::Button_AllemehrClick() {
-    ReworkRegler r = Regler();
-    Allemehr(r, p1());
-    setRegler(r);
-    if (p1())
-        timerNeu(1000);
-    else
-        komponierenAnfordern();
+    alleBaender([this](ReworkRegler& r) { Allemehr(r, p1()); }, 1000);
 }
 
 void TBrivelFinish_Form::Button_AlleanAnfangClick() {
-    ReworkRegler r = Regler();
-    AlleanAnfang(r);
-    setRegler(r);
-    if (p1())
-        timerNeu(200);
-    else
-        komponierenAnfordern();
+    alleBaender([this](ReworkRegler& r) { AlleanAnfang(r); }, 200);
 }
 
 void TBrivelFinish_Form::Button_AlleanEndeClick() {
-    ReworkRegler r = Regler();
-    AlleanEnde(r);
-    setRegler(r);
-    if (p1())
-        timerNeu(200);
-    else
-        komponierenAnfordern();
+    alleBaender([this](ReworkRegler& r) { AlleanEnde(r); }, 200);
 }
 
 void TBrivelFinish_Form::Label_BrightnessDblClick() {
     Track_FinishBrightness->setValue(kReglerMitte);
-    if (p1())
-        timerNeu(600);
-    else
-        komponierenAnfordern();
+    spaeterKomponieren(600);
 }
 
 void TBrivelFinish_Form::Label_ContrastDblClick() {

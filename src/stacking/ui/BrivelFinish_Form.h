@@ -130,6 +130,10 @@ protected:
 private:
     void aufbauen();
     void timerNeu(int ms);
+    // P1: restarts Timer_P1 with this delay; S2: composes at once.
+    void spaeterKomponieren(int msP1);
+    // Applies an all-bands step to the slider positions, then composes as above.
+    void alleBaender(const std::function<void(ReworkRegler&)>& schritt, int msP1);
     void komponierenAnfordern();
     // Runs arbeit on a worker thread, then danach on the GUI thread.
     void starteJob(std::function<void()> arbeit, std::function<void()> danach);
