@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
+#include "foundation/TThreadPool.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 
 namespace {
+
+// Tile pixels from which a stamp runs its rows on the workers.
+constexpr int64_t kParallelAb = 64 * 1024;
 
 // Mixes source and base under weight g, in 32 bits (the 16-bit sum always fits).
 template <class S>
@@ -32,6 +37,26 @@ inline void Stempel(uint16_t g, uint16_t& z, const S* s, const S* b, S* out) {
     z = g;
 }
 
+// One run of len target pixels from z, s, b and out on: pixel t takes the brush weight
+// pin[step * t].
+template <class S, int step>
+inline void StempelLauf(const uint16_t* pin, uint16_t* z, const S* s, const S* b, S* out, int len) {
+    for (int t = 0; t < len; ++t)
+        Stempel<S>(pin[step * t], z[t], s + 3 * t, b + 3 * t, out + 3 * t);
+}
+
+// Runs fn(r) for the tile rows 0 .. rows - 1: large brushes on the workers (every row writes
+// its own target row), small ones at once.
+template <class Fn>
+void TileZeilen(int rows, int cols, const Fn& fn) {
+    if (static_cast<int64_t>(rows) * cols < kParallelAb) {
+        for (int r = 0; r < rows; ++r) fn(r);
+        return;
+    }
+    const std::function<void(int)> zeile = std::cref(fn);
+    TParallel::For(16, 0, rows - 1, zeile);
+}
+
 template <class Tag>
 void CopyPicPartT(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base,
                   TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
@@ -42,20 +67,16 @@ void CopyPicPartT(int x, int y, int W, int H, const TIEBitmap& brush, const TIEB
     H = std::min({H, base.Height(), zbuffer.Height(), source.Height(), output.Height()});
     const int n = brush.Width(), half = n / 2;
     const int rows = std::min(n, brush.Height());
-    for (int r = 0; r < rows; ++r) {
+    const int k0 = std::max(0, half - x), k1 = std::min(n, W - x + half);
+    if (k0 >= k1) return;
+    const int tx0 = x - half + k0;
+    TileZeilen(rows, k1 - k0, [&](int r) {
         const int ty = y - half + r;
-        if (ty < 0 || ty >= H) continue;
-        const uint16_t* pin = brush.Row<uint16_t>(r);
-        uint16_t* z = zbuffer.Row<uint16_t>(ty);
-        const S* s = source.template Row<S>(ty);
-        const S* b = base.template Row<S>(ty);
-        S* out = output.template Row<S>(ty);
-        const int k0 = std::max(0, half - x), k1 = std::min(n, W - x + half);
-        for (int k = k0; k < k1; ++k) {
-            const int tx = x - half + k;
-            Stempel<S>(pin[k], z[tx], s + 3 * tx, b + 3 * tx, out + 3 * tx);
-        }
-    }
+        if (ty < 0 || ty >= H) return;
+        StempelLauf<S, 1>(brush.Row<uint16_t>(r) + k0, zbuffer.Row<uint16_t>(ty) + tx0,
+                          source.template Row<S>(ty) + 3 * tx0, base.template Row<S>(ty) + 3 * tx0,
+                          output.template Row<S>(ty) + 3 * tx0, k1 - k0);
+    });
 }
 
 template <class Tag>
@@ -74,19 +95,29 @@ void CopyPicPartdiffT(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, in
     const int k0 = std::max({0, xt + half - Wt + 1, xs + half - Ws + 1});
     const int k1 = std::min({n, xt + half + 1, xs + half + 1});
     if (k0 >= k1) return;
-    for (int r = 0; r < rows; ++r) {
-        const int ty = yt + half - r, sy = ys + half - r;
-        if (ty < 0 || ty >= Ht || sy < 0 || sy >= Hs) continue;
-        const uint16_t* pin = brush.Row<uint16_t>(r);
-        uint16_t* z = zbuffer.Row<uint16_t>(ty);
-        const S* s = source.template Row<S>(sy);
-        const S* b = base.template Row<S>(ty);
-        S* out = output.template Row<S>(ty);
-        for (int k = k0; k < k1; ++k) {
-            const int tx = xt + half - k, sx = xs + half - k;
-            Stempel<S>(pin[k], z[tx], s + 3 * sx, b + 3 * tx, out + 3 * tx);
+    if (&source == &output) {
+        // Reading what this stamp writes: one pixel after another, in tile order.
+        for (int r = 0; r < rows; ++r) {
+            const int ty = yt + half - r, sy = ys + half - r;
+            if (ty < 0 || ty >= Ht || sy < 0 || sy >= Hs) continue;
+            for (int k = k0; k < k1; ++k) {
+                const int tx = xt + half - k, sx = xs + half - k;
+                Stempel<S>(brush.Row<uint16_t>(r)[k], zbuffer.Row<uint16_t>(ty)[tx],
+                           source.template Row<S>(sy) + 3 * sx, base.template Row<S>(ty) + 3 * tx,
+                           output.template Row<S>(ty) + 3 * tx);
+            }
         }
+        return;
     }
+    // Left to right in the images, so the tile columns run from k1 - 1 down to k0.
+    const int tx0 = xt + half - (k1 - 1), sx0 = xs + half - (k1 - 1);
+    TileZeilen(rows, k1 - k0, [&](int r) {
+        const int ty = yt + half - r, sy = ys + half - r;
+        if (ty < 0 || ty >= Ht || sy < 0 || sy >= Hs) return;
+        StempelLauf<S, -1>(brush.Row<uint16_t>(r) + (k1 - 1), zbuffer.Row<uint16_t>(ty) + tx0,
+                           source.template Row<S>(sy) + 3 * sx0, base.template Row<S>(ty) + 3 * tx0,
+                           output.template Row<S>(ty) + 3 * tx0, k1 - k0);
+    });
 }
 
 // Applies fn(target sample, brush sample) over the tile window of CopyPicPart.
