@@ -13,6 +13,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/DatumZeit.h"
 #include "foundation/Protokoll.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/filter/FilterArrays.h"
 #include "imaging/filter/FilterErosion.h"
@@ -43,7 +44,7 @@ int Luminanz(const uint8_t* p) { return (11 * p[T24::R] + 59 * p[T24::G] + 30 * 
 void PaarBild(const std::vector<const TIEBitmap*>& bilder, const std::vector<uint8_t>& paar,
               TIEBitmap& P, TIEBitmap& L) {
     const int w = P.Width(), h = P.Height();
-    for (int y = 0; y < h; ++y) {
+    TParallel::For(16, 0, h - 1, [&](int y) {
         uint16_t* p = P.Row<uint16_t>(y);
         uint16_t* l = L.Row<uint16_t>(y);
         const uint8_t* k = paar.data() + static_cast<size_t>(y) * w;
@@ -58,7 +59,7 @@ void PaarBild(const std::vector<const TIEBitmap*>& bilder, const std::vector<uin
                 l[3 * x + ziel[c]] = a[quelle[c]];
             }
         }
-    }
+    });
 }
 
 // Waits ms milliseconds, processing events at least every 50 ms.
@@ -77,12 +78,15 @@ std::vector<uint8_t> HDRPaare(const std::vector<const TIEBitmap*>& bilder) {
     if (n == 0) return {};
     const int w = bilder[0]->Width(), h = bilder[0]->Height();
     std::vector<uint8_t> paar(static_cast<size_t>(w) * h, 0);
-    if (n < 2) return paar;
-    std::vector<const uint8_t*> zeilen(n);
-    int j0 = 0;
-    for (int y = 0; y < h; ++y) {
+    if (n < 2 || n > 255 || w <= 0 || h <= 0) return paar;
+    // Rows in parallel: a pixel before the first rising pair of its row takes the pair carried
+    // in from the rows above, which only the serial pass below knows.
+    constexpr uint8_t kOffen = 0xFF;
+    TParallel::For(16, 0, h - 1, [&](int y) {
+        std::vector<const uint8_t*> zeilen(static_cast<size_t>(n));
         for (int j = 0; j < n; ++j) zeilen[j] = bilder[j]->ScanLine(y);
         uint8_t* k = paar.data() + static_cast<size_t>(y) * w;
+        int j0 = kOffen;
         for (int x = 0; x < w; ++x) {
             int vorher = Luminanz(zeilen[0] + 3 * x);
             for (int j = 0; j + 1 < n; ++j) {
@@ -92,6 +96,12 @@ std::vector<uint8_t> HDRPaare(const std::vector<const TIEBitmap*>& bilder) {
             }
             k[x] = static_cast<uint8_t>(j0);
         }
+    });
+    uint8_t getragen = 0;  // (0, 1) before the first rising pair of the image
+    for (int y = 0; y < h; ++y) {
+        uint8_t* k = paar.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w && k[x] == kOffen; ++x) k[x] = getragen;
+        getragen = k[w - 1];
     }
     return paar;
 }

@@ -204,4 +204,29 @@ TEST(HDRPaareTest, LastRisingPairWinsAndIsCarriedAcrossRowEnds) {
     }
 }
 
+// The parallel scan against the plain serial scan, on rows that fall everywhere (the pair is
+// carried through whole rows, the first ones included) mixed with random rows.
+TEST(HDRPaareTest, ParallelScanEqualsTheSerialScan) {
+    const int w = 23, h = 211, n = 5;
+    std::mt19937 rng(5);
+    std::vector<TIEBitmap> b;
+    for (int j = 0; j < n; ++j) b.emplace_back(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y) {
+        const bool faellt = y < 3 || y % 7 == 0 || y % 7 == 1;
+        for (int x = 0; x < w; ++x)
+            for (int j = 0; j < n; ++j)
+                std::fill_n(b[j].ScanLine(y) + 3 * x, 3,
+                            static_cast<uint8_t>(faellt ? 200 - 40 * j : rng() % 256));
+    }
+    std::vector<uint8_t> seriell;
+    int j0 = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            for (int j = 0; j + 1 < n; ++j)
+                if (b[j + 1].ScanLine(y)[3 * x] >= b[j].ScanLine(y)[3 * x]) j0 = j;
+            seriell.push_back(static_cast<uint8_t>(j0));
+        }
+    EXPECT_EQ(HDRPaare({&b[0], &b[1], &b[2], &b[3], &b[4]}), seriell);
+}
+
 }  // namespace
