@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -22,6 +21,7 @@
 #include "foundation/Protokoll.h"
 #include "foundation/SystemUtils.h"
 #include "imaging/io/BildDatei.h"
+#include "stacking/HintergrundSchreiber.h"
 #include "stacking/SerienStackLauf.h"
 #include "stacking/TTaskStackS2.h"
 
@@ -139,41 +139,11 @@ void Abwarten(SerienStackLauf& lauf, Wecker& wecker,
     }
 }
 
-// Writes one image at a time on a thread of its own; the writer owns the image it writes, so
-// nothing can change it meanwhile.
-class HintergrundSchreiber {
-public:
-    ~HintergrundSchreiber() {
-        if (laeuft_.valid()) laeuft_.wait();
-    }
-    // Waits for the file being written. A failure is logged; false then.
-    bool Warten() {
-        if (!laeuft_.valid()) return true;
-        const Ausgang a = laeuft_.get();
-        if (a.ok) return true;
-        Protokollfettrot("Error writing image " + a.datei.string() + " to disk");
-        return false;
-    }
-    // Starts writing bild to datei (ZIP TIFF) after the previous file. False when the previous
-    // one failed.
-    bool Schreiben(TIEBitmap bild, const fs::path& datei) {
-        const bool ok = Warten();
-        laeuft_ = std::async(std::launch::async, [b = std::move(bild), datei]() {
-            SaveOptions opt;
-            opt.tiffCompression = TiffCompression::Zip;
-            std::string fehler;
-            return Ausgang{SaveImageFile(datei, b, fehler, opt), datei};
-        });
-        return ok;
-    }
-
-private:
-    struct Ausgang {
-        bool ok;
-        fs::path datei;
-    };
-    std::future<Ausgang> laeuft_;
-};
+SaveOptions ZipTiff() {
+    SaveOptions opt;
+    opt.tiffCompression = TiffCompression::Zip;
+    return opt;
+}
 
 std::string Nummer3(int k) {
     char buf[16];
@@ -273,7 +243,6 @@ private:
 
     void Sichern(TIEBitmap bild, const fs::path& datei) {
         if (!schreiber_.Schreiben(std::move(bild), datei)) ok_ = false;
-        if (!schreiber_.Warten()) ok_ = false;
     }
 
     void HauptSichern(StackPlatz& haupt) {
@@ -311,7 +280,7 @@ private:
     const fs::path projekt_, arbeit_, substacks_;
     SerienStackLauf lauf_;
     Wecker wecker_;
-    HintergrundSchreiber schreiber_;
+    HintergrundSchreiber schreiber_{ZipTiff()};
     bool ok_ = true;
 };
 

@@ -25,6 +25,7 @@
 #include "imaging/twoimage/BildZweiMitteln.h"
 #include "imaging/twoimage/BildZweiSummen.h"
 #include "imaging/twoimage/BildZweiTabelle.h"
+#include "stacking/HintergrundSchreiber.h"
 #include "stacking/Mitteln.h"
 #include "stacking/SerienStackLauf.h"
 #include "stacking/TTaskHDRUDiffMaske.h"
@@ -140,6 +141,10 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
 
     std::vector<TIEBitmap> bilder;
     std::vector<float> hell;
+    // One detail task per image, started as soon as the image is read; destroying a task
+    // waits for it, so no way out leaves one running.
+    std::vector<std::shared_ptr<TTaskHDRUDiffMaske>> procs;
+    std::vector<std::shared_ptr<TTask>> tasks;
     TIEBitmap S;
     int w = 0, h = 0;
     bool abgebrochen = false;
@@ -175,6 +180,9 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         bilder.back().Assign(l);
         if (bilder.back().PixelFormat() != ie24RGB) bilder.back().SetPixelFormat(ie24RGB);
         BitmapsAdd24zu48(bilder.back(), S);
+        procs.push_back(std::make_shared<TTaskHDRUDiffMaske>(&bilder.back(), 7));
+        tasks.push_back(TTask::Create(procs.back()));
+        tasks.back()->Start();
         lauf.zeigen(Ansicht::Links);
         lauf.pumpen();
     }
@@ -192,6 +200,7 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
                 if (hell[j] > hell[j + 1]) {
                     std::swap(hell[j], hell[j + 1]);
                     std::swap(bilder[j], bilder[j + 1]);
+                    std::swap(procs[j], procs[j + 1]);
                 }
         std::vector<const TIEBitmap*> zeiger;
         for (const TIEBitmap& b : bilder) zeiger.push_back(&b);
@@ -205,13 +214,6 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         lauf.zeigen(Ansicht::Rechts);
         lauf.pumpen();
 
-        std::vector<std::shared_ptr<TTaskHDRUDiffMaske>> procs;
-        std::vector<std::shared_ptr<TTask>> tasks;
-        for (const TIEBitmap& b : bilder) {
-            procs.push_back(std::make_shared<TTaskHDRUDiffMaske>(&b, 7));
-            tasks.push_back(TTask::Create(procs.back()));
-            tasks.back()->Start();
-        }
         TTask::WaitForAll(tasks);
         TIEBitmap U(w, h, ie48RGB), M;
         for (auto& p : procs) BFAdd48U(p->detail, U);
@@ -246,15 +248,14 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
             const std::string datum = getaktDatumString();
             Protokoll_infolinks("Create and save HDR images");
             TparaBild para;
+            // Each file is written in the background while the next one is computed.
+            HintergrundSchreiber schreiber;
+            int fehlgeschlagen = 0;
             const auto schreiben = [&](const std::string& prefix, const TIEBitmap& bild) {
-                const fs::path datei = projekt / (prefix + datum + ".TIF");
-                std::string fehler;
-                if (SaveImageFile(datei, bild, fehler)) {
-                    geschrieben = true;
-                } else {
-                    Protokollfettrot("Error writing image " + datei.string() + " to disk");
-                    ergebnis = false;
-                }
+                TIEBitmap kopie;
+                kopie.Assign(bild);
+                if (!schreiber.Schreiben(std::move(kopie), projekt / (prefix + datum + ".TIF")))
+                    ++fehlgeschlagen;
                 lauf.rechts().Assign(bild);
                 lauf.zeigen(Ansicht::Rechts);
                 lauf.pumpen();
@@ -296,6 +297,9 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
             Z.SetPixelFormat(ie24RGB);
             BitmapErosionrS(Z, 1.0f, 3);
             schreiben("HDR_Line_", Z);
+            if (!schreiber.Warten()) ++fehlgeschlagen;
+            if (fehlgeschlagen > 0) ergebnis = false;
+            geschrieben = fehlgeschlagen < 5;
 
             Warten(lauf, 1000);
             lauf.rechts().Assign(A0);

@@ -171,6 +171,22 @@ TEST_F(HDR00Test, RunsThatWriteNothing) {
     EXPECT_EQ(gb_LogDatei, nullptr);
 }
 
+// Writes run in the background: each failure still gets its own line and the run goes on.
+TEST_F(HDR00Test, EveryFailedWriteIsLogged) {
+    { std::ofstream(dir / "brivel") << "a file where the project folder belongs"; }
+    EXPECT_FALSE(HDR00(files, dir.path().string(), 49, 100, 1.0f, false));
+    const std::string l = log(), zeile = "Error writing image " + pfad("brivel");
+    size_t zeilen = 0;
+    for (size_t p = l.find(zeile); p != std::string::npos; p = l.find(zeile, p + 1)) ++zeilen;
+    EXPECT_EQ(zeilen, 5u);
+    for (const auto& r : ProtokollRichEd().Runs()) {
+        if (r.text.find(zeile) != std::string::npos) {
+            EXPECT_TRUE(r.styles & fsBold);
+        }
+    }
+    EXPECT_EQ(gb_LogDatei, nullptr);
+}
+
 // Pair rule on single-pixel rows: luminances per image (already sorted dark to bright).
 TEST(HDRPaareTest, LastRisingPairWinsAndIsCarriedAcrossRowEnds) {
     struct Fall {
