@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "SerienStackTestHilfen.h"
@@ -64,6 +65,25 @@ private:
     std::string werfen_;
 };
 
+// An S2 task that records the first file of every list it is given, by task object.
+class MerkenderStack : public TTaskStackS2 {
+public:
+    MerkenderStack(std::vector<std::vector<std::string>>& laeufe, size_t nummer)
+        : laeufe_(laeufe), nummer_(nummer) {}
+    void Invoke() override {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            laeufe_[nummer_].push_back(fs::path(files.front()).filename().string());
+        }
+        TTaskStackS2::Invoke();
+    }
+
+private:
+    static inline std::mutex m_;
+    std::vector<std::vector<std::string>>& laeufe_;
+    size_t nummer_;
+};
+
 class FocusSubStackTest : public SerienTest {
 protected:
     void SetUp() override {
@@ -123,7 +143,14 @@ protected:
 TEST_F(FocusSubStackTest, ThirteenFramesGiveThreeSubStacksSimple2AndTheS2Project) {
     const std::vector<std::string> files = Serie(13);
     host.beimPumpen = [](int) { flagb_abbruch = true; };  // Esc changes nothing here
-    ASSERT_TRUE(FocusSubStack(files, dir.path().string() + "/"));
+    // Task objects in the order made: the main task, then A and B.
+    std::vector<std::vector<std::string>> laeufe(3);
+    size_t gemacht = 0;
+    ASSERT_TRUE(FocusSubStack(files, dir.path().string() + "/",
+                              [&] { return std::make_shared<MerkenderStack>(laeufe, gemacht++); }));
+    EXPECT_EQ(laeufe[0], std::vector<std::string>{"f00.png"});
+    EXPECT_EQ(laeufe[1], (std::vector<std::string>{"f00.png", "f08.png"}));
+    EXPECT_EQ(laeufe[2], std::vector<std::string>{"f04.png"});
 
     const fs::path projekt = dir.path() / "brivel", arbeit = projekt / "workingfiles";
     // Ranges 0..4 and 4..8 ran as a pair, 8..12 alone.
