@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 #include "focus/TparaBild.h"
 #include "focus/TparaBildHilfe.h"
@@ -31,9 +32,18 @@ const TIEBitmap& Skala16() {
 
 int Saettige(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
+// Row buffer of the calling worker, reused by every later row it handles.
+template <class Acc>
+Acc* ZeilenPuffer(size_t n) {
+    thread_local std::vector<Acc> puffer;
+    if (puffer.size() < n) puffer.resize(n);
+    return puffer.data();
+}
+
 // Calls aus(x, S) for the columns xa .. xe - 1 of row y, S the sum over the 8 neighbours of the
 // 3 x 3 ring and over the channels of mass(c - n). Rows and columns outside the image (y and
 // the columns may lie one pixel beyond it) are mirrored about the edge, the edge not repeated.
+// The sums per sample are formed first, the inner columns in one straight loop.
 template <TIEPixelFormat F, class Acc, class Mass, class Aus>
 void Ring33(const TIEBitmap& q, int y, int xa, int xe, Mass mass, Aus aus) {
     using T = typename PixelTraits<F>::Sample;
@@ -43,18 +53,27 @@ void Ring33(const TIEBitmap& q, int y, int xa, int xe, Mass mass, Aus aus) {
     const T* zo = q.Row<T>(Spiegel(y - 1, H));
     const T* zm = q.Row<T>(Spiegel(y, H));
     const T* zu = q.Row<T>(Spiegel(y + 1, H));
-    auto spalte = [W](int i) {
-        return (static_cast<unsigned>(i) < static_cast<unsigned>(W) ? i : Spiegel(i, W)) * C;
+    Acc* summen = ZeilenPuffer<Acc>(static_cast<size_t>(xe - xa) * C) - xa * C;
+
+    auto ring = [&](int i, int l, int m, int r) {  // sample i of the output, columns l, m, r
+        const int v = zm[m];
+        summen[i] = mass(v - zo[l]) + mass(v - zo[m]) + mass(v - zo[r]) + mass(v - zm[l]) +
+                    mass(v - zm[r]) + mass(v - zu[l]) + mass(v - zu[m]) + mass(v - zu[r]);
     };
+    auto gespiegelt = [&](int x) {
+        const int l = Spiegel(x - 1, W) * C, m = Spiegel(x, W) * C, r = Spiegel(x + 1, W) * C;
+        for (int c = 0; c < C; ++c) ring(x * C + c, l + c, m + c, r + c);
+    };
+    // Columns xa .. links - 1 and rechts .. xe - 1 reach beyond the image.
+    const int links = std::min(std::max(xa, 1), xe);
+    const int rechts = std::max(links, std::min(xe, W - 1));
+    for (int x = xa; x < links; ++x) gespiegelt(x);
+    for (int i = links * C; i < rechts * C; ++i) ring(i, i - C, i, i + C);
+    for (int x = rechts; x < xe; ++x) gespiegelt(x);
+
     for (int x = xa; x < xe; ++x) {
-        const int l = spalte(x - 1), m = spalte(x), r = spalte(x + 1);
-        Acc S = 0;
-        for (int c = 0; c < C; ++c) {
-            const int v = zm[m + c];
-            S += mass(v - zo[l + c]) + mass(v - zo[m + c]) + mass(v - zo[r + c]) +
-                 mass(v - zm[l + c]) + mass(v - zm[r + c]) + mass(v - zu[l + c]) +
-                 mass(v - zu[m + c]) + mass(v - zu[r + c]);
-        }
+        Acc S = summen[x * C];
+        for (int c = 1; c < C; ++c) S += summen[x * C + c];
         aus(x, S);
     }
 }
@@ -70,9 +89,12 @@ void MSE33Zeile(const TIEBitmap& q, TIEBitmap& ziel, int y, int fenster, int sch
     using Out = std::conditional_t<Float, float, uint16_t>;
     Out* out = ziel.Row<Out>(y);
     const double nenner = static_cast<double>(fenster);
-    Ring33<F, int64_t>(
-        q, y, 0, q.Width(), [](int d) { return static_cast<int64_t>(d) * d; },
-        [&](int x, int64_t S) {
+    // 8-bit squares sum in int (at most 24 * 255^2); 16-bit ones in double, which holds
+    // their sum (below 2^37) and its product with the factor exactly.
+    using Acc = std::conditional_t<sizeof(T) == 1, int32_t, double>;
+    Ring33<F, Acc>(
+        q, y, 0, q.Width(), [](int d) { return static_cast<Acc>(d) * d; },
+        [&](int x, Acc S) {
             const double P = static_cast<double>(S * faktor) * pFaktor / nenner;
             const double m = P > 2.0 ? std::sqrt(P) : 1.2;
             if constexpr (Float)

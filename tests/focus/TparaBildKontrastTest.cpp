@@ -301,6 +301,41 @@ TEST(TparaBildStreuKontrast, MatchTheLiteralContrastsInEveryFormat) {
         }
 }
 
+TEST(TparaBildKontrast, InPlaceTwinsAndAliasedCallsMatchOutOfPlace) {
+    TparaBild p;
+    using Aus = std::function<void(const TIEBitmap&, TIEBitmap&)>;
+    using Ein = std::function<void(TIEBitmap&)>;
+    struct Fall {
+        std::string name;
+        Aus aus;
+        Ein ein;
+    };
+    const Fall faelle[] = {
+        {"MSE33", [&](auto& s, auto& d) { p.BitmapParMSE33(s, d, 2, 0.0f); },
+         [&](auto& b) { p.BitmapParMSE33S(b, 2, 0.0f); }},
+        {"MSE33 b 3", [&](auto& s, auto& d) { p.BitmapParMSE33(s, d, 2, 0.0f, 3); },
+         [&](auto& b) { p.BitmapParMSE33S(b, 2, 0.0f, 3); }},
+        {"MSE33_f", [&](auto& s, auto& d) { p.BitmapParMSE33_f(s, d, 1, 0.0f); },
+         [&](auto& b) { p.BitmapParMSE33_fS(b, 1, 0.0f); }},
+        {"MSE33_f b 2", [&](auto& s, auto& d) { p.BitmapParMSE33_f(s, d, 1, 0.0f, 2); },
+         [&](auto& b) { p.BitmapParMSE33_fS(b, 1, 0.0f, 2); }},
+        {"2A", [&](auto& s, auto& d) { p.BitmapParStreuKontrast2A(s, d, 2, 0.01f); },
+         [&](auto& b) { p.BitmapParStreuKontrast2AS(b, 2, 0.01f); }},
+        {"2B", [&](auto& s, auto& d) { p.BitmapParStreuKontrast2B(s, d, 2, 0.01f); },
+         [&](auto& b) { p.BitmapParStreuKontrast2BS(b, 2, 0.01f); }},
+    };
+    for (TIEPixelFormat f : {ie24RGB, ie16g})
+        for (const Fall& c : faelle) {
+            const TIEBitmap src = Zufall(23, 17, f, 90u + f);
+            TIEBitmap erwartet, aliased = Kopie(src), ein = Kopie(src);
+            c.aus(src, erwartet);
+            c.aus(aliased, aliased);
+            c.ein(ein);
+            EXPECT_TRUE(Gleich(aliased, erwartet)) << c.name << " format " << f;
+            EXPECT_TRUE(Gleich(ein, erwartet)) << c.name << " format " << f;
+        }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Gauss contrast
 
