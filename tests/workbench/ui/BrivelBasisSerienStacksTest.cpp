@@ -92,8 +92,9 @@ TEST_F(SerienStacksTest, AverageAndHdrButtonsLeaveTheirResultsAndTheClosingLine)
         EXPECT_TRUE(rest.empty() || rest[0] == '\n' || rest[0] == '\r') << rest;
         std::istringstream zeilen(rest);
         for (std::string z; std::getline(zeilen, z);)
-            if (z.find_first_not_of("=\r ") != std::string::npos)
+            if (z.find_first_not_of("=\r ") != std::string::npos) {
                 EXPECT_NE(z.find("Final memory status"), std::string::npos) << z;
+            }
         EXPECT_TRUE(form->ansichtRechts().HasImage());
         for (int i = 0; i < 3; ++i)  // the inputs are never written
             EXPECT_TRUE(fs::exists(dir / ("f" + std::to_string(i) + ".tif")));
