@@ -225,8 +225,9 @@ TEST(Kacheln, CopyPicPartdiffMatchesThePerPixelRuleForEveryPlacement) {
                 }
 }
 
-// Brushes large enough to run their rows on the workers give the per-pixel rule, taken in
-// tile order (rows, then columns), also when the offset stamp reads the bitmap it writes.
+// Brushes large enough to run their rows on the workers give the per-pixel rule over a
+// z-buffer with earlier depths, taken in tile order (rows, then columns), also when the offset
+// stamp reads the bitmap it writes.
 TEST(Kacheln, LargeStampsMatchThePerPixelRuleInTileOrder) {
     const int n = 301, half = n / 2, W = 330, H = 320;
     TIEBitmap pinsel(n, n, ie16g);
@@ -253,6 +254,10 @@ TEST(Kacheln, LargeStampsMatchThePerPixelRuleInTileOrder) {
         TIEBitmap aus, z(W, H, ie16g), soll, sollZ(W, H, ie16g);
         aus.Assign(f.selbeBitmap ? quelle : basis);
         soll.Assign(aus);
+        for (int y = 0; y < H; ++y)  // earlier stamps left some depths behind
+            for (int x = 0; x < W; ++x)
+                z.Row<uint16_t>(y)[x] = sollZ.Row<uint16_t>(y)[x] =
+                    (x * 13 + y * 7) % 3 == 0 ? static_cast<uint16_t>(20000 + 11 * x) : 0;
         const TIEBitmap& q = f.selbeBitmap ? aus : quelle;
         const int xs = 150, ys = 170, xt = f.versetzt ? 190 : xs, yt = f.versetzt ? 140 : ys;
         if (f.versetzt)
