@@ -17,7 +17,7 @@
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/filter/FilterArrays.h"
 #include "imaging/filter/FilterErosion.h"
-#include "imaging/io/BildDatei.h"
+#include "imaging/io/Vorausladen.h"
 #include "imaging/point/BildStatistik.h"
 #include "imaging/point/Tabellen.h"
 #include "imaging/point/Tonwerte.h"
@@ -195,14 +195,20 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
     TIEBitmap S;
     int w = 0, h = 0;
     bool abgebrochen = false;
+    // The next file is decoded while this one is taken in.
+    Vorausladen voraus;
+    voraus.Start(files[0]);
     for (int i = 0; i < n; ++i) {
         const fs::path f = files[i];
-        TIEBitmap bild;
-        if (!SerienStackLauf::laden(f, bild)) {
+        Vorausladen::Ergebnis geladen = voraus.Warten();
+        if (i + 1 < n) voraus.Start(files[i + 1]);
+        if (!geladen.ok) {
+            Protokollfettrot(f.string() + ": Loading error");
             ergebnis = false;
             if (i == 0) break;
             continue;
         }
+        TIEBitmap bild = std::move(geladen.bild);
         KorrigiereFalschesPixelFormat(&bild);
         lauf.links() = std::move(bild);
         lauf.host().setNameLinks(f.string());
