@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/bitmap/TIEBitmap.h"
@@ -32,13 +34,22 @@ struct Statistik {
     }
 };
 
-// The 3 x 3 neighbourhood of pixel x: position k = 0 .. 8 row by row (UL, U, UR, L, C, R,
-// DL, D, DR), channel c.
+// fn(std::integral_constant<int, i>) for i = 0 .. N - 1, unrolled.
+template <class Fn, int... I>
+inline void FuerImpl(Fn&& fn, std::integer_sequence<int, I...>) {
+    (fn(std::integral_constant<int, I>{}), ...);
+}
+template <int N, class Fn>
+inline void Fuer(Fn&& fn) {
+    FuerImpl(fn, std::make_integer_sequence<int, N>{});
+}
+
+// The 3 x 3 neighbourhood of a pixel: p[k] points at the first sample of position k = 0 .. 8,
+// row by row (UL, U, UR, L, C, R, DL, D, DR).
 template <class S, int C>
 struct Umgebung33 {
-    const S* z[3];
-    int x;
-    int operator()(int k, int c) const { return z[k / 3][(x + k % 3 - 1) * C + c]; }
+    const S* p[9];
+    int operator()(int k, int c) const { return p[k][c]; }
 };
 
 enum : int { UL = 0, U = 1, UR = 2, L = 3, M = 4, R = 5, DL = 6, D = 7, DR = 8 };
@@ -49,10 +60,11 @@ enum : int { UL = 0, U = 1, UR = 2, L = 3, M = 4, R = 5, DL = 6, D = 7, DR = 8 }
 template <class S, int C, class Fn>
 void Fenster33(const TIEBitmap& bild, int y0, int y1, int x0, int x1, int progressHeight, Fn&& fn) {
     for (int y = y0; y <= y1; ++y) {
-        Umgebung33<S, C> u{{bild.Row<S>(y - 1), bild.Row<S>(y), bild.Row<S>(y + 1)}, 0};
+        Umgebung33<S, C> u;
+        for (int k = 0; k < 9; ++k) u.p[k] = bild.Row<S>(y + k / 3 - 1) + (x0 + k % 3 - 1) * C;
         for (int x = x0; x <= x1; ++x) {
-            u.x = x;
-            fn(u, x, y);
+            fn(static_cast<const Umgebung33<S, C>&>(u), x, y);
+            for (int k = 0; k < 9; ++k) u.p[k] += C;
         }
         BildFilterProgress(y, progressHeight);
     }
@@ -62,11 +74,12 @@ void Fenster33(const TIEBitmap& bild, int y0, int y1, int x0, int x1, int progre
 template <class S, int C>
 inline int NachbarSumme(const Umgebung33<S, C>& u) {
     int s = 0;
-    for (int c = 0; c < C; ++c) {
-        const int m = u(M, c);
-        for (int k = 0; k < 9; ++k)
-            if (k != M) s += std::abs(m - u(k, c));
-    }
+    Fuer<C>([&](auto c) {
+        const int m = u.p[M][c];
+        Fuer<9>([&](auto k) {
+            if constexpr (k != M) s += std::abs(m - static_cast<int>(u.p[k][c]));
+        });
+    });
     return s;
 }
 

@@ -26,14 +26,15 @@ double Teiler(int n) { return n > 0 ? static_cast<double>(n) : 1.0; }
 template <int p>
 int64_t Potenzsumme(const Umgebung& u) {
     int64_t s = 0;
-    for (int c = 0; c < 3; ++c) {
-        const int64_t m = u(M, c);
-        for (int k = 0; k < 9; ++k) {
-            if (k == M) continue;
-            const int64_t d = std::llabs(m - u(k, c));
-            s += p == 2 ? d * d : d * d * d;
-        }
-    }
+    mess::Fuer<3>([&](auto c) {
+        const int64_t m = u.p[M][c];
+        mess::Fuer<9>([&](auto k) {
+            if constexpr (k != M) {
+                const int64_t d = std::llabs(m - u.p[k][c]);
+                s += p == 2 ? d * d : d * d * d;
+            }
+        });
+    });
     return s;
 }
 
@@ -145,14 +146,15 @@ TMittelMinMax BitmapMSE33(const TIEBitmap& source, TIEBitmap& destination,
         const int L = (11 * u(M, 0) + 59 * u(M, 1) + 30 * u(M, 2)) / 25600;
         const double B = tab[L];
         float kanal[3] = {0.0f, 0.0f, 0.0f};
-        for (int c = 0; c < 3; ++c) {
-            const int64_t m = u(M, c);
-            for (int k = 0; k < 9; ++k) {
-                if (k == M) continue;
-                const int64_t d = m - u(k, c);
-                kanal[c] += static_cast<float>(d * d);
-            }
-        }
+        mess::Fuer<3>([&](auto c) {
+            const int64_t m = u.p[M][c];
+            mess::Fuer<9>([&](auto k) {
+                if constexpr (k != M) {
+                    const int64_t d = m - u.p[k][c];
+                    kanal[c] += static_cast<float>(d * d);
+                }
+            });
+        });
         const float P =
             static_cast<float>(static_cast<double>(kanal[0] + kanal[1] + kanal[2]) * 8.0 / teiler);
         const double D = P > 2.0f ? std::sqrt(static_cast<double>(P)) : 1.2;

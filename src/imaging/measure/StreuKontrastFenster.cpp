@@ -100,15 +100,15 @@ TMittelMinMax BitmapStreuKontrast5(const TIEBitmap& source, TIEBitmap& destinati
                                    work, 1, work.Height() - 2, 1, work.Width() - 2,
                                    work.Height() - 1, [&](const Umgebung33<S, C>& u, int x, int y) {
                                        float Q = 0.0f;
-                                       for (int c = 0; c < C; ++c) {
+                                       Fuer<C>([&](auto c) {
                                            int summe = 0;
-                                           for (int k = 0; k < 9; ++k) summe += u(k, c);
+                                           Fuer<9>([&](auto k) { summe += u.p[k][c]; });
                                            const int m = summe / 9;
-                                           for (int k = 0; k < 9; ++k) {
-                                               const double d = m - u(k, c);
+                                           Fuer<9>([&](auto k) {
+                                               const double d = m - u.p[k][c];
                                                Q += static_cast<float>(d * d);
-                                           }
-                                       }
+                                           });
+                                       });
                                        const int v = static_cast<int>(
                                            std::floor(std::sqrt(static_cast<double>(Q))));
                                        map.Row<uint16_t>(y)[x] = static_cast<uint16_t>(v);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 #include "imaging/filter/FilterKerne.h"
 #include "imaging/filter/FilterMedianSobel.h"
@@ -29,32 +28,30 @@ constexpr PaarGewicht kPaare[] = {
     {UR, D, 1, 1, 1, 1},
 };
 
-struct Paar {
-    int a, b, w;
-};
-
-// The pairs of measure 3 (or 6 and 7) for colour or grey, without those of weight 0.
-std::vector<Paar> PaarListe(bool sechs, bool farbe) {
-    std::vector<Paar> liste;
-    for (const PaarGewicht& p : kPaare) {
-        const int w =
-            sechs ? (farbe ? p.sechsFarbe : p.sechsGrau) : (farbe ? p.dreiFarbe : p.dreiGrau);
-        if (w > 0) liste.push_back({p.a, p.b, w});
-    }
-    return liste;
+template <bool sechs, bool farbe>
+constexpr int Gewicht(const PaarGewicht& p) {
+    return sechs ? (farbe ? p.sechsFarbe : p.sechsGrau) : (farbe ? p.dreiFarbe : p.dreiGrau);
 }
 
-// fn(P, x, y) for every computed pixel of the work copy.
-template <class Tag, class Fn>
-void JedePaarSumme(const TIEBitmap& work, bool sechs, int hoehe, Fn&& fn) {
+// fn(P, x, y) for every computed pixel of the work copy: the list of measure 3 (or of 6 and
+// 7) unrolled, pairs of weight 0 left out.
+template <class Tag, bool sechs, class Fn>
+void JedePaarSumme(const TIEBitmap& work, int hoehe, Fn&& fn) {
     using S = typename Tag::Sample;
     constexpr int C = Tag::Traits::channels;
-    const std::vector<Paar> paare = PaarListe(sechs, C == 3);
+    constexpr int anzahl = static_cast<int>(sizeof kPaare / sizeof kPaare[0]);
     Fenster33<S, C>(work, 1, work.Height() - 2, 1, work.Width() - 2, hoehe,
                     [&](const Umgebung33<S, C>& u, int x, int y) {
                         int P = 0;
-                        for (int c = 0; c < C; ++c)
-                            for (const Paar& p : paare) P += p.w * std::abs(u(p.a, c) - u(p.b, c));
+                        Fuer<C>([&](auto c) {
+                            Fuer<anzahl>([&](auto i) {
+                                constexpr PaarGewicht p = kPaare[i];
+                                constexpr int w = Gewicht<sechs, C == 3>(p);
+                                if constexpr (w > 0)
+                                    P += w * std::abs(static_cast<int>(u.p[p.a][c]) -
+                                                      static_cast<int>(u.p[p.b][c]));
+                            });
+                        });
                         fn(P, x, y);
                     });
 }
@@ -77,7 +74,7 @@ TMittelMinMax Kontrast67(const TIEBitmap& src, TIEBitmap& dst) {
     return StreuRahmen(
         src, dst, ie16g,
         [&](auto tag, const TIEBitmap& work, TIEBitmap& map, Statistik& st) {
-            JedePaarSumme<decltype(tag)>(work, true, hoehe, [&](int P, int x, int y) {
+            JedePaarSumme<decltype(tag), true>(work, hoehe, [&](int P, int x, int y) {
                 const int v = std::min(P, 65535);
                 map.Row<uint16_t>(y)[x] = static_cast<uint16_t>(v);
                 st.Nimm(v);
@@ -94,7 +91,7 @@ TMittelMinMax BitmapStreuKontrast3(const TIEBitmap& source, TIEBitmap& destinati
         source, destination, ie16g,
         [&](auto tag, const TIEBitmap& work, TIEBitmap& map, Statistik& st) {
             constexpr StreuSkala s = SkalaVon<decltype(tag)::format>();
-            JedePaarSumme<decltype(tag)>(work, false, hoehe, [&](int P, int x, int y) {
+            JedePaarSumme<decltype(tag), false>(work, hoehe, [&](int P, int x, int y) {
                 const int v = Begrenze(int64_t{P} * s.faktor3 / s.teiler3, 65535);
                 map.Row<uint16_t>(y)[x] = static_cast<uint16_t>(v);
                 st.Nimm(v);
