@@ -290,7 +290,7 @@ void TBrivelBasis_Form::MenuFolder_LoeschenClick(bool links) {
     }
     if (!messageBox(MessageKind::Question, "Brivel", OrdnerLoeschenFrage(t), false)) return;
     // The tree leaves the folder (and anything below it) first.
-    const std::string aktuell = links ? baumOrdnerLinks() : ordnerRechts();
+    const std::string aktuell = baumOrdner(links);
     if (!aktuell.empty() && LiegtImOrdner(aktuell, t)) {
         std::string u = t;
         while (u.size() > 1 && u.back() == '/') u.pop_back();
@@ -301,10 +301,7 @@ void TBrivelBasis_Form::MenuFolder_LoeschenClick(bool links) {
             oeffneOrdnerRechts(eltern);
         processMessages();
     }
-    if (links)
-        gb_aktFolderLinks = baumOrdnerLinks();
-    else
-        gb_aktFolderRechts = ordnerRechts();
+    (links ? gb_aktFolderLinks : gb_aktFolderRechts) = baumOrdner(links);
     if (!inPapierkorb(qs(t)))
         messageBox(MessageKind::Error, "Brivel", "Folder " + t + " could not be deleted", true);
     baumAktualisieren(links, links ? gb_aktFolderLinks : gb_aktFolderRechts);
