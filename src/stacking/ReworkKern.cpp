@@ -175,7 +175,13 @@ TIEBitmap TReworkKern::DoPyramidS2A(const ReworkRegler& regler) const {
 }
 
 void TReworkKern::Uebernehmen(TIEBitmap&& ergebnis) {
+    TIEBitmap ansicht;
+    ansicht.Assign(ergebnis);
+    Uebernehmen(std::move(ergebnis), std::move(ansicht));
+}
+
+void TReworkKern::Uebernehmen(TIEBitmap&& ergebnis, TIEBitmap&& ansicht) {
     BildErgebnis = std::move(ergebnis);
-    View.IEBitmap().Assign(BildErgebnis);
+    View.IEBitmap() = std::move(ansicht);
     View.Update();
 }

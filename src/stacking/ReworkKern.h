@@ -71,6 +71,8 @@ public:
 
     // GUI thread: BildErgebnis := the composition; the view shows a copy of it.
     void Uebernehmen(TIEBitmap&& ergebnis);
+    // The same with the view's copy made by the caller (a worker may make it beforehand).
+    void Uebernehmen(TIEBitmap&& ergebnis, TIEBitmap&& ansicht);
 
     // True once Oeffnen succeeded for the current project.
     bool Geoeffnet() const { return geoeffnet_; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "focus/DetailkartenAnwenden.h"
+#include "focus/Schaerfemasken.h"
 #include "imaging/align/Verschieben.h"
 #include "imaging/filter/FilterBox.h"
 #include "imaging/filter/FilterGauss.h"
@@ -19,6 +20,7 @@
 #include "imaging/point/Tabellen.h"
 #include "imaging/point/Tonwerte.h"
 #include "imaging/twoimage/BildZweiLogik.h"
+#include "imaging/twoimage/BildZweiMaske.h"
 #include "imaging/twoimage/BildZweiSummen.h"
 #include "stacking/ReworkKern.h"
 
@@ -105,6 +107,18 @@ void Zeichnen(const TIEBitmap& src, TIEBitmap& dst, int dichte, int art, float f
     if (grau) BitmapGrauwerteS(t);
     BitmapReduConS(t, x);
     BitmapsMulti(t, dst);
+}
+
+void ZeichnenM(const TIEBitmap& src, TIEBitmap& dst, int dichte, int art, float f) {
+    TIEBitmap m;
+    BFGetMaske33f(src, m);
+    Als(m, ie16g);
+    BitmapAddS(m, -0.6f);
+    BitmapContrastS(m);
+    BitmapFilterGaussFloS(m, 5);
+    Zeichnen(src, dst, dichte, art, f, false);
+    BitmapsMittelnMaskeZ2(Kopie(src, ie24RGB), dst, m);
+    BitmapContrastS(dst);
 }
 
 // The image minus its shifted and blurred copy, about the middle grey.
@@ -230,6 +244,14 @@ void BitmapZeichnen2(const TIEBitmap& src, TIEBitmap& dst, int dichte, int art, 
     Zeichnen(src, dst, dichte, art, f, false);
 }
 
+void BitmapZeichnenM1(const TIEBitmap& src, TIEBitmap& dst, int dichte, int art, float f) {
+    ZeichnenM(src, dst, dichte, art, f);
+}
+
+void BitmapZeichnenM2(const TIEBitmap& src, TIEBitmap& dst, int dichte, int art, float f) {
+    ZeichnenM(src, dst, dichte, art, f);
+}
+
 TIEBitmap ReworkZeichnung(const TReworkKern& kern, int art, int dichte) {
     const TIEBitmap& e = kern.BildErgebnis;
     TIEBitmap v;
@@ -265,5 +287,17 @@ TIEBitmap ReworkZeichnung(const TReworkKern& kern, int art, int dichte) {
             v.Assign(e);
             break;
     }
+    return v;
+}
+
+TIEBitmap DoPainting8(const TReworkKern& kern) {
+    TIEBitmap t = Kopie(kern.BildBasis, ie24RGB);
+    BitmapAddS(t, -0.2f);
+    BandDazu(kern.BildBand[4], t, 0.1f);
+    BitmapFilterMittelwertS(t, 5);
+    BitmapContrastS(t);
+    TIEBitmap v;
+    BitmapAnd(t, v, uint8_t{192}, uint8_t{192}, uint8_t{192});
+    BitmapHSLVariation(v, 0.0f, -10.0f, 5.0f);
     return v;
 }

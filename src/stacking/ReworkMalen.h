@@ -25,6 +25,16 @@ void BitmapWaageStrich2(const TIEBitmap& src, TIEBitmap& dst, int unbenutzt);
 // on grey values, Zeichnen2 in colour.
 void BitmapZeichnen1(const TIEBitmap& src, TIEBitmap& dst, int dichte, int art, float f);
 void BitmapZeichnen2(const TIEBitmap& src, TIEBitmap& dst, int dichte, int art, float f);
+// BitmapZeichnen2 laid over the source through the source's 3x3 sharpness: the normalised
+// weight as ie16g, lowered by 0.6 of full scale, stretched and blurred (Gauss 5), blends the
+// source (low) with the sketch (high); then a full-range stretch. The source is blended as its
+// ie24RGB copy; the destination is ie24RGB. M2 is the same rendering.
+void BitmapZeichnenM1(const TIEBitmap& src, TIEBitmap& dst, int dichte, int art, float f);
+void BitmapZeichnenM2(const TIEBitmap& src, TIEBitmap& dst, int dichte, int art, float f);
 
 // Drawing type 0 .. 8 of the playground with the line density index 0 .. 2.
 TIEBitmap ReworkZeichnung(const TReworkKern& kern, int art, int dichte);
+// A rendering no control draws: the base (ie24RGB) darkened by 0.2, band 4 added with 0.1 when
+// it is a map of the base's size, box mean 5, stretched, every channel ANDed with 192, then
+// saturation -10 and lightness +5 points.
+TIEBitmap DoPainting8(const TReworkKern& kern);

@@ -136,3 +136,55 @@ TEST(BitmapZeichnen, BlendsTheSketchWithTheReducedSource) {
     EXPECT_EQ(d1.Row<uint8_t>(0)[0], d1.Row<uint8_t>(0)[2]);
     EXPECT_NE(d2.Row<uint8_t>(0)[0], d2.Row<uint8_t>(0)[2]);
 }
+
+TEST(BitmapZeichnenM, TheSketchShowsOnlyWhereTheSourceIsSharp) {
+    // Left half black, right half white: a line at the step, flat areas elsewhere.
+    for (TIEPixelFormat f : {ie24RGB, ie48RGB})
+        for (auto* fn : {&BitmapZeichnenM1, &BitmapZeichnenM2}) {
+            TIEBitmap src(16, 6, f);
+            src.Fill(0);
+            TIEBitmap weiss(8, 6, f);
+            weiss.Fill(0xFFFFFF);
+            for (int y = 0; y < 6; ++y)
+                std::memcpy(src.ScanLine(y) + src.RowLen() / 2, weiss.ScanLine(y), weiss.RowLen());
+            TIEBitmap dst;
+            fn(src, dst, 1, 1, 0.0f);
+            ASSERT_EQ(dst.PixelFormat(), ie24RGB);
+            const uint8_t* z = dst.Row<uint8_t>(3);
+            // Three pixels from the step the source is kept (the plain blend gives 179 there).
+            EXPECT_EQ(z[3 * 0], 0) << f;
+            EXPECT_EQ(z[3 * 4], 0) << f;
+            EXPECT_EQ(z[3 * 11], 255) << f;
+            EXPECT_EQ(z[3 * 15], 255) << f;
+            // On the step the black line dominates the white source.
+            EXPECT_LT(z[3 * 8], 16) << f;
+        }
+    // A uniform source has no sharpness: the source itself, not the blend with the sketch.
+    TIEBitmap flach(7, 7, ie24RGB);
+    flach.Fill(0x606060);
+    TIEBitmap dst;
+    BitmapZeichnenM1(flach, dst, 2, 2, 0.0f);
+    EXPECT_TRUE(Alle(dst, 0x60));
+}
+
+TEST(DoPainting8, DrawsTheDarkenedPosterisedBase) {
+    using namespace rework_test;
+    TReworkKern k;
+    k.VorbereitenP1();
+    // Uniform 0x8080: 128 - 51 = 77, AND 192 = 64, lightness 25.1 % + 5 = 30.1 % -> 77 grey.
+    k.BildBasis.Allocate(9, 7, ie48RGB);
+    k.BildBasis.Fill(0x808080);
+    k.BildErgebnis = Basis(9, 7);
+    const TIEBitmap ergebnis = Basis(9, 7);
+    const TIEBitmap v = DoPainting8(k);
+    ASSERT_EQ(v.PixelFormat(), ie24RGB);
+    ASSERT_EQ(v.Width(), 9);
+    ASSERT_EQ(v.Height(), 7);
+    EXPECT_TRUE(Alle(v, 77));
+    // Band 4 shows through; a band 4 of another size (an earlier project's) is left out.
+    k.BildBand[4] = Band(4, 9, 7);
+    EXPECT_FALSE(Alle(DoPainting8(k), 77));
+    k.BildBand[4] = Band(4, 10, 7);
+    EXPECT_TRUE(Alle(DoPainting8(k), 77));
+    EXPECT_EQ(std::memcmp(k.BildErgebnis.ScanLine(3), ergebnis.ScanLine(3), ergebnis.RowLen()), 0);
+}

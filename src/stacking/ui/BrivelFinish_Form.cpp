@@ -44,6 +44,22 @@
 
 TBrivelFinish_Form* BrivelFinish_Form = nullptr;
 
+namespace {
+
+// An image for the view with what the GUI thread needs to show it, made on the worker: the
+// view's copy and a 32-bit display image (a reduced view scales 32-bit pixels far faster).
+struct Anzeige {
+    TIEBitmap bild, ansicht;
+    QImage qbild;
+    void vorbereiten() {
+        ansicht.Assign(bild);
+        qbildMachen();
+    }
+    void qbildMachen() { qbild = bitmapToQImage(ansicht).convertToFormat(QImage::Format_RGB32); }
+};
+
+}  // namespace
+
 std::function<std::string(TBrivelFinish_Form::Dialog, const std::string&, const std::string&)>
     TBrivelFinish_Form::s_dialog;
 std::function<void()> TBrivelFinish_Form::s_jobBeginn;
@@ -391,12 +407,14 @@ void TBrivelFinish_Form::FormActivate() {
     deactivateSliders();
     const ReworkRegler r = Regler();
     auto ergebnis = std::make_shared<TReworkKern::Oeffnung>();
-    auto bild = std::make_shared<TIEBitmap>();
+    auto bild = std::make_shared<Anzeige>();
     ++kompositionen_;
     starteJob(
         [ergebnis, bild, r] {
             *ergebnis = ReworkDaten.Oeffnen();
-            if (ergebnis->ok) *bild = ReworkDaten.Komponiere(r);
+            if (!ergebnis->ok) return;
+            bild->bild = ReworkDaten.Komponiere(r);
+            bild->vorbereiten();
         },
         [this, ergebnis, bild] {
             QApplication::restoreOverrideCursor();
@@ -407,7 +425,8 @@ void TBrivelFinish_Form::FormActivate() {
                 return;
             }
             if (!ergebnis->hinweis.empty()) Protokollfettrot(ergebnis->hinweis);
-            ReworkDaten.Uebernehmen(std::move(*bild));
+            ReworkDaten.Uebernehmen(std::move(bild->bild), std::move(bild->ansicht));
+            View->setDisplayImage(bild->qbild);
             View->fit();
             ansichtAktualisieren();
             komponiert_ = true;
@@ -524,17 +543,22 @@ void TBrivelFinish_Form::komponierenAnfordern() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (p1()) deactivateSliders();
     const ReworkRegler r = Regler();
-    auto bild = std::make_shared<TIEBitmap>();
+    auto bild = std::make_shared<Anzeige>();
     ++kompositionen_;
-    starteJob([bild, r] { *bild = ReworkDaten.Komponiere(r); },
-              [this, bild] {
-                  ReworkDaten.Uebernehmen(std::move(*bild));
-                  ansichtAktualisieren();
-                  komponiert_ = true;
-                  Label_Info->setText("");
-                  if (p1()) activateSliders();
-                  QApplication::restoreOverrideCursor();
-              });
+    starteJob(
+        [bild, r] {
+            bild->bild = ReworkDaten.Komponiere(r);
+            bild->vorbereiten();
+        },
+        [this, bild] {
+            ReworkDaten.Uebernehmen(std::move(bild->bild), std::move(bild->ansicht));
+            View->setDisplayImage(bild->qbild);
+            ansichtAktualisieren();
+            komponiert_ = true;
+            Label_Info->setText("");
+            if (p1()) activateSliders();
+            QApplication::restoreOverrideCursor();
+        });
 }
 
 void TBrivelFinish_Form::Button_AllewenigerClick() {
@@ -675,14 +699,19 @@ void TBrivelFinish_Form::Button_ShowPainting1Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int art = PaintTypeGruppe->checkedId();
     const int dichte = StrichdichteGruppe->checkedId();
-    auto bild = std::make_shared<TIEBitmap>();
-    starteJob([bild, art, dichte] { *bild = ReworkZeichnung(ReworkDaten, art, dichte); },
-              [this, bild] {
-                  ReworkDaten.View.IEBitmap() = std::move(*bild);
-                  ReworkDaten.View.Update();
-                  ansichtAktualisieren();
-                  QApplication::restoreOverrideCursor();
-              });
+    auto bild = std::make_shared<Anzeige>();
+    starteJob(
+        [bild, art, dichte] {
+            bild->ansicht = ReworkZeichnung(ReworkDaten, art, dichte);
+            bild->qbildMachen();
+        },
+        [this, bild] {
+            ReworkDaten.View.IEBitmap() = std::move(bild->ansicht);
+            ReworkDaten.View.Update();
+            View->setDisplayImage(bild->qbild);
+            ansichtAktualisieren();
+            QApplication::restoreOverrideCursor();
+        });
 }
 
 void TBrivelFinish_Form::PopupMenuView_AnalyzeClick() {

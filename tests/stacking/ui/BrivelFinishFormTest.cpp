@@ -24,6 +24,7 @@
 #include <mutex>
 
 #include "imaging/io/BildMetadaten.h"
+#include "imaging/ui/ImageView.h"
 #include "stacking/ReworkEintritt.h"
 #include "stacking/ReworkKern.h"
 #include "stacking/ReworkTestHilfen.h"
@@ -93,6 +94,13 @@ protected:
 
     // Composition the core gives for the window's current positions.
     TIEBitmap Erwartet() const { return ReworkDaten.Komponiere(form->Regler()); }
+
+    // The view draws the image it holds (its display image was made apart from it).
+    bool ZeigtAnsicht() const {
+        const QImage soll =
+            bitmapToQImage(ReworkDaten.View.IEBitmap()).convertToFormat(QImage::Format_RGB32);
+        return form->View->displayImage().convertToFormat(QImage::Format_RGB32) == soll;
+    }
 
     static bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
         if (a.Width() != b.Width() || a.Height() != b.Height() ||
@@ -417,12 +425,15 @@ TEST_F(BrivelFinishFormTest, ToolsAndRenderingsChangeTheViewNotTheNextCompositio
         form->warteAufJob();
         EXPECT_EQ(ReworkDaten.View.IEBitmap().PixelFormat(), ie24RGB);
         EXPECT_TRUE(Gleich(ReworkDaten.BildErgebnis, ergebnis));
+        EXPECT_TRUE(ZeigtAnsicht());
         // The next composition shows the composed image again.
         form->FinishMouseUp(form->Track_Finish[1]);
         form->warteAufJob();
         EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+        EXPECT_TRUE(ZeigtAnsicht());
         form->Button_Denoise->click();
         EXPECT_TRUE(Gleich(ReworkDaten.BildErgebnis, ReworkDaten.View.IEBitmap()));
+        EXPECT_TRUE(ZeigtAnsicht());
 
         // Analyse shows the image in the histogram viewer.
         TBildbetrachterHisto_Form histo;
