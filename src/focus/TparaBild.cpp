@@ -8,6 +8,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "focus/TparaBildHilfe.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/filter/FilterArrays.h"
 #include "imaging/filter/FilterPass.h"
@@ -15,6 +16,8 @@
 
 // Created during static initialisation (a plain global), never freed.
 TparaBild* pBild0 = new TparaBild();
+
+using parabild_detail::Bereitstellen;
 
 namespace {
 
@@ -36,12 +39,6 @@ Acc* Puffer(size_t n) {
     thread_local std::vector<Acc> puffer;
     if (puffer.size() < n) puffer.resize(n);
     return puffer.data();
-}
-
-// Gives dst the size and format without keeping its samples; reuses its memory when they match.
-void Bereitstellen(TIEBitmap& dst, int w, int h, TIEPixelFormat f) {
-    if (dst.Width() != w || dst.Height() != h || dst.PixelFormat() != f || dst.IsEmpty())
-        dst.Allocate(w, h, f);
 }
 
 }  // namespace

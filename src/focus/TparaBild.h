@@ -48,8 +48,10 @@ public:
 
     // Work bitmaps 0 .. 11, kept between operations so that repeated calls reuse their
     // memory. 0: a copy of the source when the caller passes one bitmap as source and
-    // destination; 1: the intermediate image of the two-pass filters (and so of the blur).
-    // The events write the caller's destination directly.
+    // destination, or the reduced or converted source of the 3 x 3 measures; 1: the
+    // intermediate image of the two-pass filters (and so of the blur); 9: the reduced map of
+    // the 3 x 3 measures and the V map of BitmapParStreuKontrast2B. The events write the
+    // caller's destination directly.
     std::array<std::unique_ptr<TIEBitmap>, 12> Bilder;
 
     std::vector<float> FilterF;
@@ -135,6 +137,74 @@ public:
     void BitmapParEin16tel(const TIEBitmap& src, TIEBitmap& dst);
     void BitmapParEin16telS(TIEBitmap& bmp);
 
+    // Pixelwise combinations of two images; dst is the second operand and the result.
+    // Heights or widths that differ return -200002, formats that differ -200001 (Mitteln,
+    // MittelnEx0), or dst is first converted to src's format (Multi, MittelnZFaktor). Formats
+    // ie24RGB, ie16g, ie8g are computed; any other format returns 0 with dst as it is then.
+    // Per sample, a from src and d from dst:
+    //   Mitteln       d = (d + a) >> 1
+    //   MittelnEx0    ie24RGB per pixel: a black src pixel (B + G + R = 0) leaves d, a black
+    //                 dst pixel takes the src pixel, else the mean as above. Grey: d = 0 stays
+    //                 0, a = 0 gives 0, else the mean.
+    //   Multi         0 where d or a is 0, else trunc(sqrtf(d * a)): 100, 200 give 141
+    //   MittelnZFaktor  d = trunc((d z + a) / (z + 1)) in single precision; z < 0 counts as 0
+    int BitmapsParMitteln(const TIEBitmap& src, TIEBitmap& dst);
+    int BitmapsParMittelnEx0(const TIEBitmap& src, TIEBitmap& dst);
+    int BitmapsParMulti(const TIEBitmap& src, TIEBitmap& dst);
+    int BitmapsParMittelnZFaktor(const TIEBitmap& src, TIEBitmap& dst, float z);
+
+    // Running mask-weighted mean of two ie24RGB images with ie16g masks, on the default pool.
+    // Errors, checked in this order before anything changes: maskSrc not ie16g -300002,
+    // maskDst not ie16g -300003, src not ie24RGB -200014, dst not ie24RGB -200015, sizes of
+    // src and dst differ -200002, a mask of another size than the images -300004.
+    // Per pixel, s and m the masks, h = |s - m|, per channel a (src) and d (dst):
+    //   s = m   d = (d + a) >> 1
+    //   s > m   d = trunc((a wa + d wd) / (wa + wd)), wa = h s^2, wd = m^2; then m = s
+    //   s < m   the same with wa = s^2, wd = h m^2; then m = min(65535, m * 103 / 100)
+    // (weights formed in double, then single precision).
+    int BitmapsParMittelnMaskeB14(const TIEBitmap& src, TIEBitmap& dst, const TIEBitmap& maskSrc,
+                                  TIEBitmap& maskDst);
+
+    // 3 x 3 sharpness measure: S = sum over the 8 neighbours (mirrored at the edges) and the
+    // channels of (c - n)^2 on the 16-bit scale (8-bit samples count as v * 257). ie48RGB and
+    // ie24RGB are measured as ie48RGB with P = 8 S / fenster, ie16g and ie8g as ie16g with
+    // P = 2 S / fenster; other formats are converted to ie16g first. m = sqrt(P) when P > 2,
+    // else 1.2; the ie16g map of src's size holds trunc(m) - Schwelle, limited to 0 .. 65535,
+    // Schwelle = 2 * rel2abs on the 16-bit scale of min(x, 1). fenster < 1 counts as 1.
+    // b > 1 measures a (W / b) x (H / b) linear reduction (b at most the smaller side) and
+    // enlarges the map bilinearly.
+    void BitmapParMSE33(const TIEBitmap& src, TIEBitmap& dst, int fenster, float x, int b);
+    void BitmapParMSE33(const TIEBitmap& src, TIEBitmap& dst, int fenster, float x);
+    void BitmapParMSE33S(TIEBitmap& bmp, int fenster, float x, int b);
+    void BitmapParMSE33S(TIEBitmap& bmp, int fenster, float x);
+    // The same on ie48RGB (grey counts in all three channels, other formats are converted to
+    // ie48RGB), P = 8 S / fenster, into an ie32f map of (m - Schwelle) / 65535 limited to 0 .. 1.
+    void BitmapParMSE33_f(const TIEBitmap& src, TIEBitmap& dst, int fenster, float x, int b);
+    void BitmapParMSE33_f(const TIEBitmap& src, TIEBitmap& dst, int fenster, float x);
+    void BitmapParMSE33_fS(TIEBitmap& bmp, int fenster, float x, int b);
+    void BitmapParMSE33_fS(TIEBitmap& bmp, int fenster, float x);
+
+    // Scatter contrasts into an ie16g map of src's size: S = sum over the 8 neighbours
+    // (mirrored at the edges) and the channels of |c - n|; Schwelle = rel2abs(src, min(x, 1));
+    // fenster < 1 counts as 1; integer division truncates toward zero; V limited to 0 .. 65535.
+    //   2A  ie24RGB (S - Schwelle) * 85 / fenster, ie16g 3 (S - 255 Schwelle) / fenster,
+    //       ie8g (S - Schwelle) * 255 / fenster; V at its own pixel.
+    //   2B  ie24RGB (S - Schwelle) * 85 / fenster, ie16g and ie8g (S - Schwelle) / fenster;
+    //       the map holds the largest V of the 3 x 3 neighbourhood, V computed one pixel
+    //       beyond the edges too.
+    // Other formats give the zero map. The in-place twins limit x to at most 1 as well.
+    void BitmapParStreuKontrast2A(const TIEBitmap& src, TIEBitmap& dst, int fenster, float x);
+    void BitmapParStreuKontrast2AS(TIEBitmap& bmp, int fenster, float x);
+    void BitmapParStreuKontrast2B(const TIEBitmap& src, TIEBitmap& dst, int fenster, float x);
+    void BitmapParStreuKontrast2BS(TIEBitmap& bmp, int fenster, float x);
+
+    // |src - Gaussian blur of src| per sample (BitmapParFilterGaussFlo, then BitmapsDiff_Abs);
+    // without x the default width.
+    void BitmapParGaussKontrast_Abs(const TIEBitmap& src, TIEBitmap& dst, int n, float x);
+    void BitmapParGaussKontrast_Abs(const TIEBitmap& src, TIEBitmap& dst, int n);
+    void BitmapParGaussKontrast_AbsS(TIEBitmap& bmp, int n, float x);
+    void BitmapParGaussKontrast_AbsS(TIEBitmap& bmp, int n);
+
     // Per-row events; sender is not read. Rows are in the coordinates of work bitmap 0.
     template <TIEPixelFormat F>
     void MittelwertXEvent(void* sender, int row);
@@ -154,6 +224,26 @@ public:
     void BitmapEin04Event(void* sender, int row);
     template <TIEPixelFormat F>
     void BitmapEin16Event(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BitmapsMittelnEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BitmapsMittelnEx0Event(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BitmapsMultiEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BitmapsMittelnZFaktorEvent(void* sender, int row);
+    void BitmapsMittelnMaskeB14Event24(void* sender, int row);
+    // The measures read ie24RGB and ie8g directly, as the 16-bit formats they convert to.
+    template <TIEPixelFormat F>
+    void BitmapMSE33Event(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BitmapMSE33_fEvent(void* sender, int row);
+    template <TIEPixelFormat F>
+    void BitmapStreuKontrast2AEvent(void* sender, int row);
+    // Row r of the V map (image row r - 1); then the 3 x 3 maximum of the map per output row.
+    template <TIEPixelFormat F>
+    void BitmapStreuKontrast2BEvent(void* sender, int row);
+    void BitmapStreuKontrast2BMaxEvent(void* sender, int row);
 
 private:
     enum class Art { Box, Float, Int };
@@ -169,11 +259,22 @@ private:
     void PassZeile(int row);
     // Shared body of the reductions (block size 2 or 4).
     void Reduktion(const TIEBitmap& src, TIEBitmap& dst, int faktor);
+    // Shared frame and per-pixel loop of the two-image operations.
+    enum class Zwei { Mitteln, Ex0, Multi, ZFaktor };
+    int ZweiBilder(const TIEBitmap& src, TIEBitmap& dst, Zwei art);
+    template <TIEPixelFormat F, class Op>
+    void ZweiZeile(int row, Op&& op);
+    // Shared frame and per-pixel loop of the 3 x 3 measures.
+    void MSE33(const TIEBitmap& src, TIEBitmap& dst, int fenster, float x, int b, bool alsFloat);
+    void StreuKontrast(const TIEBitmap& src, TIEBitmap& dst, int fenster, float x, bool spreizen);
 
     // The bitmap the filter and reduction events write (the caller's destination) and the one
     // the reduction events read.
     TIEBitmap* Ziel_ = nullptr;
     const TIEBitmap* Quelle_ = nullptr;
+    // The masks of the masked mean.
+    const TIEBitmap* MaskeQuelle_ = nullptr;
+    TIEBitmap* MaskeZiel_ = nullptr;
 };
 
 // The program-wide instance, created during static initialisation and never freed. GUI

@@ -33,5 +33,6 @@ bool gflag_InitialEinpassen = false;
 std::atomic<bool> flagb_abbruch{false};
 bool gflag_aktion = false;
 bool flagb_commander = false;
+bool flagb_HDRaktiv = false;
 bool gflag_retusche = false;
 bool gb_ctrldown = false;

@@ -45,5 +45,6 @@ extern bool gflag_InitialEinpassen;
 extern std::atomic<bool> flagb_abbruch;  // cancel request (Esc)
 extern bool gflag_aktion;                // a long operation or a Commander run is in progress
 extern bool flagb_commander;             // a Commander run is in progress
+extern bool flagb_HDRaktiv;              // a Commander line runs the HDR stack
 extern bool gflag_retusche;              // retouch mode of the main window's views
 extern bool gb_ctrldown;                 // Ctrl held: drag and drop copies

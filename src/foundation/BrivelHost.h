@@ -30,6 +30,14 @@ public:
         messageBox(MessageKind::Error, title, text, false);
     }
 
+    // Warning box with the buttons Yes, No and All; Geschlossen when it was closed without
+    // one. A host without that box asks a yes/no question (No by default).
+    enum class JaNeinAlle { Ja, Nein, Alle, Geschlossen };
+    virtual JaNeinAlle jaNeinAlleBox(const std::string& title, const std::string& text) {
+        return messageBox(MessageKind::Question, title, text, false) ? JaNeinAlle::Ja
+                                                                     : JaNeinAlle::Nein;
+    }
+
     // Views of the main window (null in a host without views). After changing a view's
     // bitmap call repaintView, which redraws it and refreshes its labels.
     enum class Ansicht { Links, Rechts };

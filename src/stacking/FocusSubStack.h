@@ -1,6 +1,12 @@
 #pragma once
-// Sub-stacks of a long focus series: the overlapping ranges of the file list.
+// Sub-stacks of a long focus series: the overlapping ranges of the file list, each stacked
+// with S2 into its own file, and the whole list stacked with S2 at the same time.
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
+
+class TTaskStackS2;
 
 // A range of 0-based list indices, both inclusive.
 struct SubStackBereich {
@@ -14,3 +20,31 @@ struct SubStackBereich {
 // every range holds at least five files (n < 5 or S < 5: none). False, with no ranges, when
 // S - O <= 0 (the ranges would never advance).
 bool SubStackBereiche(int n, int S, int O, std::vector<SubStackBereich>& ranges);
+
+// Stacks files (full paths, in order) of folder in the ranges of gb_FocusSubStackSize and
+// gb_FocusSubStackOverlap, on the GUI thread through the host. Sharpness gb_StackSchaerfe;
+// gflag_retusche is cleared; Esc is not tested.
+//
+//  - One TTaskStackS2 stacks all files while two more stack the ranges in pairs (k, k + 1);
+//    a last odd range runs alone. Range k is saved as folder/brivel/Substacks/substackKKK.tif
+//    (k 0-based, three digits, ZIP TIFF, working depth) by a background writer that owns the
+//    image it writes, while the next pair is prepared.
+//  - Then the whole stack: folder/brivel/Simple2[_date].TIF (gflag_DateTimeFiles) and the five
+//    S2 project files in folder/brivel/workingfiles (ZIP TIFF): Pyramid_MapMittel148S2 (base as
+//    ie48RGB), Pyramid_nnXWS2 (ie32f), PyramidSUDiffSS2, PyramidSUDiff0S2, PyramidSUDiff1S2.
+//  - Waiting for tasks wakes as soon as one ends and processes events at least every 50 ms.
+//  - Run log "log.txt" in the working folder, closed (kept as "log.rtf") on every way out.
+//
+// Refused with a bold red line, before anything is created: fewer than two files ("Not enough
+// files selected") and an overlap not smaller than the size (also an error box outside the
+// Commander). A task that throws is logged in bold red with its exception and its files are
+// not written; a task that stacked nothing writes nothing (bold red). A failed write logs
+// "Error writing image " + path + " to disk" in bold red and the others go on; the atomic save
+// leaves an existing file intact. An exception of the run itself passes the closing lines.
+// Returns true when every due file was written and nothing failed.
+bool FocusSubStack(const std::vector<std::string>& files, const std::string& folder);
+
+// The same run with its three stack task objects made by neu (null: plain TTaskStackS2).
+using SubStackTaskFabrik = std::function<std::shared_ptr<TTaskStackS2>()>;
+bool FocusSubStack(const std::vector<std::string>& files, const std::string& folder,
+                   const SubStackTaskFabrik& neu);

@@ -13,6 +13,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/DatumZeit.h"
 #include "foundation/Protokoll.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/filter/FilterArrays.h"
 #include "imaging/filter/FilterErosion.h"
@@ -24,6 +25,7 @@
 #include "imaging/twoimage/BildZweiMitteln.h"
 #include "imaging/twoimage/BildZweiSummen.h"
 #include "imaging/twoimage/BildZweiTabelle.h"
+#include "stacking/HintergrundSchreiber.h"
 #include "stacking/Mitteln.h"
 #include "stacking/SerienStackLauf.h"
 #include "stacking/TTaskHDRUDiffMaske.h"
@@ -43,7 +45,7 @@ int Luminanz(const uint8_t* p) { return (11 * p[T24::R] + 59 * p[T24::G] + 30 * 
 void PaarBild(const std::vector<const TIEBitmap*>& bilder, const std::vector<uint8_t>& paar,
               TIEBitmap& P, TIEBitmap& L) {
     const int w = P.Width(), h = P.Height();
-    for (int y = 0; y < h; ++y) {
+    TParallel::For(16, 0, h - 1, [&](int y) {
         uint16_t* p = P.Row<uint16_t>(y);
         uint16_t* l = L.Row<uint16_t>(y);
         const uint8_t* k = paar.data() + static_cast<size_t>(y) * w;
@@ -58,7 +60,7 @@ void PaarBild(const std::vector<const TIEBitmap*>& bilder, const std::vector<uin
                 l[3 * x + ziel[c]] = a[quelle[c]];
             }
         }
-    }
+    });
 }
 
 // Waits ms milliseconds, processing events at least every 50 ms.
@@ -77,12 +79,15 @@ std::vector<uint8_t> HDRPaare(const std::vector<const TIEBitmap*>& bilder) {
     if (n == 0) return {};
     const int w = bilder[0]->Width(), h = bilder[0]->Height();
     std::vector<uint8_t> paar(static_cast<size_t>(w) * h, 0);
-    if (n < 2) return paar;
-    std::vector<const uint8_t*> zeilen(n);
-    int j0 = 0;
-    for (int y = 0; y < h; ++y) {
+    if (n < 2 || n > 255 || w <= 0 || h <= 0) return paar;
+    // Rows in parallel: a pixel before the first rising pair of its row takes the pair carried
+    // in from the rows above, which only the serial pass below knows.
+    constexpr uint8_t kOffen = 0xFF;
+    TParallel::For(16, 0, h - 1, [&](int y) {
+        std::vector<const uint8_t*> zeilen(static_cast<size_t>(n));
         for (int j = 0; j < n; ++j) zeilen[j] = bilder[j]->ScanLine(y);
         uint8_t* k = paar.data() + static_cast<size_t>(y) * w;
+        int j0 = kOffen;
         for (int x = 0; x < w; ++x) {
             int vorher = Luminanz(zeilen[0] + 3 * x);
             for (int j = 0; j + 1 < n; ++j) {
@@ -92,6 +97,12 @@ std::vector<uint8_t> HDRPaare(const std::vector<const TIEBitmap*>& bilder) {
             }
             k[x] = static_cast<uint8_t>(j0);
         }
+    });
+    uint8_t getragen = 0;  // (0, 1) before the first rising pair of the image
+    for (int y = 0; y < h; ++y) {
+        uint8_t* k = paar.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w && k[x] == kOffen; ++x) k[x] = getragen;
+        getragen = k[w - 1];
     }
     return paar;
 }
@@ -130,6 +141,10 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
 
     std::vector<TIEBitmap> bilder;
     std::vector<float> hell;
+    // One detail task per image, started as soon as the image is read; destroying a task
+    // waits for it, so no way out leaves one running.
+    std::vector<std::shared_ptr<TTaskHDRUDiffMaske>> procs;
+    std::vector<std::shared_ptr<TTask>> tasks;
     TIEBitmap S;
     int w = 0, h = 0;
     bool abgebrochen = false;
@@ -165,6 +180,9 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         bilder.back().Assign(l);
         if (bilder.back().PixelFormat() != ie24RGB) bilder.back().SetPixelFormat(ie24RGB);
         BitmapsAdd24zu48(bilder.back(), S);
+        procs.push_back(std::make_shared<TTaskHDRUDiffMaske>(&bilder.back(), 7));
+        tasks.push_back(TTask::Create(procs.back()));
+        tasks.back()->Start();
         lauf.zeigen(Ansicht::Links);
         lauf.pumpen();
     }
@@ -182,6 +200,7 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
                 if (hell[j] > hell[j + 1]) {
                     std::swap(hell[j], hell[j + 1]);
                     std::swap(bilder[j], bilder[j + 1]);
+                    std::swap(procs[j], procs[j + 1]);
                 }
         std::vector<const TIEBitmap*> zeiger;
         for (const TIEBitmap& b : bilder) zeiger.push_back(&b);
@@ -195,13 +214,6 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         lauf.zeigen(Ansicht::Rechts);
         lauf.pumpen();
 
-        std::vector<std::shared_ptr<TTaskHDRUDiffMaske>> procs;
-        std::vector<std::shared_ptr<TTask>> tasks;
-        for (const TIEBitmap& b : bilder) {
-            procs.push_back(std::make_shared<TTaskHDRUDiffMaske>(&b, 7));
-            tasks.push_back(TTask::Create(procs.back()));
-            tasks.back()->Start();
-        }
         TTask::WaitForAll(tasks);
         TIEBitmap U(w, h, ie48RGB), M;
         for (auto& p : procs) BFAdd48U(p->detail, U);
@@ -236,15 +248,14 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
             const std::string datum = getaktDatumString();
             Protokoll_infolinks("Create and save HDR images");
             TparaBild para;
+            // Each file is written in the background while the next one is computed.
+            HintergrundSchreiber schreiber;
+            int fehlgeschlagen = 0;
             const auto schreiben = [&](const std::string& prefix, const TIEBitmap& bild) {
-                const fs::path datei = projekt / (prefix + datum + ".TIF");
-                std::string fehler;
-                if (SaveImageFile(datei, bild, fehler)) {
-                    geschrieben = true;
-                } else {
-                    Protokollfettrot("Error writing image " + datei.string() + " to disk");
-                    ergebnis = false;
-                }
+                TIEBitmap kopie;
+                kopie.Assign(bild);
+                if (!schreiber.Schreiben(std::move(kopie), projekt / (prefix + datum + ".TIF")))
+                    ++fehlgeschlagen;
                 lauf.rechts().Assign(bild);
                 lauf.zeigen(Ansicht::Rechts);
                 lauf.pumpen();
@@ -286,6 +297,9 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
             Z.SetPixelFormat(ie24RGB);
             BitmapErosionrS(Z, 1.0f, 3);
             schreiben("HDR_Line_", Z);
+            if (!schreiber.Warten()) ++fehlgeschlagen;
+            if (fehlgeschlagen > 0) ergebnis = false;
+            geschrieben = fehlgeschlagen < 5;
 
             Warten(lauf, 1000);
             lauf.rechts().Assign(A0);

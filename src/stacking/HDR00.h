@@ -10,7 +10,8 @@
 // ie24RGB of one size): lower index j of the last neighbour pair (j, j + 1) whose luminance
 // (11 R + 59 G + 30 B) / 100 does not fall; where no pair rises, the previous pixel's pair
 // in scan order (rows top to bottom, carried across row ends), and (0, 1) before the first
-// rising pair. Returns one lower index per pixel, row by row. Fewer than two images: all 0.
+// rising pair. Returns one lower index per pixel, row by row. Fewer than two images (or more
+// than 255): all 0. Rows are scanned in parallel; the result equals the serial scan.
 std::vector<uint8_t> HDRPaare(const std::vector<const TIEBitmap*>& bilder);
 
 // Merges the files (at most 11) into "HDR_A1_", "HDR_A2_", "HDR_A3_", "HDR_A0_" and

@@ -16,9 +16,11 @@
 #include "foundation/SystemUtils.h"
 #include "stacking/CreateSubfolder.h"
 #include "stacking/FocusP148.h"
-#include "stacking/Mitteln00.h"
 #include "stacking/FocusSimple1.h"
 #include "stacking/FocusSimple2.h"
+#include "stacking/FocusSubStack.h"
+#include "stacking/HDR00.h"
+#include "stacking/Mitteln00.h"
 #include "workbench/SerieAusrichten.h"
 #include "workbench/SerieGeometrie.h"
 
@@ -263,6 +265,16 @@ CommanderErgebnis CommanderZeileAusfuehren(const CommanderZeile& z, bool process
     }
     if (r->op == CommanderOp::Geometrie && env.parameterKopieren) env.parameterKopieren();
     CommanderAufruf aufruf{r->op, r->geometrie, r->methode};
+    if (r->param == Param::HDR && env.hdrWerte) {
+        int structure = 10;
+        env.hdrWerte(aufruf.hdrFak, aufruf.hdrFakMax, structure);
+        aufruf.hdrStruktur = static_cast<float>(structure) / 10.0f;
+    }
+    // Set while the HDR stack runs, cleared on every way out.
+    struct HDRFlagge {
+        explicit HDRFlagge(bool an) { flagb_HDRaktiv = an; }
+        ~HDRFlagge() { flagb_HDRaktiv = false; }
+    } hdrFlagge(r->param == Param::HDR);
     op->second(files, z.ordner, aufruf);
     return e;
 }
@@ -282,6 +294,10 @@ CommanderOperationen CommanderStandardOperationen() {
     o[CommanderOp::P148] = [](F f, S d, A) { return FocusP148(f, d, true); };
     o[CommanderOp::Mitteln] = [](F f, S d, A) { return Mitteln00(f, d, false); };
     o[CommanderOp::CreateSubfolder] = [](F f, S d, A) { return CreateSubfolder(f, d); };
+    o[CommanderOp::SubStack] = [](F f, S d, A) { return FocusSubStack(f, d); };
+    o[CommanderOp::HDR] = [](F f, S d, A a) {
+        return HDR00(f, d, a.hdrFak, a.hdrFakMax, a.hdrStruktur, true);
+    };
     return o;
 }
 

@@ -47,6 +47,10 @@ struct CommanderAufruf {
     CommanderOp op;
     int geometrie = 0;    // Geometrie: 1 flip horizontal, 2 flip vertical, 3 right, 4 left
     std::string methode;  // Simple1 / Simple2
+    // HDR: brightness track position and maximum, structure track position / 10.
+    int hdrFak = 49;
+    int hdrFakMax = 100;
+    float hdrStruktur = 1.0f;
 };
 
 // A row's operation: receives the line's files and folder. Exceptions reach the run.

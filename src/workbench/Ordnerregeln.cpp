@@ -1,5 +1,6 @@
 #include "workbench/Ordnerregeln.h"
 
+#include "foundation/Konstanten.h"
 #include "workbench/Umbenennen.h"
 
 namespace fs = std::filesystem;
@@ -38,4 +39,28 @@ bool DateiUmbenennenImOrdner(const fs::path& file, const std::string& newName,
         return false;
     }
     return DateiUmbenennenOhneErsetzen(file, file.parent_path() / newName, reason);
+}
+
+std::string OrdnerLoeschenFrage(const std::string& t) {
+    std::error_code ec;
+    if (fs::is_empty(t, ec) && !ec) return "Delete folder" + ascii_NL + t + "?";
+    return "Folder" + ascii_NL + t + ascii_NL + "may contain files. Delete anyway?";
+}
+
+bool LiegtImOrdner(const fs::path& p, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path a = fs::weakly_canonical(p, ec);
+    const fs::path b = fs::weakly_canonical(folder, ec);
+    if (a.empty() || b.empty()) return false;
+    auto ia = a.begin();
+    for (auto ib = b.begin(); ib != b.end(); ++ib) {
+        if (ib->empty()) continue;  // trailing separator
+        if (ia == a.end() || *ia != *ib) return false;
+        ++ia;
+    }
+    return true;
+}
+
+bool OrdnerFuerCommandZeile(const std::string& folder) {
+    return folder.find_first_of("<>\r\n") == std::string::npos;
 }

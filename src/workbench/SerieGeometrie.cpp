@@ -8,6 +8,7 @@
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "foundation/SystemUtils.h"
+#include "foundation/TThreadPool.h"
 #include "workbench/SerienRahmen.h"
 
 namespace fs = std::filesystem;
@@ -16,6 +17,10 @@ using Ansicht = BrivelHost::Ansicht;
 namespace {
 
 bool abbruch() { return flagb_abbruch.load(); }
+
+// Files whose lossless transform is computed ahead at once (each holds its coefficients twice
+// while it runs, about 40 MB for a 3 MP frame).
+constexpr int kGeometrieVorlauf = 6;
 
 // Steps shared by both runs before the loop: header and the first file in the left view.
 void SerieBeginnen(SerienLauf& lauf, const std::string& erste) {
@@ -143,6 +148,11 @@ bool AlleGeometrie(const std::vector<std::string>& files, const std::string& fol
     const std::string text = GeometrieText(code);
     SerieBeginnen(lauf, files[0]);
 
+    // The lossless transforms only read their files: a few files ahead are computed at once
+    // on the workers, and each is written at its turn.
+    const int vorlauf = std::clamp(CoreCount(), 1, kGeometrieVorlauf);
+    std::vector<Vorbereitet> voraus;
+    int vorausAb = 0;
     int anzahl = 0;
     for (int i = 1; i <= n && !abbruch(); ++i) {
         anzahl = i;
@@ -150,8 +160,21 @@ bool AlleGeometrie(const std::vector<std::string>& files, const std::string& fol
         Protokoll_infolinks("Image " + std::to_string(i) + " of " + std::to_string(n) + " (" +
                             f.filename().string() + "): " + text);
         lauf.pumpen();
+        if (i - 1 >= vorausAb + static_cast<int>(voraus.size())) {
+            // A file listed twice is read again only after its first turn was written.
+            vorausAb = i - 1;
+            int m = 0;
+            while (m < vorlauf && vorausAb + m < n &&
+                   std::find(files.begin() + vorausAb, files.begin() + vorausAb + m,
+                             files[vorausAb + m]) == files.begin() + vorausAb + m)
+                ++m;
+            voraus.assign(static_cast<size_t>(m), Vorbereitet{});
+            TParallel::For(1, 0, static_cast<int>(voraus.size()) - 1, [&](int j) {
+                voraus[static_cast<size_t>(j)] = Vorbereiten(files[vorausAb + j], code);
+            });
+        }
+        Vorbereitet v = std::move(voraus[static_cast<size_t>(i - 1 - vorausAb)]);
         const bool gesichert = lauf.sichern(f);
-        const Vorbereitet v = Vorbereiten(f.string(), code);
         if (v.istJpeg) {
             if (gesichert && lauf.keinDng(f)) JpegDrehen(lauf, f, v, code);
         } else {

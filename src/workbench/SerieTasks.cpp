@@ -50,8 +50,7 @@ void TTaskSerieDatei::Invoke() {
 }
 
 void TTaskStretchContent::Aendern(const TIEBitmap& quelle, TIEBitmap& ergebnis) {
-    ergebnis.Assign(quelle);
-    SerienStrecken(ergebnis, dx, dy);
+    SerienStrecken(quelle, ergebnis, dx, dy);
 }
 
 void TTaskShift::Aendern(const TIEBitmap& quelle, TIEBitmap& ergebnis) {

@@ -44,9 +44,14 @@ std::string SerienZahlText(double v) {
     return std::string(buf, r.ptr);
 }
 
+namespace {
+
+bool eineAchse(int dx, int dy) { return (dx > 0 && dy == 0) || (dx == 0 && dy > 0); }
+
+}  // namespace
+
 void SerienStrecken(TIEBitmap& image, int dx, int dy) {
-    const bool eineAchse = (dx > 0 && dy == 0) || (dx == 0 && dy > 0);
-    if (!eineAchse || image.IsEmpty()) {
+    if (!eineAchse(dx, dy) || image.IsEmpty()) {
         BitmapStretchContentS(image, dx, dy);
         return;
     }
@@ -55,6 +60,15 @@ void SerienStrecken(TIEBitmap& image, int dx, int dy) {
     gross.Assign(image);
     gross.Resample(w + dx, h + dy, TResampleFilter::Bilinear);
     gross.CopyRectTo(image, dx / 2, dy / 2, 0, 0, w, h);
+}
+
+void SerienStrecken(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy) {
+    if (eineAchse(dx, dy)) {
+        destination.Assign(source);
+        SerienStrecken(destination, dx, dy);
+    } else {
+        BitmapStretchContent(source, destination, dx, dy);
+    }
 }
 
 SerienLauf::SerienLauf(const std::string& folder)

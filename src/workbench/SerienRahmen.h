@@ -28,6 +28,9 @@ std::string SerienZahlText(double v);
 // Contents stretched by (dx, dy) pixels and brought back to the image's size. A stretch of
 // one axis alone is carried out (the library's stretch returns its source then).
 void SerienStrecken(TIEBitmap& image, int dx, int dy);
+// The same from a source into a destination, which gets the source's size and format (the
+// source is not copied first); the two must be different bitmaps.
+void SerienStrecken(const TIEBitmap& source, TIEBitmap& destination, int dx, int dy);
 
 class SerienLauf {
 public:

@@ -171,6 +171,22 @@ TEST_F(HDR00Test, RunsThatWriteNothing) {
     EXPECT_EQ(gb_LogDatei, nullptr);
 }
 
+// Writes run in the background: each failure still gets its own line and the run goes on.
+TEST_F(HDR00Test, EveryFailedWriteIsLogged) {
+    { std::ofstream(dir / "brivel") << "a file where the project folder belongs"; }
+    EXPECT_FALSE(HDR00(files, dir.path().string(), 49, 100, 1.0f, false));
+    const std::string l = log(), zeile = "Error writing image " + pfad("brivel");
+    size_t zeilen = 0;
+    for (size_t p = l.find(zeile); p != std::string::npos; p = l.find(zeile, p + 1)) ++zeilen;
+    EXPECT_EQ(zeilen, 5u);
+    for (const auto& r : ProtokollRichEd().Runs()) {
+        if (r.text.find(zeile) != std::string::npos) {
+            EXPECT_TRUE(r.styles & fsBold);
+        }
+    }
+    EXPECT_EQ(gb_LogDatei, nullptr);
+}
+
 // Pair rule on single-pixel rows: luminances per image (already sorted dark to bright).
 TEST(HDRPaareTest, LastRisingPairWinsAndIsCarriedAcrossRowEnds) {
     struct Fall {
@@ -202,6 +218,31 @@ TEST(HDRPaareTest, LastRisingPairWinsAndIsCarriedAcrossRowEnds) {
         }
         EXPECT_EQ(HDRPaare({&b[0], &b[1], &b[2]}), f.paare);
     }
+}
+
+// The parallel scan against the plain serial scan, on rows that fall everywhere (the pair is
+// carried through whole rows, the first ones included) mixed with random rows.
+TEST(HDRPaareTest, ParallelScanEqualsTheSerialScan) {
+    const int w = 23, h = 211, n = 5;
+    std::mt19937 rng(5);
+    std::vector<TIEBitmap> b;
+    for (int j = 0; j < n; ++j) b.emplace_back(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y) {
+        const bool faellt = y < 3 || y % 7 == 0 || y % 7 == 1;
+        for (int x = 0; x < w; ++x)
+            for (int j = 0; j < n; ++j)
+                std::fill_n(b[j].ScanLine(y) + 3 * x, 3,
+                            static_cast<uint8_t>(faellt ? 200 - 40 * j : rng() % 256));
+    }
+    std::vector<uint8_t> seriell;
+    int j0 = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            for (int j = 0; j + 1 < n; ++j)
+                if (b[j + 1].ScanLine(y)[3 * x] >= b[j].ScanLine(y)[3 * x]) j0 = j;
+            seriell.push_back(static_cast<uint8_t>(j0));
+        }
+    EXPECT_EQ(HDRPaare({&b[0], &b[1], &b[2], &b[3], &b[4]}), seriell);
 }
 
 }  // namespace

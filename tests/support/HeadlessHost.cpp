@@ -18,6 +18,12 @@ void HeadlessHost::abortBox(const std::string& title, const std::string& text) {
     meldungen.push_back({MessageKind::Error, title, text, true});
 }
 
+BrivelHost::JaNeinAlle HeadlessHost::jaNeinAlleBox(const std::string& title,
+                                                   const std::string& text) {
+    meldungen.push_back({MessageKind::Warning, title, text});
+    return beiJaNeinAlle ? beiJaNeinAlle(meldungen.back()) : JaNeinAlle::Nein;
+}
+
 bool HeadlessHost::reworkZeigen() {
     ++reworkGezeigt;
     if (reworkFenster) return reworkFenster();

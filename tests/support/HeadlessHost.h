@@ -24,6 +24,8 @@ public:
     bool messageBox(MessageKind kind, const std::string& title, const std::string& text,
                     bool defaultAnswer) override;
     void abortBox(const std::string& title, const std::string& text) override;
+    // Recorded as a Warning; answered by beiJaNeinAlle (No when unset).
+    JaNeinAlle jaNeinAlleBox(const std::string& title, const std::string& text) override;
 
     BildAnsicht* viewLinks() override { return &links; }
     BildAnsicht* viewRechts() override { return &rechts; }
@@ -68,6 +70,8 @@ public:
     std::function<void(TIEBitmap&)> reworkS2Bild;
     // Answers Question boxes when set (else the default answer).
     std::function<bool(const Meldung&)> beiFrage;
+    // Answers the Yes/No/All boxes when set.
+    std::function<JaNeinAlle(const Meldung&)> beiJaNeinAlle;
     int kerne = 0;   // 0: the machine's core count
     int pumpen = 0;  // how often events were processed
     struct Zeichnung {

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/Farben.h"
 #include "foundation/Protokoll.h"
+#include "imaging/io/BildDatei.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
 
@@ -356,6 +359,79 @@ TEST(CommanderFuzz, RandomLinesNeverCrashAndParameterErrorsStandAlone) {
         }
         CommanderFehlertext(e, z);
     }
+}
+
+// n small images in d, each brighter than the one before (an exposure series, or frames).
+void Bilder(const fs::path& d, int n) {
+    fs::create_directories(d);
+    for (int i = 0; i < n; ++i) {
+        TIEBitmap b(40, 32, ie24RGB);
+        for (int y = 0; y < 32; ++y)
+            for (int k = 0; k < 3 * 40; ++k)
+                b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 * 7 + y * 13) % 64) * (i + 1));
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(d / ("e" + std::to_string(i) + ".png"), b, fehler)) << fehler;
+    }
+}
+
+int Dateien(const fs::path& d, const std::string& anfang) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(d))
+        if (e.path().filename().string().rfind(anfang, 0) == 0) ++n;
+    return n;
+}
+
+TEST_F(CommanderLauf, SubstackLineRunsTheSubStacksWithItsSizeAndOverlap) {
+    const fs::path d = tmp.path() / "sub";
+    Bilder(d, 9);
+    EXPECT_TRUE(doAllCommands({L(d, "substack_5_1")}, true, env, CommanderStandardOperationen()));
+    // 9 files in ranges of 5 overlapping by 1: 0..4 and 4..8.
+    const fs::path projekt = d / "brivel";
+    EXPECT_TRUE(fs::exists(projekt / "Substacks" / "substack000.tif"));
+    EXPECT_TRUE(fs::exists(projekt / "Substacks" / "substack001.tif"));
+    EXPECT_FALSE(fs::exists(projekt / "Substacks" / "substack002.tif"));
+    EXPECT_EQ(Dateien(projekt, "Simple2"), 1);
+    EXPECT_NE(log().find("substack done;  Duration: "), std::string::npos);
+    EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const std::string& t) {
+        return t.find(" (substack)") != std::string::npos;
+    }));
+}
+
+TEST_F(CommanderLauf, HdrLineTakesTheTrackValuesAndFlagsItsRun) {
+    env.hdrWerte = [](int& fak, int& max, int& structure) {
+        fak = 60;
+        max = 100;
+        structure = 15;
+    };
+    CommanderAufruf gesehen{};
+    bool aktiv = false;
+    ops[CommanderOp::HDR] = [&](const std::vector<std::string>&, const std::string&,
+                                const CommanderAufruf& a) {
+        gesehen = a;
+        aktiv = flagb_HDRaktiv;
+        return true;
+    };
+    EXPECT_TRUE(doAllCommands({L(serie, "hdr")}, true, env, ops));
+    EXPECT_TRUE(aktiv);
+    EXPECT_FALSE(flagb_HDRaktiv);
+    EXPECT_EQ(gesehen.hdrFak, 60);
+    EXPECT_EQ(gesehen.hdrFakMax, 100);
+    EXPECT_FLOAT_EQ(gesehen.hdrStruktur, 1.5f);
+
+    // An exception inside the HDR stack still clears the flag.
+    ops[CommanderOp::HDR] = [](const std::vector<std::string>&, const std::string&,
+                               const CommanderAufruf&) -> bool {
+        throw std::runtime_error("no memory");
+    };
+    EXPECT_FALSE(doAllCommands({L(serie, "hdr")}, true, env, ops));
+    EXPECT_FALSE(flagb_HDRaktiv);
+
+    // The program's own row runs the HDR stack.
+    const fs::path d = tmp.path() / "hdr";
+    Bilder(d, 3);
+    EXPECT_TRUE(doAllCommands({L(d, "HDR")}, true, env, CommanderStandardOperationen()));
+    for (const char* p : {"HDR_A1_", "HDR_A2_", "HDR_A3_", "HDR_A0_", "HDR_Line_"})
+        EXPECT_EQ(Dateien(d / "brivel", p), 1) << p;
 }
 
 }  // namespace

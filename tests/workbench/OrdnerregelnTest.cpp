@@ -56,4 +56,38 @@ TEST(Ordnerregeln, RenameNeverReplaces) {
     EXPECT_FALSE(fs::exists(tmp / "a.jpg"));
 }
 
+TEST(Ordnerregeln, DeleteQuestionNamesTheFolder) {
+    brivel_test::TempDir tmp;
+    const fs::path t = tmp / "t";
+    fs::create_directory(t);
+    EXPECT_EQ(OrdnerLoeschenFrage(t.string()), "Delete folder\r\n" + t.string() + "?");
+    fs::create_directory(t / "sub");
+    EXPECT_EQ(OrdnerLoeschenFrage(t.string()),
+              "Folder\r\n" + t.string() + "\r\nmay contain files. Delete anyway?");
+}
+
+TEST(Ordnerregeln, InsideFolder) {
+    brivel_test::TempDir tmp;
+    fs::create_directories(tmp / "a" / "b" / "c");
+    fs::create_directories(tmp / "a" / "bc");
+    fs::create_directory_symlink(tmp / "a" / "b", tmp / "link");
+    struct Fall {
+        fs::path p, folder;
+        bool inside;
+    };
+    for (const Fall& f : std::vector<Fall>{{tmp / "a" / "b", tmp / "a" / "b", true},
+                                           {tmp / "a" / "b" / "c", tmp / "a" / "b/", true},
+                                           {tmp / "a" / "bc", tmp / "a" / "b", false},
+                                           {tmp / "a", tmp / "a" / "b", false},
+                                           {tmp / "link" / "c", tmp / "a" / "b", true},
+                                           {tmp / "a" / "b" / ".." / "bc", tmp / "a" / "b", false}})
+        EXPECT_EQ(LiegtImOrdner(f.p, f.folder), f.inside) << f.p << " in " << f.folder;
+}
+
+TEST(Ordnerregeln, FolderInACommandLine) {
+    EXPECT_TRUE(OrdnerFuerCommandZeile("/t/a b {x} \\ ä"));
+    for (const char* bad : {"/t/a<b", "/t/a>b", "/t/a\nb", "/t/a\rb"})
+        EXPECT_FALSE(OrdnerFuerCommandZeile(bad)) << bad;
+}
+
 }  // namespace

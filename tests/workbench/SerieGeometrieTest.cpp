@@ -287,3 +287,23 @@ TEST(SerieGeometrie, FileInAReadOnlyFolderStaysUnchanged) {
     fs::permissions(u / "ro", fs::perms::owner_all);
     EXPECT_EQ(Bytes(b), vb);
 }
+
+// JPEG turns are computed a few files ahead: every file of a longer series is turned once,
+// and a file listed twice is turned twice.
+TEST(SerieGeometrie, EveryJpegOfALongSeriesIsTurnedOnceForEachListing) {
+    SerienUmgebung u;
+    std::vector<std::string> liste;
+    for (int i = 0; i < 9; ++i) {
+        const fs::path p = u / ("f" + std::to_string(i) + ".jpg");
+        Speichern(p, Muster(32, 16));
+        liste.push_back(p.string());
+    }
+    liste.insert(liste.begin() + 2, liste[1]);
+    ASSERT_TRUE(AlleGeometrie(liste, u.dir.path().string(), 3));
+    for (int i = 0; i < 9; ++i) {
+        const TIEBitmap b = Laden(u / ("f" + std::to_string(i) + ".jpg"));
+        EXPECT_EQ(b.Width(), i == 1 ? 32 : 16) << i;
+        EXPECT_EQ(b.Height(), i == 1 ? 16 : 32) << i;
+    }
+    EXPECT_TRUE(RoteZeilen().empty());
+}

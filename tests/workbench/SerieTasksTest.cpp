@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "workbench/SerieAusrichten.h"
+#include "workbench/SerienRahmen.h"
 #include "workbench/SerienTestHilfe.h"
 
 using namespace serien_test;
@@ -91,4 +92,22 @@ TEST(SerieTasks, ScaleTaskStretchesOneAxisForReal) {
     EXPECT_FALSE(PixelGleich(r, b));
     t.datei = (u / "fehlt.png").string();
     EXPECT_THROW(t.Invoke(), std::runtime_error);
+}
+
+// The tasks stretch from the loaded image into their result: the same pixels as the serial
+// path's in-place stretch, for both axes, one axis alone and shrinking.
+TEST(SerieTasks, StretchIntoAResultEqualsTheInPlaceStretch) {
+    struct Fall {
+        int dx, dy;
+    };
+    for (const Fall f : {Fall{4, 2}, Fall{3, 0}, Fall{0, 2}, Fall{-3, -2}, Fall{0, 0}}) {
+        SCOPED_TRACE(std::to_string(f.dx) + "/" + std::to_string(f.dy));
+        const TIEBitmap quelle = Muster(37, 23, ie48RGB, 1, 2);
+        TIEBitmap inPlace;
+        inPlace.Assign(quelle);
+        SerienStrecken(inPlace, f.dx, f.dy);
+        TIEBitmap ergebnis(5, 5, ie8g);  // a stale result of another size and format
+        SerienStrecken(quelle, ergebnis, f.dx, f.dy);
+        EXPECT_TRUE(PixelGleich(ergebnis, inPlace));
+    }
 }

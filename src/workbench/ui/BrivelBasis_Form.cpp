@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -147,6 +148,8 @@ TBrivelBasis_Form::TBrivelBasis_Form(QWidget* parent) : QMainWindow(parent) {
     connectWerkzeuge();
     connectRetusche();
     connectCommander();
+    connectBaeume();
+    connectZiehen();
     SerienKnoepfeVerbinden(*this);
     verbindeOptionen(BrivelOptionen_Form);
     links_->model.SetUndoLimit(20);
@@ -315,6 +318,9 @@ void TBrivelBasis_Form::setDateilisteLook(QListView* list, int entry) {
         list->setViewMode(QListView::ListMode);
         list->setGridSize(QSize());
     }
+    // Drags are the window's own (no file names handed to other programs, no item moves).
+    list->setDragEnabled(false);
+    list->setMovement(QListView::Static);
 }
 
 void TBrivelBasis_Form::MainMenuBasis_OptionenClick() {
@@ -938,7 +944,8 @@ void TBrivelBasis_Form::reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitm
 bool TBrivelBasis_Form::messageBox(MessageKind kind, const std::string& title,
                                    const std::string& text, bool defaultAnswer) {
     letzteMeldung = text;
-    if (s_headlessMessages) return defaultAnswer;
+    if (s_headlessMessages)
+        return kind == MessageKind::Question && headlessFrage ? headlessFrage(text) : defaultAnswer;
     QString t = qs(text);
     t.replace("\r\n", "\n");
     switch (kind) {
@@ -958,6 +965,23 @@ bool TBrivelBasis_Form::messageBox(MessageKind kind, const std::string& title,
                    QMessageBox::Yes;
     }
     return defaultAnswer;
+}
+
+BrivelHost::JaNeinAlle TBrivelBasis_Form::jaNeinAlleBox(const std::string& title,
+                                                        const std::string& text) {
+    letzteMeldung = text;
+    if (s_headlessMessages) return headlessJaNeinAlle ? headlessJaNeinAlle(text) : JaNeinAlle::Nein;
+    QString t = qs(text);
+    t.replace("\r\n", "\n");
+    QMessageBox box(QMessageBox::Warning, qs(title), t, QMessageBox::NoButton, this);
+    QAbstractButton* ja = box.addButton(QMessageBox::Yes);
+    QAbstractButton* nein = box.addButton(QMessageBox::No);
+    QAbstractButton* alle = box.addButton("All", QMessageBox::YesRole);
+    box.exec();
+    if (box.clickedButton() == ja) return JaNeinAlle::Ja;
+    if (box.clickedButton() == nein) return JaNeinAlle::Nein;
+    if (box.clickedButton() == alle) return JaNeinAlle::Alle;
+    return JaNeinAlle::Geschlossen;
 }
 
 void TBrivelBasis_Form::repaintView(Ansicht which) {

@@ -15,6 +15,7 @@
 #include "imaging/view/BildAnsicht.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/Einstellungen.h"
+#include "workbench/Ziehregeln.h"
 #include "workbench/ui/BrivelBasis_Bearbeiten.h"
 #include "workbench/ui/BrivelBasis_Lauf.h"
 #include "workbench/ui/BrivelBasis_Pane.h"
@@ -26,6 +27,8 @@ class QButtonGroup;
 class QCheckBox;
 class QFileSystemModel;
 class QLabel;
+class QMenu;
+class QModelIndex;
 class QListView;
 class QProgressBar;
 class QPushButton;
@@ -222,6 +225,61 @@ public:
     void Button_mitteVerschiebenTestClick();
     void Button_mitteVergroessernTestClick();
 
+    // --- Folder trees, file lists and their menus (BrivelBasis_Baeume.cpp) ---
+    // Handlers with a left and a right twin take the side (links) as argument.
+    // A mouse press on a tree: the right button keeps the node's path for the tree's menu
+    // (ug_Folder..._RechtsDownFTPfad) and opens the menu, without selecting the node.
+    void FolderTree_MouseDown(bool links, Qt::MouseButton button, const QPoint& pos);
+    // Path labels: double click opens the folder in the file manager; the middle button
+    // opens the clipboard's folder in the tree; the right button copies the full path.
+    void Label_PfadDblClick(bool links);
+    void Label_PfadMouseDown(bool links, Qt::MouseButton button);
+    void FileList_LinksDblClick();
+    void FileList_RechtsDblClick();
+    void FileList_LinksKeyUp(int key);
+    void FileList_LinksMouseEnter();
+    // Tree menus; they act on the right-clicked path.
+    void MenuFolder_NeuerOrdnerClick(bool links);
+    void MenuFolder_LoeschenClick(bool links);
+    void MenuFolder_AktualisierenClick(bool links);
+    void MenuFolderLinks_TransferClick();
+    void MenuFolderLinks_OpenLogClick();
+    // List menus: "Delete file(s)" (left) and "Delete files" (right).
+    void MenuFiles_LoeschenClick(bool links);
+    void MenuFiles_BildbetrachterClick();
+    void BackupfilesClick();
+    void MenuFiles_LBClick();
+    void MenuFiles_RBClick();
+    void MenuFile_OpenExternClick();
+    // Starts program with the file as its one argument (no shell); false with an error box.
+    bool ExternOeffnen(const std::string& program, const std::string& file);
+    // "Rename File": the input box, then DateiUmbenennenAnwenden.
+    void MenuFiles_RenameClick();
+    // Renames the left list's file to newName in its folder; "Rename failed" on failure.
+    bool DateiUmbenennenAnwenden(const std::string& file, const std::string& newName);
+    void View_Menu_UntersuchenClick(bool links);
+    void Button_selektierenClick();
+    void Button_deselektierenClick();
+    void Button_BildbetrachterClick();
+    // The file under a list's cursor ("" when none) and its selected files, top to bottom.
+    std::string listenDatei(bool links) const;
+    std::vector<std::string> ausgewaehlteDateien(bool links) const;
+    QMenu *PopupMenu_FolderTreeLinks = nullptr, *PopupMenu_FolderTreeRechts = nullptr,
+          *PopupMenu_FileListLinks = nullptr, *PopupMenu_FileListRechts = nullptr,
+          *PopupMenu_ViewLinks = nullptr, *PopupMenu_ViewRechts = nullptr;
+
+    // --- Drag and drop (BrivelBasis_Ziehen.cpp) ---
+    // What a drag carries: DragDateiliste, filled when it starts.
+    void FileList_LinksStartDrag();
+    void FolderTree_LinksStartDrag();
+    // Whether target accepts a drag from source, and with which cursor.
+    ZiehAnnahme DragOver(QObject* target, QObject* source) const;
+    // The drops; node is the tree's node under the drop point (invalid when none).
+    void FolderTree_LinksDragDrop(QObject* source, const QModelIndex& node);
+    void FolderTree_RechtsDragDrop(QObject* source, const QModelIndex& node);
+    void FileList_RechtsDragDrop(QObject* source);
+    void View_DragDrop(bool links, QObject* source);
+
     // --- Stacking entries (BrivelBasis_Stacks.cpp) ---
     void Stack_Click(QObject* sender);
     void Button_ReworkP1Click();
@@ -258,6 +316,11 @@ public:
 
     // Message boxes are answered with their default while this is set (tests, batch runs).
     static bool s_headlessMessages;
+    // While s_headlessMessages is set: answers question boxes and Yes/No/All boxes by their
+    // text when set.
+    std::function<bool(const std::string&)> headlessFrage;
+    std::function<JaNeinAlle(const std::string&)> headlessJaNeinAlle;
+    JaNeinAlle jaNeinAlleBox(const std::string& title, const std::string& text) override;
 
     // --- Controls other parts drive (object names as the member names) ---
     QProgressBar* RzMeter = nullptr;
@@ -365,6 +428,10 @@ private:
     std::string SpeichernDialog(bool links);
     void connectRetusche();
     void connectCommander();
+    void connectBaeume();
+    void connectZiehen();
+    // Refreshes a tree's view of the disk and expands its current node one level.
+    void baumAktualisieren(bool links);
     bool mitteEreignis(QObject* watched, QEvent* event);
     void mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBitmap& ziel, bool kontrast);
     // Restores what a dab needs (formats, snapshot sizes); false when there is nothing to paint.
@@ -394,6 +461,10 @@ private:
 };
 
 extern TBrivelBasis_Form* BrivelBasis_Form;
+
+// Path of the left and right tree's node last pressed with the right mouse button.
+extern std::string ug_FolderLinks_RechtsDownFTPfad;
+extern std::string ug_FolderRechts_RechtsDownFTPfad;
 
 // Application-wide key hook of the main window: Esc anywhere sets flagb_abbruch and is consumed;
 // the Ctrl key sets and clears gb_ctrldown. Installed on the QApplication by the main window.

@@ -43,7 +43,7 @@ BrivelBildPane::BrivelBildPane(bool isLinks, QWidget* panel, QObject* labelFilte
     info->setAutoFillBackground(true);
     auto* ih = new QHBoxLayout(info);
     ih->setContentsMargins(3, 0, 3, 0);
-    ih->setSpacing(8);
+    ih->setSpacing(5);
     auto mk = [&](const QString& objectName, int minW, bool filtered) {
         auto* l = new QLabel(info);
         l->setObjectName(objectName);
@@ -54,7 +54,7 @@ BrivelBildPane::BrivelBildPane(bool isLinks, QWidget* panel, QObject* labelFilte
     };
     breite = mk(nameOf("Label_Breite"), 70, true);
     hoehe = mk(nameOf("Label_Hoehe"), 74, true);
-    format = mk(nameOf("Label_Format"), 90, true);
+    format = mk(nameOf("Label_Format"), 112, true);
     zoom = mk(links ? "Label_Zoomlinks" : "Label_Zoomrechts", 34, true);
     zoom->setToolTip("Zoom in percent (double click: 100 % or fit)");
     zoom->setStyleSheet("QLabel{color:#000080;font-weight:bold;}");

@@ -15,6 +15,8 @@
 #include "foundation/Farben.h"
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "stacking/Dateienbeschneiden.h"
+#include "windows/MonoForm_Form.h"
 #include "workbench/SerieAusrichten.h"
 #include "workbench/SerieGeometrie.h"
 #include "workbench/SerieMetadaten.h"
@@ -101,7 +103,42 @@ void MetadatenClick(TBrivelBasis_Form& f) {
     });
 }
 
+BeschneidenAuswahl fensterAuswahl(const std::string& datei) {
+    BeschneidenAuswahl a;
+    if (!MonoForm_Form) return a;
+    MonoForm_Form->AuswahlVorbereiten(datei);
+    a.ergebnis = MonoForm_Form->exec();
+    a.oben = MonoForm_Form->getSelOben();
+    a.links = MonoForm_Form->getSelLinks();
+    a.unten = MonoForm_Form->getSelUnten();
+    a.rechts = MonoForm_Form->getSelRechts();
+    return a;
+}
+
+std::function<BeschneidenAuswahl(const std::string&)>& auswahlFrage() {
+    static std::function<BeschneidenAuswahl(const std::string&)> frage = fensterAuswahl;
+    return frage;
+}
+
+void BeschneidenClick(TBrivelBasis_Form& f) {
+    SerieStarten(f, "image geometry", "cropping image",
+                 [](const std::vector<std::string>& files, const std::string& ordner) {
+                     if (files.empty()) return true;
+                     const BeschneidenAuswahl a = auswahlFrage()(files.front());
+                     if (a.ergebnis != 1) {
+                         // A cancelled selection touches no file and is no error.
+                         flagb_abbruch = true;
+                         return true;
+                     }
+                     return Dateienbeschneiden(files, ordner, a.links, a.oben, a.rechts, a.unten);
+                 });
+}
+
 }  // namespace
+
+void setBeschneidenAuswahlFrage(std::function<BeschneidenAuswahl(const std::string&)> frage) {
+    auswahlFrage() = frage ? std::move(frage) : fensterAuswahl;
+}
 
 void SerienKnoepfeVerbinden(TBrivelBasis_Form& form) {
     TBrivelBasis_Form* f = &form;
@@ -138,6 +175,7 @@ void SerienKnoepfeVerbinden(TBrivelBasis_Form& form) {
                          return AlleSkalieren(files, ordner, breite ? v : 0, breite ? 0 : v);
                      });
     });
+    verbinde(form, "Button_Beschneiden", [f] { BeschneidenClick(*f); });
     verbinde(form, "Button_Umbenennen", [f] { UmbenennenClick(*f); });
     verbinde(form, "Button_ChangeMetadata", [f] { MetadatenClick(*f); });
 }

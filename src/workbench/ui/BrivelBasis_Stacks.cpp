@@ -18,6 +18,7 @@
 #include "stacking/FocusP148.h"
 #include "stacking/FocusSimple1.h"
 #include "stacking/FocusSimple2.h"
+#include "stacking/FocusSubStack.h"
 #include "stacking/HDR00.h"
 #include "stacking/Mitteln00.h"
 #include "stacking/ReworkEintritt.h"
@@ -38,6 +39,7 @@ void simple1(const LaufKontext& k) { FocusSimple1(k.dateien, k.ordner, "S1-S55a"
 void simple2(const LaufKontext& k) { FocusSimple2(k.dateien, k.ordner, "S2-S33"); }
 void pyramide(const LaufKontext& k) { FocusP148(k.dateien, k.ordner, false); }
 void mitteln(const LaufKontext& k) { Mitteln00(k.dateien, k.ordner, false); }
+void substack(const LaufKontext& k) { FocusSubStack(k.dateien, k.ordner); }
 
 const std::array kStacks{
     StackEintrag{"Button_Averagebeginner", Ausrichtung::NurShift, &mitteln},
@@ -48,6 +50,7 @@ const std::array kStacks{
     StackEintrag{"Button_FocusS2expert", Ausrichtung::WieBoxen, &simple2},
     StackEintrag{"Button_FocusP1beginner", Ausrichtung::Keine, &pyramide},
     StackEintrag{"Button_FocusP1expert", Ausrichtung::WieBoxen, &pyramide},
+    StackEintrag{"Button_FocusSubStackexpert", Ausrichtung::WieBoxen, &substack},
 };
 
 void setzeAusrichtung(Ausrichtung a) {

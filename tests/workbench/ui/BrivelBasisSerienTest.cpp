@@ -9,11 +9,14 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
+#include "windows/MonoForm_Form.h"
 #include "workbench/ui/BasisFormFixture.h"
+#include "workbench/ui/BrivelBasis_Serienoperationen.h"
 #include "workbench/ui/MRename_Form.h"
 
 namespace {
@@ -34,6 +37,34 @@ protected:
         openLeft(dir, 3);
         form->alleAuswaehlen();
         return dir;
+    }
+
+    // Three 4 x 3 RGB PNG files whose red sample is 10 x + y, all selected.
+    fs::path rgbSerie() {
+        const fs::path dir = tmp / "rgb";
+        fs::create_directories(dir);
+        TIEBitmap b(4, 3, ie24RGB);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) b.ScanLine(y)[3 * x] = static_cast<uint8_t>(10 * x + y);
+        for (const char* n : {"a.png", "b.png", "c.png"}) {
+            std::string fehler;
+            EXPECT_TRUE(SaveImageFile(dir / n, b, fehler)) << fehler;
+        }
+        openLeft(dir, 3);
+        form->alleAuswaehlen();
+        return dir;
+    }
+
+    static TIEBitmap laden(const fs::path& f) {
+        TIEBitmap b;
+        std::string fehler;
+        EXPECT_TRUE(LoadImageFile(f, b, fehler)) << fehler;
+        return b;
+    }
+
+    void TearDown() override {
+        setBeschneidenAuswahlFrage({});
+        BasisFormTest::TearDown();
     }
 
     void klicken(const char* name) {
@@ -142,5 +173,96 @@ TEST_F(SerienTest, RenameButtonRenamesAfterOk) {
     EXPECT_LT(log.find("a_x.png"), log.find("b_x.png"));
     EXPECT_NE(log.find("rename files completed at"), std::string::npos);
     EXPECT_NE(log.find("Aktion beendet"), std::string::npos);
+    EXPECT_FALSE(gflag_aktion);
+}
+
+TEST_F(SerienTest, CropButtonHandsTheWindowsRectangleToTheCropOrCancels) {
+    start();
+    struct Fall {
+        int ergebnis;
+        int breite, hoehe, rot00;  // every file afterwards
+        const char* infoLinks;
+    };
+    for (const Fall& fall : {Fall{1, 2, 2, 10, "Operation completed"},
+                             Fall{2, 4, 3, 0, "Operation completed (canceled by user)"}}) {
+        SCOPED_TRACE(fall.ergebnis);
+        const fs::path dir = rgbSerie();
+        std::vector<std::string> gefragt;
+        setBeschneidenAuswahlFrage([&](const std::string& datei) {
+            gefragt.push_back(datei);
+            EXPECT_TRUE(gflag_aktion);  // the window is already busy while the user selects
+            BeschneidenAuswahl a;
+            a.ergebnis = fall.ergebnis;
+            a.links = 1;
+            a.oben = 0;
+            a.rechts = 2;
+            a.unten = 1;
+            return a;
+        });
+        ProtokollRichEd().Clear();
+        form->letzteMeldung.clear();
+        klicken("Button_Beschneiden");
+
+        ASSERT_EQ(gefragt.size(), 1u);
+        EXPECT_EQ(fs::path(gefragt[0]).filename(), "a.png");
+        for (const char* n : {"a.png", "b.png", "c.png"}) {
+            const TIEBitmap b = laden(dir / n);
+            EXPECT_EQ(b.Width(), fall.breite) << n;
+            EXPECT_EQ(b.Height(), fall.hoehe) << n;
+            EXPECT_EQ(b.ScanLine(0)[0], fall.rot00) << n;
+        }
+        const std::string log = ProtokollRichEd().PlainText();
+        EXPECT_NE(log.find("cropping image"), std::string::npos);
+        EXPECT_EQ(log.find("Cropping parameters x1: 1, y1: 0, x2: 2, y2: 1") != std::string::npos,
+                  fall.ergebnis == 1);
+        EXPECT_EQ(form->Label_infoLinks->text().trimmed().toStdString(), fall.infoLinks);
+        EXPECT_TRUE(form->letzteMeldung.empty());
+        EXPECT_FALSE(gflag_aktion);
+        EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
+        fs::remove_all(dir);
+    }
+}
+
+TEST_F(SerienTest, CropButtonShowsTheErrorBoxWhenAFileFails) {
+    start();
+    const fs::path dir = rgbSerie();
+    std::ofstream(dir / "b.png") << "broken";
+    setBeschneidenAuswahlFrage([](const std::string&) {
+        BeschneidenAuswahl a;
+        a.ergebnis = 1;
+        a.rechts = 1;
+        a.unten = 2;
+        return a;
+    });
+    form->letzteMeldung.clear();
+    klicken("Button_Beschneiden");
+    EXPECT_EQ(form->letzteMeldung, ERR_PROTOKOLLPRUEFENS);
+    EXPECT_EQ(laden(dir / "c.png").Width(), 2);
+    EXPECT_FALSE(gflag_aktion);
+    EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
+}
+
+TEST_F(SerienTest, CropButtonUsesTheSingleImageWindowsSelection) {
+    start();
+    const fs::path dir = rgbSerie();
+    TMonoForm_Form fenster;
+    MonoForm_Form = &fenster;
+    QTimer nutzer;  // narrows the initial whole-image selection by one column, then accepts
+    QObject::connect(&nutzer, &QTimer::timeout, &fenster, [&] {
+        if (!fenster.isVisible() || fenster.getSelBreite() != 4) return;
+        fenster.Spin_SelBreiteDown->click();
+        fenster.SpeedButton_uebernehmen->click();
+    });
+    nutzer.start(10);
+    klicken("Button_Beschneiden");
+    nutzer.stop();
+    MonoForm_Form = nullptr;
+    for (const char* n : {"a.png", "b.png", "c.png"}) {
+        const TIEBitmap b = laden(dir / n);
+        EXPECT_EQ(b.Width(), 3) << n;
+        EXPECT_EQ(b.Height(), 3) << n;
+        EXPECT_EQ(b.ScanLine(2)[3 * 2], 22) << n;
+    }
+    EXPECT_TRUE(form->letzteMeldung.empty());
     EXPECT_FALSE(gflag_aktion);
 }

@@ -275,3 +275,36 @@ TEST_F(StacksTest, EveryWiredStackButtonLeavesItsResultAndClosingLine) {
         expectIdle();
     }
 }
+
+TEST_F(StacksTest, TheSubButtonStacksInRangesWithTheSpinValues) {
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    const fs::path dir = tmp / "sub";
+    fs::create_directories(dir);
+    for (int i = 0; i < 9; ++i) {
+        TIEBitmap b(64, 48, ie24RGB);
+        for (int y = 0; y < 48; ++y)
+            for (int k = 0; k < 3 * 64; ++k)
+                b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 + y + 3 * i) % 8) * 30);
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(dir / ("f" + std::to_string(i) + ".tif"), b, fehler)) << fehler;
+    }
+    openLeft(dir, 9);
+    form->alleAuswaehlen();
+    form->PageControl_Werkzeuge->setCurrentIndex(1);
+    form->findChild<QObject*>("Spin_FocusSubStackSize")->setProperty("value", 5);
+    form->findChild<QObject*>("Spin_FocusSubStackOverlap")->setProperty("value", 1);
+    form->findChild<QAbstractButton*>("Button_FocusSubStackexpert")->click();
+
+    // 9 files in ranges of 5 overlapping by 1: 0..4 and 4..8.
+    const fs::path projekt = dir / "brivel";
+    EXPECT_TRUE(fs::exists(projekt / "Substacks" / "substack000.tif"));
+    EXPECT_TRUE(fs::exists(projekt / "Substacks" / "substack001.tif"));
+    EXPECT_FALSE(fs::exists(projekt / "Substacks" / "substack002.tif"));
+    EXPECT_TRUE(fs::exists(projekt / "Simple2.TIF"));
+    EXPECT_TRUE(fs::exists(projekt / "workingfiles" / "PyramidSUDiffSS2.tif"));
+    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+    EXPECT_NE(ProtokollRichEd().PlainText().find("substack done;  Duration: "), std::string::npos);
+    EXPECT_EQ(form->SaveDialogRechts_InitialDir, projekt.string() + "/");
+    expectIdle();
+}

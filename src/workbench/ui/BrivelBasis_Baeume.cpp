@@ -1,0 +1,514 @@
+// The folder trees, file lists and path labels: their mouse and key handlers, the popup menus
+// of the trees, the lists and the two views, and the list buttons of Panel_Grundfunktionen.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTreeView>
+#include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "foundation/BrivelGlobals.h"
+#include "foundation/DatumZeit.h"
+#include "foundation/Protokoll.h"
+#include "foundation/ui/Protokoll_Form.h"
+#include "imaging/ui/ImageView.h"
+#include "windows/BildbetrachterHisto_Form.h"
+#include "windows/BildbetrachterS_Form.h"
+#include "windows/Bildbetrachter_Form.h"
+#include "workbench/Dateitransfer.h"
+#include "workbench/Ordnerregeln.h"
+#include "workbench/ui/BrivelBasis_Dateiliste.h"
+#include "workbench/ui/BrivelBasis_Form.h"
+#include "workbench/ui/BrivelBasis_Sanduhr.h"
+
+std::string ug_FolderLinks_RechtsDownFTPfad;
+std::string ug_FolderRechts_RechtsDownFTPfad;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+std::string ss(const QString& s) { return s.toStdString(); }
+
+const char* const kOrdnerFehler = "This folder name cannot be used in a command line";
+
+// Passes the trees', lists' and path labels' mouse and key events to the form.
+class BaumEreignisse : public QObject {
+public:
+    explicit BaumEreignisse(TBrivelBasis_Form* form) : QObject(form), f_(form) {}
+
+protected:
+    bool eventFilter(QObject* w, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        for (bool links : {true, false}) {
+            QTreeView* tree = links ? f_->FolderTree_Links : f_->FolderTree_Rechts;
+            QLabel* label = links ? f_->Label_PfadLinks : f_->Label_PfadRechts;
+            if (w == tree->viewport() && t == QEvent::MouseButtonPress) {
+                auto* m = static_cast<QMouseEvent*>(e);
+                if (m->button() != Qt::RightButton) return false;
+                // The right button opens the menu and leaves the current folder alone.
+                f_->FolderTree_MouseDown(links, m->button(), m->position().toPoint());
+                return true;
+            }
+            if (w == label && t == QEvent::MouseButtonDblClick) {
+                f_->Label_PfadDblClick(links);
+                return true;
+            }
+            if (w == label && t == QEvent::MouseButtonPress) {
+                f_->Label_PfadMouseDown(links, static_cast<QMouseEvent*>(e)->button());
+                return false;
+            }
+        }
+        if (w == f_->FileList_Links) {
+            if (t == QEvent::KeyRelease) f_->FileList_LinksKeyUp(static_cast<QKeyEvent*>(e)->key());
+            if (t == QEvent::Enter) f_->FileList_LinksMouseEnter();
+        }
+        return false;
+    }
+
+private:
+    TBrivelBasis_Form* f_;
+};
+
+QFileSystemModel* dateiModell(const QListView* list, QModelIndex& index) {
+    auto* proxy = qobject_cast<BrivelDateilisteModell*>(list->model());
+    if (!proxy) return nullptr;
+    index = proxy->mapToSource(index);
+    return qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+}
+
+// Moves a file or folder to the desktop trash; what the trash cannot take is deleted.
+bool inPapierkorb(const QString& path) {
+    // The trash lives in the user's data folder; without that folder the trash call would put
+    // the file into the working folder, so it is made first.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString imPapierkorb;
+    if (QFile::moveToTrash(path, &imPapierkorb)) {
+        if (QDir::isAbsolutePath(imPapierkorb)) return true;
+        QFile::rename(imPapierkorb, path);
+    }
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+}  // namespace
+
+void TBrivelBasis_Form::connectBaeume() {
+    auto* filter = new BaumEreignisse(this);
+    for (QObject* o :
+         {static_cast<QObject*>(FolderTree_Links->viewport()),
+          static_cast<QObject*>(FolderTree_Rechts->viewport()),
+          static_cast<QObject*>(Label_PfadLinks), static_cast<QObject*>(Label_PfadRechts),
+          static_cast<QObject*>(FileList_Links)})
+        o->installEventFilter(filter);
+    FolderTree_Links->setContextMenuPolicy(Qt::PreventContextMenu);
+    FolderTree_Rechts->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    auto menu = [this](const char* name) {
+        auto* m = new QMenu(this);
+        m->setObjectName(name);
+        return m;
+    };
+    auto eintrag = [this](QMenu* m, const char* name, const QString& text, auto slot) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+    };
+    for (bool links : {true, false}) {
+        QMenu* m = menu(links ? "PopupMenu_FolderTreeLinks" : "PopupMenu_FolderTreeRechts");
+        const QString s = links ? "MenuFolderLinks_" : "MenuFolderRechts_";
+        eintrag(m, qPrintable(s + "NeuerOrdner"), "New folder",
+                [this, links] { MenuFolder_NeuerOrdnerClick(links); });
+        eintrag(m, qPrintable(s + "Loeschen"), "Delete folder",
+                [this, links] { MenuFolder_LoeschenClick(links); });
+        eintrag(m, qPrintable(s + "Aktualisieren"), "Update folder tree",
+                [this, links] { MenuFolder_AktualisierenClick(links); });
+        (links ? PopupMenu_FolderTreeLinks : PopupMenu_FolderTreeRechts) = m;
+    }
+    eintrag(PopupMenu_FolderTreeLinks, "MenuFolderLinks_Transfer", "Add folder name to Commander",
+            [this] { MenuFolderLinks_TransferClick(); });
+    eintrag(PopupMenu_FolderTreeLinks, "MenuFolderLinks_OpenLog", "Open log file",
+            [this] { MenuFolderLinks_OpenLogClick(); });
+
+    PopupMenu_FileListLinks = menu("PopupMenu_FileListLinks");
+    eintrag(PopupMenu_FileListLinks, "MenuFiles_Loeschen", "Delete file(s)",
+            [this] { MenuFiles_LoeschenClick(true); });
+    eintrag(PopupMenu_FileListLinks, "MenuFiles_Bildbetrachter", "View and analyze image",
+            [this] { MenuFiles_BildbetrachterClick(); });
+    eintrag(PopupMenu_FileListLinks, "Backupfiles", "Backup files", [this] { BackupfilesClick(); });
+    eintrag(PopupMenu_FileListLinks, "MenuFiles_LB", "Open File as left image",
+            [this] { MenuFiles_LBClick(); });
+    eintrag(PopupMenu_FileListLinks, "MenuFiles_RB", "Open file as right image",
+            [this] { MenuFiles_RBClick(); });
+    eintrag(PopupMenu_FileListLinks, "MenuFile_OpenExtern", "Open image with external prog",
+            [this] { MenuFile_OpenExternClick(); });
+    eintrag(PopupMenu_FileListLinks, "MenuFiles_Rename", "Rename File",
+            [this] { MenuFiles_RenameClick(); });
+    PopupMenu_FileListRechts = menu("PopupMenu_FileListRechts");
+    eintrag(PopupMenu_FileListRechts, "Deletefiles1", "Delete files",
+            [this] { MenuFiles_LoeschenClick(false); });
+    for (bool links : {true, false}) {
+        QMenu* m = menu(links ? "PopupMenu_ViewLinks" : "PopupMenu_ViewRechts");
+        eintrag(m, links ? "ViewLinks_Menu_Untersuchen" : "ViewRechts_Menu_Untersuchen",
+                "Analyze image", [this, links] { View_Menu_UntersuchenClick(links); });
+        eintrag(m, links ? "ViewLinks_Menu_Speichern" : "ViewRechts_Menu_Speichern",
+                "Save Image as ..", [this, links] { SpeichernUnterClick(links); });
+        (links ? PopupMenu_ViewLinks : PopupMenu_ViewRechts) = m;
+    }
+
+    const std::pair<QWidget*, QMenu*> kontext[] = {
+        {FileList_Links, PopupMenu_FileListLinks},
+        {FileList_Rechts, PopupMenu_FileListRechts},
+        {View_Links, PopupMenu_ViewLinks},
+        {View_Rechts, PopupMenu_ViewRechts},
+    };
+    for (auto [w, m] : kontext)
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [w = w, m = m](const QPoint& p) { m->popup(w->mapToGlobal(p)); });
+
+    connect(FileList_Links, &QAbstractItemView::doubleClicked, this,
+            [this] { FileList_LinksDblClick(); });
+    connect(FileList_Rechts, &QAbstractItemView::doubleClicked, this,
+            [this] { FileList_RechtsDblClick(); });
+    const std::pair<const char*, void (TBrivelBasis_Form::*)()> knoepfe[] = {
+        {"Button_selektierenS", &TBrivelBasis_Form::Button_selektierenClick},
+        {"Button_deselektierenS", &TBrivelBasis_Form::Button_deselektierenClick},
+        {"Button_BildbetrachterS", &TBrivelBasis_Form::Button_BildbetrachterClick},
+    };
+    for (auto [name, slot] : knoepfe)
+        if (auto* b = findChild<QAbstractButton*>(name))
+            connect(b, &QAbstractButton::clicked, this, slot);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trees and path labels
+
+void TBrivelBasis_Form::baumAktualisieren(bool links) {
+    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
+    processMessages();
+    const QModelIndex cur = tree->currentIndex();
+    if (!cur.isValid()) return;
+    tree->expand(cur);
+    tree->scrollTo(cur);
+}
+
+void TBrivelBasis_Form::FolderTree_MouseDown(bool links, Qt::MouseButton button,
+                                             const QPoint& pos) {
+    if (button != Qt::RightButton) return;
+    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
+    QFileSystemModel* model = links ? FolderModel_Links : FolderModel_Rechts;
+    const QModelIndex idx = tree->indexAt(pos);
+    (links ? ug_FolderLinks_RechtsDownFTPfad : ug_FolderRechts_RechtsDownFTPfad) =
+        idx.isValid() ? ss(model->filePath(idx)) : std::string();
+    (links ? PopupMenu_FolderTreeLinks : PopupMenu_FolderTreeRechts)
+        ->popup(tree->viewport()->mapToGlobal(pos));
+}
+
+void TBrivelBasis_Form::Label_PfadDblClick(bool links) {
+    QLabel* label = links ? Label_PfadLinks : Label_PfadRechts;
+    const QString path = label->property("pfad").toString();
+    if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    baumAktualisieren(links);
+}
+
+void TBrivelBasis_Form::Label_PfadMouseDown(bool links, Qt::MouseButton button) {
+    QLabel* label = links ? Label_PfadLinks : Label_PfadRechts;
+    if (button == Qt::RightButton) {
+        // The full path, not the shortened text the label shows.
+        QApplication::clipboard()->clear();
+        QApplication::clipboard()->setText(label->property("pfad").toString());
+        return;
+    }
+    if (button != Qt::MiddleButton) return;
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty() || !QFileInfo(text).isDir()) return;
+    const std::string folder = ss(QDir::cleanPath(text));
+    if (links)
+        oeffneOrdnerLinks(folder);
+    else
+        oeffneOrdnerRechts(folder);
+    baumAktualisieren(links);
+}
+
+void TBrivelBasis_Form::MenuFolder_NeuerOrdnerClick(bool links) {
+    const std::string p =
+        links ? ug_FolderLinks_RechtsDownFTPfad : ug_FolderRechts_RechtsDownFTPfad;
+    std::error_code ec;
+    if (p.empty() || !fs::is_directory(p, ec)) return;
+    const fs::path neu = NeuerOrdnerName(p);
+    if (!fs::create_directory(neu, ec)) {
+        messageBox(MessageKind::Error, "Brivel",
+                   "Folder " + neu.string() + " could not be created: " + ec.message(), true);
+        return;
+    }
+    baumAktualisieren(links);
+}
+
+void TBrivelBasis_Form::MenuFolder_LoeschenClick(bool links) {
+    const std::string t =
+        links ? ug_FolderLinks_RechtsDownFTPfad : ug_FolderRechts_RechtsDownFTPfad;
+    std::string reason;
+    if (!OrdnerLoeschenErlaubt(t, ss(QDir::homePath()), reason)) {
+        messageBox(MessageKind::Error, "Brivel", reason, true);
+        return;
+    }
+    if (!messageBox(MessageKind::Question, "Brivel", OrdnerLoeschenFrage(t), false)) return;
+    // The tree leaves the folder (and anything below it) first.
+    const std::string aktuell = links ? baumOrdnerLinks() : ordnerRechts();
+    if (!aktuell.empty() && LiegtImOrdner(aktuell, t)) {
+        std::string u = t;
+        while (u.size() > 1 && u.back() == '/') u.pop_back();
+        const std::string eltern = fs::path(u).parent_path().string();
+        if (links)
+            oeffneOrdnerLinks(eltern);
+        else
+            oeffneOrdnerRechts(eltern);
+        processMessages();
+    }
+    if (links)
+        gb_aktFolderLinks = baumOrdnerLinks();
+    else
+        gb_aktFolderRechts = ordnerRechts();
+    if (!inPapierkorb(qs(t)))
+        messageBox(MessageKind::Error, "Brivel", "Folder " + t + " could not be deleted", true);
+    baumAktualisieren(links);
+}
+
+void TBrivelBasis_Form::MenuFolder_AktualisierenClick(bool links) { baumAktualisieren(links); }
+
+void TBrivelBasis_Form::MenuFolderLinks_TransferClick() {
+    const std::string& p = ug_FolderLinks_RechtsDownFTPfad;
+    if (p.empty()) return;
+    if (!OrdnerFuerCommandZeile(p)) {
+        messageBox(MessageKind::Error, "", kOrdnerFehler, true);
+        return;
+    }
+    CommanderZeileHinzufuegen(gb_defaultCommand + "<" + p + ">");
+}
+
+void TBrivelBasis_Form::MenuFolderLinks_OpenLogClick() {
+    const fs::path f = fs::path(baumOrdnerLinks()) / "log.rtf";
+    std::error_code ec;
+    if (!fs::is_regular_file(f, ec)) {
+        messageBox(MessageKind::Information, "Brivel",
+                   "File log.rtf" + std::string("\r\n") + "not found in this folder", true);
+        return;
+    }
+    try {
+        ProtokollRichEd().LoadFromFile(f);
+    } catch (const std::exception& e) {
+        messageBox(MessageKind::Error, "Brivel", e.what(), true);
+        return;
+    }
+    MainMenu_ProtokollFensterClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+std::string TBrivelBasis_Form::listenDatei(bool links) const {
+    const QListView* list = links ? FileList_Links : FileList_Rechts;
+    QModelIndex idx = list->currentIndex();
+    if (!idx.isValid() || idx.parent() != list->rootIndex()) return {};
+    QFileSystemModel* m = dateiModell(list, idx);
+    return m ? ss(m->filePath(idx)) : std::string();
+}
+
+std::vector<std::string> TBrivelBasis_Form::ausgewaehlteDateien(bool links) const {
+    const QListView* list = links ? FileList_Links : FileList_Rechts;
+    QModelIndexList rows;
+    for (const QModelIndex& i : list->selectionModel()->selectedIndexes())
+        if (i.parent() == list->rootIndex()) rows.append(i.siblingAtColumn(0));
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<std::string> files;
+    for (QModelIndex i : rows)
+        if (QFileSystemModel* m = dateiModell(list, i)) files.push_back(ss(m->filePath(i)));
+    return files;
+}
+
+void TBrivelBasis_Form::FileList_LinksDblClick() {
+    const std::string file = listenDatei(true);
+    if (file.empty()) return;
+    std::string fehler;
+    switch (optionenWerte().OptionenDateilisteDblClick) {
+        case 0:
+            if (!BildbetrachterS_Form) return;
+            BildbetrachterS_Form->DateiZeigen(file, fehler);
+            if (BildbetrachterS_Form->isVisible()) BildbetrachterS_Form->close();
+            BildbetrachterS_Form->exec();
+            break;
+        case 1:
+            if (!BildbetrachterS_Form) return;
+            BildbetrachterS_Form->DateiZeigen(file, fehler);
+            BildbetrachterS_Form->View->viewport()->update();
+            if (!BildbetrachterS_Form->isVisible()) BildbetrachterS_Form->show();
+            break;
+        case 2:
+            MenuFiles_LBClick();
+            break;
+        case 3:
+            if (!BildLadenRechts(file)) return;
+            if (gflag_retusche) {
+                TIEBitmap& b = rechts_->model.IEBitmap();
+                if (b.PixelFormat() != ie24RGB && b.PixelFormat() != ie48RGB)
+                    b.SetPixelFormat(ie24RGB);
+            }
+            repaintView(Ansicht::Rechts);
+            setInfoRechts();
+            break;
+        default:
+            break;
+    }
+}
+
+void TBrivelBasis_Form::FileList_RechtsDblClick() {
+    const std::string file = listenDatei(false);
+    if (file.empty() || !BildbetrachterS_Form) return;
+    std::string fehler;
+    BildbetrachterS_Form->DateiZeigen(file, fehler);
+    if (!BildbetrachterS_Form->isVisible()) BildbetrachterS_Form->exec();
+}
+
+void TBrivelBasis_Form::FileList_LinksKeyUp(int key) {
+    if (key == Qt::Key_Delete) MenuFiles_LoeschenClick(true);
+}
+
+void TBrivelBasis_Form::FileList_LinksMouseEnter() { FileList_Links->setFocus(); }
+
+void TBrivelBasis_Form::MenuFiles_LoeschenClick(bool links) {
+    if (listenDatei(links).empty()) return;
+    const std::vector<std::string> files = ausgewaehlteDateien(links);
+    // With one file selected the question names that file.
+    const std::string frage =
+        files.size() == 1 ? "Delete " + files.front() : std::string("Delete selected Files?");
+    if (!messageBox(MessageKind::Question, "Brivel", frage, false)) return;
+    for (const std::string& f : files) inPapierkorb(qs(f));
+    processMessages();
+}
+
+void TBrivelBasis_Form::MenuFiles_BildbetrachterClick() {
+    const std::string file = listenDatei(true);
+    if (file.empty() || !BildbetrachterHisto_Form) return;
+    TBildbetrachterHisto_Form* h = BildbetrachterHisto_Form;
+    if (h->isVisible()) h->close();
+    std::string fehler;
+    if (!h->BildLaden(file, fehler)) {
+        messageBox(MessageKind::Error, "Brivel", fehler, true);
+        return;
+    }
+    h->SaveDialog_InitialDir = qs(baumOrdnerLinks());
+    h->Label_BildName->setText(qs(file));
+    h->View->viewport()->update();
+    h->exec();
+}
+
+void TBrivelBasis_Form::BackupfilesClick() {
+    const std::string file = listenDatei(true);
+    if (file.empty()) return;
+    Sanduhr sanduhr(*this);
+    const std::string ordner = ordnerLinks();
+    std::vector<std::string> files;
+    getDateiliste(files);
+    std::string backup, reason;
+    const bool ok = DateienSichern(files, ordner, getaktDatumString(), backup, reason);
+    oeffneOrdnerLinks(ordner);
+    baumAktualisieren(true);
+    if (!ok) messageBox(MessageKind::Error, "Brivel", "Backup failed: " + reason, true);
+}
+
+void TBrivelBasis_Form::MenuFiles_LBClick() {
+    const std::string file = listenDatei(true);
+    if (file.empty() || !BildLadenLinks(file)) return;
+    repaintView(Ansicht::Links);
+}
+
+void TBrivelBasis_Form::MenuFiles_RBClick() {
+    const std::string file = listenDatei(true);
+    if (file.empty() || !BildLadenRechts(file)) return;
+    repaintView(Ansicht::Rechts);
+    setInfoRechts();
+}
+
+bool TBrivelBasis_Form::ExternOeffnen(const std::string& program, const std::string& file) {
+    // The path is the program's one argument, whatever blanks or quotes it holds.
+    if (QProcess::startDetached(qs(program), {qs(file)})) return true;
+    messageBox(MessageKind::Error, "Brivel", "The program " + program + " could not be started",
+               true);
+    return false;
+}
+
+void TBrivelBasis_Form::MenuFile_OpenExternClick() {
+    const std::string e = optionenWerte().Edit_ExternalProgram;
+    const std::string file = listenDatei(true);
+    if (e.empty() || !QFileInfo(qs(e)).isFile() || file.empty()) return;
+    ExternOeffnen(e, file);
+    baumAktualisieren(true);
+}
+
+void TBrivelBasis_Form::MenuFiles_RenameClick() {
+    const std::string file = listenDatei(true);
+    if (file.empty()) return;
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(this, "Rename file", "Please edit file name", QLineEdit::Normal,
+                              QFileInfo(qs(file)).fileName(), &ok);
+    if (ok) DateiUmbenennenAnwenden(file, ss(name));
+}
+
+bool TBrivelBasis_Form::DateiUmbenennenAnwenden(const std::string& file,
+                                                const std::string& newName) {
+    std::string reason;
+    if (!DateiUmbenennenImOrdner(file, newName, reason)) {
+        messageBox(MessageKind::Error, "Brivel", "Rename failed", true);
+        return false;
+    }
+    processMessages();
+    return true;
+}
+
+void TBrivelBasis_Form::View_Menu_UntersuchenClick(bool links) {
+    BildAnsicht& m = links ? links_->model : rechts_->model;
+    if (m.IsBlank() || !BildbetrachterHisto_Form) return;
+    TBildbetrachterHisto_Form* h = BildbetrachterHisto_Form;
+    h->SaveDialog_InitialDir = qs(baumOrdnerLinks());
+    h->BildSetzen(m.IEBitmap(), m.IOParams());
+    h->View->viewport()->update();
+    if (h->isVisible()) h->close();
+    h->exec();
+}
+
+void TBrivelBasis_Form::Button_selektierenClick() {
+    setBrivelParameters();
+    alleAuswaehlen();
+}
+
+void TBrivelBasis_Form::Button_deselektierenClick() { FileList_Links->clearSelection(); }
+
+void TBrivelBasis_Form::Button_BildbetrachterClick() {
+    if (listenDatei(true).empty() || !Bildbetrachter_Form) return;
+    std::vector<std::string> files;
+    getDateiliste(files);
+    if (files.empty()) return;
+    Bildbetrachter_Form->BilderOeffnen(files);
+    Bildbetrachter_Form->exec();
+}

@@ -1,0 +1,247 @@
+// The trees', lists' and path labels' handlers and menus in the offscreen window.
+#include <QApplication>
+#include <QClipboard>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <fstream>
+#include <iterator>
+
+#include "BasisFormFixture.h"
+#include "foundation/Protokoll.h"
+
+namespace {
+
+std::string lesen(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class BaeumeTest : public BasisFormTest {
+protected:
+    fs::path trash;
+
+    void SetUp() override {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((tmp / "data").string()));
+        trash = tmp / "data" / "Trash" / "files";
+        BasisFormTest::SetUp();
+        start();
+    }
+    void TearDown() override {
+        form->headlessFrage = nullptr;
+        BasisFormTest::TearDown();
+    }
+    // The list's cursor on row r (the list's file).
+    void cursorAuf(int r) {
+        auto* list = form->FileList_Links;
+        list->setCurrentIndex(list->model()->index(r, 0, list->rootIndex()));
+    }
+};
+
+TEST_F(BaeumeTest, NewFolderTakesTheNextFreeName) {
+    const fs::path p = tmp / "p";
+    fs::create_directories(p / "New folder");
+    fs::create_directories(p / "New folder_N");
+    ug_FolderLinks_RechtsDownFTPfad = p.string();
+    form->MenuFolder_NeuerOrdnerClick(true);
+    EXPECT_TRUE(fs::is_directory(p / "New folder_N_N"));
+    // No node under the pointer: nothing is created anywhere.
+    ug_FolderRechts_RechtsDownFTPfad.clear();
+    form->MenuFolder_NeuerOrdnerClick(false);
+    EXPECT_FALSE(fs::exists("New folder"));
+}
+
+TEST_F(BaeumeTest, DeleteFolderGuardsAskAndMoveTheTreeToTheParent) {
+    const fs::path t = tmp / "a" / "t";
+    fs::create_directories(t / "inner");
+    std::ofstream(t / "x.jpg") << "x";
+    form->oeffneOrdnerLinks((t / "inner").string());
+    ASSERT_EQ(form->baumOrdnerLinks(), (t / "inner").string());
+
+    // Refused without a question: nothing, a missing folder, the root and the home folder.
+    for (const std::string& bad :
+         {std::string(), (tmp / "missing").string(), std::string("/"), tmp.path().string()}) {
+        ug_FolderLinks_RechtsDownFTPfad = bad;
+        std::vector<std::string> fragen;
+        form->headlessFrage = [&](const std::string& f) {
+            fragen.push_back(f);
+            return true;
+        };
+        form->MenuFolder_LoeschenClick(true);
+        EXPECT_TRUE(fragen.empty()) << bad;
+        EXPECT_FALSE(form->letzteMeldung.empty()) << bad;
+    }
+    EXPECT_TRUE(fs::exists(tmp / "a"));
+
+    // No keeps everything.
+    ug_FolderLinks_RechtsDownFTPfad = t.string();
+    std::string frage;
+    form->headlessFrage = [&](const std::string& f) {
+        frage = f;
+        return false;
+    };
+    form->MenuFolder_LoeschenClick(true);
+    EXPECT_EQ(frage, "Folder\r\n" + t.string() + "\r\nmay contain files. Delete anyway?");
+    EXPECT_TRUE(fs::exists(t / "x.jpg"));
+    EXPECT_EQ(form->baumOrdnerLinks(), (t / "inner").string());
+
+    // Yes: the tree leaves the folder first, and the folder goes to the trash.
+    form->headlessFrage = [](const std::string&) { return true; };
+    form->MenuFolder_LoeschenClick(true);
+    EXPECT_FALSE(fs::exists(t));
+    EXPECT_EQ(form->baumOrdnerLinks(), (tmp / "a").string());
+    EXPECT_EQ(gb_aktFolderLinks, (tmp / "a").string());
+    EXPECT_EQ(lesen(trash / "t" / "x.jpg"), "x");
+}
+
+TEST_F(BaeumeTest, DeleteFilesNamesASingleFileAndUsesTheTrash) {
+    const fs::path dir = makeSeries({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    openLeft(dir, 4);
+    std::vector<std::string> fragen;
+    bool antwort = false;
+    form->headlessFrage = [&](const std::string& f) {
+        fragen.push_back(f);
+        return antwort;
+    };
+    // Nothing under the cursor: no question.
+    form->FileList_Links->setCurrentIndex(QModelIndex());
+    form->MenuFiles_LoeschenClick(true);
+    EXPECT_TRUE(fragen.empty());
+
+    // One selected file is named, even when the cursor is on another one.
+    cursorAuf(0);
+    selectRows({1});
+    form->FileList_LinksKeyUp(Qt::Key_Delete);
+    ASSERT_EQ(fragen.size(), 1u);
+    EXPECT_EQ(fragen.back(), "Delete " + (dir / "b.jpg").string());
+    EXPECT_TRUE(fs::exists(dir / "b.jpg"));
+    antwort = true;
+    form->MenuFiles_LoeschenClick(true);
+    EXPECT_FALSE(fs::exists(dir / "b.jpg"));
+    EXPECT_TRUE(fs::exists(trash / "b.jpg"));
+    EXPECT_TRUE(fs::exists(dir / "a.jpg"));
+
+    openLeft(dir, 3);
+    cursorAuf(0);
+    selectRows({0, 1, 2});
+    form->MenuFiles_LoeschenClick(true);
+    EXPECT_EQ(fragen.back(), "Delete selected Files?");
+    for (const char* n : {"a.jpg", "c.jpg", "d.jpg"}) {
+        EXPECT_FALSE(fs::exists(dir / n)) << n;
+        EXPECT_TRUE(fs::exists(trash / n)) << n;
+    }
+}
+
+TEST_F(BaeumeTest, RenameNeverReplaces) {
+    const fs::path dir = makeSeries({"a.jpg", "b.jpg"});
+    std::ofstream(dir / "b.jpg") << "b";
+    for (const char* bad : {"b.jpg", "", "..", "x/y.jpg"}) {
+        form->letzteMeldung.clear();
+        EXPECT_FALSE(form->DateiUmbenennenAnwenden((dir / "a.jpg").string(), bad)) << bad;
+        EXPECT_EQ(form->letzteMeldung, "Rename failed") << bad;
+    }
+    EXPECT_EQ(lesen(dir / "b.jpg"), "b");
+    EXPECT_TRUE(form->DateiUmbenennenAnwenden((dir / "a.jpg").string(), "c d.jpg"));
+    EXPECT_TRUE(fs::exists(dir / "c d.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "a.jpg"));
+}
+
+TEST_F(BaeumeTest, ExternalProgramGetsThePathAsOneArgument) {
+    const fs::path out = tmp / "args.txt";
+    const fs::path script = tmp / "prog.sh";
+    std::ofstream(script) << "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$@\"; } > '"
+                          << out.string() << ".tmp'\nmv '" << out.string() << ".tmp' '"
+                          << out.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const std::string name = (tmp / "a b; c 'q' \"d\" $(touch pwned).jpg").string();
+    std::ofstream(name) << "x";
+    ASSERT_TRUE(form->ExternOeffnen(script.string(), name));
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(out), 10000);
+    EXPECT_EQ(lesen(out), "1\n" + name + "\n");
+    EXPECT_FALSE(fs::exists(tmp / "pwned"));
+    EXPECT_FALSE(fs::exists("pwned"));
+
+    form->letzteMeldung.clear();
+    EXPECT_FALSE(form->ExternOeffnen((tmp / "missing-program").string(), name));
+    EXPECT_FALSE(form->letzteMeldung.empty());
+}
+
+TEST_F(BaeumeTest, PathLabelRightClickCopiesTheFullPath) {
+    const fs::path deep = tmp / "a rather long folder name" / "and another long one" / "series";
+    fs::create_directories(deep);
+    form->Label_PfadLinks->resize(60, 16);
+    form->oeffneOrdnerLinks(deep.string());
+    ASSERT_NE(form->Label_PfadLinks->text().toStdString(), deep.string());
+    form->Label_PfadMouseDown(true, Qt::RightButton);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), deep.string());
+
+    // Middle button: a folder on the clipboard opens; a file path does nothing.
+    form->oeffneOrdnerLinks(tmp.path().string());
+    std::ofstream(tmp / "f.jpg") << "x";
+    QApplication::clipboard()->setText(QString::fromStdString((tmp / "f.jpg").string()));
+    form->Label_PfadMouseDown(true, Qt::MiddleButton);
+    EXPECT_EQ(form->baumOrdnerLinks(), tmp.path().string());
+    QApplication::clipboard()->setText(QString::fromStdString(deep.string() + "/"));
+    form->Label_PfadMouseDown(true, Qt::MiddleButton);
+    EXPECT_EQ(form->baumOrdnerLinks(), deep.string());
+    EXPECT_EQ(form->Label_PfadLinks->property("pfad").toString().toStdString(), deep.string());
+}
+
+TEST_F(BaeumeTest, AddFolderNameToCommander) {
+    const fs::path img = tmp / "img";
+    fs::create_directories(img);
+    gb_defaultCommand = "P1 ";
+    ug_FolderLinks_RechtsDownFTPfad = img.string();
+    form->MenuFolderLinks_TransferClick();
+    EXPECT_EQ(form->commanderZeilen().front(), "P1 <" + img.string() + ">");
+
+    const fs::path bad = tmp / "a>b";
+    fs::create_directories(bad);
+    ug_FolderLinks_RechtsDownFTPfad = bad.string();
+    form->letzteMeldung.clear();
+    form->MenuFolderLinks_TransferClick();
+    EXPECT_EQ(form->letzteMeldung, "This folder name cannot be used in a command line");
+    EXPECT_EQ(form->Commander->toPlainText().toStdString().find("a>b"), std::string::npos);
+}
+
+TEST_F(BaeumeTest, OpenLogFileOfTheTreesFolder) {
+    const fs::path dir = tmp / "series";
+    fs::create_directories(dir);
+    form->oeffneOrdnerLinks(dir.string());
+    // The right-clicked folder does not matter: the tree's folder does.
+    ug_FolderLinks_RechtsDownFTPfad = tmp.path().string();
+    form->MenuFolderLinks_OpenLogClick();
+    EXPECT_EQ(form->letzteMeldung, "File log.rtf\r\nnot found in this folder");
+
+    LogDocument d;
+    d.Append("from the series\r\n", 0, "Tahoma", 0, 0);
+    d.SaveToRtf(dir / "log.rtf");
+    ProtokollRichEd().Clear();
+    form->MenuFolderLinks_OpenLogClick();
+    EXPECT_NE(ProtokollRichEd().PlainText().find("from the series"), std::string::npos);
+}
+
+TEST_F(BaeumeTest, BackupFilesCopiesTheSelectionIntoADatedFolder) {
+    const fs::path dir = makeSeries({"a.jpg", "b.jpg", "c.jpg"});
+    openLeft(dir, 3);
+    cursorAuf(0);
+    selectRows({0, 2});
+    form->BackupfilesClick();
+    std::vector<fs::path> backups;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_directory()) backups.push_back(e.path());
+    ASSERT_EQ(backups.size(), 1u);
+    const std::string name = backups[0].filename().string();
+    EXPECT_EQ(name.rfind("Backup", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("Backup20230402_14301299").size()) << name;
+    EXPECT_TRUE(fs::exists(backups[0] / "a.jpg"));
+    EXPECT_TRUE(fs::exists(backups[0] / "c.jpg"));
+    EXPECT_FALSE(fs::exists(backups[0] / "b.jpg"));
+    EXPECT_EQ(form->baumOrdnerLinks(), dir.string());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
