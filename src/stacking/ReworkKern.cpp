@@ -122,7 +122,9 @@ TReworkKern::Oeffnung TReworkKern::iniladenP1() {
     BildBandSumme.Allocate(BildBasis.Width(), BildBasis.Height(), ie48RGB);
     BitmapFill48RGB(BildBandSumme, 0x7FFF, 0x7FFF, 0x7FFF);
     static constexpr std::array<int, 7> gewicht{3, 3, 2, 2, 1, 1, 1};
-    for (int i = 6; i >= 0; --i) ReworkBandSumme(BildBand[i], BildBandSumme, gewicht[i]);
+    std::vector<ReworkBandGewicht> baender;
+    for (int i = 6; i >= 0; --i) baender.push_back({&BildBand[i], gewicht[i]});
+    ReworkBandSumme(baender, BildBandSumme);
     BitmapTransformS(BildBasis, 0.05f, 0.95f);
     const auto f = BandFaktor(BildBasis, BildBandSumme, 3.0f);
     FaktorP1 = f.value_or(0.0f);
