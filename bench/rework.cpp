@@ -1,6 +1,5 @@
 // The rework window's work on a camera-size P1 project (a pcb frame as base, seven bands made
 // from it, all written as uncompressed TIFF) beside its floor: loading the eight files once.
-// Run the opening alone (--benchmark_filter=Oeffnung) to read its peak memory.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -46,6 +45,8 @@ BENCHMARK(BM_BodenAchtDateienLaden)->Unit(benchmark::kMillisecond)->UseRealTime(
 // Loads (parallel), band sum, factor and the first composition.
 void BM_P1Oeffnung(benchmark::State& state) {
     if (!P().ok) return state.SkipWithError("pcb project not written");
+    // The peak starts again here: writing the project took more than an opening.
+    std::ofstream("/proc/self/clear_refs") << "5";
     const double vorher = VmMB("VmRSS:");
     double spitze = 0;
     for (auto _ : state) {
@@ -60,7 +61,7 @@ void BM_P1Oeffnung(benchmark::State& state) {
     state.counters["peak_MB_over_start"] = spitze - vorher;
     state.counters["band_MB"] = P().bandMB;
 }
-BENCHMARK(BM_P1Oeffnung)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_P1Oeffnung)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0);
 
 // The sum of the seven bands the band factor is taken from.
 void BM_P1Bandsumme(benchmark::State& state) {
