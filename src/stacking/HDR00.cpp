@@ -17,7 +17,7 @@
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/filter/FilterArrays.h"
 #include "imaging/filter/FilterErosion.h"
-#include "imaging/io/BildDatei.h"
+#include "imaging/io/Vorausladen.h"
 #include "imaging/point/BildStatistik.h"
 #include "imaging/point/Tabellen.h"
 #include "imaging/point/Tonwerte.h"
@@ -70,6 +70,53 @@ void Warten(SerienStackLauf& lauf, int ms) {
         lauf.pumpen();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// The pair image's mix with the darkest and the brightest exposure: Q = D + E (ie48RGB sums),
+// D and E the stretched pair image mixed with image 0 by a rising and with image n - 1 by a
+// falling curve (both 0 .. 2), each stretched again.
+TIEBitmap Mischen(const TIEBitmap& P, const TIEBitmap& dunkelstes, const TIEBitmap& hellstes) {
+    std::vector<float> kurve1(256), kurve2(256);
+    setLinief(kurve1, 0.0f, 0.0f, 1.0f, 1.0f);
+    setLinief(kurve2, 0.0f, 1.0f, 1.0f, 0.0f);
+    filter1TransformyfS(kurve1, 0.0f, 2.0f);
+    filter1TransformyfS(kurve2, 0.0f, 2.0f);
+    TIEBitmap C, D, E, Q(P.Width(), P.Height(), ie48RGB);
+    C.Assign(P);
+    BitmapContrastRGBS(C);
+    C.SetPixelFormat(ie24RGB);
+    D.Assign(C);
+    BitmapsMittelnMitArrayQ(dunkelstes, D, kurve1);
+    E.Assign(C);
+    BitmapsMittelnMitArrayQ(hellstes, E, kurve2);
+    BitmapContrastS(D);
+    BitmapContrastS(E);
+    BitmapsAdd24zu48(D, Q);
+    BitmapsAdd24zu48(E, Q);
+    return Q;
+}
+
+// "HDR_A1_": S + L + Q, stretched, smoothed (sigma 1.1), 24 bit.
+TIEBitmap BildA1(const TIEBitmap& S, const TIEBitmap& L, const TIEBitmap& Q, TparaBild& para) {
+    TIEBitmap A1;
+    A1.Assign(S);
+    BitmapsAdd(L, A1);
+    BitmapsAdd(Q, A1);
+    BitmapContrastRGBS(A1);
+    para.BitmapParFilterGaussFloS(A1, 3, 1.1f);
+    A1.SetPixelFormat(ie24RGB);
+    return A1;
+}
+
+// "HDR_A2_": Q stretched, contrast (15, 2), smoothed (sigma 1.0), 24 bit.
+TIEBitmap BildA2(const TIEBitmap& Q, TparaBild& para) {
+    TIEBitmap A2;
+    A2.Assign(Q);
+    BitmapContrastRGBS(A2);
+    BitmapContrast3S(A2, 15, 2);
+    para.BitmapParFilterGaussFloS(A2, 3, 1.0f);
+    A2.SetPixelFormat(ie24RGB);
+    return A2;
 }
 
 }  // namespace
@@ -148,14 +195,20 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
     TIEBitmap S;
     int w = 0, h = 0;
     bool abgebrochen = false;
+    // The next file is decoded while this one is taken in.
+    Vorausladen voraus;
+    voraus.Start(files[0]);
     for (int i = 0; i < n; ++i) {
         const fs::path f = files[i];
-        TIEBitmap bild;
-        if (!SerienStackLauf::laden(f, bild)) {
+        Vorausladen::Ergebnis geladen = voraus.Warten();
+        if (i + 1 < n) voraus.Start(files[i + 1]);
+        if (!geladen.ok) {
+            Protokollfettrot(f.string() + ": Loading error");
             ergebnis = false;
             if (i == 0) break;
             continue;
         }
+        TIEBitmap bild = std::move(geladen.bild);
         KorrigiereFalschesPixelFormat(&bild);
         lauf.links() = std::move(bild);
         lauf.host().setNameLinks(f.string());
@@ -214,31 +267,19 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         lauf.zeigen(Ansicht::Rechts);
         lauf.pumpen();
 
+        // What needs no detail map is done while the detail tasks still run.
+        TparaBild para;
+        TIEBitmap Q = Mischen(P, bilder.front(), bilder.back());
+        TIEBitmap A1 = BildA1(S, L, Q, para), A2 = BildA2(Q, para);
+
         TTask::WaitForAll(tasks);
         TIEBitmap U(w, h, ie48RGB), M;
         for (auto& p : procs) BFAdd48U(p->detail, U);
         procs.clear();
         tasks.clear();
         BF48Upmto48U(U, M);
-
-        std::vector<float> kurve1(256), kurve2(256);
-        setLinief(kurve1, 0.0f, 0.0f, 1.0f, 1.0f);
-        setLinief(kurve2, 0.0f, 1.0f, 1.0f, 0.0f);
-        filter1TransformyfS(kurve1, 0.0f, 2.0f);
-        filter1TransformyfS(kurve2, 0.0f, 2.0f);
-        TIEBitmap C, D, E, Q(w, h, ie48RGB), N;
-        C.Assign(P);
-        BitmapContrastRGBS(C);
-        C.SetPixelFormat(ie24RGB);
-        D.Assign(C);
-        BitmapsMittelnMitArrayQ(bilder.front(), D, kurve1);
-        E.Assign(C);
-        BitmapsMittelnMitArrayQ(bilder.back(), E, kurve2);
-        BitmapContrastS(D);
-        BitmapContrastS(E);
-        BitmapsAdd24zu48(D, Q);
-        BitmapsAdd24zu48(E, Q);
         TFokusparaBild fokus;
+        TIEBitmap N;
         N.Assign(Q);
         fokus.BFAdd48U48A(M, N, 100.0f, 1.0f);
 
@@ -247,7 +288,6 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         } else {
             const std::string datum = getaktDatumString();
             Protokoll_infolinks("Create and save HDR images");
-            TparaBild para;
             // Each file is written in the background while the next one is computed.
             HintergrundSchreiber schreiber;
             int fehlgeschlagen = 0;
@@ -260,26 +300,15 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
                 lauf.zeigen(Ansicht::Rechts);
                 lauf.pumpen();
             };
-            TIEBitmap A1, A2, A3, A0, Z;
-            A1.Assign(S);
-            BitmapsAdd(L, A1);
-            BitmapsAdd(Q, A1);
-            BitmapContrastRGBS(A1);
-            para.BitmapParFilterGaussFloS(A1, 3, 1.1f);
-            A1.SetPixelFormat(ie24RGB);
             schreiben("HDR_A1_", A1);
-
-            A2.Assign(Q);
-            BitmapContrastRGBS(A2);
-            BitmapContrast3S(A2, 15, 2);
-            para.BitmapParFilterGaussFloS(A2, 3, 1.0f);
-            A2.SetPixelFormat(ie24RGB);
             schreiben("HDR_A2_", A2);
+            A2.Clear();
 
             std::vector<float> rampe(256);
             std::vector<int> tabelle;
             setLinief(rampe, 0.0f, 0.0f, 1.0f, 1.0f);
             fFloatTofInt(rampe, tabelle, 10, 245);
+            TIEBitmap A3, A0, Z;
             A3.Assign(A1);
             BitmapErsetzeMitArrayS(A3, tabelle);
             fokus.BFAdd48U24A(M, A3, 0.9f, 1.0f);
