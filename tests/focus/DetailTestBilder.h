@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "imaging/bitmap/TIEBitmap.h"
+#include "support/BitmapVergleich.h"
 
 namespace detailtest {
 
@@ -54,13 +55,7 @@ inline TIEBitmap Muster(int w, int h, TIEPixelFormat f = ie48RGB, uint32_t seed 
 }
 
 inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    const int n = a.Width() * BitsPerPixel(a.PixelFormat()) / 8;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int i = 0; i < n; ++i)
-            if (a.ScanLine(y)[i] != b.ScanLine(y)[i]) return false;
-    return true;
+    return brivel_test::BitmapsGleich(a, b);
 }
 
 }  // namespace detailtest

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Konstanten.h"
+#include "support/BitmapVergleich.h"
 
 namespace {
 
@@ -42,14 +43,7 @@ double Sample(const TIEBitmap& b, int x, int y, int k = 0) {
     }
 }
 
-bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.RowLen())) != 0)
-            return false;
-    return true;
-}
+bool Gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 TIEBitmap Kopie(const TIEBitmap& b) {
     TIEBitmap c;

@@ -12,6 +12,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
+#include "support/BitmapVergleich.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
 
@@ -57,14 +58,7 @@ TIEBitmap Laden(const fs::path& p) {
     return b;
 }
 
-bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    const size_t n = static_cast<size_t>(a.Width()) * BitsPerPixel(a.PixelFormat()) / 8;
-    for (int y = 0; y < a.Height(); ++y)
-        if (!std::equal(a.ScanLine(y), a.ScanLine(y) + n, b.ScanLine(y))) return false;
-    return true;
-}
+bool Gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 // A textured colour frame, sharp in columns [from, to), box-blurred elsewhere.
 TIEBitmap Frame(int w, int h, int from, int to, TIEPixelFormat f) {

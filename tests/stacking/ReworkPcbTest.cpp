@@ -17,6 +17,7 @@
 #include "stacking/FocusSimple2.h"
 #include "stacking/ReworkEintritt.h"
 #include "stacking/ReworkKern.h"
+#include "support/BitmapVergleich.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
 
@@ -50,13 +51,7 @@ TIEBitmap Kopie(const TIEBitmap& b) {
     return k;
 }
 
-bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
-    return true;
-}
+bool Gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 // Mean of dx^2 + dy^2 of the 16-bit samples.
 double Gradientenergie(const TIEBitmap& b) {

@@ -14,6 +14,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
+#include "support/BitmapVergleich.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
 
@@ -54,12 +55,7 @@ inline TIEBitmap Ausschnitt(const TIEBitmap& src, int x, int y, int w, int h) {
 }
 
 inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.RowLen())) != 0)
-            return false;
-    return true;
+    return brivel_test::BitmapsGleich(a, b);
 }
 
 inline std::string Bytes(const fs::path& f) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imaging/point/BildRaender.h"
+#include "support/BitmapVergleich.h"
 
 namespace {
 
@@ -92,13 +93,7 @@ TIEBitmap RefMagni(const TIEBitmap& s, int newW, int newH) {
     return out;
 }
 
-bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
-    return true;
-}
+bool Gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 const TIEPixelFormat kFormate[] = {ie8g, ie24RGB, ie16g, ie48RGB};
 

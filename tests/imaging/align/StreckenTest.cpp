@@ -5,16 +5,11 @@
 #include <cstring>
 
 #include "AusrichtenTestHilfen.h"
+#include "support/BitmapVergleich.h"
 
 namespace {
 
-bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
-    return true;
-}
+bool Gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 TIEBitmap Grau(int w, int h) {
     TIEBitmap rgb = ausrichten_test::Textur(w, h, 3);

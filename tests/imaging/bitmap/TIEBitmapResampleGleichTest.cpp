@@ -8,6 +8,7 @@
 #include <random>
 
 #include "imaging/bitmap/TIEBitmap.h"
+#include "support/BitmapVergleich.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ TIEBitmap Zufall(int w, int h, TIEPixelFormat f, unsigned seed) {
     return b;
 }
 
-bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
-    return true;
-}
+bool Gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 // Centre-aligned bilinear taps with weights in 1/2048, rounded half up per sample.
 struct Tap {

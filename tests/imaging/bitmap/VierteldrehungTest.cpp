@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "support/BitmapVergleich.h"
 
 namespace {
 
@@ -65,13 +66,7 @@ bool PaddingNull(const TIEBitmap& img) {
     return true;
 }
 
-bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
-    return true;
-}
+bool Gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/bitmap/TIEBitmap.h"
+#include "support/BitmapVergleich.h"
 
 namespace filter_test {
 
@@ -77,13 +78,7 @@ inline TIEBitmap Zufall(int w, int h, TIEPixelFormat f, unsigned seed, int maxVa
 }
 
 inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    const int bytes = (a.Width() * BitsPerPixel(a.PixelFormat()) + 7) / 8;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(bytes)) != 0)
-            return false;
-    return true;
+    return brivel_test::BitmapsGleich(a, b);
 }
 
 // Four-sided mirror border of width n built as the library describes it: zero-filled

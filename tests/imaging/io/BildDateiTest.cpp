@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imaging/io/DateiAtomar.h"
+#include "support/BitmapVergleich.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -73,11 +74,7 @@ TIEBitmap verlauf(int w, int h, TIEPixelFormat f) {
     return b;
 }
 
-bool gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           a.PixelFormat() == b.PixelFormat() &&
-           std::memcmp(a.ScanLine(0), b.ScanLine(0), a.ByteSize()) == 0;
-}
+bool gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 int maxAbweichung8(const TIEBitmap& a, const TIEBitmap& b) {
     int m = 0;

@@ -16,6 +16,7 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/FeindlicheDateien.h"
+#include "support/BitmapVergleich.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +32,7 @@ TIEBitmap bild(uint16_t seed) {
     return b;
 }
 
-bool gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           a.PixelFormat() == b.PixelFormat() &&
-           std::memcmp(a.ScanLine(0), b.ScanLine(0), a.ByteSize()) == 0;
-}
+bool gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 std::vector<std::string> namenIn(const fs::path& dir) {
     std::vector<std::string> n;

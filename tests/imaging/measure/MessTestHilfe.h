@@ -10,6 +10,7 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/measure/MittelMinMax.h"
+#include "support/BitmapVergleich.h"
 
 namespace mess_test {
 
@@ -88,12 +89,7 @@ inline void ErwarteRinge(const TIEBitmap& map, int px, int py,
 }
 
 inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int i = 0; i < a.RowLen(); ++i)
-            if (a.ScanLine(y)[i] != b.ScanLine(y)[i]) return false;
-    return true;
+    return brivel_test::BitmapsGleich(a, b);
 }
 
 inline void ErwarteRecord(const TMittelMinMax& r, int mittel, int min, int max,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/bitmap/TIEBitmap.h"
+#include "support/BitmapVergleich.h"
 
 namespace punkt_test {
 
@@ -86,12 +87,7 @@ inline std::vector<RGB> FarbZeile(const TIEBitmap& b, int y = 0) {
 
 // Same size, format and bytes.
 inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int i = 0; i < a.RowLen(); ++i)
-            if (a.ScanLine(y)[i] != b.ScanLine(y)[i]) return false;
-    return true;
+    return brivel_test::BitmapsGleich(a, b);
 }
 
 inline TIEBitmap Kopie(const TIEBitmap& b) {

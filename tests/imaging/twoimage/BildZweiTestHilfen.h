@@ -6,6 +6,7 @@
 
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/bitmap/TIEBitmap.h"
+#include "support/BitmapVergleich.h"
 
 namespace zwei_test {
 
@@ -70,11 +71,7 @@ inline std::vector<double> Samples(const TIEBitmap& b) {
 
 // Exact byte comparison of two bitmaps of the same geometry.
 inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowLen()) != 0) return false;
-    return true;
+    return brivel_test::BitmapsGleich(a, b);
 }
 
 // Records the percentages the progress hook receives while alive.
