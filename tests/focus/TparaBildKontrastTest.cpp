@@ -209,6 +209,21 @@ TEST(TparaBildMSE33, FlatImagesAndReductionFactors) {
         EXPECT_FLOAT_EQ(static_cast<float>(Wert(dst, 3, 2)),
                         c.erwartet == 1 ? static_cast<float>(1.2 / 65535.0) : 0.0f);
     }
+    // The reduction counts every source pixel: dots at columns and rows 0, 8, 16, ..., which
+    // lie between the two nearest pixels of every output centre, still give contrast.
+    TIEBitmap punkte(40, 40, ie16g);
+    for (int y = 0; y < 40; y += 8)
+        for (int x = 0; x < 40; x += 8) Setze(punkte, x, y, 65535);
+    for (bool alsFloat : {false, true}) {
+        TIEBitmap karte;
+        if (alsFloat)
+            p.BitmapParMSE33_f(punkte, karte, 1, 0.0f, 4);
+        else
+            p.BitmapParMSE33(punkte, karte, 1, 0.0f, 4);
+        double groesster = 0;
+        for (double w : Werte(karte)) groesster = std::max(groesster, w);
+        EXPECT_GT(groesster, alsFloat ? 100.0 / 65535 : 100.0) << alsFloat;
+    }
     // A reduced measure of a sharp image is enlarged back to its size.
     TIEBitmap bmp = Zufall(40, 30, ie24RGB, 5);
     p.BitmapParMSE33S(bmp, 1, 0.0f, 4);
