@@ -188,13 +188,12 @@ TEST(TparaBildMSE33, FlatImagesAndReductionFactors) {
         int b;
         double erwartet;
     };
-    const Fall faelle[] =
-        {
-            {ie24RGB, 0.0f, 1, 1},  {ie8g, 0.0f, 1, 1},    {ie48RGB, 1e-6f, 1, 1},
-            {ie16g, 0.5f, 1, 0},    {ie24RGB, 0.0f, 2, 1}, {ie16g, 0.0f, 3, 1},
-            {ie8g, 0.0f, 100, 1},  // b beyond the image: one pixel remains
-            {ie24RGB, 0.0f, -4, 1},
-        };
+    // b beyond the image leaves one pixel; ie1g and ie32f are converted after the reduction.
+    const Fall faelle[] = {
+        {ie24RGB, 0.0f, 1, 1}, {ie8g, 0.0f, 1, 1},  {ie48RGB, 1e-6f, 1, 1}, {ie16g, 0.5f, 1, 0},
+        {ie24RGB, 0.0f, 2, 1}, {ie16g, 0.0f, 3, 1}, {ie8g, 0.0f, 100, 1},   {ie24RGB, 0.0f, -4, 1},
+        {ie1g, 0.0f, 2, 1},    {ie32f, 0.0f, 2, 1},
+    };
     for (const Fall& c : faelle) {
         const TIEBitmap src = Flach(7, 5, c.f, 77);
         TIEBitmap dst;
