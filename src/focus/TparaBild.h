@@ -165,6 +165,9 @@ public:
     int BitmapsParMittelnMaskeB14(const TIEBitmap& src, TIEBitmap& dst, const TIEBitmap& maskSrc,
                                   TIEBitmap& maskDst);
 
+    // The 3 x 3 measures read beyond the edges through the mirror (edge not repeated, folded
+    // back again on sides shorter than 3 pixels); no border is built.
+    //
     // 3 x 3 sharpness measure: S = sum over the 8 neighbours (mirrored at the edges) and the
     // channels of (c - n)^2 on the 16-bit scale (8-bit samples count as v * 257). ie48RGB and
     // ie24RGB are measured as ie48RGB with P = 8 S / fenster, ie16g and ie8g as ie16g with
