@@ -42,7 +42,7 @@ inline void Stempel(uint16_t g, uint16_t& z, const S* s, const S* b, S* out) {
 }
 
 #if defined(__SSE2__)
-// Mische for eight 16-bit samples under eight weights.
+// Mische for eight samples (8 or 16 bits, held in 16-bit lanes) under eight weights.
 inline __m128i Mische8(__m128i g, __m128i s, __m128i b) {
     const __m128i ng = _mm_xor_si128(g, _mm_set1_epi16(-1));  // 65535 - g
     const __m128i gsLo = _mm_mullo_epi16(g, s), gsHi = _mm_mulhi_epu16(g, s);
@@ -72,10 +72,29 @@ inline void Dreifach(__m128i v, __m128i& a, __m128i& b, __m128i& c) {
                             _MM_SHUFFLE(3, 3, 3, 2));
 }
 
-// Eight 16-bit stamps: out and z as Stempel leaves them.
-template <int step>
-inline void Stempel8(const uint16_t* pin, uint16_t* z, const uint16_t* s, const uint16_t* b,
-                     uint16_t* out) {
+// The 24 samples of eight pixels as three registers of 16-bit values, and back.
+inline void Laden24(const uint16_t* p, __m128i v[3]) {
+    for (int i = 0; i < 3; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * i));
+}
+inline void Speichern24(uint16_t* p, const __m128i v[3]) {
+    for (int i = 0; i < 3; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * i), v[i]);
+}
+inline void Laden24(const uint8_t* p, __m128i v[3]) {
+    const __m128i null = _mm_setzero_si128();
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    v[0] = _mm_unpacklo_epi8(a, null);
+    v[1] = _mm_unpackhi_epi8(a, null);
+    v[2] = _mm_unpacklo_epi8(b, null);
+}
+inline void Speichern24(uint8_t* p, const __m128i v[3]) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v[0], v[1]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm_packus_epi16(v[2], v[2]));
+}
+
+// Eight stamps: out and z as Stempel leaves them.
+template <class S, int step>
+inline void Stempel8(const uint16_t* pin, uint16_t* z, const S* s, const S* b, S* out) {
     __m128i g;
     if constexpr (step > 0) {
         g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pin));
@@ -91,29 +110,27 @@ inline void Stempel8(const uint16_t* pin, uint16_t* z, const uint16_t* s, const 
     if (_mm_movemask_epi8(an) == 0) return;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(z),
                      _mm_or_si128(_mm_and_si128(an, g), _mm_andnot_si128(an, zv)));
-    __m128i gw[3], mw[3];
+    __m128i gw[3], mw[3], sv[3], bv[3], ov[3];
     Dreifach(g, gw[0], gw[1], gw[2]);
     Dreifach(an, mw[0], mw[1], mw[2]);
-    for (int i = 0; i < 3; ++i) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8 * i));
-        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * i));
-        __m128i* o = reinterpret_cast<__m128i*>(out + 8 * i);
-        const __m128i ov = _mm_loadu_si128(o);
-        _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(mw[i], Mische8(gw[i], sv, bv)),
-                                         _mm_andnot_si128(mw[i], ov)));
-    }
+    Laden24(s, sv);
+    Laden24(b, bv);
+    Laden24(out, ov);
+    for (int i = 0; i < 3; ++i)
+        ov[i] = _mm_or_si128(_mm_and_si128(mw[i], Mische8(gw[i], sv[i], bv[i])),
+                             _mm_andnot_si128(mw[i], ov[i]));
+    Speichern24(out, ov);
 }
 #endif
 
 // One run of len target pixels from z, s, b and out on: pixel t takes the brush weight
-// pin[step * t]. 16-bit samples go eight pixels at a time where the processor allows.
+// pin[step * t], eight pixels at a time where the processor allows.
 template <class S, int step>
 inline void StempelLauf(const uint16_t* pin, uint16_t* z, const S* s, const S* b, S* out, int len) {
     int t = 0;
 #if defined(__SSE2__)
-    if constexpr (sizeof(S) == 2)
-        for (; t + 8 <= len; t += 8)
-            Stempel8<step>(pin + step * t, z + t, s + 3 * t, b + 3 * t, out + 3 * t);
+    for (; t + 8 <= len; t += 8)
+        Stempel8<S, step>(pin + step * t, z + t, s + 3 * t, b + 3 * t, out + 3 * t);
 #endif
     for (; t < len; ++t) Stempel<S>(pin[step * t], z[t], s + 3 * t, b + 3 * t, out + 3 * t);
 }
