@@ -8,6 +8,8 @@
 #include "focus/TparaBild.h"
 #include "foundation/TThreadPool.h"
 #include "imaging/filter/FilterGauss.h"
+#include "imaging/measure/Schaerfe33.h"
+#include "imaging/measure/StreuKontrast.h"
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/twoimage/BildZweiMaske.h"
 #include "imaging/twoimage/BildZweiMitteln.h"
@@ -210,7 +212,7 @@ void BM_ParMass(benchmark::State& state) {
                 p.BitmapParMSE33_f(src, dst, 1, 0.0f);
                 break;
             case kMSE33b4:
-                p.BitmapParMSE33(src, dst, 1, 0.0f, 4);
+                p.BitmapParMSE33_f(src, dst, 1, 0.0f, 4);
                 break;
             case kStreu2A:
                 p.BitmapParStreuKontrast2A(src, dst, 1, 0.0f);
@@ -232,6 +234,43 @@ BENCHMARK(BM_ParMass)
     ->ArgsProduct({{kStreu2A, kStreu2B}, {ie24RGB, ie8g}, {0, 1}})
     ->ArgsProduct({{kGaussKontrast}, {ie48RGB}, {0, 1}})
     ->ArgNames({"op", "format", "workers"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The serial library measures (their own borders and statistics; the same shape of work).
+void BM_MassSerial(benchmark::State& state) {
+    const auto op = static_cast<Mass>(state.range(0));
+    const TIEBitmap& src = Rahmen(static_cast<TIEPixelFormat>(state.range(1)));
+    TIEBitmap dst;
+    auto lauf = [&] {
+        switch (op) {
+            case kMSE33:
+                BitmapMSE33(src, dst, 1, 0.0f);
+                break;
+            case kMSE33_f:
+                BitmapMSE33_f(src, dst, 1, 0.0f);
+                break;
+            case kMSE33b4:
+                BitmapMSE33_f(src, dst, 1, 0.0f, 4);
+                break;
+            case kStreu2A:
+                BitmapStreuKontrast2A(src, dst, 1, 0.0f);
+                break;
+            case kStreu2B:
+                BitmapStreuKontrast2B(src, dst, 1, 0.0f);
+                break;
+            default:
+                break;
+        }
+    };
+    lauf();
+    for (auto _ : state) lauf();
+    MegapixelProSekunde(state);
+}
+BENCHMARK(BM_MassSerial)
+    ->ArgsProduct({{kMSE33, kMSE33_f, kMSE33b4}, {ie48RGB, ie24RGB}})
+    ->ArgsProduct({{kStreu2A, kStreu2B}, {ie24RGB, ie8g}})
+    ->ArgNames({"op", "format"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

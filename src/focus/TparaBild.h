@@ -165,14 +165,17 @@ public:
     int BitmapsParMittelnMaskeB14(const TIEBitmap& src, TIEBitmap& dst, const TIEBitmap& maskSrc,
                                   TIEBitmap& maskDst);
 
+    // The 3 x 3 measures read beyond the edges through the mirror (edge not repeated, folded
+    // back again on sides shorter than 3 pixels); no border is built.
+    //
     // 3 x 3 sharpness measure: S = sum over the 8 neighbours (mirrored at the edges) and the
     // channels of (c - n)^2 on the 16-bit scale (8-bit samples count as v * 257). ie48RGB and
     // ie24RGB are measured as ie48RGB with P = 8 S / fenster, ie16g and ie8g as ie16g with
     // P = 2 S / fenster; other formats are converted to ie16g first. m = sqrt(P) when P > 2,
     // else 1.2; the ie16g map of src's size holds trunc(m) - Schwelle, limited to 0 .. 65535,
     // Schwelle = 2 * rel2abs on the 16-bit scale of min(x, 1). fenster < 1 counts as 1.
-    // b > 1 measures a (W / b) x (H / b) linear reduction (b at most the smaller side) and
-    // enlarges the map bilinearly.
+    // b > 1 measures a (W / b) x (H / b) reduction by the Linear filter (every source pixel
+    // counts; b at most the smaller side) and enlarges the map bilinearly.
     void BitmapParMSE33(const TIEBitmap& src, TIEBitmap& dst, int fenster, float x, int b);
     void BitmapParMSE33(const TIEBitmap& src, TIEBitmap& dst, int fenster, float x);
     void BitmapParMSE33S(TIEBitmap& bmp, int fenster, float x, int b);

@@ -29,7 +29,7 @@ namespace {
 constexpr int kRand = 10;
 
 // Filter of the reduction before a measure.
-constexpr TResampleFilter kVerkleinern = TResampleFilter::Bilinear;
+constexpr TResampleFilter kVerkleinern = TResampleFilter::Linear;
 
 // An empty ie16g bitmap: rel2abs on the 16-bit scale.
 const TIEBitmap& Skala16() {

@@ -41,16 +41,16 @@ template <TIEPixelFormat F>
 void TparaBild::BitmapsMittelnEx0Event(void*, int row) {
     using T = typename PixelTraits<F>::Sample;
     if constexpr (F == ie24RGB) {
+        // Selects instead of branches, so that the row loop vectorises.
         ZweiZeile<F>(row, [](const T* a, T* d) {
-            const T a0 = a[0], a1 = a[1], a2 = a[2];
-            if (a0 + a1 + a2 == 0) return;
-            if (d[0] + d[1] + d[2] == 0) {
-                d[0] = a0, d[1] = a1, d[2] = a2;
-                return;
-            }
-            d[0] = static_cast<T>((d[0] + a0) >> 1);
-            d[1] = static_cast<T>((d[1] + a1) >> 1);
-            d[2] = static_cast<T>((d[2] + a2) >> 1);
+            const int a0 = a[0], a1 = a[1], a2 = a[2], d0 = d[0], d1 = d[1], d2 = d[2];
+            const bool aSchwarz = a0 + a1 + a2 == 0, dSchwarz = d0 + d1 + d2 == 0;
+            auto wert = [&](int av, int dv) {
+                return static_cast<T>(aSchwarz ? dv : dSchwarz ? av : (dv + av) >> 1);
+            };
+            d[0] = wert(a0, d0);
+            d[1] = wert(a1, d1);
+            d[2] = wert(a2, d2);
         });
     } else {
         ZweiZeile<F>(row, [](const T* a, T* d) {

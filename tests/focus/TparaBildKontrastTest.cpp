@@ -188,13 +188,12 @@ TEST(TparaBildMSE33, FlatImagesAndReductionFactors) {
         int b;
         double erwartet;
     };
-    const Fall faelle[] =
-        {
-            {ie24RGB, 0.0f, 1, 1},  {ie8g, 0.0f, 1, 1},    {ie48RGB, 1e-6f, 1, 1},
-            {ie16g, 0.5f, 1, 0},    {ie24RGB, 0.0f, 2, 1}, {ie16g, 0.0f, 3, 1},
-            {ie8g, 0.0f, 100, 1},  // b beyond the image: one pixel remains
-            {ie24RGB, 0.0f, -4, 1},
-        };
+    // b beyond the image leaves one pixel; ie1g and ie32f are converted after the reduction.
+    const Fall faelle[] = {
+        {ie24RGB, 0.0f, 1, 1}, {ie8g, 0.0f, 1, 1},  {ie48RGB, 1e-6f, 1, 1}, {ie16g, 0.5f, 1, 0},
+        {ie24RGB, 0.0f, 2, 1}, {ie16g, 0.0f, 3, 1}, {ie8g, 0.0f, 100, 1},   {ie24RGB, 0.0f, -4, 1},
+        {ie1g, 0.0f, 2, 1},    {ie32f, 0.0f, 2, 1},
+    };
     for (const Fall& c : faelle) {
         const TIEBitmap src = Flach(7, 5, c.f, 77);
         TIEBitmap dst;
@@ -208,6 +207,21 @@ TEST(TparaBildMSE33, FlatImagesAndReductionFactors) {
         EXPECT_EQ(dst.Width(), 7);
         EXPECT_FLOAT_EQ(static_cast<float>(Wert(dst, 3, 2)),
                         c.erwartet == 1 ? static_cast<float>(1.2 / 65535.0) : 0.0f);
+    }
+    // The reduction counts every source pixel: dots at columns and rows 0, 8, 16, ..., which
+    // lie between the two nearest pixels of every output centre, still give contrast.
+    TIEBitmap punkte(40, 40, ie16g);
+    for (int y = 0; y < 40; y += 8)
+        for (int x = 0; x < 40; x += 8) Setze(punkte, x, y, 65535);
+    for (bool alsFloat : {false, true}) {
+        TIEBitmap karte;
+        if (alsFloat)
+            p.BitmapParMSE33_f(punkte, karte, 1, 0.0f, 4);
+        else
+            p.BitmapParMSE33(punkte, karte, 1, 0.0f, 4);
+        double groesster = 0;
+        for (double w : Werte(karte)) groesster = std::max(groesster, w);
+        EXPECT_GT(groesster, alsFloat ? 100.0 / 65535 : 100.0) << alsFloat;
     }
     // A reduced measure of a sharp image is enlarged back to its size.
     TIEBitmap bmp = Zufall(40, 30, ie24RGB, 5);
