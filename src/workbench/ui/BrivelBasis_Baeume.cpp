@@ -351,14 +351,8 @@ std::string TBrivelBasis_Form::listenDatei(bool links) const {
 
 std::vector<std::string> TBrivelBasis_Form::ausgewaehlteDateien(bool links) const {
     const QListView* list = links ? FileList_Links : FileList_Rechts;
-    QModelIndexList rows;
-    for (const QModelIndex& i : list->selectionModel()->selectedIndexes())
-        if (i.parent() == list->rootIndex()) rows.append(i.siblingAtColumn(0));
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<std::string> files;
-    for (QModelIndex i : rows)
+    for (QModelIndex i : ausgewaehlteZeilen(list))
         if (QFileSystemModel* m = dateiModell(list, i)) files.push_back(ss(m->filePath(i)));
     return files;
 }

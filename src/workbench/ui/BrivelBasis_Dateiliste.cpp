@@ -1,8 +1,12 @@
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
 
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QImageReader>
 #include <QPixmap>
+
+#include <algorithm>
 
 BrivelDateilisteModell::BrivelDateilisteModell(QObject* parent) : QIdentityProxyModel(parent) {}
 
@@ -49,4 +53,14 @@ QVariant BrivelDateilisteModell::data(const QModelIndex& index, int role) const 
         }
     }
     return QIdentityProxyModel::data(index, role);
+}
+
+QModelIndexList ausgewaehlteZeilen(const QListView* list) {
+    QModelIndexList rows;
+    for (const QModelIndex& i : list->selectionModel()->selectedIndexes())
+        if (i.parent() == list->rootIndex()) rows.append(i.siblingAtColumn(0));
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }

@@ -4,6 +4,12 @@
 #include <QHash>
 #include <QIcon>
 #include <QIdentityProxyModel>
+#include <QModelIndexList>
+
+class QListView;
+
+// The selected rows of a list, once each and top to bottom, as column-0 indexes.
+QModelIndexList ausgewaehlteZeilen(const QListView* list);
 
 class BrivelDateilisteModell : public QIdentityProxyModel {
     Q_OBJECT

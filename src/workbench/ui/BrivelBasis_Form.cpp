@@ -635,18 +635,6 @@ void TBrivelBasis_Form::setBrivelParameters() {
     uebernehmeParameter(q);
 }
 
-namespace {
-// The selected rows of a list, once each and top to bottom, as column-0 indexes.
-QModelIndexList ausgewaehlteZeilen(const QListView* list) {
-    QModelIndexList rows;
-    for (const QModelIndex& i : list->selectionModel()->selectedIndexes())
-        if (i.parent() == list->rootIndex()) rows.append(i.siblingAtColumn(0));
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
-}
-}  // namespace
 
 int TBrivelBasis_Form::anzahlAusgewaehlt() const {
     return static_cast<int>(ausgewaehlteZeilen(FileList_Links).size());
