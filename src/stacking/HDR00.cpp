@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -73,18 +74,15 @@ void Warten(SerienStackLauf& lauf, int ms) {
 }
 
 // The pair image's mix with the darkest and the brightest exposure: Q = D + E (ie48RGB sums),
-// D and E the stretched pair image mixed with image 0 by a rising and with image n - 1 by a
-// falling curve (both 0 .. 2), each stretched again.
-TIEBitmap Mischen(const TIEBitmap& P, const TIEBitmap& dunkelstes, const TIEBitmap& hellstes) {
+// D and E copies of C (the pair image stretched, 24 bit) mixed with image 0 by a rising and
+// with image n - 1 by a falling curve (both 0 .. 2), each stretched again.
+TIEBitmap Mischen(const TIEBitmap& C, const TIEBitmap& dunkelstes, const TIEBitmap& hellstes) {
     std::vector<float> kurve1(256), kurve2(256);
     setLinief(kurve1, 0.0f, 0.0f, 1.0f, 1.0f);
     setLinief(kurve2, 0.0f, 1.0f, 1.0f, 0.0f);
     filter1TransformyfS(kurve1, 0.0f, 2.0f);
     filter1TransformyfS(kurve2, 0.0f, 2.0f);
-    TIEBitmap C, D, E, Q(P.Width(), P.Height(), ie48RGB);
-    C.Assign(P);
-    BitmapContrastRGBS(C);
-    C.SetPixelFormat(ie24RGB);
+    TIEBitmap D, E, Q(C.Width(), C.Height(), ie48RGB);
     D.Assign(C);
     BitmapsMittelnMitArrayQ(dunkelstes, D, kurve1);
     E.Assign(C);
@@ -261,15 +259,19 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         TIEBitmap P, L(w, h, ie48RGB);
         P.Assign(S);
         PaarBild(zeiger, HDRPaare(zeiger), P, L);
-        lauf.rechts().Assign(P);
-        BitmapContrastRGBS(lauf.rechts());
-        lauf.rechts().SetPixelFormat(ie24RGB);
+        // The stretched pair image is the preview and the base of the mix.
+        TIEBitmap C;
+        C.Assign(P);
+        BitmapContrastRGBS(C);
+        C.SetPixelFormat(ie24RGB);
+        lauf.rechts().Assign(C);
         lauf.zeigen(Ansicht::Rechts);
         lauf.pumpen();
 
         // What needs no detail map is done while the detail tasks still run.
         TparaBild para;
-        TIEBitmap Q = Mischen(P, bilder.front(), bilder.back());
+        TIEBitmap Q = Mischen(C, bilder.front(), bilder.back());
+        C.Clear();
         TIEBitmap A1 = BildA1(S, L, Q, para), A2 = BildA2(Q, para);
 
         TTask::WaitForAll(tasks);
@@ -282,6 +284,15 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         TIEBitmap N;
         N.Assign(Q);
         fokus.BFAdd48U48A(M, N, 100.0f, 1.0f);
+        // The line image needs nothing else: it is made beside A3 and A0.
+        std::future<TIEBitmap> linie = std::async(std::launch::async, [&N] {
+            TIEBitmap Z;
+            Z.Assign(N);
+            BitmapContrastRGBS(Z);
+            Z.SetPixelFormat(ie24RGB);
+            BitmapErosionrS(Z, 1.0f, 3);
+            return Z;
+        });
 
         if (abbruch()) {
             abgebrochen = true;
@@ -289,7 +300,7 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
             const std::string datum = getaktDatumString();
             Protokoll_infolinks("Create and save HDR images");
             // Each file is written in the background while the next one is computed.
-            HintergrundSchreiber schreiber;
+            HintergrundSchreiber schreiber({}, 5);
             int fehlgeschlagen = 0;
             const auto schreiben = [&](const std::string& prefix, const TIEBitmap& bild) {
                 TIEBitmap kopie;
@@ -308,7 +319,7 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
             std::vector<int> tabelle;
             setLinief(rampe, 0.0f, 0.0f, 1.0f, 1.0f);
             fFloatTofInt(rampe, tabelle, 10, 245);
-            TIEBitmap A3, A0, Z;
+            TIEBitmap A3, A0;
             A3.Assign(A1);
             BitmapErsetzeMitArrayS(A3, tabelle);
             fokus.BFAdd48U24A(M, A3, 0.9f, 1.0f);
@@ -321,11 +332,7 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
             para.BitmapParFilterGaussFloS(A0, 3, 1.0f);
             schreiben("HDR_A0_", A0);
 
-            Z.Assign(N);
-            BitmapContrastRGBS(Z);
-            Z.SetPixelFormat(ie24RGB);
-            BitmapErosionrS(Z, 1.0f, 3);
-            schreiben("HDR_Line_", Z);
+            schreiben("HDR_Line_", linie.get());
             if (!schreiber.Warten()) ++fehlgeschlagen;
             if (fehlgeschlagen > 0) ergebnis = false;
             geschrieben = fehlgeschlagen < 5;
