@@ -43,6 +43,7 @@ struct Projekt {
             k.VorbereitenP1();
         else
             k.VorbereitenS2(false);
+        k.Projektordner = k.Arbeitsordner = wf.string() + "/";
         k.DateiBasis = (wf / "Pyramid_MapMittel148P1.tif").string();
         for (int i = 0; i < 7; ++i)
             k.DateiBand[i] = (wf / ("PyramidSUDiff" + std::to_string(i) + "P1.tif")).string();

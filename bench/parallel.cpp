@@ -11,6 +11,7 @@
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/twoimage/BildZweiMaske.h"
 #include "imaging/twoimage/BildZweiMitteln.h"
+#include "imaging/twoimage/BildZweiSummen.h"
 #include "imaging/twoimage/BildZweiTabelle.h"
 
 namespace {
@@ -233,5 +234,17 @@ BENCHMARK(BM_ParMass)
     ->ArgNames({"op", "format", "workers"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The Gauss contrast made of its serial parts.
+void BM_GaussKontrastSerial(benchmark::State& state) {
+    const TIEBitmap& src = Rahmen(ie48RGB);
+    TIEBitmap dst;
+    for (auto _ : state) {
+        BitmapFilterGaussFlo(src, dst, 5);
+        BitmapsDiff_Abs(src, dst);
+    }
+    MegapixelProSekunde(state);
+}
+BENCHMARK(BM_GaussKontrastSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The rework window on a camera-size P1 project: how long the GUI thread goes without handling
 // an event (the longest gap between ticks of a 1 ms timer) while the window opens and while it
 // recomposes after a slider change. Offscreen unless QT_QPA_PLATFORM says otherwise; with
-// BRIVEL_REWORK_HALTEN_MS set, the opened window stays up that long once more after the
-// opening runs (for a screenshot on a real display).
+// BRIVEL_REWORK_HALTEN_MS set, the window stays up that long after each benchmark (for a
+// screenshot on a real display).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -101,6 +101,13 @@ struct Fenster {
         form.show();
         warten(n);
     }
+    // Keeps the window up for BRIVEL_REWORK_HALTEN_MS when set.
+    void halten() {
+        const char* ms = std::getenv("BRIVEL_REWORK_HALTEN_MS");
+        QElapsedTimer uhr;
+        uhr.start();
+        while (ms != nullptr && uhr.elapsed() < std::atoi(ms)) QApplication::processEvents();
+    }
 };
 
 void BM_UiP1Oeffnung(benchmark::State& state) {
@@ -116,11 +123,9 @@ void BM_UiP1Oeffnung(benchmark::State& state) {
         f.form.close();
     }
     state.counters["max_stall_ms"] = stall;
-    if (const char* halten = std::getenv("BRIVEL_REWORK_HALTEN_MS")) {
+    if (std::getenv("BRIVEL_REWORK_HALTEN_MS") != nullptr) {
         f.oeffnen();
-        QElapsedTimer uhr;
-        uhr.start();
-        while (uhr.elapsed() < std::atoi(halten)) QApplication::processEvents();
+        f.halten();
     }
 }
 
@@ -145,6 +150,7 @@ void Neukomposition(benchmark::State& state, bool p1) {
         stall = std::max(stall, m.stop());
     }
     state.counters["max_stall_ms"] = stall;
+    f.halten();
 }
 void BM_UiP1Neukomposition(benchmark::State& state) { Neukomposition(state, true); }
 void BM_UiS2Neukomposition(benchmark::State& state) { Neukomposition(state, false); }

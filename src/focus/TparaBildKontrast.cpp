@@ -16,6 +16,13 @@
 
 using parabild_detail::Bereitstellen;
 
+// The row loops below only vectorise with the full cost model, and the square roots only
+// without errno (their arguments are never negative). They are exact integer sums and
+// element-wise float operations (no reassociation, no contraction), so the bits stay the same.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3", "no-math-errno")
+#endif
+
 namespace {
 
 // The measures work as if the source had a mirror border of this width.
@@ -100,8 +107,9 @@ void MSE33Zeile(const TIEBitmap& q, TIEBitmap& ziel, int y, int fenster, int sch
             if constexpr (Float)
                 out[x] = static_cast<float>(std::clamp((m - schwelle) / 65535.0, 0.0, 1.0));
             else
+                // m < 2^20 (at most 24 samples of 16 bits on the ring)
                 out[x] = static_cast<uint16_t>(
-                    std::clamp<int64_t>(static_cast<int64_t>(m) - schwelle, 0, 65535));
+                    std::clamp<int64_t>(int64_t{static_cast<int32_t>(m)} - schwelle, 0, 65535));
         });
 }
 
@@ -117,11 +125,19 @@ void StreuZeile(const TIEBitmap& q, uint16_t* out, int y, int xa, int xe, int fe
                 int schwelle) {
     using K = StreuFaktoren<F, Spreizen>;
     const int64_t abzug = K::b * schwelle;
+    const double nenner = static_cast<double>(fenster);
+    // The quotient in double truncates like the integer one: below 65536 it lies at least
+    // 1 / fenster under the next integer, far more than its rounding error.
     Ring33<F, int>(
         q, y, xa, xe, [](int d) { return d < 0 ? -d : d; },
         [&](int x, int S) {
-            const int64_t v = (K::a * S - abzug) / fenster;
-            out[x] = static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535));
+            const int64_t zaehler = K::a * S - abzug;
+            if (zaehler <= 0) {
+                out[x] = 0;
+                return;
+            }
+            const double v = static_cast<double>(zaehler) / nenner;
+            out[x] = v >= 65535.0 ? uint16_t{65535} : static_cast<uint16_t>(v);
         });
 }
 

@@ -5,7 +5,9 @@
 // clockwise), 4 rotate left, 5 rotate 180. JPEG files (recognised by content) are changed
 // without re-encoding (edge blocks that cannot be moved losslessly are trimmed, and the log
 // names the new size); other files are decoded, turned exactly and rewritten with what their
-// load read. After a turn or flip an EXIF orientation other than 1 becomes 1.
+// load read. After a turn or flip an EXIF orientation other than 1 becomes 1. The lossless
+// transforms of up to six files are computed ahead at once on the workers; each file is still
+// backed up and written at its turn.
 //
 // Both return false for an empty list (nothing logged) and when any file raised a red line:
 // it could not be loaded, backed up, transformed, carried whole or saved. Esc (flagb_abbruch)

@@ -35,8 +35,10 @@ enum TIEPixelFormat : int {
 // Bits one pixel of the format takes in memory (0 for ienull and unknown values).
 int BitsPerPixel(TIEPixelFormat format);
 
-// Resampling filters of Resample.
-enum class TResampleFilter { NearestNeighbour, Bilinear, BSpline };
+// Resampling filters of Resample. Bilinear reads the two nearest source pixels per axis;
+// Linear is the tent whose support widens with the reduction factor, so that when reducing
+// every source pixel counts (it equals Bilinear up to rounding when enlarging).
+enum class TResampleFilter { NearestNeighbour, Bilinear, BSpline, Linear };
 
 class TIEBitmap {
 public:

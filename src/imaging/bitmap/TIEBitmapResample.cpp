@@ -18,6 +18,9 @@
 //   the reduction factor when reducing), taps beyond an edge read the edge pixel, weights
 //   normalised to sum 1. Horizontal then vertical pass in float; integer samples are rounded
 //   half up and clamped to the format's range. ie1g and ie8p are resampled nearest-neighbour.
+// - Linear: the tent max(0, 1 - |t| / b) with b = max(1, W / newW) (rows alike), so a
+//   reduction by k weighs every source pixel within k of the output centre; the same
+//   clamping, normalisation, passes and rounding as BSpline.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -173,16 +176,24 @@ double BSplineGewicht(double t) {
     return 0.0;
 }
 
+// Tent of |t| (support 1).
+double ZeltGewicht(double t) {
+    t = std::abs(t);
+    return t < 1.0 ? 1.0 - t : 0.0;
+}
+
 struct SplineTaps {
     int n = 0;                  // taps per output
     std::vector<int> index;     // dstLen * n source indices (clamped)
     std::vector<float> weight;  // dstLen * n weights
 };
 
-SplineTaps SplineMap(int srcLen, int dstLen) {
+// Taps of a kernel of support `stuetze` (in source pixels when enlarging), stretched by the
+// reduction factor when reducing.
+SplineTaps SplineMap(int srcLen, int dstLen, double (*kern)(double), double stuetze) {
     const double scale = static_cast<double>(srcLen) / dstLen;
     const double breite = std::max(1.0, scale);  // kernel stretch when reducing
-    const double radius = 2.0 * breite;
+    const double radius = stuetze * breite;
     SplineTaps m;
     m.n = static_cast<int>(std::ceil(2.0 * radius)) + 1;
     m.index.resize(static_cast<size_t>(dstLen) * m.n);
@@ -193,7 +204,7 @@ SplineTaps SplineMap(int srcLen, int dstLen) {
         double summe = 0.0;
         std::vector<double> w(static_cast<size_t>(m.n));
         for (int k = 0; k < m.n; ++k) {
-            w[k] = BSplineGewicht((first + k - u) / breite);
+            w[k] = kern((first + k - u) / breite);
             summe += w[k];
         }
         for (int k = 0; k < m.n; ++k) {
@@ -206,9 +217,10 @@ SplineTaps SplineMap(int srcLen, int dstLen) {
 }
 
 template <class T>
-void SplineSamples(const TIEBitmap& src, TIEBitmap& dst, int channels) {
-    const SplineTaps mx = SplineMap(src.Width(), dst.Width());
-    const SplineTaps my = SplineMap(src.Height(), dst.Height());
+void SplineSamples(const TIEBitmap& src, TIEBitmap& dst, int channels, double (*kern)(double),
+                   double stuetze) {
+    const SplineTaps mx = SplineMap(src.Width(), dst.Width(), kern, stuetze);
+    const SplineTaps my = SplineMap(src.Height(), dst.Height(), kern, stuetze);
     const int dw = dst.Width() * channels;
     // Horizontal pass of every source row.
     std::vector<float> zeilen(static_cast<size_t>(src.Height()) * dw);
@@ -258,13 +270,17 @@ void TIEBitmap::Resample(int newWidth, int newHeight, TResampleFilter filter) {
     TIEBitmap out(newWidth, newHeight, format_);
     if (out.IsEmpty()) return;
     const bool bilinear = filter == TResampleFilter::Bilinear && format_ != ie8p;
-    if (filter == TResampleFilter::BSpline && format_ != ie8p && format_ != ie1g) {
+    if ((filter == TResampleFilter::BSpline || filter == TResampleFilter::Linear) &&
+        format_ != ie8p && format_ != ie1g) {
+        const bool zelt = filter == TResampleFilter::Linear;
+        double (*kern)(double) = zelt ? ZeltGewicht : BSplineGewicht;
+        const double stuetze = zelt ? 1.0 : 2.0;
         if (format_ == ie16g || format_ == ie48RGB)
-            SplineSamples<uint16_t>(*this, out, format_ == ie16g ? 1 : 3);
+            SplineSamples<uint16_t>(*this, out, format_ == ie16g ? 1 : 3, kern, stuetze);
         else if (format_ == ie32f)
-            SplineSamples<float>(*this, out, 1);
+            SplineSamples<float>(*this, out, 1, kern, stuetze);
         else
-            SplineSamples<uint8_t>(*this, out, BitsPerPixel(format_) / 8);
+            SplineSamples<uint8_t>(*this, out, BitsPerPixel(format_) / 8, kern, stuetze);
         *this = std::move(out);
         return;
     }

@@ -3,20 +3,29 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/TThreadPool.h"
 
 namespace {
 
+// clamp(lround(g), 0, maxValue) without the library call: halves round away from zero.
+inline long Runden(double g, long maxValue) {
+    if (!(g > -0.5)) return 0;
+    if (g >= static_cast<double>(maxValue)) return maxValue;
+    const long r = static_cast<long>(g);  // g - r is exact here
+    return g - static_cast<double>(r) >= 0.5 ? r + 1 : r;
+}
+
 // Rows in bands on worker threads; each band keeps column sums of values and squares over the
 // window's rows and slides them down, and a running sum of those along each row.
-template <class T>
-void wallisT(TIEBitmap& image, int channels, int maxValue, int ww, int wh, double md, double sd,
-             double gain, double alpha, double rmax) {
+template <class T, int C>
+void wallisT(TIEBitmap& image, int maxValue, int ww, int wh, double md, double sd, double gain,
+             double alpha, double rmax) {
     const int w = image.Width(), h = image.Height();
     const int rx = ww / 2, ry = wh / 2;
-    const int n = w * channels;
+    const int n = w * C;
     // The source must stay unchanged while rows are written: work from a copy.
     TIEBitmap src;
     src.Assign(image);
@@ -44,32 +53,31 @@ void wallisT(TIEBitmap& image, int channels, int maxValue, int ww, int wh, doubl
             const double rows = static_cast<double>(bottom - top);
             const T* in = reinterpret_cast<const T*>(src.ScanLine(y));
             T* out = reinterpret_cast<T*>(image.ScanLine(y));
-            for (int c = 0; c < channels; ++c) {
-                // Horizontal running sums over the column sums of this channel.
-                uint64_t s = 0, q = 0;
-                int left = 0, right = 0;  // pixel range [left, right)
-                for (int x = 0; x < w; ++x) {
-                    const int nl = std::max(0, x - rx), nr = std::min(w, x + rx + 1);
-                    while (right < nr) {
-                        s += sum[right * channels + c];
-                        q += sq[right * channels + c];
-                        ++right;
+            // Horizontal running sums over the column sums, every channel at once.
+            uint64_t s[C] = {}, q[C] = {};
+            int left = 0, right = 0;  // pixel range [left, right)
+            for (int x = 0; x < w; ++x) {
+                const int nl = std::max(0, x - rx), nr = std::min(w, x + rx + 1);
+                for (; right < nr; ++right)
+                    for (int c = 0; c < C; ++c) {
+                        s[c] += sum[right * C + c];
+                        q[c] += sq[right * C + c];
                     }
-                    while (left < nl) {
-                        s -= sum[left * channels + c];
-                        q -= sq[left * channels + c];
-                        ++left;
+                for (; left < nl; ++left)
+                    for (int c = 0; c < C; ++c) {
+                        s[c] -= sum[left * C + c];
+                        q[c] -= sq[left * C + c];
                     }
-                    const double cnt = rows * (right - left);
-                    const double m = static_cast<double>(s) / cnt;
-                    const double var = std::max(0.0, static_cast<double>(q) / cnt - m * m);
+                const double cnt = rows * (right - left);
+                for (int c = 0; c < C; ++c) {
+                    const double m = static_cast<double>(s[c]) / cnt;
+                    const double var = std::max(0.0, static_cast<double>(q[c]) / cnt - m * m);
                     const double sdev = std::sqrt(var);
                     double r = gain * sd / (gain * sdev + sd);
                     if (rmax > 0 && r > rmax) r = rmax;
-                    const double v = in[x * channels + c];
+                    const double v = in[x * C + c];
                     const double g = (v - m) * r + alpha * md + (1.0 - alpha) * m;
-                    out[x * channels + c] =
-                        static_cast<T>(std::clamp(std::lround(g), 0L, static_cast<long>(maxValue)));
+                    out[x * C + c] = static_cast<T>(Runden(g, maxValue));
                 }
             }
         }
@@ -89,25 +97,27 @@ void WallisFilter(TIEBitmap& image, int windowWidth, int windowHeight, int mean,
     const int ww = std::max(1, windowWidth), wh = std::max(1, windowHeight);
     const double alpha = std::clamp(edge / 100.0, 0.0, 1.0);
     const double a = std::max(0, gain);
-    auto run = [&](auto tag, int channels, int maxValue, double scale) {
+    auto run = [&](auto tag, auto channels, int maxValue, double scale) {
         using T = decltype(tag);
         // A zero target contrast with zero gain would divide 0 by 0: keep the local contrast.
         const double sd = std::max(contrast * scale, 1e-9);
-        wallisT<T>(image, channels, maxValue, ww, wh, mean * scale, sd, a, alpha,
-                   static_cast<double>(maximum));
+        wallisT<T, decltype(channels)::value>(image, maxValue, ww, wh, mean * scale, sd, a, alpha,
+                                              static_cast<double>(maximum));
     };
+    using Eins = std::integral_constant<int, 1>;
+    using Drei = std::integral_constant<int, 3>;
     switch (image.PixelFormat()) {
         case ie8g:
-            run(uint8_t{}, 1, 255, 1.0);
+            run(uint8_t{}, Eins{}, 255, 1.0);
             break;
         case ie24RGB:
-            run(uint8_t{}, 3, 255, 1.0);
+            run(uint8_t{}, Drei{}, 255, 1.0);
             break;
         case ie16g:
-            run(uint16_t{}, 1, 65535, 257.0);
+            run(uint16_t{}, Eins{}, 65535, 257.0);
             break;
         case ie48RGB:
-            run(uint16_t{}, 3, 65535, 257.0);
+            run(uint16_t{}, Drei{}, 65535, 257.0);
             break;
         default:
             break;

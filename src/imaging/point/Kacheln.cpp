@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "foundation/TThreadPool.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 
 namespace {
+
+// Tile pixels from which a stamp runs its rows on the workers.
+constexpr int64_t kParallelAb = 64 * 1024;
 
 // Mixes source and base under weight g, in 32 bits (the 16-bit sum always fits).
 template <class S>
@@ -32,6 +41,112 @@ inline void Stempel(uint16_t g, uint16_t& z, const S* s, const S* b, S* out) {
     z = g;
 }
 
+#if defined(__SSE2__)
+// Mische for eight samples (8 or 16 bits, held in 16-bit lanes) under eight weights.
+inline __m128i Mische8(__m128i g, __m128i s, __m128i b) {
+    const __m128i ng = _mm_xor_si128(g, _mm_set1_epi16(-1));  // 65535 - g
+    const __m128i gsLo = _mm_mullo_epi16(g, s), gsHi = _mm_mulhi_epu16(g, s);
+    const __m128i nbLo = _mm_mullo_epi16(ng, b), nbHi = _mm_mulhi_epu16(ng, b);
+    // x / 65535 == (x + 1 + (x >> 16)) >> 16 for every x up to 65535 * 65535; the quotient is
+    // sign-extended from 16 bits so that the signed pack keeps its bits.
+    auto teilen = [](__m128i x) {
+        x = _mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 16));
+        return _mm_srai_epi32(_mm_slli_epi32(_mm_srli_epi32(x, 16), 16), 16);
+    };
+    const __m128i lo =
+        teilen(_mm_add_epi32(_mm_unpacklo_epi16(gsLo, gsHi), _mm_unpacklo_epi16(nbLo, nbHi)));
+    const __m128i hi =
+        teilen(_mm_add_epi32(_mm_unpackhi_epi16(gsLo, gsHi), _mm_unpackhi_epi16(nbLo, nbHi)));
+    return _mm_packs_epi32(lo, hi);
+}
+
+// Eight pixel values spread over their 24 samples: (0 0 0 1 1 1 2 2), (2 3 3 3 4 4 4 5),
+// (5 5 6 6 6 7 7 7).
+inline void Dreifach(__m128i v, __m128i& a, __m128i& b, __m128i& c) {
+    const __m128i unten = _mm_unpacklo_epi64(v, v), oben = _mm_unpackhi_epi64(v, v);
+    a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(unten, _MM_SHUFFLE(1, 0, 0, 0)),
+                            _MM_SHUFFLE(2, 2, 1, 1));
+    b = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 2)),
+                            _MM_SHUFFLE(1, 0, 0, 0));
+    c = _mm_shufflehi_epi16(_mm_shufflelo_epi16(oben, _MM_SHUFFLE(2, 2, 1, 1)),
+                            _MM_SHUFFLE(3, 3, 3, 2));
+}
+
+// The 24 samples of eight pixels as three registers of 16-bit values, and back.
+inline void Laden24(const uint16_t* p, __m128i v[3]) {
+    for (int i = 0; i < 3; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * i));
+}
+inline void Speichern24(uint16_t* p, const __m128i v[3]) {
+    for (int i = 0; i < 3; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * i), v[i]);
+}
+inline void Laden24(const uint8_t* p, __m128i v[3]) {
+    const __m128i null = _mm_setzero_si128();
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    v[0] = _mm_unpacklo_epi8(a, null);
+    v[1] = _mm_unpackhi_epi8(a, null);
+    v[2] = _mm_unpacklo_epi8(b, null);
+}
+inline void Speichern24(uint8_t* p, const __m128i v[3]) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v[0], v[1]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm_packus_epi16(v[2], v[2]));
+}
+
+// Eight stamps: out and z as Stempel leaves them.
+template <class S, int step>
+inline void Stempel8(const uint16_t* pin, uint16_t* z, const S* s, const S* b, S* out) {
+    __m128i g;
+    if constexpr (step > 0) {
+        g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pin));
+    } else {  // pin[0], pin[-1], .. pin[-7]
+        g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pin - 7));
+        g = _mm_shuffle_epi32(g, _MM_SHUFFLE(1, 0, 3, 2));
+        g = _mm_shufflehi_epi16(_mm_shufflelo_epi16(g, _MM_SHUFFLE(0, 1, 2, 3)),
+                                _MM_SHUFFLE(0, 1, 2, 3));
+    }
+    const __m128i zv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z));
+    const __m128i vorz = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i an = _mm_cmpgt_epi16(_mm_xor_si128(g, vorz), _mm_xor_si128(zv, vorz));
+    if (_mm_movemask_epi8(an) == 0) return;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(z),
+                     _mm_or_si128(_mm_and_si128(an, g), _mm_andnot_si128(an, zv)));
+    __m128i gw[3], mw[3], sv[3], bv[3], ov[3];
+    Dreifach(g, gw[0], gw[1], gw[2]);
+    Dreifach(an, mw[0], mw[1], mw[2]);
+    Laden24(s, sv);
+    Laden24(b, bv);
+    Laden24(out, ov);
+    for (int i = 0; i < 3; ++i)
+        ov[i] = _mm_or_si128(_mm_and_si128(mw[i], Mische8(gw[i], sv[i], bv[i])),
+                             _mm_andnot_si128(mw[i], ov[i]));
+    Speichern24(out, ov);
+}
+#endif
+
+// One run of len target pixels from z, s, b and out on: pixel t takes the brush weight
+// pin[step * t], eight pixels at a time where the processor allows.
+template <class S, int step>
+inline void StempelLauf(const uint16_t* pin, uint16_t* z, const S* s, const S* b, S* out, int len) {
+    int t = 0;
+#if defined(__SSE2__)
+    for (; t + 8 <= len; t += 8)
+        Stempel8<S, step>(pin + step * t, z + t, s + 3 * t, b + 3 * t, out + 3 * t);
+#endif
+    for (; t < len; ++t) Stempel<S>(pin[step * t], z[t], s + 3 * t, b + 3 * t, out + 3 * t);
+}
+
+// Runs fn(r) for the tile rows 0 .. rows - 1: large brushes on the workers (every row writes
+// its own target row), small ones at once.
+template <class Fn>
+void TileZeilen(int rows, int cols, const Fn& fn) {
+    if (static_cast<int64_t>(rows) * cols < kParallelAb) {
+        for (int r = 0; r < rows; ++r) fn(r);
+        return;
+    }
+    const std::function<void(int)> zeile = std::cref(fn);
+    TParallel::For(16, 0, rows - 1, zeile);
+}
+
 template <class Tag>
 void CopyPicPartT(int x, int y, int W, int H, const TIEBitmap& brush, const TIEBitmap& base,
                   TIEBitmap& zbuffer, const TIEBitmap& source, TIEBitmap& output) {
@@ -42,20 +157,16 @@ void CopyPicPartT(int x, int y, int W, int H, const TIEBitmap& brush, const TIEB
     H = std::min({H, base.Height(), zbuffer.Height(), source.Height(), output.Height()});
     const int n = brush.Width(), half = n / 2;
     const int rows = std::min(n, brush.Height());
-    for (int r = 0; r < rows; ++r) {
+    const int k0 = std::max(0, half - x), k1 = std::min(n, W - x + half);
+    if (k0 >= k1) return;
+    const int tx0 = x - half + k0;
+    TileZeilen(rows, k1 - k0, [&](int r) {
         const int ty = y - half + r;
-        if (ty < 0 || ty >= H) continue;
-        const uint16_t* pin = brush.Row<uint16_t>(r);
-        uint16_t* z = zbuffer.Row<uint16_t>(ty);
-        const S* s = source.template Row<S>(ty);
-        const S* b = base.template Row<S>(ty);
-        S* out = output.template Row<S>(ty);
-        const int k0 = std::max(0, half - x), k1 = std::min(n, W - x + half);
-        for (int k = k0; k < k1; ++k) {
-            const int tx = x - half + k;
-            Stempel<S>(pin[k], z[tx], s + 3 * tx, b + 3 * tx, out + 3 * tx);
-        }
-    }
+        if (ty < 0 || ty >= H) return;
+        StempelLauf<S, 1>(brush.Row<uint16_t>(r) + k0, zbuffer.Row<uint16_t>(ty) + tx0,
+                          source.template Row<S>(ty) + 3 * tx0, base.template Row<S>(ty) + 3 * tx0,
+                          output.template Row<S>(ty) + 3 * tx0, k1 - k0);
+    });
 }
 
 template <class Tag>
@@ -74,19 +185,29 @@ void CopyPicPartdiffT(int xs, int ys, int xt, int yt, int Ws, int Hs, int Wt, in
     const int k0 = std::max({0, xt + half - Wt + 1, xs + half - Ws + 1});
     const int k1 = std::min({n, xt + half + 1, xs + half + 1});
     if (k0 >= k1) return;
-    for (int r = 0; r < rows; ++r) {
-        const int ty = yt + half - r, sy = ys + half - r;
-        if (ty < 0 || ty >= Ht || sy < 0 || sy >= Hs) continue;
-        const uint16_t* pin = brush.Row<uint16_t>(r);
-        uint16_t* z = zbuffer.Row<uint16_t>(ty);
-        const S* s = source.template Row<S>(sy);
-        const S* b = base.template Row<S>(ty);
-        S* out = output.template Row<S>(ty);
-        for (int k = k0; k < k1; ++k) {
-            const int tx = xt + half - k, sx = xs + half - k;
-            Stempel<S>(pin[k], z[tx], s + 3 * sx, b + 3 * tx, out + 3 * tx);
+    if (&source == &output) {
+        // Reading what this stamp writes: one pixel after another, in tile order.
+        for (int r = 0; r < rows; ++r) {
+            const int ty = yt + half - r, sy = ys + half - r;
+            if (ty < 0 || ty >= Ht || sy < 0 || sy >= Hs) continue;
+            for (int k = k0; k < k1; ++k) {
+                const int tx = xt + half - k, sx = xs + half - k;
+                Stempel<S>(brush.Row<uint16_t>(r)[k], zbuffer.Row<uint16_t>(ty)[tx],
+                           source.template Row<S>(sy) + 3 * sx, base.template Row<S>(ty) + 3 * tx,
+                           output.template Row<S>(ty) + 3 * tx);
+            }
         }
+        return;
     }
+    // Left to right in the images, so the tile columns run from k1 - 1 down to k0.
+    const int tx0 = xt + half - (k1 - 1), sx0 = xs + half - (k1 - 1);
+    TileZeilen(rows, k1 - k0, [&](int r) {
+        const int ty = yt + half - r, sy = ys + half - r;
+        if (ty < 0 || ty >= Ht || sy < 0 || sy >= Hs) return;
+        StempelLauf<S, -1>(brush.Row<uint16_t>(r) + (k1 - 1), zbuffer.Row<uint16_t>(ty) + tx0,
+                           source.template Row<S>(sy) + 3 * sx0, base.template Row<S>(ty) + 3 * tx0,
+                           output.template Row<S>(ty) + 3 * tx0, k1 - k0);
+    });
 }
 
 // Applies fn(target sample, brush sample) over the tile window of CopyPicPart.

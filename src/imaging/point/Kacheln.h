@@ -9,7 +9,9 @@
 // The brush and the z-buffer are ie16g; base, source and output share ie24RGB or ie48RGB.
 // The brush is square: its width n is its side, half = n / 2. Besides the given bounds, the
 // stamps are clipped to the bitmaps' real sizes, and images of the wrong format are left
-// alone, so a stamp never reads or writes outside a bitmap.
+// alone, so a stamp never reads or writes outside a bitmap. Brushes of 64 K pixels or more
+// run their tile rows on the workers; an offset stamp whose source is its output runs pixel by
+// pixel in tile order (rows, then columns), reading what it has already written.
 #include "imaging/bitmap/TIEBitmap.h"
 
 // Same position: tile row r, column k lands on (x - half + k, y - half + r), clipped to

@@ -185,16 +185,18 @@ void TBrivelFinish_Form::aufbauen() {
     haupt->addLayout(oben);
 
     auto* steuerung = new QHBoxLayout;
-    auto* baender = new QGridLayout;
+    baender_ = new QGridLayout;
     for (int i = 0; i < 7; ++i) {
         Track_Finish[i] = Schieber(this, QString("Track_Finish%1").arg(i), Qt::Horizontal, 5);
         Label_Finish[i] = Text(this, QString("Label_Finish%1").arg(i), "50");
-        baender->addWidget(Track_Finish[i], i, 0);
-        baender->addWidget(Label_Finish[i], i, 1);
+        baender_->addWidget(Track_Finish[i], i, 0);
+        baender_->addWidget(Label_Finish[i], i, 1);
     }
-    baender->addWidget(Text(this, "Label_Hoch", "high frequencies"), 0, 2);
-    baender->addWidget(Text(this, "Label_Tief", "low frequencies"), 6, 2);
-    steuerung->addLayout(baender, 3);
+    baender_->addWidget(Text(this, "Label_Hoch", "high frequencies"), 0, 2);
+    Label_Tief_ = Text(this, "Label_Tief", "low frequencies");
+    baender_->addWidget(Label_Tief_, 6, 2);
+    baender_->setRowStretch(7, 1);  // the bands shown stay at the top
+    steuerung->addLayout(baender_, 3);
 
     auto* vertikal = new QGridLayout;
     Track_FinishBrightness = Schieber(this, "Track_FinishBrightness", Qt::Vertical, 10);
@@ -323,6 +325,8 @@ void TBrivelFinish_Form::aufbauen() {
     connect(Button_ShowPainting1, &QPushButton::clicked, this,
             [this] { Button_ShowPainting1Click(); });
     connect(View, &ImageView::viewChange, this, [this] { ViewViewChange(); });
+    // The window has no default button: Enter (say, in the Gauss length) presses nothing.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
     resize(1000, 760);
 }
@@ -338,6 +342,8 @@ void TBrivelFinish_Form::Vorbereiten(bool p1Modus) {
         Track_Finish[i]->setVisible(sichtbar);
         Label_Finish[i]->setVisible(sichtbar);
     }
+    baender_->removeWidget(Label_Tief_);
+    baender_->addWidget(Label_Tief_, p1Modus ? 6 : 1, 2);
     Label_S2->setVisible(!p1Modus);
     Track_FinishBrightness->setVisible(true);
     Label_Brightness->setVisible(true);

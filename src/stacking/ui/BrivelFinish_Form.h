@@ -14,6 +14,7 @@
 
 class ImageView;
 class QButtonGroup;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -143,6 +144,8 @@ private:
     bool frage(const std::string& text);
     bool p1() const;
 
+    QGridLayout* baender_ = nullptr;
+    QLabel* Label_Tief_ = nullptr;  // "low frequencies", beside the lowest band shown
     std::thread job_;
     std::function<void()> danach_;
     bool nachholen_ = false;

@@ -201,9 +201,26 @@ void TBrivelBasis_Form::connectBaeume() {
 // ---------------------------------------------------------------------------------------------
 // Trees and path labels
 
-void TBrivelBasis_Form::baumAktualisieren(bool links) {
-    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
+std::string TBrivelBasis_Form::baumOrdner(bool links) const {
+    const QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
+    const QModelIndex cur = tree->currentIndex();
+    return cur.isValid() ? ss((links ? FolderModel_Links : FolderModel_Rechts)->filePath(cur))
+                         : std::string();
+}
+
+void TBrivelBasis_Form::baumAktualisieren(bool links, const std::string& ordner) {
     processMessages();
+    // The file system model may move the current node to its parent while it re-reads a
+    // changed folder.
+    std::error_code ec;
+    if (!ordner.empty() && baumOrdner(links) != ordner && fs::is_directory(ordner, ec)) {
+        if (links)
+            oeffneOrdnerLinks(ordner);
+        else
+            oeffneOrdnerRechts(ordner);
+        processMessages();
+    }
+    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
     const QModelIndex cur = tree->currentIndex();
     if (!cur.isValid()) return;
     tree->expand(cur);
@@ -226,7 +243,7 @@ void TBrivelBasis_Form::Label_PfadDblClick(bool links) {
     QLabel* label = links ? Label_PfadLinks : Label_PfadRechts;
     const QString path = label->property("pfad").toString();
     if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    baumAktualisieren(links);
+    baumAktualisieren(links, baumOrdner(links));
 }
 
 void TBrivelBasis_Form::Label_PfadMouseDown(bool links, Qt::MouseButton button) {
@@ -245,7 +262,7 @@ void TBrivelBasis_Form::Label_PfadMouseDown(bool links, Qt::MouseButton button) 
         oeffneOrdnerLinks(folder);
     else
         oeffneOrdnerRechts(folder);
-    baumAktualisieren(links);
+    baumAktualisieren(links, folder);
 }
 
 void TBrivelBasis_Form::MenuFolder_NeuerOrdnerClick(bool links) {
@@ -253,13 +270,14 @@ void TBrivelBasis_Form::MenuFolder_NeuerOrdnerClick(bool links) {
         links ? ug_FolderLinks_RechtsDownFTPfad : ug_FolderRechts_RechtsDownFTPfad;
     std::error_code ec;
     if (p.empty() || !fs::is_directory(p, ec)) return;
+    const std::string ordner = baumOrdner(links);
     const fs::path neu = NeuerOrdnerName(p);
     if (!fs::create_directory(neu, ec)) {
         messageBox(MessageKind::Error, "Brivel",
                    "Folder " + neu.string() + " could not be created: " + ec.message(), true);
         return;
     }
-    baumAktualisieren(links);
+    baumAktualisieren(links, ordner);
 }
 
 void TBrivelBasis_Form::MenuFolder_LoeschenClick(bool links) {
@@ -272,7 +290,7 @@ void TBrivelBasis_Form::MenuFolder_LoeschenClick(bool links) {
     }
     if (!messageBox(MessageKind::Question, "Brivel", OrdnerLoeschenFrage(t), false)) return;
     // The tree leaves the folder (and anything below it) first.
-    const std::string aktuell = links ? baumOrdnerLinks() : ordnerRechts();
+    const std::string aktuell = baumOrdner(links);
     if (!aktuell.empty() && LiegtImOrdner(aktuell, t)) {
         std::string u = t;
         while (u.size() > 1 && u.back() == '/') u.pop_back();
@@ -283,16 +301,15 @@ void TBrivelBasis_Form::MenuFolder_LoeschenClick(bool links) {
             oeffneOrdnerRechts(eltern);
         processMessages();
     }
-    if (links)
-        gb_aktFolderLinks = baumOrdnerLinks();
-    else
-        gb_aktFolderRechts = ordnerRechts();
+    (links ? gb_aktFolderLinks : gb_aktFolderRechts) = baumOrdner(links);
     if (!inPapierkorb(qs(t)))
         messageBox(MessageKind::Error, "Brivel", "Folder " + t + " could not be deleted", true);
-    baumAktualisieren(links);
+    baumAktualisieren(links, links ? gb_aktFolderLinks : gb_aktFolderRechts);
 }
 
-void TBrivelBasis_Form::MenuFolder_AktualisierenClick(bool links) { baumAktualisieren(links); }
+void TBrivelBasis_Form::MenuFolder_AktualisierenClick(bool links) {
+    baumAktualisieren(links, baumOrdner(links));
+}
 
 void TBrivelBasis_Form::MenuFolderLinks_TransferClick() {
     const std::string& p = ug_FolderLinks_RechtsDownFTPfad;
@@ -432,7 +449,7 @@ void TBrivelBasis_Form::BackupfilesClick() {
     std::string backup, reason;
     const bool ok = DateienSichern(files, ordner, getaktDatumString(), backup, reason);
     oeffneOrdnerLinks(ordner);
-    baumAktualisieren(true);
+    baumAktualisieren(true, ordner);
     if (!ok) messageBox(MessageKind::Error, "Brivel", "Backup failed: " + reason, true);
 }
 
@@ -461,8 +478,9 @@ void TBrivelBasis_Form::MenuFile_OpenExternClick() {
     const std::string e = optionenWerte().Edit_ExternalProgram;
     const std::string file = listenDatei(true);
     if (e.empty() || !QFileInfo(qs(e)).isFile() || file.empty()) return;
+    const std::string ordner = baumOrdner(true);
     ExternOeffnen(e, file);
-    baumAktualisieren(true);
+    baumAktualisieren(true, ordner);
 }
 
 void TBrivelBasis_Form::MenuFiles_RenameClick() {

@@ -430,8 +430,11 @@ private:
     void connectCommander();
     void connectBaeume();
     void connectZiehen();
-    // Refreshes a tree's view of the disk and expands its current node one level.
-    void baumAktualisieren(bool links);
+    // The folder of a tree's current node ("" when none).
+    std::string baumOrdner(bool links) const;
+    // After a change on disk: lets the tree catch up, brings it back to ordner when it left
+    // it meanwhile, and expands the current node one level.
+    void baumAktualisieren(bool links, const std::string& ordner);
     bool mitteEreignis(QObject* watched, QEvent* event);
     void mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBitmap& ziel, bool kontrast);
     // Restores what a dab needs (formats, snapshot sizes); false when there is nothing to paint.

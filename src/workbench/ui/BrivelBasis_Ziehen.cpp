@@ -201,6 +201,7 @@ ZiehAnnahme TBrivelBasis_Form::DragOver(QObject* target, QObject* source) const 
 
 void TBrivelBasis_Form::FolderTree_LinksDragDrop(QObject* source, const QModelIndex& node) {
     Sanduhr sanduhr(*this);
+    const std::string baum = baumOrdner(true);
     const TransferModus modus = gb_ctrldown ? TransferModus::Kopieren : TransferModus::Verschieben;
     if (source == FileList_Links) {
         if (!DragDateiliste.empty() && node.isValid())
@@ -208,11 +209,13 @@ void TBrivelBasis_Form::FolderTree_LinksDragDrop(QObject* source, const QModelIn
                                  "Copy or move Files", *this);
         gb_ctrldown = false;
     }
+    baumAktualisieren(true, baum);
     setProgress(0);
 }
 
 void TBrivelBasis_Form::FolderTree_RechtsDragDrop(QObject* source, const QModelIndex& node) {
     Sanduhr sanduhr(*this);
+    const std::string baum = baumOrdner(false);
     if (!DragDateiliste.empty() && node.isValid()) {
         if (source == FolderTree_Links && !ordnerRechts().empty()) {
             const std::string q = DragDateiliste.front();
@@ -222,18 +225,19 @@ void TBrivelBasis_Form::FolderTree_RechtsDragDrop(QObject* source, const QModelI
                                  TransferModus::Kopieren, "Copy Files", *this);
         }
     }
-    baumAktualisieren(false);
+    baumAktualisieren(false, baum);
     setProgress(0);
 }
 
 void TBrivelBasis_Form::FileList_RechtsDragDrop(QObject* source) {
     Sanduhr sanduhr(*this);
+    const std::string baum = baumOrdner(false);
     const std::string ziel = ordnerRechts();
     if (!DragDateiliste.empty() && !ziel.empty()) {
         if (source == FolderTree_Links) {
             const std::string q = DragDateiliste.front();
             OrdnerKopieren(q, OrdnerKopierenZiel(q, ziel), *this);
-            baumAktualisieren(false);
+            baumAktualisieren(false, baum);
         } else if (source == FileList_Links) {
             DateienTransferieren(DragDateiliste, ziel + "/", TransferModus::Kopieren, "Copy Files",
                                  *this);

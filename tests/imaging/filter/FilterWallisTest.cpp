@@ -94,3 +94,39 @@ TEST(FilterWallis, FlatImagesMoveTowardsTheTargetMean) {
     WallisFilter(f, 3, 3, 110, 60, 8, 5, 31, false);
     EXPECT_FLOAT_EQ(reinterpret_cast<const float*>(f.ScanLine(1))[1], 0.25f);
 }
+
+// With gain 0 a flat image becomes a * target mean + (1 - a) * its value: halves round away
+// from zero and results beyond the sample range are clamped.
+TEST(FilterWallis, HalvesRoundUpAndResultsAreClamped) {
+    struct Fall {
+        TIEPixelFormat format;
+        int wert, edge, mean, soll;
+    };
+    const Fall faelle[] = {
+        {ie8g, 100, 50, 101, 101},      // 100.5
+        {ie24RGB, 3, 50, 0, 2},         // 1.5
+        {ie8g, 255, 100, 300, 255},     // 300
+        {ie16g, 1000, 50, 1, 629},      // 128.5 + 500
+        {ie48RGB, 65535, 0, 0, 65535},  // unchanged at the top
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.soll);
+        const bool wort = f.format == ie16g || f.format == ie48RGB;
+        const int ch = f.format == ie24RGB || f.format == ie48RGB ? 3 : 1;
+        TIEBitmap b(3, 3, f.format);
+        for (int y = 0; y < 3; ++y)
+            for (int i = 0; i < 3 * ch; ++i) {
+                if (wort)
+                    reinterpret_cast<uint16_t*>(b.ScanLine(y))[i] = static_cast<uint16_t>(f.wert);
+                else
+                    b.ScanLine(y)[i] = static_cast<uint8_t>(f.wert);
+            }
+        WallisFilter(b, 3, 3, f.mean, 60, 0, f.edge, 0, false);
+        for (int y = 0; y < 3; ++y)
+            for (int i = 0; i < 3 * ch; ++i)
+                EXPECT_EQ(
+                    wort ? reinterpret_cast<const uint16_t*>(b.ScanLine(y))[i] : b.ScanLine(y)[i],
+                    f.soll)
+                    << i << "," << y;
+    }
+}

@@ -224,3 +224,70 @@ TEST(Kacheln, CopyPicPartdiffMatchesThePerPixelRuleForEveryPlacement) {
                                 << " at " << x << "," << y;
                 }
 }
+
+// Brushes large enough to run their rows on the workers give the per-pixel rule over a
+// z-buffer with earlier depths, taken in tile order (rows, then columns), also when the offset
+// stamp reads the bitmap it writes.
+TEST(Kacheln, LargeStampsMatchThePerPixelRuleInTileOrder) {
+    const int n = 301, half = n / 2, W = 330, H = 320;
+    TIEBitmap pinsel(n, n, ie16g);
+    for (int r = 0; r < n; ++r)
+        for (int k = 0; k < n; ++k)
+            pinsel.Row<uint16_t>(r)[k] = static_cast<uint16_t>((r * 37 + k * 101) % 65536);
+    struct Fall {
+        TIEPixelFormat format;
+        bool versetzt;     // CopyPicPartdiff, else CopyPicPart
+        bool selbeBitmap;  // the output is the source
+    };
+    for (const Fall f :
+         {Fall{ie48RGB, false, false}, Fall{ie24RGB, false, false}, Fall{ie48RGB, true, false},
+          Fall{ie24RGB, true, false}, Fall{ie48RGB, true, true}}) {
+        SCOPED_TRACE(std::to_string(f.format) + (f.versetzt ? " offset" : "") +
+                     (f.selbeBitmap ? " same" : ""));
+        const int maxV = f.format == ie48RGB ? 65535 : 255;
+        TIEBitmap quelle(W, H, f.format), basis(W, H, f.format);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                SetRGB(quelle, x, y, {(x * 7 + y) % maxV, (x * y) % maxV, maxV - x % 50});
+                SetRGB(basis, x, y, {(y * 11) % maxV, 3, (x + y) % maxV});
+            }
+        TIEBitmap aus, z(W, H, ie16g), soll, sollZ(W, H, ie16g);
+        aus.Assign(f.selbeBitmap ? quelle : basis);
+        soll.Assign(aus);
+        for (int y = 0; y < H; ++y)  // earlier stamps left some depths behind
+            for (int x = 0; x < W; ++x)
+                z.Row<uint16_t>(y)[x] = sollZ.Row<uint16_t>(y)[x] =
+                    (x * 13 + y * 7) % 3 == 0 ? static_cast<uint16_t>(20000 + 11 * x) : 0;
+        const TIEBitmap& q = f.selbeBitmap ? aus : quelle;
+        const int xs = 150, ys = 170, xt = f.versetzt ? 190 : xs, yt = f.versetzt ? 140 : ys;
+        if (f.versetzt)
+            CopyPicPartdiff(xs, ys, xt, yt, W, H, W, H, pinsel, basis, z, q, aus);
+        else
+            CopyPicPart(xt, yt, W, H, pinsel, basis, z, quelle, aus);
+        const TIEBitmap& sollQ = f.selbeBitmap ? soll : quelle;
+        for (int r = 0; r < n; ++r)
+            for (int k = 0; k < n; ++k) {
+                const int tx = f.versetzt ? xt + half - k : xt - half + k;
+                const int ty = f.versetzt ? yt + half - r : yt - half + r;
+                const int sx = f.versetzt ? xs + half - k : tx;
+                const int sy = f.versetzt ? ys + half - r : ty;
+                if (tx < 0 || tx >= W || ty < 0 || ty >= H || sx < 0 || sx >= W || sy < 0 ||
+                    sy >= H)
+                    continue;
+                const uint16_t g = pinsel.Row<uint16_t>(r)[k];
+                uint16_t& zz = sollZ.Row<uint16_t>(ty)[tx];
+                if (zz >= g) continue;
+                const RGB s = GetRGB(sollQ, sx, sy), b = GetRGB(basis, tx, ty);
+                RGB m;
+                for (int c = 0; c < 3; ++c)
+                    m[c] = static_cast<int>((g * uint32_t(s[c]) + (65535u - g) * b[c]) / 65535u);
+                SetRGB(soll, tx, ty, m);
+                zz = g;
+            }
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                ASSERT_EQ(GetRGB(aus, x, y), GetRGB(soll, x, y)) << x << "," << y;
+                ASSERT_EQ(z.Row<uint16_t>(y)[x], sollZ.Row<uint16_t>(y)[x]) << x << "," << y;
+            }
+    }
+}

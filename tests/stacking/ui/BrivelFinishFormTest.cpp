@@ -95,6 +95,13 @@ protected:
     // Composition the core gives for the window's current positions.
     TIEBitmap Erwartet() const { return ReworkDaten.Komponiere(form->Regler()); }
 
+    // The label lies in the row of band slider i.
+    bool NebenSchieber(const char* label, int i) const {
+        const QRect s = form->Track_Finish[i]->geometry();
+        const int y = form->findChild<QLabel*>(label)->geometry().center().y();
+        return y >= s.top() && y <= s.bottom();
+    }
+
     // The view draws the image it holds (its display image was made apart from it).
     bool ZeigtAnsicht() const {
         const QImage soll =
@@ -124,6 +131,7 @@ TEST_F(BrivelFinishFormTest, P1OpensComposesAndHandsBack) {
                               "Label_Contrast", "Label_FinishKontrast", "Track_FinishBrightness"})
             EXPECT_TRUE(form->findChild<QWidget*>(n)->isVisible()) << n;
         EXPECT_FALSE(form->Label_S2->isVisible());
+        EXPECT_TRUE(NebenSchieber("Label_Tief", 6));
         EXPECT_TRUE(form->Button_Alleweniger->autoRepeat());
         EXPECT_EQ(form->Label_Ordner->text().toStdString(), tmp.path().string() + "/brivel/");
         EXPECT_EQ(form->Label_Info->text(), "");
@@ -133,6 +141,14 @@ TEST_F(BrivelFinishFormTest, P1OpensComposesAndHandsBack) {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(form, &esc);
         EXPECT_TRUE(form->isVisible());
+        // Enter (say, after typing a Gauss length) presses no button.
+        form->Spin_gausskante->setFocus();
+        for (int taste : {Qt::Key_Return, Qt::Key_Enter}) {
+            QKeyEvent enter(QEvent::KeyPress, taste, Qt::NoModifier);
+            QApplication::sendEvent(form, &enter);
+        }
+        form->warteAufJob();
+        EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
         geprueft = true;
     };
     ReworkP1(tmp.path().string(), false);
@@ -149,6 +165,7 @@ TEST_F(BrivelFinishFormTest, S2FromFilesAndInMemory) {
                               "Label_Contrast", "Label_FinishKontrast"})
             EXPECT_FALSE(form->findChild<QWidget*>(n)->isVisible()) << n;
         EXPECT_TRUE(form->Label_S2->isVisible());
+        EXPECT_TRUE(NebenSchieber("Label_Tief", 1));
         // S2 composes as soon as a slider is released.
         const int vorher = form->kompositionen();
         form->Track_Finish[0]->setValue(90);

@@ -1,10 +1,14 @@
 // The trees', lists' and path labels' handlers and menus in the offscreen window.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <fstream>
@@ -12,6 +16,8 @@
 
 #include "BasisFormFixture.h"
 #include "foundation/Protokoll.h"
+#include "imaging/io/BildDatei.h"
+#include "windows/Bildbetrachter_Form.h"
 
 namespace {
 
@@ -149,6 +155,37 @@ TEST_F(BaeumeTest, RenameNeverReplaces) {
     EXPECT_FALSE(fs::exists(dir / "a.jpg"));
 }
 
+TEST_F(BaeumeTest, DoubleClickLoadsByTheOption) {
+    const fs::path dir = tmp / "bilder";
+    fs::create_directories(dir);
+    std::string fehler;
+    ASSERT_TRUE(SaveImageFile(dir / "grau16.png", TIEBitmap(4, 3, ie16g), fehler)) << fehler;
+    openLeft(dir, 1);
+    cursorAuf(0);
+    struct Fall {
+        int eintrag;
+        bool retusche;
+        bool links;
+        TIEPixelFormat format;
+    };
+    for (const Fall& f : {Fall{2, false, true, ie16g}, Fall{3, false, false, ie16g},
+                          Fall{3, true, false, ie24RGB}}) {
+        form->ansichtLinks().IEBitmap().Allocate(0, 0, ie24RGB);
+        form->ansichtRechts().IEBitmap().Allocate(0, 0, ie24RGB);
+        optionen->Radio_OptionenDateilisteDblClickGroup->button(f.eintrag)->setChecked(true);
+        gflag_retusche = f.retusche;
+        form->FileList_LinksDblClick();
+        gflag_retusche = false;
+        BildAnsicht& v = f.links ? form->ansichtLinks() : form->ansichtRechts();
+        EXPECT_EQ(v.IEBitmap().Width(), 4) << f.eintrag;
+        EXPECT_EQ(v.IEBitmap().PixelFormat(), f.format) << f.eintrag << f.retusche;
+        EXPECT_EQ((f.links ? form->Label_FormatLinks : form->Label_FormatRechts)
+                      ->text()
+                      .startsWith("Format: "),
+                  true);
+    }
+}
+
 TEST_F(BaeumeTest, ExternalProgramGetsThePathAsOneArgument) {
     const fs::path out = tmp / "args.txt";
     const fs::path script = tmp / "prog.sh";
@@ -156,12 +193,18 @@ TEST_F(BaeumeTest, ExternalProgramGetsThePathAsOneArgument) {
                           << out.string() << ".tmp'\nmv '" << out.string() << ".tmp' '"
                           << out.string() << "'\n";
     fs::permissions(script, fs::perms::owner_all);
-    const std::string name = (tmp / "a b; c 'q' \"d\" $(touch pwned).jpg").string();
+    const fs::path dir = tmp / "ext";
+    fs::create_directories(dir);
+    const std::string name = (dir / "a b; c 'q' \"d\" $(touch pwned).jpg").string();
     std::ofstream(name) << "x";
-    ASSERT_TRUE(form->ExternOeffnen(script.string(), name));
+    openLeft(dir, 1);
+    cursorAuf(0);
+    optionen->Edit_ExternalProgram->setText(QString::fromStdString(script.string()));
+    form->MenuFile_OpenExternClick();
     QTRY_VERIFY_WITH_TIMEOUT(fs::exists(out), 10000);
     EXPECT_EQ(lesen(out), "1\n" + name + "\n");
     EXPECT_FALSE(fs::exists(tmp / "pwned"));
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
     EXPECT_FALSE(fs::exists("pwned"));
 
     form->letzteMeldung.clear();
@@ -242,6 +285,29 @@ TEST_F(BaeumeTest, BackupFilesCopiesTheSelectionIntoADatedFolder) {
     EXPECT_FALSE(fs::exists(backups[0] / "b.jpg"));
     EXPECT_EQ(form->baumOrdnerLinks(), dir.string());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(BaeumeTest, ImageViewerGetsTheSelectionInProcessingOrder) {
+    TBildbetrachter_Form viewer;
+    Bildbetrachter_Form = &viewer;
+    const fs::path dir = tmp / "bilder";
+    fs::create_directories(dir);
+    std::string fehler;
+    for (const char* n : {"1.png", "2.png", "3.png"})
+        ASSERT_TRUE(SaveImageFile(dir / n, TIEBitmap(4, 3, ie24RGB), fehler)) << fehler;
+    openLeft(dir, 3);
+    cursorAuf(0);
+    selectRows({0, 2});
+    form->Button_UntenOben->setChecked(true);
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    form->Button_BildbetrachterClick();
+    Bildbetrachter_Form = nullptr;
+    EXPECT_EQ(viewer.BildListe,
+              (std::vector<std::string>{(dir / "3.png").string(), (dir / "1.png").string()}));
+    EXPECT_EQ(viewer.BildIndex, 0);
+    EXPECT_EQ(viewer.Label_BildName->text().toStdString(), (dir / "3.png").string());
 }
 
 }  // namespace

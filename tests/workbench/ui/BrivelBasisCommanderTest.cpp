@@ -49,7 +49,10 @@ TEST_F(CommanderTest, ProcessRunsS1OnTwoSeriesAndReportsTheBadLines) {
     const QString lines =
         QString::fromStdString("// two series\n\nsharpness <70>\ns1 <" + t + "/A>\ns1 <" + t +
                                "/B>\ns1 <" + t + "/empty>\nbogus <" + t + "/A>");
-    form->Commander->setPlainText(lines);
+    // A plain command file, read by Load's file function.
+    const fs::path cmf = tmp / "series.cmf";
+    std::ofstream(cmf, std::ios::binary) << lines.toStdString() << "\n";
+    ASSERT_TRUE(form->CommanderLaden(cmf.string()));
     const int schaerfe = form->Track_StackSchaerfe->value();
     ASSERT_NE(gb_CommandLogDatei, nullptr);
     const fs::path cmdlog = gb_CommandLogDatei->Path();
