@@ -76,20 +76,23 @@ void Warten(SerienStackLauf& lauf, int ms) {
 // The pair image's mix with the darkest and the brightest exposure: Q = D + E (ie48RGB sums),
 // D and E copies of C (the pair image stretched, 24 bit) mixed with image 0 by a rising and
 // with image n - 1 by a falling curve (both 0 .. 2), each stretched again.
+// D and E are made side by side.
 TIEBitmap Mischen(const TIEBitmap& C, const TIEBitmap& dunkelstes, const TIEBitmap& hellstes) {
-    std::vector<float> kurve1(256), kurve2(256);
-    setLinief(kurve1, 0.0f, 0.0f, 1.0f, 1.0f);
-    setLinief(kurve2, 0.0f, 1.0f, 1.0f, 0.0f);
-    filter1TransformyfS(kurve1, 0.0f, 2.0f);
-    filter1TransformyfS(kurve2, 0.0f, 2.0f);
-    TIEBitmap D, E, Q(C.Width(), C.Height(), ie48RGB);
-    D.Assign(C);
-    BitmapsMittelnMitArrayQ(dunkelstes, D, kurve1);
-    E.Assign(C);
-    BitmapsMittelnMitArrayQ(hellstes, E, kurve2);
-    BitmapContrastS(D);
-    BitmapContrastS(E);
-    BitmapsAdd24zu48(D, Q);
+    const auto gemischt = [&C](const TIEBitmap& bild, float von, float bis) {
+        std::vector<float> kurve(256);
+        setLinief(kurve, 0.0f, von, 1.0f, bis);
+        filter1TransformyfS(kurve, 0.0f, 2.0f);
+        TIEBitmap X;
+        X.Assign(C);
+        BitmapsMittelnMitArrayQ(bild, X, kurve);
+        BitmapContrastS(X);
+        return X;
+    };
+    std::future<TIEBitmap> D =
+        std::async(std::launch::async, gemischt, std::cref(dunkelstes), 0.0f, 1.0f);
+    const TIEBitmap E = gemischt(hellstes, 1.0f, 0.0f);
+    TIEBitmap Q(C.Width(), C.Height(), ie48RGB);
+    BitmapsAdd24zu48(D.get(), Q);
     BitmapsAdd24zu48(E, Q);
     return Q;
 }
@@ -268,18 +271,24 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         lauf.zeigen(Ansicht::Rechts);
         lauf.pumpen();
 
-        // What needs no detail map is done while the detail tasks still run.
-        TparaBild para;
+        // The detail sum (in the sorted order) is made on a thread of its own while the mix and
+        // the first two results, which need no detail, are made here.
+        std::future<TIEBitmap> detailSumme = std::async(std::launch::async, [&] {
+            TTask::WaitForAll(tasks);
+            TIEBitmap U(w, h, ie48RGB);
+            for (auto& p : procs) BFAdd48U(p->detail, U);
+            return U;
+        });
+        TparaBild para, paraA2;
         TIEBitmap Q = Mischen(C, bilder.front(), bilder.back());
         C.Clear();
-        TIEBitmap A1 = BildA1(S, L, Q, para), A2 = BildA2(Q, para);
-
-        TTask::WaitForAll(tasks);
-        TIEBitmap U(w, h, ie48RGB), M;
-        for (auto& p : procs) BFAdd48U(p->detail, U);
+        std::future<TIEBitmap> A2 =
+            std::async(std::launch::async, [&Q, &paraA2] { return BildA2(Q, paraA2); });
+        TIEBitmap A1 = BildA1(S, L, Q, para);
+        TIEBitmap M;
+        BF48Upmto48U(detailSumme.get(), M);
         procs.clear();
         tasks.clear();
-        BF48Upmto48U(U, M);
         TFokusparaBild fokus;
         TIEBitmap N;
         N.Assign(Q);
@@ -312,8 +321,7 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
                 lauf.pumpen();
             };
             schreiben("HDR_A1_", A1);
-            schreiben("HDR_A2_", A2);
-            A2.Clear();
+            schreiben("HDR_A2_", A2.get());
 
             std::vector<float> rampe(256);
             std::vector<int> tabelle;
