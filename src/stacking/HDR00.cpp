@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -73,25 +74,25 @@ void Warten(SerienStackLauf& lauf, int ms) {
 }
 
 // The pair image's mix with the darkest and the brightest exposure: Q = D + E (ie48RGB sums),
-// D and E the stretched pair image mixed with image 0 by a rising and with image n - 1 by a
-// falling curve (both 0 .. 2), each stretched again.
-TIEBitmap Mischen(const TIEBitmap& P, const TIEBitmap& dunkelstes, const TIEBitmap& hellstes) {
-    std::vector<float> kurve1(256), kurve2(256);
-    setLinief(kurve1, 0.0f, 0.0f, 1.0f, 1.0f);
-    setLinief(kurve2, 0.0f, 1.0f, 1.0f, 0.0f);
-    filter1TransformyfS(kurve1, 0.0f, 2.0f);
-    filter1TransformyfS(kurve2, 0.0f, 2.0f);
-    TIEBitmap C, D, E, Q(P.Width(), P.Height(), ie48RGB);
-    C.Assign(P);
-    BitmapContrastRGBS(C);
-    C.SetPixelFormat(ie24RGB);
-    D.Assign(C);
-    BitmapsMittelnMitArrayQ(dunkelstes, D, kurve1);
-    E.Assign(C);
-    BitmapsMittelnMitArrayQ(hellstes, E, kurve2);
-    BitmapContrastS(D);
-    BitmapContrastS(E);
-    BitmapsAdd24zu48(D, Q);
+// D and E copies of C (the pair image stretched, 24 bit) mixed with image 0 by a rising and
+// with image n - 1 by a falling curve (both 0 .. 2), each stretched again.
+// D and E are made side by side.
+TIEBitmap Mischen(const TIEBitmap& C, const TIEBitmap& dunkelstes, const TIEBitmap& hellstes) {
+    const auto gemischt = [&C](const TIEBitmap& bild, float von, float bis) {
+        std::vector<float> kurve(256);
+        setLinief(kurve, 0.0f, von, 1.0f, bis);
+        filter1TransformyfS(kurve, 0.0f, 2.0f);
+        TIEBitmap X;
+        X.Assign(C);
+        BitmapsMittelnMitArrayQ(bild, X, kurve);
+        BitmapContrastS(X);
+        return X;
+    };
+    std::future<TIEBitmap> D =
+        std::async(std::launch::async, gemischt, std::cref(dunkelstes), 0.0f, 1.0f);
+    const TIEBitmap E = gemischt(hellstes, 1.0f, 0.0f);
+    TIEBitmap Q(C.Width(), C.Height(), ie48RGB);
+    BitmapsAdd24zu48(D.get(), Q);
     BitmapsAdd24zu48(E, Q);
     return Q;
 }
@@ -261,27 +262,46 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         TIEBitmap P, L(w, h, ie48RGB);
         P.Assign(S);
         PaarBild(zeiger, HDRPaare(zeiger), P, L);
-        lauf.rechts().Assign(P);
-        BitmapContrastRGBS(lauf.rechts());
-        lauf.rechts().SetPixelFormat(ie24RGB);
+        // The stretched pair image is the preview and the base of the mix.
+        TIEBitmap C;
+        C.Assign(P);
+        BitmapContrastRGBS(C);
+        C.SetPixelFormat(ie24RGB);
+        lauf.rechts().Assign(C);
         lauf.zeigen(Ansicht::Rechts);
         lauf.pumpen();
 
-        // What needs no detail map is done while the detail tasks still run.
-        TparaBild para;
-        TIEBitmap Q = Mischen(P, bilder.front(), bilder.back());
-        TIEBitmap A1 = BildA1(S, L, Q, para), A2 = BildA2(Q, para);
-
-        TTask::WaitForAll(tasks);
-        TIEBitmap U(w, h, ie48RGB), M;
-        for (auto& p : procs) BFAdd48U(p->detail, U);
+        // The detail sum (in the sorted order) is made on a thread of its own while the mix and
+        // the first two results, which need no detail, are made here.
+        std::future<TIEBitmap> detailSumme = std::async(std::launch::async, [&] {
+            TTask::WaitForAll(tasks);
+            TIEBitmap U(w, h, ie48RGB);
+            for (auto& p : procs) BFAdd48U(p->detail, U);
+            return U;
+        });
+        TparaBild para, paraA2;
+        TIEBitmap Q = Mischen(C, bilder.front(), bilder.back());
+        C.Clear();
+        std::future<TIEBitmap> A2 =
+            std::async(std::launch::async, [&Q, &paraA2] { return BildA2(Q, paraA2); });
+        TIEBitmap A1 = BildA1(S, L, Q, para);
+        TIEBitmap M;
+        BF48Upmto48U(detailSumme.get(), M);
         procs.clear();
         tasks.clear();
-        BF48Upmto48U(U, M);
         TFokusparaBild fokus;
         TIEBitmap N;
         N.Assign(Q);
         fokus.BFAdd48U48A(M, N, 100.0f, 1.0f);
+        // The line image needs nothing else: it is made beside A3 and A0.
+        std::future<TIEBitmap> linie = std::async(std::launch::async, [&N] {
+            TIEBitmap Z;
+            Z.Assign(N);
+            BitmapContrastRGBS(Z);
+            Z.SetPixelFormat(ie24RGB);
+            BitmapErosionrS(Z, 1.0f, 3);
+            return Z;
+        });
 
         if (abbruch()) {
             abgebrochen = true;
@@ -289,7 +309,7 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
             const std::string datum = getaktDatumString();
             Protokoll_infolinks("Create and save HDR images");
             // Each file is written in the background while the next one is computed.
-            HintergrundSchreiber schreiber;
+            HintergrundSchreiber schreiber({}, 5);
             int fehlgeschlagen = 0;
             const auto schreiben = [&](const std::string& prefix, const TIEBitmap& bild) {
                 TIEBitmap kopie;
@@ -301,14 +321,13 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
                 lauf.pumpen();
             };
             schreiben("HDR_A1_", A1);
-            schreiben("HDR_A2_", A2);
-            A2.Clear();
+            schreiben("HDR_A2_", A2.get());
 
             std::vector<float> rampe(256);
             std::vector<int> tabelle;
             setLinief(rampe, 0.0f, 0.0f, 1.0f, 1.0f);
             fFloatTofInt(rampe, tabelle, 10, 245);
-            TIEBitmap A3, A0, Z;
+            TIEBitmap A3, A0;
             A3.Assign(A1);
             BitmapErsetzeMitArrayS(A3, tabelle);
             fokus.BFAdd48U24A(M, A3, 0.9f, 1.0f);
@@ -321,11 +340,7 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
             para.BitmapParFilterGaussFloS(A0, 3, 1.0f);
             schreiben("HDR_A0_", A0);
 
-            Z.Assign(N);
-            BitmapContrastRGBS(Z);
-            Z.SetPixelFormat(ie24RGB);
-            BitmapErosionrS(Z, 1.0f, 3);
-            schreiben("HDR_Line_", Z);
+            schreiben("HDR_Line_", linie.get());
             if (!schreiber.Warten()) ++fehlgeschlagen;
             if (fehlgeschlagen > 0) ergebnis = false;
             geschrieben = fehlgeschlagen < 5;

@@ -7,22 +7,30 @@
 #include "imaging/io/BildDatei.h"
 
 HintergrundSchreiber::~HintergrundSchreiber() {
-    if (laeuft_.valid()) laeuft_.wait();
+    for (auto& f : laufend_) f.wait();
 }
 
-bool HintergrundSchreiber::Warten() {
-    if (!laeuft_.valid()) return true;
-    const Ausgang a = laeuft_.get();
+bool HintergrundSchreiber::ErstenAbwarten() {
+    const Ausgang a = laufend_.front().get();
+    laufend_.pop_front();
     if (a.ok) return true;
     Protokollfettrot("Error writing image " + a.datei.string() + " to disk");
     return false;
 }
 
+bool HintergrundSchreiber::Warten() {
+    bool ok = true;
+    while (!laufend_.empty()) ok = ErstenAbwarten() && ok;
+    return ok;
+}
+
 bool HintergrundSchreiber::Schreiben(TIEBitmap bild, const std::filesystem::path& datei) {
-    const bool ok = Warten();
-    laeuft_ = std::async(std::launch::async, [b = std::move(bild), datei, opt = optionen_]() {
-        std::string fehler;
-        return Ausgang{SaveImageFile(datei, b, fehler, opt), datei};
-    });
+    bool ok = true;
+    while (static_cast<int>(laufend_.size()) >= hoechstens_) ok = ErstenAbwarten() && ok;
+    laufend_.push_back(
+        std::async(std::launch::async, [b = std::move(bild), datei, opt = optionen_]() {
+            std::string fehler;
+            return Ausgang{SaveImageFile(datei, b, fehler, opt), datei};
+        }));
     return ok;
 }

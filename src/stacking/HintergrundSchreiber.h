@@ -1,9 +1,11 @@
 #pragma once
-// Writes image files one at a time on a thread of its own, so that the caller can prepare the
-// next image meanwhile. The writer owns the image it writes, so nothing can change it during
+// Writes image files on threads of their own, so that the caller can prepare the next image
+// meanwhile; at most `hoechstens` files are in flight, and failures are reported in the order
+// the files were handed over. The writer owns the image it writes, so nothing can change it during
 // the write. Schreiben and Warten are called from one thread (the GUI thread), which also gets
 // the failure line: "Error writing image " + path + " to disk" in bold red. The file itself is
 // saved atomically (SaveImageFile): a failed write leaves an existing file intact.
+#include <deque>
 #include <filesystem>
 #include <future>
 
@@ -12,16 +14,17 @@
 
 class HintergrundSchreiber {
 public:
-    explicit HintergrundSchreiber(SaveOptions optionen = {}) : optionen_(optionen) {}
-    // Waits for a write still running; its failure is not logged.
+    explicit HintergrundSchreiber(SaveOptions optionen = {}, int hoechstens = 1)
+        : optionen_(optionen), hoechstens_(hoechstens < 1 ? 1 : hoechstens) {}
+    // Waits for the writes still running; their failures are not logged.
     ~HintergrundSchreiber();
     HintergrundSchreiber(const HintergrundSchreiber&) = delete;
     HintergrundSchreiber& operator=(const HintergrundSchreiber&) = delete;
 
-    // Waits for the file being written. False (after the failure line) when it failed.
+    // Waits for every file being written. False (after a failure line each) when one failed.
     bool Warten();
-    // Waits for the previous file, then starts writing bild to datei. False when the previous
-    // file failed.
+    // Starts writing bild to datei, after waiting for the oldest file when `hoechstens` are in
+    // flight. False when that file failed.
     bool Schreiben(TIEBitmap bild, const std::filesystem::path& datei);
 
 private:
@@ -29,6 +32,10 @@ private:
         bool ok;
         std::filesystem::path datei;
     };
+    // Waits for the oldest file in flight; false (logged) when it failed.
+    bool ErstenAbwarten();
+
     SaveOptions optionen_;
-    std::future<Ausgang> laeuft_;
+    int hoechstens_;
+    std::deque<std::future<Ausgang>> laufend_;
 };
