@@ -206,3 +206,18 @@ TEST(SerieAusrichten, MagnificationCorrection) {
     }
     EXPECT_FALSE(AlleVergroessern({}, "/tmp"));
 }
+
+// The first SI estimate fails (the last file has another pixel format): its error code is no
+// direction, so the list keeps its order and the first file stays the reference.
+TEST(SerieAusrichten, FailedFirstSIEstimateKeepsTheListOrder) {
+    SerienUmgebung u;
+    auto files = Drift(u, 3, 0, 130, 130);
+    Speichern(files[2], Muster(130, 130, ie48RGB));
+    std::vector<std::vector<uint8_t>> vorher;
+    for (const auto& f : files) vorher.push_back(Bytes(f));
+    EXPECT_FALSE(AlleScaleSI(files, u.dir.path().string()));
+    EXPECT_TRUE(LogHat("1 - d101.png not scaled"));
+    EXPECT_TRUE(LogHat("2 - d102.png not changed"));
+    EXPECT_FALSE(LogHat("d100.png not"));
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Bytes(files[i]), vorher[i]) << i;
+}

@@ -307,3 +307,23 @@ TEST(SerieGeometrie, EveryJpegOfALongSeriesIsTurnedOnceForEachListing) {
     }
     EXPECT_TRUE(RoteZeilen().empty());
 }
+
+// A JPEG whose header reads but whose scan is cut off: the lossless turn fails, the file
+// stays as it was with a red line naming it, the next file is turned and the run ends false.
+TEST(SerieGeometrie, FailedLosslessTurnLeavesTheJpeg) {
+    SerienUmgebung u;
+    const fs::path kaputt = u / "a.jpg", gut = u / "b.jpg";
+    Speichern(kaputt, Muster(320, 240));
+    Speichern(gut, Muster(320, 240));
+    auto bytes = Bytes(kaputt);
+    bytes.resize(bytes.size() / 2);
+    bytes.push_back(0xFF);
+    bytes.push_back(0xD9);
+    Schreiben(kaputt, std::string(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(AlleGeometrie(Pfade({kaputt, gut}), u.dir.path().string(), 3));
+    EXPECT_EQ(Bytes(kaputt), bytes);
+    const auto rot = RoteZeilen();
+    ASSERT_EQ(rot.size(), 1u);
+    EXPECT_NE(rot[0].find("a.jpg"), std::string::npos) << rot[0];
+    EXPECT_EQ(Laden(gut).Width(), 240);
+}
