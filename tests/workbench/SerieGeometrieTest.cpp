@@ -1,6 +1,7 @@
 #include "workbench/SerieGeometrie.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -274,18 +275,46 @@ TEST(SerieGeometrie, ReadOnlyFileStaysUnchanged) {
     EXPECT_FALSE(RoteZeilen().empty());
 }
 
-// Nor is a file in a read-only folder (root may write there: skipped for root).
+// Nor is a file in a read-only folder. Root writes there, so as root the run goes to a child
+// that becomes "nobody" first.
 TEST(SerieGeometrie, FileInAReadOnlyFolderStaysUnchanged) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     SerienUmgebung u;
     fs::create_directory(u / "ro");
     const fs::path b = u / "ro" / "b.png";
     Speichern(b, Muster(6, 4));
-    fs::permissions(u / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(b, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read);
+    fs::permissions(u / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     const auto vb = Bytes(b);
-    EXPECT_FALSE(AlleGeometrie({b.string()}, (u / "ro").string(), 3));
+    auto lauf = [&] {
+        // 0: the file was loaded and turned, the save failed: red line, the run ends false.
+        const bool ok = AlleGeometrie({b.string()}, (u / "ro").string(), 3);
+        const auto rot = RoteZeilen();
+        return !ok && rot.size() == 1 && rot[0].find("Error loading") == std::string::npos ? 0 : 1;
+    };
+    int ergebnis = 0;
+    if (geteuid() != 0) {
+        ergebnis = lauf();
+    } else {
+        const pid_t kind = fork();
+        if (kind == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (setgid(nobody ? nobody->pw_gid : 65534) != 0 ||
+                setuid(nobody ? nobody->pw_uid : 65534) != 0)
+                _exit(3);
+            _exit(lauf());
+        }
+        int status = 0;
+        waitpid(kind, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ergebnis = WEXITSTATUS(status);
+    }
     fs::permissions(u / "ro", fs::perms::owner_all);
+    EXPECT_EQ(ergebnis, 0);
     EXPECT_EQ(Bytes(b), vb);
+    EXPECT_EQ(std::distance(fs::directory_iterator(u / "ro"), fs::directory_iterator()), 1);
 }
 
 // JPEG turns are computed a few files ahead: every file of a longer series is turned once,

@@ -127,11 +127,17 @@ TEST(Umbenennen, UnsafeNamesAreRefused) {
     UmbenennenRegel r;
     r.aktion = 3;
     r.nameKomplett = true;
-    for (const char* phrase : {"../x", "a/b"}) {
-        r.anfangErsetzen = phrase;
-        const auto plan = UmbenennenPlanen({"/serie/a.jpg"}, r);
+    struct Fall {
+        const char* datei;
+        const char* phrase;
+    };
+    // A name with "/", or a file without extension renamed to "." or "..".
+    for (const Fall& f : {Fall{"/serie/a.jpg", "../x"}, Fall{"/serie/a.jpg", "a/b"},
+                          Fall{"/serie/ab", "."}, Fall{"/serie/ab", ".."}}) {
+        r.anfangErsetzen = f.phrase;
+        const auto plan = UmbenennenPlanen({f.datei}, r);
         ASSERT_EQ(plan.size(), 1u);
-        EXPECT_FALSE(plan[0].fehler.empty()) << phrase;
+        EXPECT_FALSE(plan[0].fehler.empty()) << f.phrase;
     }
     r.aktion = 2;
     r.loeschPos = 1;
