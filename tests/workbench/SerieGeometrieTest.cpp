@@ -108,14 +108,17 @@ TEST(SerieGeometrie, OrientationBecomesUprightAndTrimmedJpegsAreNamed) {
 TEST(SerieGeometrie, RefusedFilesStayUnchanged) {
     SerienUmgebung u;
     const fs::path dng = u / "raw.DNG", cmyk = u / "cmyk.tif", rgba = u / "rgba.png",
-                   gut = u / "gut.png";
+                   seiten = u / "seiten.tif", gut = u / "gut.png";
     Speichern(u / "raw.tif", Muster(6, 4));
     fs::rename(u / "raw.tif", dng);
     Tiff(cmyk, PHOTOMETRIC_SEPARATED, 4);
     RgbaPng(rgba);
+    Tiff(seiten, PHOTOMETRIC_RGB, 3, 2);
     Speichern(gut, Muster(6, 4));
-    const auto vDng = Bytes(dng), vRgba = Bytes(rgba), vCmyk = Bytes(cmyk);
-    EXPECT_FALSE(AlleGeometrie(Pfade({dng, cmyk, rgba, gut}), u.dir.path().string(), 5));
+    const auto vDng = Bytes(dng), vRgba = Bytes(rgba), vCmyk = Bytes(cmyk), vSeiten = Bytes(seiten);
+    EXPECT_FALSE(AlleGeometrie(Pfade({dng, cmyk, rgba, seiten, gut}), u.dir.path().string(), 5));
+    EXPECT_EQ(Bytes(seiten), vSeiten);
+    EXPECT_TRUE(LogHat("Unable to treat file " + seiten.string() + " because of file format"));
     EXPECT_EQ(Bytes(dng), vDng);
     EXPECT_EQ(Bytes(rgba), vRgba);
     EXPECT_EQ(Bytes(cmyk), vCmyk);
@@ -125,7 +128,7 @@ TEST(SerieGeometrie, RefusedFilesStayUnchanged) {
     TIEBitmap halb;
     BitmapVierteldrehung(Muster(6, 4), halb, TVierteldrehung::Um180);
     EXPECT_TRUE(PixelGleich(Laden(gut), halb));
-    EXPECT_TRUE(LogHat("Number of processed images: 4"));
+    EXPECT_TRUE(LogHat("Number of processed images: 5"));
 }
 
 TEST(SerieGeometrie, ScalingKeepsTheAspectRatio) {
