@@ -77,6 +77,9 @@ TEST(SerieTasks, EscBetweenBatchesAndFailedTasks) {
     EXPECT_FALSE(Zeile(25, files));
     EXPECT_EQ(Bytes(files[30]), spaet);
     EXPECT_TRUE(LogHat("Error loading file " + files[7]));
+    // A failed task is logged after its batch: below the batch's last start line.
+    const std::string log = LogText();
+    EXPECT_GT(log.find("Error loading file " + files[7]), log.find("Image 24 ("));
     EXPECT_TRUE(LogHat("Shift SE completed at"));
 }
 
