@@ -1,10 +1,11 @@
 // The rework window's work on a camera-size P1 project (a pcb frame as base, seven bands made
 // from it, all written as uncompressed TIFF) beside its floor: loading the eight files once.
-// Run the opening alone (--benchmark_filter=Oeffnung) to read its peak memory.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ReworkProjekt.h"
 #include "imaging/io/BildDatei.h"
@@ -44,6 +45,8 @@ BENCHMARK(BM_BodenAchtDateienLaden)->Unit(benchmark::kMillisecond)->UseRealTime(
 // Loads (parallel), band sum, factor and the first composition.
 void BM_P1Oeffnung(benchmark::State& state) {
     if (!P().ok) return state.SkipWithError("pcb project not written");
+    // The peak starts again here: writing the project took more than an opening.
+    std::ofstream("/proc/self/clear_refs") << "5";
     const double vorher = VmMB("VmRSS:");
     double spitze = 0;
     for (auto _ : state) {
@@ -58,7 +61,25 @@ void BM_P1Oeffnung(benchmark::State& state) {
     state.counters["peak_MB_over_start"] = spitze - vorher;
     state.counters["band_MB"] = P().bandMB;
 }
-BENCHMARK(BM_P1Oeffnung)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_P1Oeffnung)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(1.0);
+
+// The sum of the seven bands the band factor is taken from.
+void BM_P1Bandsumme(benchmark::State& state) {
+    if (!P().ok) return state.SkipWithError("pcb project not written");
+    std::array<TIEBitmap, 7> b;
+    std::string fehler;
+    for (int i = 0; i < 7; ++i)
+        LoadImageFile(P().wf / ("PyramidSUDiff" + std::to_string(i) + "P1.tif"), b[i], fehler);
+    static constexpr std::array<int, 7> gewicht{3, 3, 2, 2, 1, 1, 1};
+    std::vector<ReworkBandGewicht> baender;
+    for (int i = 6; i >= 0; --i) baender.push_back({&b[i], gewicht[i]});
+    TIEBitmap summe(b[0].Width(), b[0].Height(), ie48RGB);
+    for (auto _ : state) {
+        ReworkBandSumme(baender, summe);
+        benchmark::DoNotOptimize(summe.ScanLine(0));
+    }
+}
+BENCHMARK(BM_P1Bandsumme)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Komposition(benchmark::State& state, bool p1) {
     if (!P().ok) return state.SkipWithError("pcb project not written");

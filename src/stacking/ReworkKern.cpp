@@ -1,5 +1,6 @@
 #include "stacking/ReworkKern.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -13,15 +14,23 @@ TReworkKern ReworkDaten;
 
 namespace {
 
-// One file load on a worker.
+// Band loads on a worker, one after the other.
 class BandLaden : public TTaskProc {
 public:
-    explicit BandLaden(std::string datei) : datei_(std::move(datei)) {}
-    void Invoke() override { ok_ = LoadImageFile(datei_, bild_, fehler_); }
-    bool ok_ = false;
-    std::string datei_, fehler_;
-    TIEBitmap bild_;
+    struct Datei {
+        std::string pfad, fehler;
+        TIEBitmap bild;
+        bool ok = false;
+    };
+    void Invoke() override {
+        for (Datei& d : dateien) d.ok = LoadImageFile(d.pfad, d.bild, d.fehler);
+    }
+    std::vector<Datei> dateien;
 };
+
+// Workers the band loads share: a load holds the whole file besides its image, so more at
+// once would raise the peak memory of an opening well above the images it keeps.
+constexpr int kLadeWorker = 3;
 
 std::string Groesse(const TIEBitmap& b) {
     return std::to_string(b.Width()) + " x " + std::to_string(b.Height());
@@ -82,23 +91,28 @@ TReworkKern::Oeffnung TReworkKern::Oeffnen() {
 
     Oeffnung o;
     if (ausDateien) {
-        // The bands load in parallel while the base loads here.
+        // The bands load on a few workers (from band 6 down) while the base loads here.
+        const int worker = std::min(baender, kLadeWorker);
         std::vector<std::shared_ptr<BandLaden>> laden;
+        for (int w = 0; w < worker; ++w) laden.push_back(std::make_shared<BandLaden>());
+        for (int i = baender - 1; i >= 0; --i)
+            laden[static_cast<size_t>((baender - 1 - i) % worker)]->dateien.push_back(
+                {DateiBand[i], "", TIEBitmap(), false});
         std::vector<std::shared_ptr<TTask>> tasks;
-        for (int i = baender - 1; i >= 0; --i) {
-            laden.push_back(std::make_shared<BandLaden>(DateiBand[i]));
-            tasks.push_back(TTask::Create(laden.back()));
+        for (const auto& l : laden) {
+            tasks.push_back(TTask::Create(l));
             tasks.back()->Start();
         }
         std::string fehler;
         if (!LoadImageFile(DateiBasis, BildBasis, fehler)) Anhaengen(o.fehler, fehler);
         TTask::WaitForAll(tasks);
         for (int i = 0; i < baender; ++i) {
-            BandLaden& l = *laden[baender - 1 - i];
-            if (l.ok_)
-                BildBand[i] = std::move(l.bild_);
+            const int k = baender - 1 - i;
+            BandLaden::Datei& d = laden[static_cast<size_t>(k % worker)]->dateien[k / worker];
+            if (d.ok)
+                BildBand[i] = std::move(d.bild);
             else
-                Anhaengen(o.fehler, l.fehler_);
+                Anhaengen(o.fehler, d.fehler);
         }
         if (!o.fehler.empty()) return o;
     }
@@ -122,7 +136,9 @@ TReworkKern::Oeffnung TReworkKern::iniladenP1() {
     BildBandSumme.Allocate(BildBasis.Width(), BildBasis.Height(), ie48RGB);
     BitmapFill48RGB(BildBandSumme, 0x7FFF, 0x7FFF, 0x7FFF);
     static constexpr std::array<int, 7> gewicht{3, 3, 2, 2, 1, 1, 1};
-    for (int i = 6; i >= 0; --i) ReworkBandSumme(BildBand[i], BildBandSumme, gewicht[i]);
+    std::vector<ReworkBandGewicht> baender;
+    for (int i = 6; i >= 0; --i) baender.push_back({&BildBand[i], gewicht[i]});
+    ReworkBandSumme(baender, BildBandSumme);
     BitmapTransformS(BildBasis, 0.05f, 0.95f);
     const auto f = BandFaktor(BildBasis, BildBandSumme, 3.0f);
     FaktorP1 = f.value_or(0.0f);

@@ -102,12 +102,20 @@ std::optional<float> BandFaktor(const TIEBitmap& basis, const TIEBitmap& summe, 
 }
 
 void ReworkBandSumme(const TIEBitmap& band, TIEBitmap& summe, int gewicht) {
+    ReworkBandSumme({{&band, gewicht}}, summe);
+}
+
+void ReworkBandSumme(const std::vector<ReworkBandGewicht>& baender, TIEBitmap& summe) {
     const int n = summe.Width() * 3;
+    const size_t m = std::min<size_t>(baender.size(), 7);
+    // Band by band over one row while the row of the sum stays in the cache.
     ZeilenParallel(summe.Height(), [&](int y) {
-        const uint16_t* u = band.Row<uint16_t>(y);
         uint16_t* s = summe.Row<uint16_t>(y);
-        for (int k = 0; k < n; ++k)
-            s[k] = K16(int64_t{s[k]} + int64_t{int{u[k]} - kNull} * gewicht);
+        for (size_t i = 0; i < m; ++i) {
+            const uint16_t* u = baender[i].band->Row<uint16_t>(y);
+            const int64_t w = baender[i].gewicht;
+            for (int k = 0; k < n; ++k) s[k] = K16(int64_t{s[k]} + int64_t{int{u[k]} - kNull} * w);
+        }
     });
 }
 

@@ -9,6 +9,7 @@
 // can overflow a conversion; stored samples are clamped to 0 .. 0xFFFF.
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "imaging/bitmap/TIEBitmap.h"
 
@@ -51,6 +52,12 @@ std::optional<float> BandFaktor(const TIEBitmap& basis, const TIEBitmap& summe, 
 
 // summe := clamp(summe + (band - 0x7FFF) * gewicht) per sample (gewicht 1: the plain sum).
 void ReworkBandSumme(const TIEBitmap& band, TIEBitmap& summe, int gewicht);
+// Up to seven bands added in this order, each step clamped as above, in one pass over summe.
+struct ReworkBandGewicht {
+    const TIEBitmap* band;
+    int gewicht;
+};
+void ReworkBandSumme(const std::vector<ReworkBandGewicht>& baender, TIEBitmap& summe);
 
 // a := clamp(a + T(u1 f1 + .. + u7 f7 - Z)), Z = T((f1 + .. + f7) 32767); factors max(f, 0),
 // the sum formed left to right.

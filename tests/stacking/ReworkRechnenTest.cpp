@@ -87,6 +87,30 @@ TEST(ReworkBandSumme, WeightedAndClamped) {
     for (int k = 0; k < 6; ++k) EXPECT_EQ(summe.Row<uint16_t>(0)[k], erwartet[k]) << k;
 }
 
+TEST(ReworkBandSumme, SeveralBandsInOnePassClampAfterEachBand) {
+    // Start near white: +30 clamps at white before -20 comes; each step is clamped.
+    TIEBitmap summe(2, 1, ie48RGB), a(2, 1, ie48RGB), b(2, 1, ie48RGB), c(2, 1, ie48RGB);
+    const uint16_t s[6] = {0xFFF0, 10, 0x7FFF, 0xFFFF, 0, 40000};
+    const uint16_t ua[6] = {0x7FFF + 10, 0x7FFF - 10, 0xFFFF, 0, 0x7FFF, 0x7FFF + 5};
+    const uint16_t ub[6] = {0x7FFF - 10, 0x7FFF + 10, 0, 0xFFFF, 0x7FFF + 1, 0x7FFF - 7};
+    const uint16_t uc[6] = {0x7FFF, 0x7FFF + 3, 0x7FFF + 100, 0x7FFF - 100, 0x7FFF, 0};
+    std::copy(s, s + 6, summe.Row<uint16_t>(0));
+    std::copy(ua, ua + 6, a.Row<uint16_t>(0));
+    std::copy(ub, ub + 6, b.Row<uint16_t>(0));
+    std::copy(uc, uc + 6, c.Row<uint16_t>(0));
+    TIEBitmap einzeln;
+    einzeln.Assign(summe);
+    ReworkBandSumme(a, einzeln, 3);
+    ReworkBandSumme(b, einzeln, 2);
+    ReworkBandSumme(c, einzeln, 1);
+    ReworkBandSumme({{&a, 3}, {&b, 2}, {&c, 1}}, summe);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(summe.Row<uint16_t>(0)[k], einzeln.Row<uint16_t>(0)[k]) << k;
+    // 65520 + 30 -> 65535, - 20, + 0 (not 65530); 10 - 30 -> 0, + 20, + 3 (not 3).
+    EXPECT_EQ(summe.Row<uint16_t>(0)[0], 65515);
+    EXPECT_EQ(summe.Row<uint16_t>(0)[1], 23);
+}
+
 TEST(BandFaktor, HeadroomOverSpreadAndNoneWithoutSpread) {
     TIEBitmap basis(10, 10, ie48RGB), summe(10, 10, ie48RGB);
     BitmapFill48RGB(basis, 20000, 20000, 20000);

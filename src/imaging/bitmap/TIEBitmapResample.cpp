@@ -20,7 +20,7 @@
 //   half up and clamped to the format's range. ie1g and ie8p are resampled nearest-neighbour.
 // - Linear: the tent max(0, 1 - |t| / b) with b = max(1, W / newW) (rows alike), so a
 //   reduction by k weighs every source pixel within k of the output centre; the same
-//   clamping, normalisation, passes and rounding as BSpline.
+//   clamping, normalisation, passes and rounding as BSpline; ie1g and ie8p nearest-neighbour.
 #include <algorithm>
 #include <array>
 #include <cmath>

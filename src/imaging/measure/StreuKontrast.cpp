@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "imaging/measure/StreuBasis.h"
 
@@ -50,12 +51,30 @@ void JedeSumme(const TIEBitmap& work, int hoehe, Fn&& fn) {
                     [&](const Umgebung33<S, C>& u, int x, int y) { fn(NachbarSumme(u), x, y); });
 }
 
-// Every sample of the 3 x 3 neighbourhood of (x, y) becomes max(sample, v).
-void Ausbreiten(TIEBitmap& map, int x, int y, int v) {
-    const uint16_t w = static_cast<uint16_t>(v);
-    for (int r = y - 1; r <= y + 1; ++r) {
-        uint16_t* p = map.Row<uint16_t>(r) + x - 1;
-        for (int k = 0; k < 3; ++k) p[k] = std::max(p[k], w);
+// Every sample becomes the largest of its 3 x 3 neighbourhood (clipped at the edges): the
+// values of the computed pixels spread over their neighbourhoods, 0 where none reaches.
+void Maximum33(TIEBitmap& map) {
+    const int W = map.Width(), H = map.Height();
+    std::vector<uint16_t> oben(static_cast<size_t>(W)), mitte(oben), unten(oben);
+    auto horizontal = [&](int y, std::vector<uint16_t>& out) {
+        const uint16_t* s = map.Row<uint16_t>(y);
+        for (int x = 0; x < W; ++x)
+            out[static_cast<size_t>(x)] =
+                std::max({s[std::max(x - 1, 0)], s[x], s[std::min(x + 1, W - 1)]});
+    };
+    horizontal(0, mitte);
+    if (H > 1) horizontal(1, unten);
+    for (int y = 0; y < H; ++y) {
+        const std::vector<uint16_t>& vor = y > 0 ? oben : mitte;
+        const std::vector<uint16_t>& nach = y + 1 < H ? unten : mitte;
+        uint16_t* d = map.Row<uint16_t>(y);
+        for (int x = 0; x < W; ++x) {
+            const size_t i = static_cast<size_t>(x);
+            d[x] = std::max({vor[i], mitte[i], nach[i]});
+        }
+        std::swap(oben, mitte);
+        std::swap(mitte, unten);
+        if (y + 2 < H) horizontal(y + 2, unten);
     }
 }
 
@@ -68,11 +87,9 @@ TMittelMinMax Variante2(const TIEBitmap& src, TIEBitmap& dst, Variante v, int n,
                            JedeSumme<decltype(tag)>(work, hoehe, [&](int S, int x, int y) {
                                const int wert = regel(S);
                                st.Nimm(wert);
-                               if (ausbreiten)
-                                   Ausbreiten(map, x, y, wert);
-                               else
-                                   map.Row<uint16_t>(y)[x] = static_cast<uint16_t>(wert);
+                               map.Row<uint16_t>(y)[x] = static_cast<uint16_t>(wert);
                            });
+                           if (ausbreiten) Maximum33(map);
                        });
 }
 

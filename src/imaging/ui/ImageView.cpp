@@ -28,14 +28,17 @@ QImage bitmapToQImage(const TIEBitmap& b) {
     if (b.IsEmpty()) return {};
     const int w = b.Width();
     switch (b.PixelFormat()) {
+        // Colour goes to 32-bit: Qt scales 24-bit images for display several times slower.
         case ie24RGB:
-            return convertRows(b, QImage::Format_BGR888, [w](const uint8_t* s, uint8_t* d) {
-                std::memcpy(d, s, 3 * size_t(w));
+            return convertRows(b, QImage::Format_RGB32, [w](const uint8_t* s, uint8_t* d) {
+                QRgb* o = reinterpret_cast<QRgb*>(d);
+                for (int i = 0; i < w; ++i, s += 3) o[i] = qRgb(s[2], s[1], s[0]);
             });
         case ie48RGB:
-            return convertRows(b, QImage::Format_RGB888, [w](const uint8_t* s, uint8_t* d) {
+            return convertRows(b, QImage::Format_RGB32, [w](const uint8_t* s, uint8_t* d) {
                 const uint16_t* p = reinterpret_cast<const uint16_t*>(s);
-                for (int i = 0; i < 3 * w; ++i) d[i] = static_cast<uint8_t>(p[i] >> 8);
+                QRgb* o = reinterpret_cast<QRgb*>(d);
+                for (int i = 0; i < w; ++i, p += 3) o[i] = qRgb(p[0] >> 8, p[1] >> 8, p[2] >> 8);
             });
         case ie8g:
         case ie8p:

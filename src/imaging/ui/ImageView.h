@@ -12,7 +12,7 @@ class BildAnsicht;
 class TIEBitmap;
 
 // Converts a bitmap of any format to an 8-bit QImage for display (16-bit samples by their high
-// byte, float grey 0..1 to 0..255).
+// byte, float grey 0..1 to 0..255). Colour images come out as Format_RGB32.
 QImage bitmapToQImage(const TIEBitmap& bitmap);
 
 class ImageView : public QAbstractScrollArea {

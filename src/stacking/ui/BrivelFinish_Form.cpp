@@ -46,16 +46,20 @@ TBrivelFinish_Form* BrivelFinish_Form = nullptr;
 
 namespace {
 
+// The view's display image with 32-bit pixels: a reduced view scales them far faster.
+QImage Anzeigebild(const TIEBitmap& b) {
+    return bitmapToQImage(b).convertToFormat(QImage::Format_RGB32);
+}
+
 // An image for the view with what the GUI thread needs to show it, made on the worker: the
-// view's copy and a 32-bit display image (a reduced view scales 32-bit pixels far faster).
+// view's copy and its display image.
 struct Anzeige {
     TIEBitmap bild, ansicht;
     QImage qbild;
     void vorbereiten() {
         ansicht.Assign(bild);
-        qbildMachen();
+        qbild = Anzeigebild(ansicht);
     }
-    void qbildMachen() { qbild = bitmapToQImage(ansicht).convertToFormat(QImage::Format_RGB32); }
 };
 
 }  // namespace
@@ -683,6 +687,7 @@ void TBrivelFinish_Form::Button_ContrastClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     BitmapContrastS(ReworkDaten.View.IEBitmap());
     ReworkDaten.View.Update();
+    View->setDisplayImage(Anzeigebild(ReworkDaten.View.IEBitmap()));
     ansichtAktualisieren();
     ReworkDaten.BildErgebnis.Assign(ReworkDaten.View.IEBitmap());
     QApplication::restoreOverrideCursor();
@@ -694,6 +699,7 @@ void TBrivelFinish_Form::Button_DenoiseClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     BitmapFilterGaussFloS(ReworkDaten.View.IEBitmap(), Spin_gausskante->value());
     ReworkDaten.View.Update();
+    View->setDisplayImage(Anzeigebild(ReworkDaten.View.IEBitmap()));
     ansichtAktualisieren();
     ReworkDaten.BildErgebnis.Assign(ReworkDaten.View.IEBitmap());
     QApplication::restoreOverrideCursor();
@@ -709,7 +715,7 @@ void TBrivelFinish_Form::Button_ShowPainting1Click() {
     starteJob(
         [bild, art, dichte] {
             bild->ansicht = ReworkZeichnung(ReworkDaten, art, dichte);
-            bild->qbildMachen();
+            bild->qbild = Anzeigebild(bild->ansicht);
         },
         [this, bild] {
             ReworkDaten.View.IEBitmap() = std::move(bild->ansicht);

@@ -977,7 +977,10 @@ BrivelHost::JaNeinAlle TBrivelBasis_Form::jaNeinAlleBox(const std::string& title
     QAbstractButton* ja = box.addButton(QMessageBox::Yes);
     QAbstractButton* nein = box.addButton(QMessageBox::No);
     QAbstractButton* alle = box.addButton("All", QMessageBox::YesRole);
+    // The box shows the arrow even while the hourglass is up.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    QApplication::restoreOverrideCursor();
     if (box.clickedButton() == ja) return JaNeinAlle::Ja;
     if (box.clickedButton() == nein) return JaNeinAlle::Nein;
     if (box.clickedButton() == alle) return JaNeinAlle::Alle;

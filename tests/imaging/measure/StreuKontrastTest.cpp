@@ -138,6 +138,30 @@ TEST(StreuKontrast, ScalesOfTheFormats) {
     }
 }
 
+TEST(StreuKontrast, SpreadingTakesTheLargestValueOfTheNeighbourhood) {
+    // Away from ie24RGB, 2B is 2A spread and 2D is 2C spread; the mirror band repeats the
+    // values about the edge pixel, so at the edges the neighbourhood reads mirrored positions.
+    auto spiegel = [](int i, int n) { return i < 0 ? -i : (i >= n ? 2 * (n - 1) - i : i); };
+    for (TIEPixelFormat f : {ie48RGB, ie16g, ie8g}) {
+        const TIEBitmap src = Zufall(f, 13, 12, 23 + f);
+        const std::pair<Mit, Mit> paare[] = {{BitmapStreuKontrast2A, BitmapStreuKontrast2B},
+                                             {BitmapStreuKontrast2C, BitmapStreuKontrast2D}};
+        for (const auto& [punkt, breit] : paare) {
+            TIEBitmap a, b;
+            punkt(src, a, 3, 0.02f);
+            breit(src, b, 3, 0.02f);
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 13; ++x) {
+                    double m = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            m = std::max(m, Wert(a, spiegel(x + dx, 13), spiegel(y + dy, 12)));
+                    ASSERT_EQ(Wert(b, x, y), m) << "format " << f << " (" << x << ", " << y << ")";
+                }
+        }
+    }
+}
+
 TEST(StreuKontrast, NegativeThresholdRaisesEveryValue) {
     // Flat black 12 x 11: S = 0 everywhere; t = -0.01 gives trunc(-0.01 K).
     struct Fall {

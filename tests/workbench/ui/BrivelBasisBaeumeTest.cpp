@@ -17,6 +17,7 @@
 #include "BasisFormFixture.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
+#include "windows/BildbetrachterHisto_Form.h"
 #include "windows/Bildbetrachter_Form.h"
 
 namespace {
@@ -308,6 +309,42 @@ TEST_F(BaeumeTest, ImageViewerGetsTheSelectionInProcessingOrder) {
               (std::vector<std::string>{(dir / "3.png").string(), (dir / "1.png").string()}));
     EXPECT_EQ(viewer.BildIndex, 0);
     EXPECT_EQ(viewer.Label_BildName->text().toStdString(), (dir / "3.png").string());
+}
+
+TEST_F(BaeumeTest, AnalyzeShowsTheFileOrTheViewsImageInTheHistogramViewer) {
+    TBildbetrachterHisto_Form histo;
+    BildbetrachterHisto_Form = &histo;
+    std::string nameBeimZeigen;
+    auto schliessen = [&] {
+        QTimer::singleShot(0, [&] {
+            nameBeimZeigen = histo.Label_BildName->text().toStdString();
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+    };
+    // A blank view shows nothing (the viewer would stay empty).
+    form->ansichtLinks().IEBitmap().Allocate(3, 3, ie24RGB);
+    form->View_Menu_UntersuchenClick(true);
+    EXPECT_FALSE(histo.Ansicht().HasImage());
+
+    TIEBitmap b(3, 2, ie24RGB);
+    b.ScanLine(1)[0] = 200;
+    form->ansichtRechts().IEBitmap().Assign(b);
+    schliessen();
+    form->View_Menu_UntersuchenClick(false);
+    EXPECT_EQ(histo.Ansicht().IEBitmap().Width(), 3);
+    EXPECT_EQ(histo.Ansicht().IEBitmap().Height(), 2);
+
+    const fs::path dir = tmp / "bilder";
+    fs::create_directories(dir);
+    std::string fehler;
+    ASSERT_TRUE(SaveImageFile(dir / "1.png", TIEBitmap(5, 4, ie24RGB), fehler)) << fehler;
+    openLeft(dir, 1);
+    cursorAuf(0);
+    schliessen();
+    form->MenuFiles_BildbetrachterClick();
+    BildbetrachterHisto_Form = nullptr;
+    EXPECT_EQ(histo.Ansicht().IEBitmap().Width(), 5);
+    EXPECT_EQ(nameBeimZeigen, (dir / "1.png").string());
 }
 
 }  // namespace
