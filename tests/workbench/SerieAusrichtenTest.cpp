@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "imaging/align/AusrichtenTestHilfen.h"
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/io/BildNeuSchreiben.h"
 #include "stacking/StackRahmen.h"
+#include "workbench/SerienRahmen.h"
 #include "workbench/SerienTestHilfe.h"
 
 using namespace serien_test;
@@ -205,4 +207,46 @@ TEST(SerieAusrichten, MagnificationCorrection) {
         EXPECT_TRUE(RoteZeilen().empty());
     }
     EXPECT_FALSE(AlleVergroessern({}, "/tmp"));
+}
+
+// The first SI estimate fails (the last file has another pixel format): its error code is no
+// direction, so the list keeps its order and the first file stays the reference.
+TEST(SerieAusrichten, FailedFirstSIEstimateKeepsTheListOrder) {
+    SerienUmgebung u;
+    auto files = Drift(u, 3, 0, 130, 130);
+    Speichern(files[2], Muster(130, 130, ie48RGB));
+    std::vector<std::vector<uint8_t>> vorher;
+    for (const auto& f : files) vorher.push_back(Bytes(f));
+    EXPECT_FALSE(AlleScaleSI(files, u.dir.path().string()));
+    EXPECT_TRUE(LogHat("1 - d101.png not scaled"));
+    EXPECT_TRUE(LogHat("2 - d102.png not changed"));
+    EXPECT_FALSE(LogHat("d100.png not"));
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Bytes(files[i]), vorher[i]) << i;
+}
+
+// A file whose content is shrunk against its predecessor is stretched back and rewritten;
+// the first file, the reference, stays as it was.
+TEST(SerieAusrichten, MagnificationDifferenceIsCorrected) {
+    SerienUmgebung u;
+    const TIEBitmap a = ausrichten_test::Textur(800, 600, 21);
+    TIEBitmap b;
+    b.Assign(a);
+    SerienStrecken(b, -24, -18);
+    const fs::path pa = u / "a.png", pb = u / "b.png";
+    Speichern(pa, a);
+    Speichern(pb, b);
+    const auto va = Bytes(pa), vb = Bytes(pb);
+    // Mean absolute difference to the reference inside a margin of 60 pixels.
+    auto abstand = [&](const TIEBitmap& x) {
+        long summe = 0, zahl = 0;
+        for (int y = 60; y < 540; ++y)
+            for (int i = 3 * 60; i < 3 * 740; ++i, ++zahl)
+                summe += std::abs(x.ScanLine(y)[i] - a.ScanLine(y)[i]);
+        return static_cast<double>(summe) / static_cast<double>(zahl);
+    };
+    EXPECT_TRUE(AlleVergroessern({pa.string(), pb.string()}, u.dir.path().string()));
+    EXPECT_TRUE(LogHat("Image 2 of 2 (b.png): Correct edge length (x/y) by "));
+    EXPECT_EQ(Bytes(pa), va);
+    ASSERT_NE(Bytes(pb), vb);
+    EXPECT_LT(abstand(Laden(pb)), abstand(b) / 2);
 }

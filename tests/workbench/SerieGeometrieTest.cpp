@@ -1,6 +1,7 @@
 #include "workbench/SerieGeometrie.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,14 +108,17 @@ TEST(SerieGeometrie, OrientationBecomesUprightAndTrimmedJpegsAreNamed) {
 TEST(SerieGeometrie, RefusedFilesStayUnchanged) {
     SerienUmgebung u;
     const fs::path dng = u / "raw.DNG", cmyk = u / "cmyk.tif", rgba = u / "rgba.png",
-                   gut = u / "gut.png";
+                   seiten = u / "seiten.tif", gut = u / "gut.png";
     Speichern(u / "raw.tif", Muster(6, 4));
     fs::rename(u / "raw.tif", dng);
     Tiff(cmyk, PHOTOMETRIC_SEPARATED, 4);
     RgbaPng(rgba);
+    Tiff(seiten, PHOTOMETRIC_RGB, 3, 2);
     Speichern(gut, Muster(6, 4));
-    const auto vDng = Bytes(dng), vRgba = Bytes(rgba), vCmyk = Bytes(cmyk);
-    EXPECT_FALSE(AlleGeometrie(Pfade({dng, cmyk, rgba, gut}), u.dir.path().string(), 5));
+    const auto vDng = Bytes(dng), vRgba = Bytes(rgba), vCmyk = Bytes(cmyk), vSeiten = Bytes(seiten);
+    EXPECT_FALSE(AlleGeometrie(Pfade({dng, cmyk, rgba, seiten, gut}), u.dir.path().string(), 5));
+    EXPECT_EQ(Bytes(seiten), vSeiten);
+    EXPECT_TRUE(LogHat("Unable to treat file " + seiten.string() + " because of file format"));
     EXPECT_EQ(Bytes(dng), vDng);
     EXPECT_EQ(Bytes(rgba), vRgba);
     EXPECT_EQ(Bytes(cmyk), vCmyk);
@@ -124,7 +128,7 @@ TEST(SerieGeometrie, RefusedFilesStayUnchanged) {
     TIEBitmap halb;
     BitmapVierteldrehung(Muster(6, 4), halb, TVierteldrehung::Um180);
     EXPECT_TRUE(PixelGleich(Laden(gut), halb));
-    EXPECT_TRUE(LogHat("Number of processed images: 4"));
+    EXPECT_TRUE(LogHat("Number of processed images: 5"));
 }
 
 TEST(SerieGeometrie, ScalingKeepsTheAspectRatio) {
@@ -274,18 +278,46 @@ TEST(SerieGeometrie, ReadOnlyFileStaysUnchanged) {
     EXPECT_FALSE(RoteZeilen().empty());
 }
 
-// Nor is a file in a read-only folder (root may write there: skipped for root).
+// Nor is a file in a read-only folder. Root writes there, so as root the run goes to a child
+// that becomes "nobody" first.
 TEST(SerieGeometrie, FileInAReadOnlyFolderStaysUnchanged) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     SerienUmgebung u;
     fs::create_directory(u / "ro");
     const fs::path b = u / "ro" / "b.png";
     Speichern(b, Muster(6, 4));
-    fs::permissions(u / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(b, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read);
+    fs::permissions(u / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     const auto vb = Bytes(b);
-    EXPECT_FALSE(AlleGeometrie({b.string()}, (u / "ro").string(), 3));
+    auto lauf = [&] {
+        // 0: the file was loaded and turned, the save failed: red line, the run ends false.
+        const bool ok = AlleGeometrie({b.string()}, (u / "ro").string(), 3);
+        const auto rot = RoteZeilen();
+        return !ok && rot.size() == 1 && rot[0].find("Error loading") == std::string::npos ? 0 : 1;
+    };
+    int ergebnis = 0;
+    if (geteuid() != 0) {
+        ergebnis = lauf();
+    } else {
+        const pid_t kind = fork();
+        if (kind == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (setgid(nobody ? nobody->pw_gid : 65534) != 0 ||
+                setuid(nobody ? nobody->pw_uid : 65534) != 0)
+                _exit(3);
+            _exit(lauf());
+        }
+        int status = 0;
+        waitpid(kind, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ergebnis = WEXITSTATUS(status);
+    }
     fs::permissions(u / "ro", fs::perms::owner_all);
+    EXPECT_EQ(ergebnis, 0);
     EXPECT_EQ(Bytes(b), vb);
+    EXPECT_EQ(std::distance(fs::directory_iterator(u / "ro"), fs::directory_iterator()), 1);
 }
 
 // JPEG turns are computed a few files ahead: every file of a longer series is turned once,
@@ -306,4 +338,24 @@ TEST(SerieGeometrie, EveryJpegOfALongSeriesIsTurnedOnceForEachListing) {
         EXPECT_EQ(b.Height(), i == 1 ? 16 : 32) << i;
     }
     EXPECT_TRUE(RoteZeilen().empty());
+}
+
+// A JPEG whose header reads but whose scan is cut off: the lossless turn fails, the file
+// stays as it was with a red line naming it, the next file is turned and the run ends false.
+TEST(SerieGeometrie, FailedLosslessTurnLeavesTheJpeg) {
+    SerienUmgebung u;
+    const fs::path kaputt = u / "a.jpg", gut = u / "b.jpg";
+    Speichern(kaputt, Muster(320, 240));
+    Speichern(gut, Muster(320, 240));
+    auto bytes = Bytes(kaputt);
+    bytes.resize(bytes.size() / 2);
+    bytes.push_back(0xFF);
+    bytes.push_back(0xD9);
+    Schreiben(kaputt, std::string(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(AlleGeometrie(Pfade({kaputt, gut}), u.dir.path().string(), 3));
+    EXPECT_EQ(Bytes(kaputt), bytes);
+    const auto rot = RoteZeilen();
+    ASSERT_EQ(rot.size(), 1u);
+    EXPECT_NE(rot[0].find("a.jpg"), std::string::npos) << rot[0];
+    EXPECT_EQ(Laden(gut).Width(), 240);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "imaging/io/BildMetadaten.h"
+#include "imaging/io/BildNeuSchreiben.h"
 #include "workbench/SerieAusrichten.h"
 #include "workbench/SerienRahmen.h"
 #include "workbench/SerienTestHilfe.h"
@@ -75,6 +77,9 @@ TEST(SerieTasks, EscBetweenBatchesAndFailedTasks) {
     EXPECT_FALSE(Zeile(25, files));
     EXPECT_EQ(Bytes(files[30]), spaet);
     EXPECT_TRUE(LogHat("Error loading file " + files[7]));
+    // A failed task is logged after its batch: below the batch's last start line.
+    const std::string log = LogText();
+    EXPECT_GT(log.find("Error loading file " + files[7]), log.find("Image 24 ("));
     EXPECT_TRUE(LogHat("Shift SE completed at"));
 }
 
@@ -110,4 +115,30 @@ TEST(SerieTasks, StretchIntoAResultEqualsTheInPlaceStretch) {
         SerienStrecken(quelle, ergebnis, f.dx, f.dy);
         EXPECT_TRUE(PixelGleich(ergebnis, inPlace));
     }
+}
+
+// Task-written JPEGs keep their quality and EXIF like the serial path's rewrite.
+TEST(SerieTasks, TaskWrittenJpegsKeepQualityAndMetadata) {
+    SerienUmgebung u;
+    std::vector<std::string> files;
+    BildMetadaten md;
+    md.dateTimeOriginal = "2021:05:06 07:08:09";
+    md.imageDescription = "Platine";
+    std::string fehler;
+    for (int i = 0; i < 30; ++i) {
+        const fs::path p = u / ("j" + std::to_string(100 + i) + ".jpg");
+        Speichern(p, Muster(96, 96, ie24RGB, i, 0), 77);
+        ASSERT_TRUE(WriteMetadata(p, md, fehler)) << fehler;
+        files.push_back(p.string());
+    }
+    const auto letzte = Bytes(files.back());
+    ASSERT_TRUE(AlleShiftSETask(files, u.dir.path().string()));
+    ASSERT_TRUE(Zeile(29, files));
+    const auto neu = Bytes(files.back());
+    ASSERT_NE(neu, letzte);
+    EXPECT_EQ(JpegQualitaetSchaetzen(neu.data(), neu.size()), 77);
+    BildMetadaten gelesen;
+    ASSERT_TRUE(ReadMetadata(files.back(), gelesen, fehler)) << fehler;
+    EXPECT_EQ(gelesen.dateTimeOriginal, md.dateTimeOriginal);
+    EXPECT_EQ(gelesen.imageDescription, md.imageDescription);
 }

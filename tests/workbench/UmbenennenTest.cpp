@@ -127,11 +127,17 @@ TEST(Umbenennen, UnsafeNamesAreRefused) {
     UmbenennenRegel r;
     r.aktion = 3;
     r.nameKomplett = true;
-    for (const char* phrase : {"../x", "a/b"}) {
-        r.anfangErsetzen = phrase;
-        const auto plan = UmbenennenPlanen({"/serie/a.jpg"}, r);
+    struct Fall {
+        const char* datei;
+        const char* phrase;
+    };
+    // A name with "/", or a file without extension renamed to "." or "..".
+    for (const Fall& f : {Fall{"/serie/a.jpg", "../x"}, Fall{"/serie/a.jpg", "a/b"},
+                          Fall{"/serie/ab", "."}, Fall{"/serie/ab", ".."}}) {
+        r.anfangErsetzen = f.phrase;
+        const auto plan = UmbenennenPlanen({f.datei}, r);
         ASSERT_EQ(plan.size(), 1u);
-        EXPECT_FALSE(plan[0].fehler.empty()) << phrase;
+        EXPECT_FALSE(plan[0].fehler.empty()) << f.phrase;
     }
     r.aktion = 2;
     r.loeschPos = 1;
@@ -254,4 +260,39 @@ TEST(Umbenennen, KilledBetweenPhasesLosesNoFile) {
     }
     std::sort(inhalte.begin(), inhalte.end());
     EXPECT_EQ(inhalte, (std::vector<std::string>{"pre002suf.jpg", "pre003suf.jpg"}));
+}
+
+// Positions count characters, not bytes, and names stay UTF-8 on disk.
+TEST(Umbenennen, NamesStayUtf8) {
+    UmbenennenRegel einfuegen;
+    einfuegen.aktion = 1;
+    einfuegen.einfuegen = "X";
+    einfuegen.einfuegenStelle = 4;
+    einfuegen.anhaengen = false;
+    UmbenennenRegel loeschen;
+    loeschen.aktion = 2;
+    loeschen.loeschPos = 3;
+    loeschen.stellenZahl = 1;
+    UmbenennenRegel ersetzen;
+    ersetzen.aktion = 0;
+    ersetzen.alt = "ü";
+    ersetzen.neu = "ue";
+    struct Fall {
+        const UmbenennenRegel& r;
+        const char* neu;
+    };
+    for (const Fall& f :
+         {Fall{einfuegen, "BlüXte.jpg"}, Fall{loeschen, "Blte.jpg"}, Fall{ersetzen, "Bluete.jpg"}})
+        EXPECT_EQ(Namen({"Blüte.jpg"}, f.r), std::vector<std::string>{f.neu});
+
+    SerienUmgebung u;
+    Schreiben(u / "Käfer.jpg", "k");
+    UmbenennenRegel nummern;
+    nummern.aktion = 4;
+    nummern.prefix = "Blüte_";
+    nummern.nummStart = 1;
+    ASSERT_TRUE(DateienUmbenennenAusfuehren({(u / "Käfer.jpg").string()}, nummern));
+    EXPECT_EQ(Bytes(u / "Blüte_002.jpg").size(), 1u);
+    EXPECT_FALSE(fs::exists(u / "Käfer.jpg"));
+    EXPECT_TRUE(LogHat("New name: \t" + (u / "Blüte_002.jpg").string()));
 }

@@ -22,6 +22,7 @@
 #include "imaging/twoimage/BildZweiSummen.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/ui/BrivelBasis_Form.h"
+#include "workbench/ui/BrivelBasis_Sanduhr.h"
 
 namespace {
 
@@ -66,12 +67,6 @@ struct AusrichtungLaeuft {
         gflag_dontDisturb = false;
         host.setBusyCursor(false);
     }
-};
-
-struct Sanduhr {
-    BrivelHost& host;
-    explicit Sanduhr(BrivelHost& h) : host(h) { host.setBusyCursor(true); }
-    ~Sanduhr() { host.setBusyCursor(false); }
 };
 
 }  // namespace

@@ -25,14 +25,9 @@
 #include "imaging/point/Tonwerte.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/ui/BrivelBasis_Form.h"
+#include "workbench/ui/BrivelBasis_Sanduhr.h"
 
 namespace {
-
-struct Sanduhr {
-    BrivelHost& host;
-    explicit Sanduhr(BrivelHost& h) : host(h) { host.setBusyCursor(true); }
-    ~Sanduhr() { host.setBusyCursor(false); }
-};
 
 // A clipboard image as ie24RGB.
 TIEBitmap ausQImage(const QImage& image) {

@@ -5,12 +5,14 @@
 #include <QTreeView>
 
 #include <cstring>
+#include <functional>
 
 #include "foundation/Protokoll.h"
 #include "imaging/align/Verschieben.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/point/Tonwerte.h"
 #include "imaging/twoimage/BildZweiLogik.h"
+#include "imaging/twoimage/BildZweiMitteln.h"
 #include "imaging/twoimage/BildZweiSummen.h"
 #include "workbench/ui/BasisFormFixture.h"
 
@@ -199,4 +201,47 @@ TEST_F(PaareTest, SizeMatching) {
     EXPECT_EQ(form->ansichtLinks().IEBitmap().Width(), 40);
     EXPECT_EQ(form->ansichtLinks().UndoCount(), 1);
     EXPECT_TRUE(form->Button_linksRueckgaengig->isEnabled());
+}
+
+// The four drops combine the dragged file with the right view like their buttons, but add and
+// subtract leave the contrast unstretched; one undo step each, the left view untouched.
+TEST_F(PaareTest, EachDropCombinesTheFileWithoutStretching) {
+    start();
+    const auto links = [] {
+        return bild(3, 2, [](int x, int y, int c) { return 40 * x + 90 * y + c; });
+    };
+    const auto rechts = [] {
+        return bild(3, 2, [](int x, int y, int c) { return 250 - 30 * x - 70 * y - 2 * c; });
+    };
+    const fs::path datei = tmp / "links.png";
+    std::string fehler;
+    ASSERT_TRUE(SaveImageFile(datei, links(), fehler)) << fehler;
+    form->Spin_mitteMittelnLinksgewicht->setValue(48);
+    form->Spin_mitteMittelnRechtsgewicht->setValue(50);
+    using Op = void (*)(const TIEBitmap&, TIEBitmap&);
+    struct Fall {
+        MitteOp op;
+        std::function<void(const TIEBitmap&, TIEBitmap&)> erwartet;
+    };
+    const Fall faelle[] = {
+        {MitteOp::Mitteln, [](const TIEBitmap& l, TIEBitmap& r) { BitmapsMitteln(l, r, 48, 50); }},
+        {MitteOp::Multi, static_cast<Op>(&BitmapsMulti1)},
+        {MitteOp::Subtrahieren, static_cast<Op>(&BitmapsDiff_plus)},
+        {MitteOp::Addieren, static_cast<Op>(&BitmapsAdd)},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(static_cast<int>(f.op));
+        zeige(bild(1, 1, [](int, int, int) { return 9; }), rechts());
+        form->DragDateiliste = {datei.string()};
+        form->Button_mitteDragDrop(f.op, form->FileList_Links);
+        TIEBitmap erwartet = rechts();
+        f.erwartet(links(), erwartet);
+        EXPECT_TRUE(gleich(form->ansichtRechts().IEBitmap(), erwartet));
+        EXPECT_EQ(form->ansichtRechts().UndoCount(), 1);
+        EXPECT_EQ(form->ansichtLinks().IEBitmap().Width(), 1);
+        if (f.op == MitteOp::Addieren || f.op == MitteOp::Subtrahieren) {
+            BitmapContrastS(erwartet);  // the fixture tells a stretched result apart
+            EXPECT_FALSE(gleich(form->ansichtRechts().IEBitmap(), erwartet));
+        }
+    }
 }

@@ -228,3 +228,25 @@ TEST_F(RetuscheTest, StrokesRestoreFormatsAndSizesChangedBehindTheirBack) {
     EXPECT_EQ(form->ansichtLinks().IEBitmap().PixelFormat(), ie48RGB);
     EXPECT_EQ(form->retusche().RBild.PixelFormat(), ie48RGB);
 }
+
+// A dab patches only its square of the drawn image: the result equals a full redraw, and the
+// patch shows the new pixels before the stroke ends.
+TEST_F(RetuscheTest, ADabPatchesTheDrawnImageLikeAFullRedraw) {
+    setUpWindow();
+    for (TIEPixelFormat f : {ie24RGB, ie48RGB}) {
+        SCOPED_TRACE(static_cast<int>(f));
+        bilder(f);
+        pinsel(3, 100, 100);
+        form->Button_RetuscheClick();
+        maus(false, QEvent::MouseButtonPress, 50, 40);
+        const QImage vorher = form->View_Rechts->displayImage().copy();  // drawn at this version
+        maus(false, QEvent::MouseMove, 90, 70);
+        const QImage gepatcht = form->View_Rechts->displayImage().copy();
+        EXPECT_NE(gepatcht.pixel(90, 70), vorher.pixel(90, 70));
+        EXPECT_EQ(gepatcht.pixel(20, 100), vorher.pixel(20, 100));
+        form->repaintView(BrivelHost::Ansicht::Rechts);
+        EXPECT_TRUE(gepatcht == form->View_Rechts->displayImage());
+        maus(false, QEvent::MouseButtonRelease, 90, 70);
+        form->Button_RetuscheClick();
+    }
+}

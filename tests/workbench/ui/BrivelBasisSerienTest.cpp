@@ -266,3 +266,26 @@ TEST_F(SerienTest, CropButtonUsesTheSingleImageWindowsSelection) {
     EXPECT_TRUE(form->letzteMeldung.empty());
     EXPECT_FALSE(gflag_aktion);
 }
+
+// An operation that throws still gets the closing steps: busy flag, areas and cursor come
+// back, no file is touched and the next series button runs.
+TEST_F(SerienTest, AThrowingOperationLeavesTheWindowUsable) {
+    start();
+    const fs::path dir = rgbSerie();
+    setBeschneidenAuswahlFrage([](const std::string&) -> BeschneidenAuswahl {
+        EXPECT_TRUE(gflag_aktion);
+        EXPECT_FALSE(BrivelBasis_Form->Panel_Steuerung->isEnabled());
+        throw std::runtime_error("selection failed");
+    });
+    EXPECT_THROW(form->findChild<QAbstractButton*>("Button_Beschneiden")->click(),
+                 std::runtime_error);
+    EXPECT_FALSE(gflag_aktion);
+    EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
+    EXPECT_TRUE(form->Panel_DateienLinks->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(laden(dir / "a.png").Width(), 4);
+
+    klicken("Button_AlleRechtsDrehen");
+    for (const char* n : {"a.png", "b.png", "c.png"}) EXPECT_EQ(laden(dir / n).Width(), 3) << n;
+    EXPECT_FALSE(gflag_aktion);
+}

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include <cstring>
+#include <iterator>
 
 #include "imaging/io/BildDatei.h"
 #include "imaging/point/Punktoperationen.h"
@@ -227,4 +228,43 @@ TEST_F(WerkzeugeTest, TurnsAndSharpening) {
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 1);
     EXPECT_FALSE(gleich(r(), vorher));
     EXPECT_EQ(r().PixelFormat(), ie24RGB);
+}
+
+// Overwriting answered Yes: a writable file takes the new image; a write-protected one is
+// refused with the file layer's reason and keeps its bytes, and the window's name, label and
+// changed flag stay as they were.
+TEST_F(WerkzeugeTest, OverwriteAnsweredYesReplacesOnlyAWritableFile) {
+    start();
+    form->headlessFrage = [](const std::string&) { return true; };
+    for (const bool geschuetzt : {false, true}) {
+        SCOPED_TRACE(geschuetzt);
+        const fs::path datei = tmp / (geschuetzt ? "ro.tif" : "rw.tif");
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(datei, muster(4, 3), fehler)) << fehler;
+        if (geschuetzt) fs::permissions(datei, fs::perms::owner_read | fs::perms::group_read);
+        std::ifstream in(datei, std::ios::binary);
+        const std::string vorher{std::istreambuf_iterator<char>(in), {}};
+        rechts(muster(7, 5));
+        DateiNameRechts = "alt.tif";
+        form->Label_NameRechts->setText("alt.tif");
+        gb_RechtsVeraendert = true;
+        form->letzteMeldung.clear();
+
+        EXPECT_EQ(form->BildSpeichernUnter(false, datei.string()), !geschuetzt);
+        TIEBitmap zurueck;
+        ASSERT_TRUE(LoadImageFile(datei, zurueck, fehler)) << fehler;
+        EXPECT_EQ(zurueck.Width(), geschuetzt ? 4 : 7);
+        if (geschuetzt) {
+            std::ifstream nach(datei, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(nach), {}), vorher);
+            EXPECT_NE(form->letzteMeldung.find("ro.tif"), std::string::npos) << form->letzteMeldung;
+            EXPECT_EQ(DateiNameRechts, "alt.tif");
+            EXPECT_EQ(form->Label_NameRechts->text(), "alt.tif");
+            EXPECT_TRUE(gb_RechtsVeraendert);
+        } else {
+            EXPECT_EQ(DateiNameRechts, datei.string());
+            EXPECT_FALSE(gb_RechtsVeraendert);
+        }
+    }
+    form->headlessFrage = {};
 }

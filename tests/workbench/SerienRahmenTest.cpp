@@ -1,0 +1,87 @@
+#include "workbench/SerienRahmen.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "workbench/SerieAusrichten.h"
+#include "workbench/SerieGeometrie.h"
+#include "workbench/SerienTestHilfe.h"
+
+using namespace serien_test;
+
+namespace {
+
+// n PNG files whose content drifts right by two pixels per image.
+std::vector<std::string> Drift(const fs::path& ordner, int n, int w = 96) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+        const fs::path p = ordner / ("d" + std::to_string(100 + i) + ".png");
+        Speichern(p, Muster(w, w, ie24RGB, 2 * i, 0));
+        out.push_back(p.string());
+    }
+    return out;
+}
+
+}  // namespace
+
+// Backup on but impossible: the backup folder's name is taken by a file, or the series folder
+// is itself a backup folder (each file would be its own backup). Whichever operation would
+// rewrite a file leaves every file as it was, says why in red and ends false.
+TEST(SerienRahmen, NoOperationRewritesAFileWithoutItsBackup) {
+    using Operation = std::function<bool(const std::vector<std::string>&, const std::string&)>;
+    struct Fall {
+        const char* was;
+        int n;
+        Operation op;
+    };
+    const Fall faelle[] = {
+        {"shift SE", 4, &AlleShiftSE},
+        {"shift SI", 4, &AlleShiftSI},
+        {"shift SE tasks", 30, &AlleShiftSETask},
+        {"scale", 3,
+         [](const std::vector<std::string>& f, const std::string& o) {
+             return AlleSkalieren(f, o, 50, 0);
+         }},
+        {"turn", 3,
+         [](const std::vector<std::string>& f, const std::string& o) {
+             return AlleGeometrie(f, o, 3);
+         }},
+    };
+    for (const bool eigenerOrdner : {false, true})
+        for (const Fall& f : faelle) {
+            SCOPED_TRACE(std::string(f.was) + (eigenerOrdner ? " in BackUp/" : ""));
+            SerienUmgebung u;
+            gflag_AutomaticBackup = true;
+            fs::path ordner = u.dir.path();
+            if (eigenerOrdner) {
+                ordner /= "BackUp";
+                fs::create_directory(ordner);
+            } else {
+                Schreiben(u / "backup", "not a folder");
+            }
+            const auto files = Drift(ordner, f.n);
+            std::vector<std::vector<uint8_t>> vorher;
+            for (const auto& p : files) vorher.push_back(Bytes(p));
+            EXPECT_FALSE(f.op(files, ordner.string()));
+            for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Bytes(files[i]), vorher[i]) << i;
+            const auto rot = RoteZeilen();
+            ASSERT_FALSE(rot.empty());
+            EXPECT_NE(rot.back().find(eigenerOrdner ? "would be its own backup"
+                                                    : "not rewritten, no backup could be made ("),
+                      std::string::npos)
+                << rot.back();
+        }
+}
+
+// The backup folder of a series folder; a series folder named backup is its own.
+TEST(SerienRahmen, BackupFolderOfASeriesFolder) {
+    struct Fall {
+        const char* ordner;
+        const char* sicherung;
+    };
+    for (const Fall& f : {Fall{"/s/serie", "/s/serie/backup"}, Fall{"/s/serie/", "/s/serie/backup"},
+                          Fall{"/s/BackUp", "/s/BackUp"}, Fall{"/s/backup/", "/s/backup"},
+                          Fall{"/s/backups", "/s/backups/backup"}})
+        EXPECT_EQ(SerienSicherungsOrdner(f.ordner), fs::path(f.sicherung)) << f.ordner;
+}
