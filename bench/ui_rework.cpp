@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchQtApp.h"
 #include "ReworkProjekt.h"
 #include "foundation/BrivelHost.h"
 #include "stacking/ReworkKern.h"
@@ -27,20 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_ui_rework";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> a = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Settings of the benchmark stay out of the user's own.
-        QSettings::setPath(
-            QSettings::NativeFormat, QSettings::UserScope,
-            QString::fromStdString(fs::temp_directory_path().string()) + "/brivel_bench_settings");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *a;
-}
+QApplication& app() { return benchApp(); }
 
 const reworkbench::Projekt& P() {
     static const reworkbench::Projekt p;

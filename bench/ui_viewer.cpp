@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchQtApp.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/point/BildStatistik.h"
 #include "imaging/ui/ImageView.h"
@@ -29,20 +30,7 @@ std::vector<std::string> pcbDateien() {
     return v;
 }
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_ui_viewer";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> a = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Settings of the benchmark stay out of the user's own.
-        QSettings::setPath(
-            QSettings::NativeFormat, QSettings::UserScope,
-            QString::fromStdString(fs::temp_directory_path().string()) + "/brivel_bench_settings");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *a;
-}
+QApplication& app() { return benchApp(); }
 
 void BM_LoadImageFile(benchmark::State& state) {
     const auto dateien = pcbDateien();

@@ -292,19 +292,7 @@ void TparaBild::StreuKontrast(const TIEBitmap& src, TIEBitmap& dst, int fenster,
         else
             event = [this](int r) { BitmapStreuKontrast2AEvent<F>(nullptr, r); };
     };
-    switch (src.PixelFormat()) {
-        case ie24RGB:
-            waehle(FormatTag<ie24RGB>{});
-            break;
-        case ie16g:
-            waehle(FormatTag<ie16g>{});
-            break;
-        case ie8g:
-            waehle(FormatTag<ie8g>{});
-            break;
-        default:
-            break;
-    }
+    parabild_detail::Nach24_16_8(src.PixelFormat(), waehle);
     if (!event || src.IsEmpty()) {
         dst.Allocate(W, H, ie16g);  // the zero map
         return;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "focus/TparaBild.h"
+#include "focus/TparaBildHilfe.h"
 #include "foundation/Konstanten.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 
@@ -111,19 +112,7 @@ int TparaBild::ZweiBilder(const TIEBitmap& src, TIEBitmap& dst, Zwei art) {
                 break;
         }
     };
-    switch (src.PixelFormat()) {
-        case ie24RGB:
-            waehle(FormatTag<ie24RGB>{});
-            break;
-        case ie16g:
-            waehle(FormatTag<ie16g>{});
-            break;
-        case ie8g:
-            waehle(FormatTag<ie8g>{});
-            break;
-        default:
-            return 0;
-    }
+    if (!parabild_detail::Nach24_16_8(src.PixelFormat(), waehle)) return 0;
     // Each pixel of dst depends on itself and the same pixel of src only, so the events work
     // on dst in place (src may be dst).
     const int H = dst.Height();

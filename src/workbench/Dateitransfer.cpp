@@ -87,10 +87,9 @@ fs::path ohneTrenner(std::string s) {
     return fs::path(s);
 }
 
-}  // namespace
-
-bool DateiKopieren(const fs::path& quelle, const fs::path& ziel, bool ersetzen,
-                   std::string& reason) {
+// A regular source, and a target that is free unless it may be replaced.
+bool uebertragbar(const fs::path& quelle, const fs::path& ziel, bool ersetzen,
+                  std::string& reason) {
     std::error_code ec;
     if (!fs::is_regular_file(quelle, ec)) {
         reason = quelle.string() + " is not a file";
@@ -100,20 +99,20 @@ bool DateiKopieren(const fs::path& quelle, const fs::path& ziel, bool ersetzen,
         reason = "file exists";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool DateiKopieren(const fs::path& quelle, const fs::path& ziel, bool ersetzen,
+                   std::string& reason) {
+    if (!uebertragbar(quelle, ziel, ersetzen, reason)) return false;
     return kopieAnlegen(quelle, ziel, ersetzen, reason);
 }
 
 bool DateiVerschieben(const fs::path& quelle, const fs::path& ziel, bool ersetzen,
                       std::string& reason) {
-    std::error_code ec;
-    if (!fs::is_regular_file(quelle, ec)) {
-        reason = quelle.string() + " is not a file";
-        return false;
-    }
-    if (!ersetzen && vorhanden(ziel)) {
-        reason = "file exists";
-        return false;
-    }
+    if (!uebertragbar(quelle, ziel, ersetzen, reason)) return false;
     if (gleichesDateisystem(quelle, ziel.parent_path())) {
         if (!ersetzen) return DateiUmbenennenOhneErsetzen(quelle, ziel, reason);
         if (::rename(quelle.c_str(), ziel.c_str()) == 0) return true;
@@ -121,6 +120,7 @@ bool DateiVerschieben(const fs::path& quelle, const fs::path& ziel, bool ersetze
         return false;
     }
     if (!kopieAnlegen(quelle, ziel, ersetzen, reason)) return false;
+    std::error_code ec;
     if (!fs::remove(quelle, ec)) {
         reason = "copied, but " + quelle.string() + " could not be removed: " + ec.message();
         return false;
