@@ -9,11 +9,14 @@
 #include <QTimer>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
+#include "stacking/ReworkKern.h"
+#include "stacking/ui/BrivelFinish_Form.h"
 #include "workbench/ui/BasisFormFixture.h"
 
 namespace {
@@ -307,4 +310,106 @@ TEST_F(StacksTest, TheSubButtonStacksInRangesWithTheSpinValues) {
     EXPECT_NE(ProtokollRichEd().PlainText().find("substack done;  Duration: "), std::string::npos);
     EXPECT_EQ(form->SaveDialogRechts_InitialDir, projekt.string() + "/");
     expectIdle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rework buttons on a project the window's own stack buttons made.
+
+namespace {
+
+// Three small frames whose pattern moves a little from frame to frame.
+void kleineSerie(const fs::path& dir) {
+    fs::create_directories(dir);
+    for (int i = 0; i < 3; ++i) {
+        TIEBitmap b(64, 48, ie24RGB);
+        for (int y = 0; y < 48; ++y)
+            for (int k = 0; k < 3 * 64; ++k)
+                b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 + y + 3 * i) % 8) * 30);
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(dir / ("f" + std::to_string(i) + ".tif"), b, fehler)) << fehler;
+    }
+}
+
+}  // namespace
+
+TEST_F(StacksTest, ReworkButtonsOpenTheWindowOnTheProjectAndTakeItsImage) {
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    struct Fall {
+        const char* stack;
+        const char* rework;
+        const char* art;
+        bool bit16;
+    };
+    for (const Fall& f : {Fall{"Button_FocusS2expert", "Button_FocusFinishS2beginner", "S2", false},
+                          Fall{"Button_FocusP1expert", "Button_FocusFinishP1expert", "P1", true}}) {
+        SCOPED_TRACE(f.art);
+        optionen->Check_16BitRGB->setChecked(f.bit16);
+        const fs::path dir = tmp / f.art;
+        kleineSerie(dir);
+        openLeft(dir, 3);
+        form->alleAuswaehlen();
+        form->PageControl_Werkzeuge->setCurrentIndex(1);
+        // No rework window yet: the stack only writes its project.
+        form->findChild<QAbstractButton*>(f.stack)->click();
+        ASSERT_TRUE(fs::is_directory(dir / "brivel" / "workingfiles"));
+
+        auto finish = std::make_unique<TBrivelFinish_Form>();
+        BrivelFinish_Form = finish.get();
+        // Something else on the right, so that the hand-back shows.
+        form->ansichtRechts().IEBitmap().Allocate(5, 4, ie48RGB);
+        form->letzteMeldung.clear();
+
+        // The window is modal: a timer waits for its first composition, notes what it shows
+        // and closes it.
+        bool gezeigt = false, s2Modus = false, p1Modus = false;
+        std::string ordner;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!finish->isVisible()) return;
+            if (!finish->komponiert() && ++ticks < 2000) return;
+            finish->warteAufJob();
+            gezeigt = finish->komponiert();
+            s2Modus = finish->Label_S2->isVisible();
+            p1Modus = finish->Track_Finish[6]->isVisible();
+            ordner = finish->Label_Ordner->text().toStdString();
+            finish->close();
+        });
+        const size_t logVorher = ProtokollRichEd().PlainText().size();
+        timer.start();
+        form->findChild<QAbstractButton*>(f.rework)->click();
+        timer.stop();
+        BrivelFinish_Form = nullptr;
+
+        EXPECT_TRUE(gezeigt);
+        const bool p1 = std::string(f.art) == "P1";
+        EXPECT_EQ(s2Modus, !p1);
+        EXPECT_EQ(p1Modus, p1);
+        EXPECT_EQ(ordner, (dir / "brivel").string() + "/");
+        EXPECT_EQ(form->letzteMeldung, "");
+        EXPECT_FALSE(finish->isVisible());
+
+        const std::string log = ProtokollRichEd().PlainText().substr(logVorher);
+        const size_t anfang =
+            log.find(std::string("Start reworking ") + f.art + " - memory status: ");
+        const size_t ende =
+            log.find(std::string("Reworking ") + f.art + " complete - memory status: ");
+        EXPECT_NE(anfang, std::string::npos);
+        EXPECT_NE(ende, std::string::npos);
+        EXPECT_LT(anfang, ende);
+
+        // The right view holds the window's image, in 24 bits unless 16-bit images are on.
+        TIEBitmap erwartet;
+        erwartet.Assign(ReworkDaten.View.IEBitmap());
+        ASSERT_EQ(erwartet.Width(), 64);
+        ASSERT_EQ(erwartet.Height(), 48);
+        ASSERT_EQ(erwartet.PixelFormat(), ie48RGB);
+        if (!f.bit16) erwartet.SetPixelFormat(ie24RGB);
+        const TIEBitmap& rechts = form->ansichtRechts().IEBitmap();
+        EXPECT_EQ(rechts.PixelFormat(), f.bit16 ? ie48RGB : ie24RGB);
+        EXPECT_TRUE(gleichePixel(rechts, erwartet));
+        EXPECT_FALSE(gflag_aktion);
+    }
 }
