@@ -14,6 +14,7 @@
 #include "BasisFormFixture.h"
 #include "foundation/Protokoll.h"
 #include "foundation/TextWriter.h"
+#include "imaging/io/BildDatei.h"
 
 namespace {
 
@@ -145,6 +146,75 @@ TEST_F(CommanderTest, FilesDropsAndTheRightClickJump) {
     EXPECT_NE(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
     form->CommanderMouseUp(Qt::RightButton);
     EXPECT_EQ(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
+}
+
+// n small frames in d, each brighter than the one before.
+void bilder(const fs::path& d, int n) {
+    fs::create_directories(d);
+    for (int i = 0; i < n; ++i) {
+        TIEBitmap b(40, 32, ie24RGB);
+        for (int y = 0; y < 32; ++y)
+            for (int k = 0; k < 3 * 40; ++k)
+                b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 * 7 + y * 13) % 64) * (i + 1));
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(d / ("e" + std::to_string(i) + ".png"), b, fehler)) << fehler;
+    }
+}
+
+int dateienMit(const fs::path& d, const std::string& anfang) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(d))
+        if (e.path().filename().string().rfind(anfang, 0) == 0) ++n;
+    return n;
+}
+
+TEST_F(CommanderTest, ProcessRunsSubstackAndHdrLines) {
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    const fs::path sub = tmp / "sub", hdr = tmp / "hdr";
+    bilder(sub, 9);
+    bilder(hdr, 3);
+    const fs::path cmf = tmp / "stacks.cmf";
+    std::ofstream(cmf, std::ios::binary)
+        << "substack_5_1 <" << sub.string() << ">\nhdr <" << hdr.string() << ">\n";
+    ASSERT_TRUE(form->CommanderLaden(cmf.string()));
+    ASSERT_NE(gb_CommandLogDatei, nullptr);
+    const fs::path cmdlog = gb_CommandLogDatei->Path();
+    const std::string logVorher = ProtokollRichEd().PlainText();
+
+    click("Button_ProcessAllCommands");
+
+    // Nine frames in ranges of 5 overlapping by 1: 0..4 and 4..8, then their S2 stack.
+    const fs::path projekt = sub / "brivel";
+    EXPECT_TRUE(fs::exists(projekt / "Substacks" / "substack000.tif"));
+    EXPECT_TRUE(fs::exists(projekt / "Substacks" / "substack001.tif"));
+    EXPECT_FALSE(fs::exists(projekt / "Substacks" / "substack002.tif"));
+    EXPECT_TRUE(fs::exists(projekt / "Simple2.TIF"));
+    // The HDR stack writes each of its images once.
+    ASSERT_TRUE(fs::is_directory(hdr / "brivel"));
+    for (const char* p : {"HDR_A1_", "HDR_A2_", "HDR_A3_", "HDR_A0_", "HDR_Line_"})
+        EXPECT_EQ(dateienMit(hdr / "brivel", p), 1) << p;
+    EXPECT_FALSE(flagb_HDRaktiv);
+
+    const std::string log = ProtokollRichEd().PlainText().substr(logVorher.size());
+    const std::string zeile1 =
+        "Processing substack_5_1 <" + sub.string() + ">          (1 of 2 Lines)";
+    const std::string zeile2 = "Processing hdr <" + hdr.string() + ">          (2 of 2 Lines)";
+    for (const std::string& text :
+         {zeile1, std::string("substack done;  Duration: "), zeile2,
+          "Folder " + hdr.string() + ": HDR stacking; 3 images will be processed",
+          std::string("HDR stack done;  duration: "), std::string("All command lines processed")})
+        EXPECT_NE(log.find(text), std::string::npos) << text;
+    EXPECT_LT(log.find(zeile1), log.find("substack done"));
+    EXPECT_LT(log.find("substack done"), log.find(zeile2));
+    EXPECT_EQ(log.find("Error"), std::string::npos);
+    EXPECT_EQ(form->letzteMeldung.rfind("All Commands processed on ", 0), 0u)
+        << form->letzteMeldung;
+    const std::string cl = lesen(cmdlog);
+    EXPECT_NE(cl.find("Processing 2 command lines\r\n"), std::string::npos);
+    EXPECT_NE(cl.find(zeile2 + "\r\n"), std::string::npos);
+    EXPECT_FALSE(gflag_aktion);
+    EXPECT_TRUE(form->Panel_CommanderLinks->isEnabled());
 }
 
 }  // namespace
