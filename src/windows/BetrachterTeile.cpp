@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "foundation/ui/Bildschirm.h"
 #include "imaging/filter/FilterGauss.h"
 #include "imaging/point/AutoVerbessern.h"
 #include "imaging/point/Tonwerte.h"
@@ -179,17 +180,6 @@ void geometrieSchreiben(const QWidget* w, QSettings& s, const char* x, const cha
     s.setValue(y, w->y());
     s.setValue(breite, w->width());
     s.setValue(hoehe, w->height());
-}
-
-void aufBildschirm(QWidget* w) {
-    QScreen* scr = QGuiApplication::screenAt(w->geometry().center());
-    if (!scr) scr = QGuiApplication::primaryScreen();
-    if (!scr) return;
-    const QRect avail = scr->availableGeometry();
-    const int bw = std::min(w->width(), avail.width()), bh = std::min(w->height(), avail.height());
-    if (bw != w->width() || bh != w->height()) w->resize(bw, bh);
-    w->move(std::clamp(w->x(), avail.left(), avail.right() - bw + 1),
-            std::clamp(w->y(), avail.top(), avail.bottom() - bh + 1));
 }
 
 QString zoomText(double zoom) { return QString::number(static_cast<int>(zoom)); }

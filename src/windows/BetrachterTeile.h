@@ -79,8 +79,6 @@ void geometrieLesen(QWidget* w, QSettings& s, const char* x, const char* y, cons
                     const char* hoehe);
 void geometrieSchreiben(const QWidget* w, QSettings& s, const char* x, const char* y,
                         const char* breite, const char* hoehe);
-// Brings the window's rectangle onto the screen it is on (or the primary screen).
-void aufBildschirm(QWidget* w);
 
 // "%i" of the zoom in percent, truncated.
 QString zoomText(double zoom);

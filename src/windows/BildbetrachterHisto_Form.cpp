@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "foundation/ui/Bildschirm.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/MetadatenListe.h"

@@ -32,6 +32,7 @@
 #include "foundation/BrivelHost.h"
 #include "foundation/DatumZeit.h"
 #include "foundation/Protokoll.h"
+#include "foundation/ui/Bildschirm.h"
 #include "foundation/ui/UiConvert.h"
 #include "imaging/filter/FilterGauss.h"
 #include "imaging/io/BildMetadaten.h"
@@ -376,8 +377,7 @@ void TBrivelFinish_Form::showEvent(QShowEvent* event) {
         this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }
 
-void TBrivelFinish_Form::FormShow() {
-    QSettingsReworkSpeicher store;
+ReworkFensterWerte TBrivelFinish_Form::fensterWerte() const {
     ReworkFensterWerte w;
     w.Top = y();
     w.Left = x();
@@ -386,19 +386,17 @@ void TBrivelFinish_Form::FormShow() {
     w.Radio_PaintType = PaintTypeGruppe->checkedId();
     w.Regler = Regler();
     w.Spin_gausskante = Spin_gausskante->value();
+    return w;
+}
+
+void TBrivelFinish_Form::FormShow() {
+    QSettingsReworkSpeicher store;
+    ReworkFensterWerte w = fensterWerte();
     leseReworkEinstellungen(store, w);
-    // The stored rectangle is brought onto the current screen: a modal window off-screen would
-    // block the program.
-    QRect r(w.Left, w.Top, std::max(300, w.Width), std::max(200, w.Height));
-    if (QScreen* scr = QGuiApplication::primaryScreen()) {
-        const QRect avail = scr->availableGeometry();
-        r.setWidth(std::min(r.width(), avail.width()));
-        r.setHeight(std::min(r.height(), avail.height()));
-        r.moveLeft(std::clamp(r.left(), avail.left(), avail.right() - r.width() + 1));
-        r.moveTop(std::clamp(r.top(), avail.top(), avail.bottom() - r.height() + 1));
-    }
-    move(r.topLeft());
-    resize(r.size());
+    // A modal window off-screen would block the program.
+    move(w.Left, w.Top);
+    resize(std::max(300, w.Width), std::max(200, w.Height));
+    aufBildschirm(this);
     PaintTypeGruppe->button(w.Radio_PaintType)->setChecked(true);
     setRegler(w.Regler);
     Spin_gausskante->setValue(w.Spin_gausskante);
@@ -467,14 +465,7 @@ void TBrivelFinish_Form::keyPressEvent(QKeyEvent* event) {
 
 void TBrivelFinish_Form::FormClose() {
     QSettingsReworkSpeicher store;
-    ReworkFensterWerte w;
-    w.Top = y();
-    w.Left = x();
-    w.Width = width();
-    w.Height = height();
-    w.Radio_PaintType = PaintTypeGruppe->checkedId();
-    w.Regler = Regler();
-    w.Spin_gausskante = Spin_gausskante->value();
+    ReworkFensterWerte w = fensterWerte();
     schreibeReworkEinstellungen(store, w);
     if (!store.sync()) fehler("The settings could not be saved");
     flag_neuGezeigt = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "stacking/ReworkEinstellungen.h"
 #include "stacking/ReworkRechnen.h"
 
 class ImageView;
@@ -68,6 +69,8 @@ public:
     // Slider positions as one value, and setting them (the value labels follow).
     ReworkRegler Regler() const;
     void setRegler(const ReworkRegler& r);
+    // The window's rectangle, drawing type, sliders and Gauss length as stored in the settings.
+    ReworkFensterWerte fensterWerte() const;
 
     // Waits until the running job (and a composition it deferred) has ended.
     void warteAufJob();

@@ -41,6 +41,7 @@
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "foundation/TextWriter.h"
+#include "foundation/ui/Bildschirm.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
@@ -505,14 +506,7 @@ void TBrivelBasis_Form::getRegVars() {
     // Window rectangle, then its state.
     move(w.BasisFormX, w.BasisFormY);
     resize(std::max(200, w.BasisFormBreite), std::max(150, w.BasisFormHoehe));
-    // A rectangle stored on a larger screen is brought back onto this one.
-    if (QScreen* scr = QGuiApplication::primaryScreen()) {
-        const QRect avail = scr->availableGeometry();
-        const int bw = std::min(width(), avail.width()), bh = std::min(height(), avail.height());
-        if (bw != width() || bh != height()) resize(bw, bh);
-        move(std::clamp(x(), avail.left(), avail.right() - bw + 1),
-             std::clamp(y(), avail.top(), avail.bottom() - bh + 1));
-    }
+    aufBildschirm(this);
     if (w.Fensterstatus == FensterMaximiert)
         setWindowState(Qt::WindowMaximized);
     else if (w.Fensterstatus == FensterMinimiert)
@@ -634,7 +628,6 @@ void TBrivelBasis_Form::setBrivelParameters() {
     }
     uebernehmeParameter(q);
 }
-
 
 int TBrivelBasis_Form::anzahlAusgewaehlt() const {
     return static_cast<int>(ausgewaehlteZeilen(FileList_Links).size());
