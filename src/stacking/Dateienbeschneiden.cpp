@@ -106,14 +106,6 @@ bool Dateienbeschneiden(const std::vector<std::string>& files, const std::string
     }
 
     Einzugrunter();
-    infolinks("Cropping done");
-    lauf.DauerZeilen("Cropping done", n);
-    if (!gflag_16BitRGB && !lauf.rechts().IsEmpty() && lauf.rechts().PixelFormat() != ie24RGB) {
-        lauf.rechts().SetPixelFormat(ie24RGB);
-        lauf.zeigen(Ansicht::Rechts);
-    }
-    lauf.host().setProgress(0);
-    lauf.RunLogBeenden();
-    lauf.host().setSaveDialogRechtsFolder(projekt.string() + "/");
+    lauf.Abschliessen("Cropping done", n, projekt);
     return ergebnis;
 }

@@ -137,14 +137,6 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
     Einzugrunter();
     referenz.Clear();
     ergebnisBild.Clear();
-    infolinks("Averaging done");
-    lauf.DauerZeilen("Averaging done", n);
-    if (!gflag_16BitRGB && !lauf.rechts().IsEmpty() && lauf.rechts().PixelFormat() != ie24RGB) {
-        lauf.rechts().SetPixelFormat(ie24RGB);
-        lauf.zeigen(Ansicht::Rechts);
-    }
-    lauf.host().setProgress(0);
-    lauf.RunLogBeenden();
-    lauf.host().setSaveDialogRechtsFolder(projekt.string() + "/");
+    lauf.Abschliessen("Averaging done", n, projekt);
     return ergebnis;
 }

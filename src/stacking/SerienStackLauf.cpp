@@ -85,6 +85,19 @@ long long SerienStackLauf::millisekunden() const {
         .count();
 }
 
+void SerienStackLauf::Abschliessen(const std::string& titel, int n,
+                                   const std::filesystem::path& projekt) {
+    infolinks(titel);
+    DauerZeilen(titel, n);
+    if (!gflag_16BitRGB && !rechts().IsEmpty() && rechts().PixelFormat() != ie24RGB) {
+        rechts().SetPixelFormat(ie24RGB);
+        zeigen(Ansicht::Rechts);
+    }
+    host().setProgress(0);
+    RunLogBeenden();
+    host().setSaveDialogRechtsFolder(projekt.string() + "/");
+}
+
 void SerienStackLauf::DauerZeilen(const std::string& titel, int n) const {
     const long long ms = millisekunden();
     Protokollfett(titel + ";  Duration: " + SerienGleitText(ms / 1000.0) +

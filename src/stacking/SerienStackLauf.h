@@ -52,6 +52,10 @@ public:
     // titel + ";  Duration: " + s + " s;  Duration per image: " + ms div max(n, 1) + " ms" in
     // bold, a bold rule of 84 "-" and an empty line.
     void DauerZeilen(const std::string& titel, int n) const;
+    // Closing of a run that leaves its result in the right view: titel to the status label and
+    // DauerZeilen; the right image to ie24RGB unless 16-bit results are on; progress 0; the run
+    // log closed; the right save dialog set to projekt.
+    void Abschliessen(const std::string& titel, int n, const std::filesystem::path& projekt);
 
 private:
     BrivelHost* host_;
