@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "StackSerie.h"
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "imaging/io/BildDatei.h"
@@ -22,13 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double PeakMB() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+using stackbench::PeakMB;
 
 // `kopien` copies of the seven pcb frames in a fresh folder (pcb_001 .. pcb_007 in turn).
 struct Serie {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "StackSerie.h"
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "imaging/io/BildDatei.h"
@@ -30,14 +31,7 @@ std::vector<std::string> Inputs() {
     return v;
 }
 
-// Peak resident memory of the process in MB.
-double PeakMB() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+using stackbench::PeakMB;
 
 // The runs read the inputs where they are and write only below this folder's "brivel".
 struct Folder {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "StackSerie.h"
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "imaging/io/BildDatei.h"
@@ -29,20 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> Inputs() {
-    std::vector<fs::path> v;
-    for (int i = 1; i <= 7; ++i)
-        v.push_back(fs::path(BRIVEL_DATA_DIR) / "pcb" / ("pcb_00" + std::to_string(i) + ".jpg"));
-    return v;
-}
-
-double PeakMB() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+using stackbench::Inputs;
+using stackbench::PeakMB;
 
 // Copies of the series, `wiederholt` times over (distinct names, in series order).
 struct Series {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PcbPaar.h"
+#include "StackSerie.h"
 #include "imaging/filter/FilterBox.h"
 #include "imaging/filter/FilterKerne.h"
 #include "imaging/filter/FilterWallis.h"
@@ -16,13 +17,7 @@ namespace {
 
 constexpr int kBreite = 2048, kHoehe = 1536, kRadius = 700;
 
-double PeakMB() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+using stackbench::PeakMB;
 
 struct Bilder48 {
     TIEBitmap quelle{kBreite, kHoehe, ie48RGB}, hinter{kBreite, kHoehe, ie48RGB},

@@ -16,6 +16,7 @@
 #include "imaging/io/BildDatei.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
+#include "workbench/CommanderTestReihen.h"
 
 namespace fs = std::filesystem;
 
@@ -361,36 +362,16 @@ TEST(CommanderFuzz, RandomLinesNeverCrashAndParameterErrorsStandAlone) {
     }
 }
 
-// n small images in d, each brighter than the one before (an exposure series, or frames).
-void Bilder(const fs::path& d, int n) {
-    fs::create_directories(d);
-    for (int i = 0; i < n; ++i) {
-        TIEBitmap b(40, 32, ie24RGB);
-        for (int y = 0; y < 32; ++y)
-            for (int k = 0; k < 3 * 40; ++k)
-                b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 * 7 + y * 13) % 64) * (i + 1));
-        std::string fehler;
-        ASSERT_TRUE(SaveImageFile(d / ("e" + std::to_string(i) + ".png"), b, fehler)) << fehler;
-    }
-}
-
-int Dateien(const fs::path& d, const std::string& anfang) {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(d))
-        if (e.path().filename().string().rfind(anfang, 0) == 0) ++n;
-    return n;
-}
-
 TEST_F(CommanderLauf, SubstackLineRunsTheSubStacksWithItsSizeAndOverlap) {
     const fs::path d = tmp.path() / "sub";
-    Bilder(d, 9);
+    commander_test::HelligkeitsReihe(d, 9);
     EXPECT_TRUE(doAllCommands({L(d, "substack_5_1")}, true, env, CommanderStandardOperationen()));
     // 9 files in ranges of 5 overlapping by 1: 0..4 and 4..8.
     const fs::path projekt = d / "brivel";
     EXPECT_TRUE(fs::exists(projekt / "Substacks" / "substack000.tif"));
     EXPECT_TRUE(fs::exists(projekt / "Substacks" / "substack001.tif"));
     EXPECT_FALSE(fs::exists(projekt / "Substacks" / "substack002.tif"));
-    EXPECT_EQ(Dateien(projekt, "Simple2"), 1);
+    EXPECT_EQ(commander_test::DateienMitAnfang(projekt, "Simple2"), 1);
     EXPECT_NE(log().find("substack done;  Duration: "), std::string::npos);
     EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const std::string& t) {
         return t.find(" (substack)") != std::string::npos;
@@ -428,10 +409,10 @@ TEST_F(CommanderLauf, HdrLineTakesTheTrackValuesAndFlagsItsRun) {
 
     // The program's own row runs the HDR stack.
     const fs::path d = tmp.path() / "hdr";
-    Bilder(d, 3);
+    commander_test::HelligkeitsReihe(d, 3);
     EXPECT_TRUE(doAllCommands({L(d, "HDR")}, true, env, CommanderStandardOperationen()));
     for (const char* p : {"HDR_A1_", "HDR_A2_", "HDR_A3_", "HDR_A0_", "HDR_Line_"})
-        EXPECT_EQ(Dateien(d / "brivel", p), 1) << p;
+        EXPECT_EQ(commander_test::DateienMitAnfang(d / "brivel", p), 1) << p;
 }
 
 }  // namespace

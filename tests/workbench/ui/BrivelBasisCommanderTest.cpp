@@ -15,6 +15,7 @@
 #include "foundation/Protokoll.h"
 #include "foundation/TextWriter.h"
 #include "imaging/io/BildDatei.h"
+#include "workbench/CommanderTestReihen.h"
 
 namespace {
 
@@ -148,32 +149,12 @@ TEST_F(CommanderTest, FilesDropsAndTheRightClickJump) {
     EXPECT_EQ(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
 }
 
-// n small frames in d, each brighter than the one before.
-void bilder(const fs::path& d, int n) {
-    fs::create_directories(d);
-    for (int i = 0; i < n; ++i) {
-        TIEBitmap b(40, 32, ie24RGB);
-        for (int y = 0; y < 32; ++y)
-            for (int k = 0; k < 3 * 40; ++k)
-                b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 * 7 + y * 13) % 64) * (i + 1));
-        std::string fehler;
-        ASSERT_TRUE(SaveImageFile(d / ("e" + std::to_string(i) + ".png"), b, fehler)) << fehler;
-    }
-}
-
-int dateienMit(const fs::path& d, const std::string& anfang) {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(d))
-        if (e.path().filename().string().rfind(anfang, 0) == 0) ++n;
-    return n;
-}
-
 TEST_F(CommanderTest, ProcessRunsSubstackAndHdrLines) {
     start();
     optionen->Check_DateTimeFiles->setChecked(false);
     const fs::path sub = tmp / "sub", hdr = tmp / "hdr";
-    bilder(sub, 9);
-    bilder(hdr, 3);
+    commander_test::HelligkeitsReihe(sub, 9);
+    commander_test::HelligkeitsReihe(hdr, 3);
     const fs::path cmf = tmp / "stacks.cmf";
     std::ofstream(cmf, std::ios::binary)
         << "substack_5_1 <" << sub.string() << ">\nhdr <" << hdr.string() << ">\n";
@@ -193,7 +174,7 @@ TEST_F(CommanderTest, ProcessRunsSubstackAndHdrLines) {
     // The HDR stack writes each of its images once.
     ASSERT_TRUE(fs::is_directory(hdr / "brivel"));
     for (const char* p : {"HDR_A1_", "HDR_A2_", "HDR_A3_", "HDR_A0_", "HDR_Line_"})
-        EXPECT_EQ(dateienMit(hdr / "brivel", p), 1) << p;
+        EXPECT_EQ(commander_test::DateienMitAnfang(hdr / "brivel", p), 1) << p;
     EXPECT_FALSE(flagb_HDRaktiv);
 
     const std::string log = ProtokollRichEd().PlainText().substr(logVorher.size());
