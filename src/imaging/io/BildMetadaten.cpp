@@ -5,26 +5,18 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
-#include <mutex>
 
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
 #include "imaging/io/ExifStruktur.h"
+#include "imaging/io/ExivGemeinsam.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // exiv2 0.27 hands out std::auto_ptr
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void exivStart() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
-}
 
 // UCS-2 / UTF-16LE of the XP tags <-> UTF-8.
 std::string utf16leZuUtf8(const std::vector<uint8_t>& b) {
@@ -98,13 +90,6 @@ bool nurAscii(const std::string& s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
     return true;
-}
-
-Exiv2::Image::AutoPtr oeffnen(const std::vector<uint8_t>& bytes) {
-    auto img = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
-    if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
-    img->readMetadata();
-    return img;
 }
 
 std::string exifText(const Exiv2::ExifData& exif, const char* key) {
@@ -247,10 +232,6 @@ void uebertragen(Exiv2::Image& source, const fs::path& path, int width, int heig
     img->writeMetadata();
 }
 
-std::string fehlerText(const char* what, const fs::path& file, const std::string& reason) {
-    return std::string(what) + " \"" + file.string() + "\": " + reason;
-}
-
 }  // namespace
 
 bool ReadMetadata(const fs::path& file, BildMetadaten& md, std::string& error) {
@@ -258,19 +239,19 @@ bool ReadMetadata(const fs::path& file, BildMetadaten& md, std::string& error) {
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!DateiLesen(file, bytes, reason)) {
-        error = fehlerText("Cannot read metadata of", file, reason);
+        error = metadatenFehlerText("Cannot read metadata of", file, reason);
         return false;
     }
     try {
-        auto img = oeffnen(bytes);
+        auto img = exivOeffnen(bytes);
         BildMetadaten local;
         lesen(*img, local);
         md = std::move(local);
         return true;
     } catch (const std::exception& e) {
-        error = fehlerText("Cannot read metadata of", file, e.what());
+        error = metadatenFehlerText("Cannot read metadata of", file, e.what());
     } catch (...) {
-        error = fehlerText("Cannot read metadata of", file, "unknown error");
+        error = metadatenFehlerText("Cannot read metadata of", file, "unknown error");
     }
     return false;
 }
@@ -293,17 +274,18 @@ bool WriteMetadata(const fs::path& file, const BildMetadaten& md, std::string& e
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!DateiLesen(file, bytes, reason)) {
-        error = fehlerText("Cannot write metadata to", file, reason);
+        error = metadatenFehlerText("Cannot write metadata to", file, reason);
         return false;
     }
     try {
-        auto img = oeffnen(bytes);
+        auto img = exivOeffnen(bytes);
         for (MetadatenArt art : {MetadatenArt::Exif, MetadatenArt::Iptc}) {
             if (braucht(md, art) &&
                 !img->supportsMetadata(art == MetadatenArt::Exif ? Exiv2::mdExif : Exiv2::mdIptc)) {
-                error = fehlerText("Cannot write metadata to", file,
-                                   std::string("the file type cannot hold ") +
-                                       (art == MetadatenArt::Exif ? "EXIF" : "IPTC") + " data");
+                error = metadatenFehlerText("Cannot write metadata to", file,
+                                            std::string("the file type cannot hold ") +
+                                                (art == MetadatenArt::Exif ? "EXIF" : "IPTC") +
+                                                " data");
                 return false;
             }
         }
@@ -317,14 +299,14 @@ bool WriteMetadata(const fs::path& file, const BildMetadaten& md, std::string& e
             return DateiBytesSchreiben(temp, buf.pData_, static_cast<size_t>(buf.size_), why);
         };
         if (!DateiAtomarSchreiben(file, write, reason)) {
-            error = fehlerText("Cannot write metadata to", file, reason);
+            error = metadatenFehlerText("Cannot write metadata to", file, reason);
             return false;
         }
         return true;
     } catch (const std::exception& e) {
-        error = fehlerText("Cannot write metadata to", file, e.what());
+        error = metadatenFehlerText("Cannot write metadata to", file, e.what());
     } catch (...) {
-        error = fehlerText("Cannot write metadata to", file, "unknown error");
+        error = metadatenFehlerText("Cannot write metadata to", file, "unknown error");
     }
     return false;
 }
@@ -334,15 +316,15 @@ bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& e
     std::vector<uint8_t> srcBytes, dstBytes;
     std::string reason;
     if (!DateiLesen(source, srcBytes, reason)) {
-        error = fehlerText("Cannot read metadata of", source, reason);
+        error = metadatenFehlerText("Cannot read metadata of", source, reason);
         return false;
     }
     if (!DateiLesen(target, dstBytes, reason)) {
-        error = fehlerText("Cannot write metadata to", target, reason);
+        error = metadatenFehlerText("Cannot write metadata to", target, reason);
         return false;
     }
     try {
-        auto src = oeffnen(srcBytes);
+        auto src = exivOeffnen(srcBytes);
         ImageFileInfo info;
         std::string ignored;
         ReadImageInfoMemory(dstBytes.data(), dstBytes.size(), info, ignored);
@@ -352,14 +334,14 @@ bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& e
             return true;
         };
         if (!DateiAtomarSchreiben(target, write, reason)) {
-            error = fehlerText("Cannot write metadata to", target, reason);
+            error = metadatenFehlerText("Cannot write metadata to", target, reason);
             return false;
         }
         return true;
     } catch (const std::exception& e) {
-        error = fehlerText("Cannot copy metadata to", target, e.what());
+        error = metadatenFehlerText("Cannot copy metadata to", target, e.what());
     } catch (...) {
-        error = fehlerText("Cannot copy metadata to", target, "unknown error");
+        error = metadatenFehlerText("Cannot copy metadata to", target, "unknown error");
     }
     return false;
 }
@@ -398,7 +380,7 @@ bool SaveImageFileKeepMetadata(const fs::path& file, const TIEBitmap& src,
     std::string reason;
     if (DateiLesen(metadataSource, bytes, reason)) {
         try {
-            source = oeffnen(bytes);
+            source = exivOeffnen(bytes);
         } catch (...) {
             source.reset();
         }

@@ -2,12 +2,12 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include <mutex>
 
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
 #include "imaging/io/ExifStruktur.h"
+#include "imaging/io/ExivGemeinsam.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // exiv2 0.27 hands out std::auto_ptr
 
@@ -20,14 +20,6 @@ struct MetadatenRoh {
 };
 
 namespace {
-
-void exivStart() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
-}
 
 bool textTyp(Exiv2::TypeId t) {
     return t == Exiv2::asciiString || t == Exiv2::string || t == Exiv2::comment ||
@@ -54,10 +46,6 @@ std::string label(const Datum& d) {
     }
 }
 
-std::string fehlerText(const char* what, const fs::path& file, const std::string& reason) {
-    return std::string(what) + " \"" + file.string() + "\": " + reason;
-}
-
 }  // namespace
 
 MetadatenEintrag* MetadatenListe::finde(const std::string& schluessel) {
@@ -77,13 +65,11 @@ bool ReadAllMetadata(const fs::path& file, MetadatenListe& liste, std::string& e
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!DateiLesen(file, bytes, reason)) {
-        error = fehlerText("Cannot read metadata of", file, reason);
+        error = metadatenFehlerText("Cannot read metadata of", file, reason);
         return false;
     }
     try {
-        auto img = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
-        if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
-        img->readMetadata();
+        auto img = exivOeffnen(bytes);
         auto roh = std::make_shared<MetadatenRoh>();
         roh->exif = img->exifData();
         roh->iptc = img->iptcData();
@@ -101,9 +87,9 @@ bool ReadAllMetadata(const fs::path& file, MetadatenListe& liste, std::string& e
         liste = std::move(neu);
         return true;
     } catch (const std::exception& e) {
-        error = fehlerText("Cannot read metadata of", file, e.what());
+        error = metadatenFehlerText("Cannot read metadata of", file, e.what());
     } catch (...) {
-        error = fehlerText("Cannot read metadata of", file, "unknown error");
+        error = metadatenFehlerText("Cannot read metadata of", file, "unknown error");
     }
     return false;
 }

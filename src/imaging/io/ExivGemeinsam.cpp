@@ -1,0 +1,25 @@
+#include "imaging/io/ExivGemeinsam.h"
+
+#include <mutex>
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+void exivStart() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes) {
+    auto img = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
+    if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+    img->readMetadata();
+    return img;
+}
+
+std::string metadatenFehlerText(const char* what, const std::filesystem::path& file,
+                                const std::string& reason) {
+    return std::string(what) + " \"" + file.string() + "\": " + reason;
+}
