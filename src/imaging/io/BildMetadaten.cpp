@@ -5,7 +5,6 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
-
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
@@ -237,11 +236,7 @@ void uebertragen(Exiv2::Image& source, const fs::path& path, int width, int heig
 bool ReadMetadata(const fs::path& file, BildMetadaten& md, std::string& error) {
     exivStart();
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!DateiLesen(file, bytes, reason)) {
-        error = metadatenFehlerText("Cannot read metadata of", file, reason);
-        return false;
-    }
+    if (!metadatenBytes(file, "Cannot read metadata of", bytes, error)) return false;
     try {
         auto img = exivOeffnen(bytes);
         BildMetadaten local;
@@ -273,10 +268,7 @@ bool WriteMetadata(const fs::path& file, const BildMetadaten& md, std::string& e
     exivStart();
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!DateiLesen(file, bytes, reason)) {
-        error = metadatenFehlerText("Cannot write metadata to", file, reason);
-        return false;
-    }
+    if (!metadatenBytes(file, "Cannot write metadata to", bytes, error)) return false;
     try {
         auto img = exivOeffnen(bytes);
         for (MetadatenArt art : {MetadatenArt::Exif, MetadatenArt::Iptc}) {
@@ -315,14 +307,8 @@ bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& e
     exivStart();
     std::vector<uint8_t> srcBytes, dstBytes;
     std::string reason;
-    if (!DateiLesen(source, srcBytes, reason)) {
-        error = metadatenFehlerText("Cannot read metadata of", source, reason);
-        return false;
-    }
-    if (!DateiLesen(target, dstBytes, reason)) {
-        error = metadatenFehlerText("Cannot write metadata to", target, reason);
-        return false;
-    }
+    if (!metadatenBytes(source, "Cannot read metadata of", srcBytes, error)) return false;
+    if (!metadatenBytes(target, "Cannot write metadata to", dstBytes, error)) return false;
     try {
         auto src = exivOeffnen(srcBytes);
         ImageFileInfo info;

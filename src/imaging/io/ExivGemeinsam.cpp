@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "imaging/io/DateiGemeinsam.h"
+
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 void exivStart() {
@@ -22,4 +24,12 @@ Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes) {
 std::string metadatenFehlerText(const char* what, const std::filesystem::path& file,
                                 const std::string& reason) {
     return std::string(what) + " \"" + file.string() + "\": " + reason;
+}
+
+bool metadatenBytes(const std::filesystem::path& file, const char* what,
+                    std::vector<uint8_t>& bytes, std::string& error) {
+    std::string reason;
+    if (DateiLesen(file, bytes, reason)) return true;
+    error = metadatenFehlerText(what, file, reason);
+    return false;
 }

@@ -21,3 +21,8 @@ Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes);
 // what + " \"" + file + "\": " + reason.
 std::string metadatenFehlerText(const char* what, const std::filesystem::path& file,
                                 const std::string& reason);
+
+// Reads the whole file into bytes. False with error = metadatenFehlerText(what, file, reason) when
+// it cannot be read.
+bool metadatenBytes(const std::filesystem::path& file, const char* what,
+                    std::vector<uint8_t>& bytes, std::string& error);

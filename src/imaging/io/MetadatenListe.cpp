@@ -2,7 +2,6 @@
 
 #include <exiv2/exiv2.hpp>
 
-
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
@@ -63,11 +62,7 @@ const MetadatenEintrag* MetadatenListe::finde(const std::string& schluessel) con
 bool ReadAllMetadata(const fs::path& file, MetadatenListe& liste, std::string& error) {
     exivStart();
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!DateiLesen(file, bytes, reason)) {
-        error = metadatenFehlerText("Cannot read metadata of", file, reason);
-        return false;
-    }
+    if (!metadatenBytes(file, "Cannot read metadata of", bytes, error)) return false;
     try {
         auto img = exivOeffnen(bytes);
         auto roh = std::make_shared<MetadatenRoh>();
