@@ -254,20 +254,7 @@ bool TBildbetrachterHisto_Form::BildLaden(const std::string& datei, std::string&
     ansicht_.IEBitmap() = std::move(b);
     ansicht_.IOParams().FileName = datei;
     ansicht_.IOParams().Metadaten = std::move(md);
-    ansicht_.ClearUndo();
-    ansicht_.Update();
-    fitBeimZeigen_ = true;
-    Label_BildName->setText(qs(datei));
-    SaveDialog_InitialDir = QFileInfo(qs(datei)).absolutePath();
-    metadatenAnzeigen();
-    View->refresh();
-    CheckUndoStatus();
-    if (isVisible()) {
-        View->fit();
-        fitBeimZeigen_ = false;
-        SetHisto();
-        SetInfos();
-    }
+    bildUebernommen(datei);
     return true;
 }
 
@@ -275,6 +262,10 @@ void TBildbetrachterHisto_Form::BildSetzen(const TIEBitmap& bild, const BildAnsi
                                            const std::string& name) {
     ansicht_.IEBitmap().Assign(bild);
     ansicht_.IOParams() = io;
+    bildUebernommen(name);
+}
+
+void TBildbetrachterHisto_Form::bildUebernommen(const std::string& name) {
     ansicht_.ClearUndo();
     ansicht_.Update();
     fitBeimZeigen_ = true;

@@ -94,6 +94,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // After a new image: fresh undo, label and save folder from name (when given), metadata,
+    // view and, when visible, fit, histogram and infos.
+    void bildUebernommen(const std::string& name);
     void FormClose();
     void metadatenAnzeigen();
     void metaGeaendert(QTreeWidgetItem* item, int column);
