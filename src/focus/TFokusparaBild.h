@@ -148,6 +148,9 @@ private:
     // Runs the event over rows 0 .. yMax with stride (yMax + 1) / 15; a result written in work
     // bitmap 3 then goes to ergebnis.
     void DetailLauf(void (TFokusparaBild::*ev)(void*, int), TIEBitmap& ergebnis);
+    // Frame of the operations that add a detail map U into Z: false when Z is smaller than U;
+    // else U is read as ie48RGB, Z written in the format f, over U's width and rows.
+    bool AddRahmen(const TIEBitmap& U, TIEBitmap& Z, TIEPixelFormat f);
     // The bitmaps of the running detail operation.
     const TIEBitmap* lese0_ = nullptr;
     const TIEBitmap* lese1_ = nullptr;

@@ -124,67 +124,48 @@ int TFokusparaBild::BFget48U(const TIEBitmap& A, const TIEBitmap& B, TIEBitmap& 
     return 0;
 }
 
-namespace {
-
-bool Kleiner(const TIEBitmap& b, const TIEBitmap& als) {
-    return b.Width() < als.Width() || b.Height() < als.Height();
+bool TFokusparaBild::AddRahmen(const TIEBitmap& U, TIEBitmap& Z, TIEPixelFormat f) {
+    if (Z.Width() < U.Width() || Z.Height() < U.Height()) return false;
+    lese0_ = Lesen48(0, U);
+    ziel_ = Schreiben(Z, f);
+    Breite = U.Width();
+    yMax = U.Height() - 1;
+    return true;
 }
 
-}  // namespace
-
 int TFokusparaBild::BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2) {
-    if (Kleiner(U2, U1)) return ERR_DIMENSIONENDIFFERENT;
-    lese0_ = Lesen48(0, U1);
-    ziel_ = Schreiben(U2, ie48RGB);
-    Breite = U1.Width();
-    yMax = U1.Height() - 1;
+    if (!AddRahmen(U1, U2, ie48RGB)) return ERR_DIMENSIONENDIFFERENT;
     DetailLauf(&TFokusparaBild::BFAdd48UEventA, U2);
     return 0;
 }
 
 int TFokusparaBild::BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2, float x) {
-    if (Kleiner(U2, U1)) return ERR_DIMENSIONENDIFFERENT;
-    lese0_ = Lesen48(0, U1);
-    ziel_ = Schreiben(U2, ie48RGB);
+    if (!AddRahmen(U1, U2, ie48RGB)) return ERR_DIMENSIONENDIFFERENT;
     Faktor1 = Faktor(x);
-    Breite = U1.Width();
-    yMax = U1.Height() - 1;
     DetailLauf(&TFokusparaBild::BFAdd48UEventB, U2);
     return 0;
 }
 
 int TFokusparaBild::BFAdd48U(const TIEBitmap& U1, TIEBitmap& U2, float x, float y) {
-    if (Kleiner(U2, U1)) return ERR_DIMENSIONENDIFFERENT;
-    lese0_ = Lesen48(0, U1);
-    ziel_ = Schreiben(U2, ie48RGB);
+    if (!AddRahmen(U1, U2, ie48RGB)) return ERR_DIMENSIONENDIFFERENT;
     Faktor1 = Faktor(x);
     Faktor2 = Faktor(y);
-    Breite = U1.Width();
-    yMax = U1.Height() - 1;
     DetailLauf(&TFokusparaBild::BFAdd48UEventC, U2);
     return 0;
 }
 
 int TFokusparaBild::BFAdd48U48A(const TIEBitmap& U, TIEBitmap& A, float c, float d) {
-    if (Kleiner(A, U)) return ERR_DIMENSIONENDIFFERENT;
-    lese0_ = Lesen48(0, U);
-    ziel_ = Schreiben(A, ie48RGB);
+    if (!AddRahmen(U, A, ie48RGB)) return ERR_DIMENSIONENDIFFERENT;
     FaktorU = Faktor(c);
     FaktorA = Faktor(d);
-    Breite = U.Width();
-    yMax = U.Height() - 1;
     DetailLauf(&TFokusparaBild::BFAdd48U48AEvent, A);
     return 0;
 }
 
 int TFokusparaBild::BFAdd48U24A(const TIEBitmap& U, TIEBitmap& A, float c, float d) {
-    if (Kleiner(A, U)) return ERR_DIMENSIONENDIFFERENT;
-    lese0_ = Lesen48(0, U);
-    ziel_ = Schreiben(A, ie24RGB);
+    if (!AddRahmen(U, A, ie24RGB)) return ERR_DIMENSIONENDIFFERENT;
     FaktorU = Faktor(c);
     FaktorA = Faktor(d);
-    Breite = U.Width();
-    yMax = U.Height() - 1;
     DetailLauf(&TFokusparaBild::BFAdd48U24AEvent, A);
     return 0;
 }
