@@ -12,33 +12,11 @@
 #include "imaging/io/DateiGemeinsam.h"
 #include "imaging/io/ExifStruktur.h"
 #include "imaging/io/ExivGemeinsam.h"
+#include "imaging/io/JpegSegmente.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
-// Calls fn(marker, segment, length) for every JPEG marker segment before the scan data.
-template <class Fn>
-void jpegSegmente(const uint8_t* data, size_t size, Fn fn) {
-    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return;
-    size_t pos = 2;
-    while (pos + 4 <= size && data[pos] == 0xFF) {
-        const uint8_t marker = data[pos + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9) return;
-        const size_t len = be16(data + pos + 2);
-        if (len < 2 || pos + 2 + len > size) return;
-        if (!fn(marker, data + pos + 4, len - 2)) return;
-        pos += 2 + len;
-    }
-}
-
-bool istSof(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
 // Sum of the IJG-scaled standard luminance table at quality q (baseline entries 1 .. 255).
 long ijgSumme(int q) {

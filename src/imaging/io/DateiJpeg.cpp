@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/io/DateiGemeinsam.h"
+#include "imaging/io/JpegSegmente.h"
 
 namespace {
 
@@ -18,48 +19,32 @@ using TjHandle = std::unique_ptr<void, TjFree>;
 
 // Density from a JFIF APP0 segment (0 when there is none or it gives only an aspect ratio).
 void jfifDichte(const uint8_t* data, size_t size, double& dpiX, double& dpiY) {
-    size_t pos = 2;
-    while (pos + 4 <= size && data[pos] == 0xFF) {
-        const uint8_t marker = data[pos + 1];
-        if (marker == 0xDA || marker == 0xD9) return;  // image data starts: no JFIF here
-        const size_t len = (static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3];
-        if (len < 2 || pos + 2 + len > size) return;
-        const uint8_t* seg = data + pos + 4;
-        if (marker == 0xE0 && len >= 16 && std::memcmp(seg, "JFIF\0", 5) == 0) {
-            const int units = seg[7];
-            const double x = (seg[8] << 8) | seg[9], y = (seg[10] << 8) | seg[11];
-            if (units == 1) {
-                dpiX = x;
-                dpiY = y;
-            }
-            if (units == 2) {
-                dpiX = x * 2.54;
-                dpiY = y * 2.54;
-            }
-            return;
+    jpegSegmente(data, size, [&](uint8_t marker, const uint8_t* seg, size_t len) {
+        if (marker != 0xE0 || len < 14 || std::memcmp(seg, "JFIF\0", 5) != 0) return true;
+        const int units = seg[7];
+        const double x = be16(seg + 8), y = be16(seg + 10);
+        if (units == 1) {
+            dpiX = x;
+            dpiY = y;
         }
-        pos += 2 + len;
-    }
+        if (units == 2) {
+            dpiX = x * 2.54;
+            dpiY = y * 2.54;
+        }
+        return false;
+    });
 }
 
 // Whether the frame header (SOFn) says arithmetic coding, which can pack far more pixels
 // into a byte than Huffman coding.
 bool arithmetisch(const uint8_t* data, size_t size) {
-    size_t pos = 2;
-    while (pos + 4 <= size && data[pos] == 0xFF) {
-        const uint8_t marker = data[pos + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9) return false;
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return marker >= 0xC9;
-        const size_t len = (static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3];
-        if (len < 2) return false;
-        pos += 2 + len;
-    }
-    return false;
+    bool ja = false;
+    jpegSegmente(data, size, [&](uint8_t marker, const uint8_t*, size_t) {
+        if (!istSof(marker)) return true;
+        ja = marker >= 0xC9;
+        return false;
+    });
+    return ja;
 }
 
 std::string tjReason(tjhandle h) {
