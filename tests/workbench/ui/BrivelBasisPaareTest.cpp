@@ -14,6 +14,7 @@
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/twoimage/BildZweiMitteln.h"
 #include "imaging/twoimage/BildZweiSummen.h"
+#include "support/BitmapVergleich.h"
 #include "workbench/ui/BasisFormFixture.h"
 
 namespace {
@@ -36,14 +37,7 @@ TIEBitmap textur(int w, int h) {
     });
 }
 
-bool gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    const size_t n = static_cast<size_t>(a.Width()) * BitsPerPixel(a.PixelFormat()) / 8;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), n) != 0) return false;
-    return true;
-}
+bool gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 class PaareTest : public BasisFormTest {
 protected:

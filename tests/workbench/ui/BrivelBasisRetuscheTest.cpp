@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "imaging/ui/ImageView.h"
+#include "support/BitmapVergleich.h"
 #include "workbench/ui/BasisFormFixture.h"
 
 namespace {
@@ -82,14 +83,7 @@ protected:
     }
 };
 
-bool gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    const size_t n = static_cast<size_t>(a.Width()) * BitsPerPixel(a.PixelFormat()) / 8;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), n) != 0) return false;
-    return true;
-}
+bool gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 }  // namespace
 

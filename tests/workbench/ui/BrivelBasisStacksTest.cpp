@@ -17,6 +17,7 @@
 #include "imaging/ui/ImageView.h"
 #include "stacking/ReworkKern.h"
 #include "stacking/ui/BrivelFinish_Form.h"
+#include "support/BitmapVergleich.h"
 #include "workbench/ui/BasisFormFixture.h"
 
 namespace {
@@ -46,12 +47,7 @@ protected:
 };
 
 bool gleichePixel(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    const size_t n = static_cast<size_t>(a.Width()) * BitsPerPixel(a.PixelFormat()) / 8;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), n) != 0) return false;
-    return true;
+    return brivel_test::BitmapsGleich(a, b);
 }
 
 }  // namespace

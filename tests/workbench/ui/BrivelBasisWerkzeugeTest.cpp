@@ -12,6 +12,7 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/point/Punktoperationen.h"
 #include "imaging/point/Tonwerte.h"
+#include "support/BitmapVergleich.h"
 #include "workbench/ui/BasisFormFixture.h"
 
 namespace {
@@ -24,14 +25,7 @@ TIEBitmap muster(int w, int h) {
     return b;
 }
 
-bool gleich(const TIEBitmap& a, const TIEBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    const size_t n = static_cast<size_t>(a.Width()) * BitsPerPixel(a.PixelFormat()) / 8;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), n) != 0) return false;
-    return true;
-}
+bool gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
 class WerkzeugeTest : public BasisFormTest {
 protected:
