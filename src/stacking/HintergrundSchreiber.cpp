@@ -15,6 +15,7 @@ bool HintergrundSchreiber::ErstenAbwarten() {
     laufend_.pop_front();
     if (a.ok) return true;
     Protokollfettrot("Error writing image " + a.datei.string() + " to disk");
+    if (!a.fehler.empty()) Protokollrot(a.fehler);
     return false;
 }
 
@@ -29,8 +30,9 @@ bool HintergrundSchreiber::Schreiben(TIEBitmap bild, const std::filesystem::path
     while (static_cast<int>(laufend_.size()) >= hoechstens_) ok = ErstenAbwarten() && ok;
     laufend_.push_back(
         std::async(std::launch::async, [b = std::move(bild), datei, opt = optionen_]() {
-            std::string fehler;
-            return Ausgang{SaveImageFile(datei, b, fehler, opt), datei};
+            Ausgang a{false, datei, {}};
+            a.ok = SaveImageFile(datei, b, a.fehler, opt);
+            return a;
         }));
     return ok;
 }

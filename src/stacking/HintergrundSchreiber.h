@@ -3,11 +3,13 @@
 // meanwhile; at most `hoechstens` files are in flight, and failures are reported in the order
 // the files were handed over. The writer owns the image it writes, so nothing can change it during
 // the write. Schreiben and Warten are called from one thread (the GUI thread), which also gets
-// the failure line: "Error writing image " + path + " to disk" in bold red. The file itself is
+// the failure line: "Error writing image " + path + " to disk" in bold red, then the file
+// layer's reason in red. The file itself is
 // saved atomically (SaveImageFile): a failed write leaves an existing file intact.
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <string>
 
 #include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/io/BildDateiTypen.h"
@@ -31,6 +33,7 @@ private:
     struct Ausgang {
         bool ok;
         std::filesystem::path datei;
+        std::string fehler;
     };
     // Waits for the oldest file in flight; false (logged) when it failed.
     bool ErstenAbwarten();

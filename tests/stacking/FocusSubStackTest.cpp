@@ -1,5 +1,6 @@
 #include "stacking/FocusSubStack.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -210,6 +211,18 @@ TEST_F(FocusSubStackTest, ABlockedTargetIsLoggedAndTheOtherFilesAreWritten) {
     fs::create_directories(substack(0));              // a folder where the file should go
     EXPECT_FALSE(FocusSubStack(files, dir.path().string()));
     EXPECT_TRUE(fettRot("Error writing image " + substack(0).string() + " to disk"));
+    // The file layer's reason follows in plain red.
+    const auto& runs = ProtokollRichEd().Runs();
+    const auto zeile = std::find_if(runs.begin(), runs.end(), [&](const auto& r) {
+        return r.text.find("Error writing image " + substack(0).string()) != std::string::npos;
+    });
+    ASSERT_NE(zeile, runs.end());
+    const auto grund = std::find_if(std::next(zeile), runs.end(), [](const auto& r) {
+        return r.text.find_first_not_of("\r\n ") != std::string::npos;
+    });
+    ASSERT_NE(grund, runs.end());
+    EXPECT_EQ(grund->color, clRed);
+    EXPECT_FALSE(grund->styles & fsBold);
     EXPECT_TRUE(fs::is_directory(substack(0)));
     EXPECT_TRUE(fs::exists(substack(1)));
     EXPECT_TRUE(fs::exists(dir.path() / "brivel" / "Simple2.TIF"));
