@@ -152,6 +152,24 @@ TEST_F(SerienTest, RenameWindowKeepsItsFieldsAlsoOnCancel) {
     w.close();
 }
 
+// Choosing an action enables every control of its box, also the insert position that
+// "Append" had disabled; the other boxes are disabled whole.
+TEST_F(SerienTest, RenameActionEnablesItsWholeBox) {
+    start();
+    TMRename_Form w;
+    w.AktionswahlGruppe->button(1)->click();
+    w.CheckBox_EinfuegenStelle->setChecked(true);
+    w.CheckBox_EinfuegenStelleClick();
+    EXPECT_FALSE(w.SpinEd_EinfuegenStelle->isEnabled());
+    w.AktionswahlGruppe->button(0)->click();
+    EXPECT_FALSE(w.SpinEd_EinfuegenStelle->isEnabled());
+    EXPECT_TRUE(w.Edit_Alt->isEnabled());
+    w.AktionswahlGruppe->button(1)->click();
+    EXPECT_TRUE(w.SpinEd_EinfuegenStelle->isEnabled());
+    EXPECT_TRUE(w.Edit_Einfuegen->isEnabled());
+    EXPECT_FALSE(w.Edit_Alt->isEnabled());
+}
+
 TEST_F(SerienTest, RenameButtonRenamesAfterOk) {
     start();
     const fs::path dir = pngSerie();
