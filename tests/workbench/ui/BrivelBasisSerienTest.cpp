@@ -15,6 +15,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "windows/MonoForm_Form.h"
+#include "workbench/UmbenennenJournal.h"
 #include "workbench/ui/BasisFormFixture.h"
 #include "workbench/ui/BrivelBasis_Serienoperationen.h"
 #include "workbench/ui/MRename_Form.h"
@@ -168,6 +169,24 @@ TEST_F(SerienTest, RenameActionEnablesItsWholeBox) {
     EXPECT_TRUE(w.SpinEd_EinfuegenStelle->isEnabled());
     EXPECT_TRUE(w.Edit_Einfuegen->isEnabled());
     EXPECT_FALSE(w.Edit_Alt->isEnabled());
+}
+
+// A rename killed in some folder is finished when the program starts: the folder is found
+// through its note in the log folder.
+TEST_F(SerienTest, StartFinishesAKilledRename) {
+    const fs::path dir = tmp / "anderswo";
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.jpg~rename") << "a";
+    gb_ProtokollOrdner = (tmp / "Documents" / "brivel").string() + "/";
+    std::string grund;
+    ASSERT_TRUE(UmbenennenJournalSchreiben(dir, UmbenennenPhase::Umbenennen,
+                                           {{"a.jpg~rename", "a.jpg", "b.jpg"}}, grund))
+        << grund;
+    gb_ProtokollOrdner.clear();
+    start();
+    EXPECT_TRUE(fs::exists(dir / "b.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "a.jpg~rename"));
+    EXPECT_FALSE(fs::exists(dir / ".brivel-rename.journal"));
 }
 
 TEST_F(SerienTest, RenameButtonRenamesAfterOk) {
