@@ -31,6 +31,10 @@ std::string name(const std::string& f) { return fs::path(f).filename().string();
 
 enum class Kopf { Einfach, MitSpeicher, SpeicherZuerst, TaskMitSpeicher };
 
+// The serial loops differ between scale and shift in where they look for Esc and when the
+// right view takes the changed image.
+enum class Verfahren { Scale, Shift };
+
 // Frame steps 2 to 7: retouch off, cancel cleared, header, progress hook off, colour.
 void Beginnen(SerienLauf& lauf, const std::string& titel, int n, Kopf kopf) {
     gflag_retusche = false;
@@ -98,11 +102,14 @@ bool Schluss(SerienLauf& lauf) {
 }
 
 // Serial SE loop shared by scale and shift. `anteil(p)` gives the share, `aendern` applies
-// it to the left image. Returns the counter.
+// it to the left image. Scale copies a changed image to the right view before its line and
+// its write (Esc there leaves it unsaved); shift looks for Esc right after each load and
+// copies to the right view after the write. Returns the counter.
 template <class Anteil, class Aendern>
 int SerialSE(SerienLauf& lauf, const std::vector<std::string>& files, int erste,
              const char* nichtText, const char* text, Anteil anteil, Aendern aendern,
-             bool rechtsNachher) {
+             Verfahren verfahren) {
+    const bool rechtsNachher = verfahren == Verfahren::Shift;
     const int n = static_cast<int>(files.size());
     int zaehler = 0;
     for (int p = erste; p < n; ++p) {
@@ -114,6 +121,7 @@ int SerialSE(SerienLauf& lauf, const std::vector<std::string>& files, int erste,
         lauf.host().setNameLinks(f);
         lauf.zeigen(Ansicht::Links);
         lauf.pumpen();
+        if (verfahren == Verfahren::Shift && abbruch()) break;
         const bool gesichert = lauf.sichern(f);
         const SerienAnteil a = anteil(p);
         if (a.dx == 0 && a.dy == 0) {
@@ -146,10 +154,13 @@ int SerialSE(SerienLauf& lauf, const std::vector<std::string>& files, int erste,
 }
 
 // SI loop shared by scale and shift: each image against the aligned predecessor in the
-// right view. `schaetzen` returns the estimate, `aendern` applies it.
+// right view. `schaetzen` returns the estimate, `aendern` applies it. Scale also looks for
+// Esc right after a load and between a write and its line; shift logs every written file.
 template <class Schaetzen, class Aendern>
 int SerialSI(SerienLauf& lauf, const std::vector<std::string>& reihe, int schwelle,
-             const char* nichtText, const char* text, Schaetzen schaetzen, Aendern aendern) {
+             const char* nichtText, const char* text, Schaetzen schaetzen, Aendern aendern,
+             Verfahren verfahren) {
+    const bool scale = verfahren == Verfahren::Scale;
     const int n = static_cast<int>(reihe.size());
     int zaehler = n == 1 ? 1 : 0;
     for (int p = 1; p < n; ++p) {
@@ -161,7 +172,7 @@ int SerialSI(SerienLauf& lauf, const std::vector<std::string>& reihe, int schwel
         lauf.host().setNameLinks(f);
         lauf.zeigen(Ansicht::Links);
         lauf.pumpen();
-        if (abbruch()) break;
+        if (scale && abbruch()) break;
         const bool gesichert = lauf.sichern(f);
         TDifferenzi d = schaetzen(lauf.links(), lauf.rechts());
         std::string zeile;
@@ -180,8 +191,10 @@ int SerialSI(SerienLauf& lauf, const std::vector<std::string>& reihe, int schwel
                 if (gesichert) lauf.schreiben(stand, lauf.links());
             }
         }
-        lauf.pumpen();
-        if (abbruch()) break;
+        if (scale) {
+            lauf.pumpen();
+            if (abbruch()) break;
+        }
         Protokoll(zeile);
         infolinks(zeile);
         lauf.zeigen(Ansicht::Links);
@@ -282,7 +295,7 @@ bool ScaleSE(const std::vector<std::string>& files, const std::string& folder, b
     } else {
         const int zaehler = SerialSE(
             lauf, files, 0, " not scaled", " scaled by ", anteil,
-            [](TIEBitmap& b, SerienAnteil a) { SerienStrecken(b, a.dx, a.dy); }, false);
+            [](TIEBitmap& b, SerienAnteil a) { SerienStrecken(b, a.dx, a.dy); }, Verfahren::Scale);
         Einzugrunter();
         lauf.host().setProgress(0);
         SerienEndzeilen(lauf, titel, zaehler, true, zaehler, false);
@@ -319,7 +332,8 @@ bool ShiftSE(const std::vector<std::string>& files, const std::string& folder, b
     } else {
         const int zaehler = SerialSE(
             lauf, files, 1, " not shifted", " shifted by ", anteil,
-            [](TIEBitmap& b, SerienAnteil a) { BitmapVerschiebenAS(b, a.dx, a.dy); }, true);
+            [](TIEBitmap& b, SerienAnteil a) { BitmapVerschiebenAS(b, a.dx, a.dy); },
+            Verfahren::Shift);
         Einzugrunter();
         SerienEndzeilen(lauf, titel, zaehler, true, zaehler, true);
     }
@@ -378,7 +392,7 @@ bool AlleScaleSI(const std::vector<std::string>& files, const std::string& folde
     const int zaehler = SerialSI(
         lauf, reihe, n / 20, " not scaled", " scaled by ",
         [](const TIEBitmap& a, const TIEBitmap& b) { return BWGetScaleDiffi4PyrTa(a, b); },
-        [](TIEBitmap& b, int dx, int dy) { SerienStrecken(b, dx, dy); });
+        [](TIEBitmap& b, int dx, int dy) { SerienStrecken(b, dx, dy); }, Verfahren::Scale);
     Einzugrunter();
     SerienEndzeilen(lauf, titel, zaehler, true, zaehler, true);
     return Schluss(lauf);
@@ -405,7 +419,7 @@ bool AlleShiftSI(const std::vector<std::string>& files, const std::string& folde
             BitmapMTBBinaer(b, mb);
             return BitmapsGetMTBShiftPyr(ma, mb, 30);
         },
-        [](TIEBitmap& b, int dx, int dy) { BitmapVerschiebenAS(b, dx, dy); });
+        [](TIEBitmap& b, int dx, int dy) { BitmapVerschiebenAS(b, dx, dy); }, Verfahren::Shift);
     Einzugrunter();
     SerienEndzeilen(lauf, titel, zaehler, true, zaehler, true);
     return Schluss(lauf);

@@ -176,7 +176,7 @@ bool AlleGeometrie(const std::vector<std::string>& files, const std::string& fol
         Vorbereitet v = std::move(voraus[static_cast<size_t>(i - 1 - vorausAb)]);
         const bool gesichert = lauf.sichern(f);
         if (v.istJpeg) {
-            if (gesichert && lauf.keinDng(f)) JpegDrehen(lauf, f, v, code);
+            if (gesichert) JpegDrehen(lauf, f, v, code);
         } else {
             TIEBitmap bild;
             BildDateiStand stand;
@@ -186,7 +186,7 @@ bool AlleGeometrie(const std::vector<std::string>& files, const std::string& fol
                 lauf.host().setNameLinks(f.string());
                 lauf.pumpen();
                 if (abbruch()) break;
-                if (gesichert && lauf.schreibbar(stand)) {
+                if (gesichert && lauf.tragbar(stand)) {
                     BitmapVierteldrehungS(lauf.links(), GeometrieDrehung(code));
                     lauf.zeigen(Ansicht::Links);
                     lauf.pumpen();
@@ -223,7 +223,7 @@ bool AlleSkalieren(const std::vector<std::string>& files, const std::string& fol
             lauf.links() = std::move(bild);
             lauf.zeigen(Ansicht::Links);
             lauf.pumpen();
-            if (lauf.schreibbar(stand) && lauf.sichern(f)) {
+            if (lauf.tragbar(stand) && lauf.sichern(f)) {
                 TIEBitmap& b = lauf.links();
                 const double w = b.Width(), h = b.Height();
                 int nw = width, nh = height;

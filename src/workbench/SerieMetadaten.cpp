@@ -21,19 +21,6 @@ std::string zusammen(const std::vector<std::string>& v) {
     return s;
 }
 
-std::vector<std::string> zeilen(const std::string& s) {
-    std::vector<std::string> out;
-    size_t a = 0;
-    while (a <= s.size()) {
-        const size_t e = s.find('\n', a);
-        const std::string z = s.substr(a, e == std::string::npos ? std::string::npos : e - a);
-        if (!z.empty()) out.push_back(z);
-        if (e == std::string::npos) break;
-        a = e + 1;
-    }
-    return out;
-}
-
 std::string lesen(const BildMetadaten& md, int field) {
     switch (field) {
         case 0:
@@ -68,7 +55,8 @@ void setzen(BildMetadaten& md, int field, const std::string& v) {
             md.iptcCaption = v;
             break;
         case 4:
-            md.iptcKeywords = zeilen(v);
+            md.iptcKeywords.clear();
+            if (!v.empty()) md.iptcKeywords.push_back(v);
             break;
         case 5:
             md.iptcAuthor = v;

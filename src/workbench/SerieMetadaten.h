@@ -2,8 +2,9 @@
 // Writing one EXIF or IPTC text field of every file of a series.
 //
 // Fields: 0 EXIF title (XPTitle), 1 EXIF description, 2 IPTC title (2:5), 3 IPTC description
-// (2:120), 4 IPTC keywords (2:25; one keyword per line), 5 IPTC author (2:80), 6 IPTC copyright
-// (2:116). The metadata block is rewritten in place, atomically; the pixels are never
+// (2:120), 4 IPTC keywords (2:25), 5 IPTC author (2:80), 6 IPTC copyright (2:116). The keywords
+// are read as their entries joined by LF and written as one entry, line breaks and empty lines
+// kept. The metadata block is rewritten in place, atomically; the pixels are never
 // encoded again. IPTC values get LF line breaks, EXIF values CR LF.
 #include <string>
 #include <vector>

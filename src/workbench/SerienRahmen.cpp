@@ -142,13 +142,14 @@ bool SerienLauf::keinDng(const fs::path& file) {
     return false;
 }
 
+bool SerienLauf::tragbar(const BildDateiStand& stand) {
+    if (stand.nichtTragbar.empty()) return true;
+    fehler("Unable to treat file " + stand.datei.string() + " because of file format");
+    return false;
+}
+
 bool SerienLauf::schreibbar(const BildDateiStand& stand) {
-    if (!keinDng(stand.datei)) return false;
-    if (!stand.nichtTragbar.empty()) {
-        fehler("Unable to treat file " + stand.datei.string() + " because of file format");
-        return false;
-    }
-    return true;
+    return tragbar(stand) && keinDng(stand.datei);
 }
 
 bool SerienLauf::schreiben(const BildDateiStand& stand, const TIEBitmap& image, bool aufrecht) {

@@ -58,7 +58,10 @@ public:
     bool laden(const std::filesystem::path& file, TIEBitmap& dst, BildDateiStand& stand);
 
     // "Unable to treat file ... because of file format" when the file holds what a rewrite
-    // would lose; "Unable to save DNG files" for a .dng path. Red line, error flag.
+    // would lose. Red line, error flag.
+    bool tragbar(const BildDateiStand& stand);
+
+    // tragbar, then keinDng for the stand's path.
     bool schreibbar(const BildDateiStand& stand);
 
     // False with "Unable to save DNG files" (red line, error flag) for a .dng path.

@@ -18,6 +18,7 @@
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/view/BildAnsicht.h"
 #include "workbench/SerienText.h"
+#include "workbench/UmbenennenJournal.h"
 
 namespace fs = std::filesystem;
 
@@ -177,6 +178,11 @@ bool DateiUmbenennenOhneErsetzen(const fs::path& alt, const fs::path& neu, std::
 bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
                                  const UmbenennenRegel& regel) {
     if (files.empty()) return false;
+    // A run killed earlier in one of these folders is finished first.
+    std::set<fs::path> ordner;
+    for (const std::string& f : files) ordner.insert(fs::path(f).parent_path());
+    for (const fs::path& o : ordner) UmbenennenWiederherstellen(o);
+
     const std::vector<UmbenennenPlan> plaene = UmbenennenPlanen(files, regel);
 
     // Which plans may run: a valid name, a real change, the first to claim its target.
@@ -187,15 +193,54 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
         if (!p.neu.empty() && p.fehler.empty() && p.neu != p.alt && ziele.insert(p.neu).second)
             aktiv[i] = true;
     }
-    // Free the names the run wants that files of the run still hold.
-    std::map<size_t, fs::path> zwischen;
+    // The files of the run that hold a name it wants, by folder, with their temporary names.
+    std::map<fs::path, std::vector<std::pair<size_t, UmbenennenEintrag>>> halter;
+    std::set<fs::path> vergeben;
     for (size_t i = 0; i < plaene.size(); ++i) {
         if (!aktiv[i] || !ziele.count(plaene[i].alt)) continue;
         fs::path tmp = plaene[i].alt + "~rename";
-        for (int k = 2; fs::exists(fs::symlink_status(tmp)); ++k)
+        for (int k = 2; fs::exists(fs::symlink_status(tmp)) || vergeben.count(tmp); ++k)
             tmp = plaene[i].alt + "~rename" + std::to_string(k);
+        vergeben.insert(tmp);
+        const fs::path alt(plaene[i].alt);
+        halter[alt.parent_path()].push_back({i,
+                                             {tmp.filename().string(), alt.filename().string(),
+                                              fs::path(plaene[i].neu).filename().string()}});
+    }
+    // Free those names: the journal first, so that a run killed meanwhile can be finished.
+    std::map<size_t, fs::path> zwischen;
+    std::map<fs::path, bool> offen;  // folders with a journal; true while a file is in between
+    for (const auto& [dir, liste] : halter) {
+        std::vector<UmbenennenEintrag> geplant, bewegt;
+        for (const auto& [i, e] : liste) geplant.push_back(e);
         std::string grund;
-        if (DateiUmbenennenOhneErsetzen(plaene[i].alt, tmp, grund)) zwischen[i] = tmp;
+        UmbenennenSchritt();
+        if (!UmbenennenJournalSchreiben(dir, UmbenennenPhase::Freimachen, geplant, grund)) {
+            Protokoll_infolinksrot(dir.string() + ": names held by files of this run not freed (" +
+                                   grund + ")");
+            continue;
+        }
+        offen[dir] = false;
+        for (const auto& [i, e] : liste) {
+            UmbenennenSchritt();
+            if (DateiUmbenennenOhneErsetzen(dir / e.alt, dir / e.temp, grund)) {
+                zwischen[i] = dir / e.temp;
+                bewegt.push_back(e);
+            }
+        }
+        UmbenennenSchritt();
+        if (UmbenennenJournalSchreiben(dir, UmbenennenPhase::Umbenennen, bewegt, grund)) continue;
+        // Without the journal of the renames the holders go back to their names.
+        Protokoll_infolinksrot(dir.string() + ": names held by files of this run not freed (" +
+                               grund + ")");
+        for (const auto& [i, e] : liste) {
+            if (!zwischen.count(i)) continue;
+            UmbenennenSchritt();
+            if (DateiUmbenennenOhneErsetzen(dir / e.temp, dir / e.alt, grund))
+                zwischen.erase(i);
+            else
+                offen[dir] = true;
+        }
     }
     if (phasenHook()) phasenHook()();
 
@@ -213,6 +258,7 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
         if (grund.empty() && !aktiv[i]) grund = "another file of this run takes that name";
         const auto z = zwischen.find(i);
         const fs::path von = z != zwischen.end() ? z->second : fs::path(p.alt);
+        if (grund.empty()) UmbenennenSchritt();
         if (grund.empty() && DateiUmbenennenOhneErsetzen(von, p.neu, grund)) {
             Protokoll_infolinks("---> File has been renamed");
             continue;
@@ -221,10 +267,19 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
         Protokoll(grund);
         if (z != zwischen.end()) {  // back to its own name
             std::string g2;
-            if (!DateiUmbenennenOhneErsetzen(z->second, p.alt, g2))
+            UmbenennenSchritt();
+            if (!DateiUmbenennenOhneErsetzen(z->second, p.alt, g2)) {
                 Protokoll_infolinksrot(p.alt + " is kept as " + z->second.string() + " (" + g2 +
                                        ")");
+                offen[z->second.parent_path()] = true;
+            }
         }
+    }
+    // A journal stays only for files left in between, for a later recovery.
+    for (const auto& [dir, bleibt] : offen) {
+        if (bleibt) continue;
+        UmbenennenSchritt();
+        UmbenennenJournalLoeschen(dir);
     }
     return true;
 }

@@ -6,7 +6,8 @@
 // renames on disk and logs each file; no rename ever replaces an existing file. Names held
 // by files of the same run are freed first (the holders move to temporary names beside them,
 // old name + "~rename"), so a run may renumber a selection over its own numbers. Of two files
-// aimed at one name the first wins.
+// aimed at one name the first wins. A journal in the folder (UmbenennenJournal.h) lets a run
+// killed meanwhile be finished; each run first finishes one left in its folders.
 #include <filesystem>
 #include <functional>
 #include <string>

@@ -145,6 +145,37 @@ TEST(SerieAusrichten, EscEndsTheRun) {
     EXPECT_TRUE(LogHat("Shift SE completed at"));
 }
 
+// Shift SE looks for Esc right after each load: the file loaded then is neither written nor
+// logged. Shift SI logs every file it wrote before it looks for Esc.
+TEST(SerieAusrichten, ShiftEscPoints) {
+    {
+        SerienUmgebung u;
+        const auto files = Drift(u, 4, 2);
+        const auto dritte = Bytes(files[2]);
+        u.host.beimPumpen = [&](int) {
+            if (u.host.nameLinks == files[2]) flagb_abbruch = true;
+        };
+        ASSERT_TRUE(AlleShiftSE(files, u.dir.path().string()));
+        EXPECT_EQ(Bytes(files[2]), dritte);
+        EXPECT_TRUE(LogHat("1 - d101.png shifted by"));
+        EXPECT_FALSE(LogHat("2 - d102.png"));
+        EXPECT_TRUE(LogHat("Number of processed images: 3"));
+    }
+    {
+        SerienUmgebung u;
+        const auto files = Drift(u, 4, 3);
+        const auto dritte = Bytes(files[2]);
+        u.host.beimPumpen = [&](int) {
+            if (Bytes(files[2]) != dritte) flagb_abbruch = true;
+        };
+        ASSERT_TRUE(AlleShiftSI(files, u.dir.path().string()));
+        EXPECT_NE(Bytes(files[2]), dritte);
+        EXPECT_TRUE(LogHat("2 - d102.png shifted by -6 x pixels and 0 y pixels"));
+        EXPECT_FALSE(LogHat("3 - d103.png"));
+        EXPECT_TRUE(LogHat("Number of processed images: 3"));
+    }
+}
+
 // pcb: scale SE with backups, EXIF and quality kept; a second run keeps the backups.
 TEST(SerieAusrichten, PcbScaleSEKeepsMetadataAndBackups) {
     SerienUmgebung u;

@@ -131,6 +131,47 @@ TEST(SerieGeometrie, RefusedFilesStayUnchanged) {
     EXPECT_TRUE(LogHat("Number of processed images: 5"));
 }
 
+// The .dng refusal is the save's: a JPEG under that name is turned the lossless way; any
+// other file is backed up and changed first, then refused, and stays as it was.
+TEST(SerieGeometrie, DngNamesAreRefusedOnlyAtTheSave) {
+    SerienUmgebung u;
+    gflag_AutomaticBackup = true;
+    const fs::path jpeg = u / "a.dng", tiff = u / "b.DNG";
+    Speichern(u / "a.jpg", Muster(16, 8));
+    fs::rename(u / "a.jpg", jpeg);
+    Speichern(u / "b.tif", Muster(6, 4));
+    fs::rename(u / "b.tif", tiff);
+    const auto vTiff = Bytes(tiff);
+    bool gedreht = false;
+    u.host.beimPumpen = [&](int) {
+        const TIEBitmap& b = u.host.links.IEBitmap();
+        if (u.host.nameLinks == tiff.string() && b.Width() == 4 && b.Height() == 6) gedreht = true;
+    };
+    EXPECT_FALSE(AlleGeometrie(Pfade({jpeg, tiff}), u.dir.path().string(), 3));
+    ImageFileInfo info;
+    std::string fehler;
+    ASSERT_TRUE(ReadImageInfo(jpeg, info, fehler)) << fehler;
+    EXPECT_EQ(info.width, 8);
+    EXPECT_EQ(info.height, 16);
+    EXPECT_TRUE(gedreht);
+    EXPECT_EQ(Bytes(tiff), vTiff);
+    EXPECT_EQ(Bytes(u / "backup" / "b.DNG"), vTiff);
+    ASSERT_EQ(RoteZeilen().size(), 1u);
+    EXPECT_NE(RoteZeilen()[0].find("Unable to save DNG files"), std::string::npos);
+
+    SerienUmgebung v;
+    gflag_AutomaticBackup = true;
+    const fs::path w = v / "c.dng";
+    Speichern(v / "c.tif", Muster(6, 4));
+    fs::rename(v / "c.tif", w);
+    const auto vW = Bytes(w);
+    EXPECT_FALSE(AlleSkalieren({w.string()}, v.dir.path().string(), 12, 0));
+    EXPECT_EQ(Bytes(w), vW);
+    EXPECT_EQ(Bytes(v / "backup" / "c.dng"), vW);
+    ASSERT_EQ(RoteZeilen().size(), 1u);
+    EXPECT_NE(RoteZeilen()[0].find("Unable to save DNG files"), std::string::npos);
+}
+
 TEST(SerieGeometrie, ScalingKeepsTheAspectRatio) {
     SerienUmgebung u;
     const fs::path p = u / "a.tif", q = u / "b.jpg";

@@ -86,6 +86,24 @@ TEST(SerieMetadaten, LineBreaksAndReplacingOld) {
     EXPECT_EQ(Lesen(p).imageDescription, "eins\r\ndrei");
 }
 
+// A memo text of several lines, empty ones included, is one keyword entry with LF breaks.
+TEST(SerieMetadaten, KeywordsTextIsOneEntry) {
+    SerienUmgebung u;
+    for (const char* name : {"a.jpg", "a.tif"}) {
+        SCOPED_TRACE(name);
+        const fs::path p = u / name;
+        Speichern(p, Muster(16, 16));
+        std::string fehler;
+        ASSERT_EQ(MetaDataAppendPrependNeu(p.string(), 4, 2, "makro\r\n\r\nfliege", fehler),
+                  MetaErgebnis::Geschrieben)
+            << fehler;
+        EXPECT_EQ(Lesen(p).iptcKeywords, std::vector<std::string>{"makro\n\nfliege"});
+        ASSERT_EQ(MetaDataAppendPrependNeu(p.string(), 4, 0, "\r\nkaefer", fehler),
+                  MetaErgebnis::Geschrieben);
+        EXPECT_EQ(Lesen(p).iptcKeywords, std::vector<std::string>{"makro\n\nfliege\nkaefer"});
+    }
+}
+
 TEST(SerieMetadaten, JpegScanUntouchedAndFailuresReported) {
     SerienUmgebung u;
     const fs::path j = u / "a.jpg", bmp = u / "b.bmp", kaputt = u / "c.jpg";

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <csignal>
 #include <map>
+#include <set>
 
 #include "imaging/io/BildMetadaten.h"
 #include "workbench/SerienTestHilfe.h"
+#include "workbench/UmbenennenJournal.h"
 
 using namespace serien_test;
 
@@ -254,12 +256,127 @@ TEST(Umbenennen, KilledBetweenPhasesLosesNoFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
     std::vector<std::string> inhalte;
     for (const auto& e : fs::directory_iterator(u.dir.path())) {
+        if (e.path().filename() == ".brivel-rename.journal") continue;
         const auto b = Bytes(e.path());
         inhalte.emplace_back(b.begin(), b.end());
         EXPECT_NE(e.path().filename().string().find("pre00"), std::string::npos);
     }
     std::sort(inhalte.begin(), inhalte.end());
     EXPECT_EQ(inhalte, (std::vector<std::string>{"pre002suf.jpg", "pre003suf.jpg"}));
+}
+
+namespace {
+
+// Name -> content of every file in dir.
+std::map<std::string, std::string> Ordnerinhalt(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const auto b = Bytes(e.path());
+        out[e.path().filename().string()] = std::string(b.begin(), b.end());
+    }
+    return out;
+}
+
+// Runs the rename in a child process that is killed before its change number `schritt`;
+// true when it was killed (false when it ran to its end first).
+bool GetoetetBei(const std::vector<std::string>& files, const UmbenennenRegel& r, int schritt) {
+    const pid_t kind = fork();
+    if (kind == 0) {
+        SetUmbenennenSchrittHook([schritt](int k) {
+            if (k == schritt) ::kill(::getpid(), SIGKILL);
+        });
+        DateienUmbenennenAusfuehren(files, r);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(kind, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+}  // namespace
+
+// A run killed before any of its changes on disk leaves each file under its old name, its
+// new name or a temporary name its journal lists; the recovery (the next run in the folder,
+// or the program start) leaves each under its old or new name, content intact, and no
+// temporary name or journal behind.
+TEST(Umbenennen, KilledAtAnyStepEveryFileKeepsItsOldOrNewName) {
+    UmbenennenRegel weiter;  // pre001 .. pre006 -> pre002 .. pre007: a chain
+    weiter.aktion = 4;
+    weiter.prefix = "pre";
+    weiter.nummStart = 1;
+    UmbenennenRegel umgekehrt = weiter;  // pre001 <-> pre006, ...: cycles
+    umgekehrt.reverse = true;
+    struct Fall {
+        const char* name;
+        const UmbenennenRegel& r;
+        int versatz;  // new number = f(old number)
+    };
+    const std::string journal = ".brivel-rename.journal";
+    for (const Fall& f : {Fall{"chain", weiter, 1}, Fall{"cycle", umgekehrt, -1}}) {
+        bool zwischendrin = false;  // some kill left files under temporary names
+        for (int schritt = 0;; ++schritt) {
+            SCOPED_TRACE(std::string(f.name) + " killed at change " + std::to_string(schritt));
+            SerienUmgebung u;
+            const std::string log = (u / "log").string() + "/";
+            fs::create_directory(u / "log");
+            fs::create_directory(u / "serie");
+            const fs::path dir = u / "serie";
+            std::vector<std::string> files;
+            std::map<std::string, std::pair<std::string, std::string>>
+                namen;  // content -> old, new
+            for (int i = 1; i <= 6; ++i) {
+                const std::string alt = "pre00" + std::to_string(i) + ".jpg";
+                const int n = f.versatz > 0 ? i + 1 : 7 - i;
+                const std::string neu = "pre00" + std::to_string(n) + ".jpg";
+                Schreiben(dir / alt, "content " + std::to_string(i));
+                files.push_back((dir / alt).string());
+                namen["content " + std::to_string(i)] = {alt, neu};
+            }
+            gb_ProtokollOrdner = log;
+            const bool getoetet = GetoetetBei(files, f.r, schritt);
+
+            // Before any recovery: old, new, or a temporary name in the journal.
+            const auto vorher = Ordnerinhalt(dir);
+            const std::string journalText = vorher.count(journal) ? vorher.at(journal) : "";
+            for (const auto& [name, inhalt] : vorher) {
+                if (name == journal) continue;
+                ASSERT_TRUE(namen.count(inhalt)) << name;
+                const auto& [alt, neu] = namen[inhalt];
+                if (name != alt && name != neu) {
+                    zwischendrin = true;
+                    EXPECT_NE(journalText.find(name + "\t" + alt + "\t" + neu), std::string::npos)
+                        << name;
+                }
+            }
+            // Recovery: at the program start through the note in the log folder, else by the
+            // next rename run in the folder.
+            if (schritt % 2 == 0) {
+                UmbenennenBeimStart({});
+            } else {
+                UmbenennenRegel nichts;  // a run that renames nothing
+                nichts.aktion = 0;
+                ASSERT_TRUE(DateienUmbenennenAusfuehren({(dir / "pre001.jpg").string()}, nichts));
+            }
+            const auto nachher = Ordnerinhalt(dir);
+            EXPECT_EQ(nachher.size(), 6u);
+            std::set<std::string> gefunden;
+            for (const auto& [name, inhalt] : nachher) {
+                ASSERT_TRUE(namen.count(inhalt)) << name;
+                EXPECT_TRUE(name == namen[inhalt].first || name == namen[inhalt].second) << name;
+                gefunden.insert(inhalt);
+            }
+            EXPECT_EQ(gefunden.size(), 6u);
+            EXPECT_TRUE(!fs::exists(u / "log" / "rename-journals") ||
+                        fs::is_empty(u / "log" / "rename-journals"));
+            gb_ProtokollOrdner.clear();
+            if (!getoetet) {
+                // The run's end: every file under its new name.
+                for (const auto& [inhalt, an] : namen) EXPECT_EQ(nachher.at(an.second), inhalt);
+                break;
+            }
+        }
+        EXPECT_TRUE(zwischendrin);
+    }
 }
 
 // Positions count characters, not bytes, and names stay UTF-8 on disk.

@@ -50,6 +50,7 @@
 #include "stacking/ui/BrivelFinish_Form.h"
 #include "windows/BildbetrachterHisto_Form.h"
 #include "workbench/Einstellungen.h"
+#include "workbench/UmbenennenJournal.h"
 #include "workbench/Parameter.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
 
@@ -220,6 +221,7 @@ void TBrivelBasis_Form::FormShow() {
         messageBox(MessageKind::Error, "Brivel", e.what(), true);
     }
     gb_CommandOrdner = docs;
+    UmbenennenBeimStart({gb_aktFolderLinks, gb_aktFolderRechts});
 
     oeffneOrdnerLinks(gb_aktFolderLinks);
     oeffneOrdnerRechts(gb_aktFolderRechts);

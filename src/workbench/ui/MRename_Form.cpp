@@ -201,7 +201,9 @@ void TMRename_Form::AktionswahlClick() {
     const int offen = a <= 4 ? a : (a == 5 ? 4 : -1);
     QGroupBox* boxen[] = {GroupBox0, GroupBox1, GroupBox2, GroupBox3, GroupBox4};
     for (int i = 0; i < 5; ++i) {
+        // Every control of the box follows it, also one its check box had disabled.
         boxen[i]->setEnabled(i == offen);
+        for (QWidget* w : boxen[i]->findChildren<QWidget*>()) w->setEnabled(i == offen);
         QPalette p = boxen[i]->palette();
         p.setColor(QPalette::WindowText, i == offen ? Qt::black : Qt::gray);
         boxen[i]->setPalette(p);

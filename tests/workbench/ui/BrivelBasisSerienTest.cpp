@@ -15,6 +15,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "windows/MonoForm_Form.h"
+#include "workbench/UmbenennenJournal.h"
 #include "workbench/ui/BasisFormFixture.h"
 #include "workbench/ui/BrivelBasis_Serienoperationen.h"
 #include "workbench/ui/MRename_Form.h"
@@ -150,6 +151,42 @@ TEST_F(SerienTest, RenameWindowKeepsItsFieldsAlsoOnCancel) {
     EXPECT_EQ(r.einfuegenStelle, 7);
     EXPECT_FALSE(r.anhaengen);
     w.close();
+}
+
+// Choosing an action enables every control of its box, also the insert position that
+// "Append" had disabled; the other boxes are disabled whole.
+TEST_F(SerienTest, RenameActionEnablesItsWholeBox) {
+    start();
+    TMRename_Form w;
+    w.AktionswahlGruppe->button(1)->click();
+    w.CheckBox_EinfuegenStelle->setChecked(true);
+    w.CheckBox_EinfuegenStelleClick();
+    EXPECT_FALSE(w.SpinEd_EinfuegenStelle->isEnabled());
+    w.AktionswahlGruppe->button(0)->click();
+    EXPECT_FALSE(w.SpinEd_EinfuegenStelle->isEnabled());
+    EXPECT_TRUE(w.Edit_Alt->isEnabled());
+    w.AktionswahlGruppe->button(1)->click();
+    EXPECT_TRUE(w.SpinEd_EinfuegenStelle->isEnabled());
+    EXPECT_TRUE(w.Edit_Einfuegen->isEnabled());
+    EXPECT_FALSE(w.Edit_Alt->isEnabled());
+}
+
+// A rename killed in some folder is finished when the program starts: the folder is found
+// through its note in the log folder.
+TEST_F(SerienTest, StartFinishesAKilledRename) {
+    const fs::path dir = tmp / "anderswo";
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.jpg~rename") << "a";
+    gb_ProtokollOrdner = (tmp / "Documents" / "brivel").string() + "/";
+    std::string grund;
+    ASSERT_TRUE(UmbenennenJournalSchreiben(dir, UmbenennenPhase::Umbenennen,
+                                           {{"a.jpg~rename", "a.jpg", "b.jpg"}}, grund))
+        << grund;
+    gb_ProtokollOrdner.clear();
+    start();
+    EXPECT_TRUE(fs::exists(dir / "b.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "a.jpg~rename"));
+    EXPECT_FALSE(fs::exists(dir / ".brivel-rename.journal"));
 }
 
 TEST_F(SerienTest, RenameButtonRenamesAfterOk) {

@@ -1,0 +1,53 @@
+#pragma once
+// The journal of a rename run that moves files to temporary names to free the names the run
+// wants (Umbenennen.h). A run killed meanwhile leaves files under those names; the journal
+// lets the next rename run in the folder, or the next program start, give each of them back
+// its old or its new name.
+//
+// The journal is the hidden file ".brivel-rename.journal" in the folder of the files, written
+// atomically and flushed to disk before the first file moves. It names the files by their
+// names in that folder (no folder part), so a moved folder keeps a valid journal. Its phase
+// says which way a recovery goes:
+//   Freimachen  the holders are moving to their temporary names, no file has its new name
+//               yet: each goes back to its old name (its new one when the old is taken).
+//   Umbenennen  the files are taking their new names: each holder goes on to its new name
+//               (back to its old one when the new is taken).
+// A file that can take neither name stays under its temporary name with a red line, and the
+// journal stays for a later attempt. No recovery step replaces an existing file.
+//
+// Folders with an open journal are also noted in the log folder (gb_ProtokollOrdner +
+// "rename-journals/", one small file per folder), so the program start finds them; nothing is
+// noted while gb_ProtokollOrdner is empty.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class UmbenennenPhase { Freimachen = 1, Umbenennen = 2 };
+
+// One holder of a wanted name: file names in the journal's folder.
+struct UmbenennenEintrag {
+    std::string temp, alt, neu;
+};
+
+// Writes (or replaces) the journal of folder. False with the reason.
+bool UmbenennenJournalSchreiben(const std::filesystem::path& folder, UmbenennenPhase phase,
+                                const std::vector<UmbenennenEintrag>& eintraege,
+                                std::string& reason);
+
+// Removes the journal of folder and its note in the log folder.
+void UmbenennenJournalLoeschen(const std::filesystem::path& folder);
+
+// Finishes a run killed in folder, if its journal is there: logs each file it moves, red
+// lines for files that keep their temporary names. False when such a file remains or the
+// journal cannot be read.
+bool UmbenennenWiederherstellen(const std::filesystem::path& folder);
+
+// Program start: recovers every folder noted in the log folder and the given folders.
+void UmbenennenBeimStart(const std::vector<std::string>& folders);
+
+// Test hook: runs with a running count (from 0 when set) before each change on disk of a
+// rename run (journal written or removed, a file renamed); a test kills the process there.
+void SetUmbenennenSchrittHook(std::function<void(int)> hook);
+// Runs the hook (renames of Umbenennen.cpp call it too).
+void UmbenennenSchritt();
