@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <filesystem>
@@ -95,8 +97,31 @@ private:
     mutable QSettings s_;
 };
 
+// A slider that reports every mouse press and release on it, on the handle or the groove, and
+// a change by the wheel as a release; keys change it without a report.
+class MausSchieber : public QSlider {
+public:
+    using QSlider::QSlider;
+    std::function<void()> gedrueckt, losgelassen;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (gedrueckt) gedrueckt();
+        QSlider::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QSlider::mouseReleaseEvent(e);
+        if (losgelassen) losgelassen();
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        const int vorher = value();
+        QSlider::wheelEvent(e);
+        if (value() != vorher && losgelassen) losgelassen();
+    }
+};
+
 QSlider* Schieber(QWidget* parent, const QString& name, Qt::Orientation o, int tick) {
-    auto* s = new QSlider(o, parent);
+    auto* s = new MausSchieber(o, parent);
     s->setObjectName(name);
     s->setRange(0, kReglerMax);
     s->setValue(kReglerMitte);
@@ -306,8 +331,9 @@ void TBrivelFinish_Form::aufbauen() {
     alle.push_back(Track_FinishKontrast);
     for (QSlider* s : alle) {
         connect(s, &QSlider::valueChanged, this, [this] { Track_FinishreglerChange(); });
-        connect(s, &QSlider::sliderPressed, this, [this] { FinishMouseDown(); });
-        connect(s, &QSlider::sliderReleased, this, [this, s] { FinishMouseUp(s); });
+        auto* m = static_cast<MausSchieber*>(s);
+        m->gedrueckt = [this] { FinishMouseDown(); };
+        m->losgelassen = [this, s] { FinishMouseUp(s); };
         // Changing events of the band and contrast sliders stop the pending P1 timer.
         if (s != Track_FinishBrightness)
             connect(s, &QSlider::sliderMoved, this, [this] { FinishMouseDown(); });

@@ -8,9 +8,12 @@
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <cstring>
 
@@ -465,4 +468,126 @@ TEST_F(BrivelFinishFormTest, ToolsAndRenderingsChangeTheViewNotTheNextCompositio
         BildbetrachterHisto_Form = nullptr;
     };
     ReworkS2(tmp.path().string(), false);
+}
+
+namespace {
+
+// The slider's style option (protected in QSlider; reached through a member pointer).
+struct SchieberZugang : QSlider {
+    static constexpr auto option = &SchieberZugang::initStyleOption;
+};
+
+// A part of slider s as its style lays it out.
+QRect Teil(const QSlider* s, QStyle::SubControl teil) {
+    QStyleOptionSlider o;
+    (s->*SchieberZugang::option)(&o);
+    return s->style()->subControlRect(QStyle::CC_Slider, &o, teil, s);
+}
+
+// A point on slider s's groove near its upper end, clear of the handle at the middle.
+QPoint RinneOben(const QSlider* s) {
+    const QRect g = Teil(s, QStyle::SC_SliderGroove);
+    return s->orientation() == Qt::Horizontal ? QPoint(g.right() - 3, g.center().y())
+                                              : QPoint(g.center().x(), g.top() + 3);
+}
+
+void Rad(QSlider* s, int delta) {
+    const QPoint p(s->width() / 2, s->height() / 2);
+    QWheelEvent rad(p, s->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(s, &rad);
+}
+
+}  // namespace
+
+// A mouse change of a slider by any means (groove click, handle drag, wheel) composes in S2;
+// a key changes only the value label.
+TEST_F(BrivelFinishFormTest, S2ComposesOnEveryMouseChangeButNotOnKeys) {
+    Projekt(tmp.path(), "S2");
+    host.imFenster = [&] {
+        QSlider* s = form->Track_Finish[0];
+        const struct {
+            const char* name;
+            std::function<void()> tun;
+            bool komponiert;
+        } faelle[] = {
+            {"groove click", [&] { QTest::mouseClick(s, Qt::LeftButton, {}, RinneOben(s)); },
+             true},
+            {"handle drag",
+             [&] {
+                 const QPoint mitte = Teil(s, QStyle::SC_SliderHandle).center();
+                 QTest::mousePress(s, Qt::LeftButton, {}, mitte);
+                 QTest::mouseMove(s, mitte + QPoint(s->width() / 4, 0));
+                 QTest::mouseRelease(s, Qt::LeftButton, {}, mitte + QPoint(s->width() / 4, 0));
+             },
+             true},
+            {"wheel", [&] { Rad(s, 120); }, true},
+            {"key", [&] { QTest::keyClick(s, Qt::Key_Right); }, false},
+        };
+        for (const auto& f : faelle) {
+            SCOPED_TRACE(f.name);
+            s->setValue(50);
+            const int vorher = form->kompositionen();
+            f.tun();
+            form->warteAufJob();
+            EXPECT_NE(s->value(), 50);
+            EXPECT_EQ(form->Label_Finish[0]->text(), QString::number(s->value()));
+            EXPECT_EQ(form->kompositionen(), vorher + (f.komponiert ? 1 : 0));
+            if (f.komponiert) {
+                EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+            }
+        }
+        s->setValue(50);
+        QTest::mouseClick(s, Qt::LeftButton, {}, RinneOben(s));
+        EXPECT_EQ(s->value(), 55);  // a groove click moves by the tick step
+        form->warteAufJob();
+        // The brightness slider too.
+        const int vorher = form->kompositionen();
+        QTest::mouseClick(form->Track_FinishBrightness, Qt::LeftButton, {},
+                          RinneOben(form->Track_FinishBrightness));
+        form->warteAufJob();
+        EXPECT_EQ(form->kompositionen(), vorher + 1);
+        EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+    };
+    ReworkS2(tmp.path().string(), false);
+}
+
+// In P1 a press anywhere on a slider stops Timer_P1 and its release (or a wheel change)
+// restarts it with the slider's delay; a key does not start it.
+TEST_F(BrivelFinishFormTest, P1GrooveClicksAndWheelRestartTheTimer) {
+    Projekt(tmp.path(), "P1");
+    host.imFenster = [&] {
+        QTimer* t = form->Timer_P1;
+        const struct {
+            const char* name;
+            QSlider* s;
+            bool rad;
+            int ms;
+        } faelle[] = {
+            {"band groove", form->Track_Finish[3], false, 1500},
+            {"band wheel", form->Track_Finish[5], true, 1500},
+            {"brightness groove", form->Track_FinishBrightness, false, 500},
+            {"contrast wheel", form->Track_FinishKontrast, true, 500},
+        };
+        for (const auto& f : faelle) {
+            SCOPED_TRACE(f.name);
+            form->FinishMouseDown();
+            if (f.rad) {
+                Rad(f.s, -120);
+            } else {
+                form->FinishMouseUp(form->Track_Finish[0]);
+                QTest::mousePress(f.s, Qt::LeftButton, {}, RinneOben(f.s));
+                EXPECT_FALSE(t->isActive());
+                QTest::mouseRelease(f.s, Qt::LeftButton, {}, RinneOben(f.s));
+            }
+            EXPECT_NE(f.s->value(), 50);
+            EXPECT_TRUE(t->isActive());
+            EXPECT_EQ(t->interval(), f.ms);
+        }
+        form->FinishMouseDown();
+        QTest::keyClick(form->Track_Finish[2], Qt::Key_Left);
+        EXPECT_EQ(form->Label_Finish[2]->text(), "49");
+        EXPECT_FALSE(t->isActive());
+    };
+    ReworkP1(tmp.path().string(), false);
 }
