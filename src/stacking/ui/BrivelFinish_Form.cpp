@@ -758,9 +758,10 @@ void TBrivelFinish_Form::PopupMenuView_AnalyzeClick() {
 void TBrivelFinish_Form::Button_SpeichernUnterClick() {
     warteAufJob();
     const auto dialog = s_dialog ? s_dialog : StandardDialog;
-    const std::string datei =
-        dialog(Dialog::BildSpeichern, ReworkDaten.Projektordner, std::string());
+    const std::string datei = dialog(Dialog::BildSpeichern, ReworkDaten.Projektordner, bildName_);
     if (datei.empty()) return;
+    // The next Save as proposes this name again, in the project folder.
+    bildName_ = std::filesystem::path(datei).filename().string();
     std::error_code ec;
     if (std::filesystem::exists(datei, ec) && !frage("File already exists - proceed anyway?"))
         return;

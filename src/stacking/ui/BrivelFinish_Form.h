@@ -151,6 +151,7 @@ private:
     QLabel* Label_Tief_ = nullptr;  // "low frequencies", beside the lowest band shown
     std::thread job_;
     std::function<void()> danach_;
+    std::string bildName_;  // the last name chosen in Save as, without its folder
     bool nachholen_ = false;
     int kompositionen_ = 0;
     bool komponiert_ = false;

@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/ui/ImageView.h"
@@ -590,4 +592,32 @@ TEST_F(BrivelFinishFormTest, P1GrooveClicksAndWheelRestartTheTimer) {
         EXPECT_FALSE(t->isActive());
     };
     ReworkP1(tmp.path().string(), false);
+}
+
+// Save as proposes the last chosen name again, in the project folder; a cancel keeps it.
+TEST_F(BrivelFinishFormTest, SaveAsProposesTheLastName) {
+    Projekt(tmp.path(), "S2");
+    fs::create_directories(tmp / "anderswo");
+    std::vector<std::pair<std::string, std::string>> vorschlaege;
+    std::vector<std::string> antworten = {(tmp / "anderswo" / "erste.tif").string(), "",
+                                          (tmp / "zweite.png").string()};
+    TBrivelFinish_Form::s_dialog = [&](TBrivelFinish_Form::Dialog, const std::string& ordner,
+                                       const std::string& name) {
+        vorschlaege.emplace_back(ordner, name);
+        const std::string a = antworten.empty() ? "" : antworten.front();
+        if (!antworten.empty()) antworten.erase(antworten.begin());
+        return a;
+    };
+    host.imFenster = [&] {
+        for (int i = 0; i < 3; ++i) form->Button_RechtsSpeichernUnter1->click();
+    };
+    ReworkS2(tmp.path().string(), false);
+    host.imFenster = [&] { form->Button_RechtsSpeichernUnter1->click(); };
+    ReworkS2(tmp.path().string(), false);  // the next showing still knows it
+    const std::string projekt = tmp.path().string() + "/brivel/";
+    const std::vector<std::pair<std::string, std::string>> erwartet = {
+        {projekt, ""}, {projekt, "erste.tif"}, {projekt, "erste.tif"}, {projekt, "zweite.png"}};
+    EXPECT_EQ(vorschlaege, erwartet);
+    EXPECT_TRUE(fs::exists(tmp / "anderswo" / "erste.tif"));
+    EXPECT_TRUE(fs::exists(tmp / "zweite.png"));
 }
