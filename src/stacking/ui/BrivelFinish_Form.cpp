@@ -70,6 +70,7 @@ struct Anzeige {
 std::function<std::string(TBrivelFinish_Form::Dialog, const std::string&, const std::string&)>
     TBrivelFinish_Form::s_dialog;
 std::function<void()> TBrivelFinish_Form::s_jobBeginn;
+std::function<void()> TBrivelFinish_Form::s_vorKomposition;
 
 namespace {
 
@@ -443,14 +444,36 @@ void TBrivelFinish_Form::FormActivate() {
     auto ergebnis = std::make_shared<TReworkKern::Oeffnung>();
     auto bild = std::make_shared<Anzeige>();
     ++kompositionen_;
+    const int nr = ++oeffnungNr_;
+    oeffnungLaeuft_ = true;
+    basisGezeigt_ = false;
+    // What the worker reports on the way; dropped once the opening has ended (its end may be
+    // taken by a wait before these queued steps run).
+    auto unterwegs = [this, nr](std::function<void()> schritt) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, nr, schritt = std::move(schritt)] {
+                if (oeffnungLaeuft_ && nr == oeffnungNr_) schritt();
+            },
+            Qt::QueuedConnection);
+    };
     starteJob(
-        [ergebnis, bild, r] {
-            *ergebnis = ReworkDaten.Oeffnen();
+        [this, ergebnis, bild, r, unterwegs, vor = s_vorKomposition] {
+            // The base as loaded is shown while the bands are summed and the image composed.
+            *ergebnis = ReworkDaten.Oeffnen([this, unterwegs](const TIEBitmap& basis) {
+                auto roh = std::make_shared<Anzeige>();
+                roh->ansicht.Assign(basis);
+                roh->qbild = Anzeigebild(roh->ansicht);
+                unterwegs([this, roh] { BasisZeigen(std::move(roh->ansicht), roh->qbild); });
+            });
             if (!ergebnis->ok) return;
+            unterwegs([this] { Label_Info->setText("Composing stacked image"); });
+            if (vor) vor();
             bild->bild = ReworkDaten.Komponiere(r);
             bild->vorbereiten();
         },
         [this, ergebnis, bild] {
+            oeffnungLaeuft_ = false;
             QApplication::restoreOverrideCursor();
             Label_Info->setText("");
             if (!ergebnis->ok) {
@@ -461,13 +484,22 @@ void TBrivelFinish_Form::FormActivate() {
             if (!ergebnis->hinweis.empty()) Protokollfettrot(ergebnis->hinweis);
             ReworkDaten.Uebernehmen(std::move(bild->bild), std::move(bild->ansicht));
             View->setDisplayImage(bild->qbild);
-            View->fit();
+            if (!basisGezeigt_) View->fit();
             ansichtAktualisieren();
             komponiert_ = true;
             Track_FinishreglerChange();
             activateSliders();
             raise();
         });
+}
+
+void TBrivelFinish_Form::BasisZeigen(TIEBitmap&& basis, const QImage& anzeige) {
+    ReworkDaten.View.IEBitmap() = std::move(basis);
+    ReworkDaten.View.Update();
+    View->setDisplayImage(anzeige);
+    View->fit();
+    ansichtAktualisieren();
+    basisGezeigt_ = true;
 }
 
 void TBrivelFinish_Form::closeEvent(QCloseEvent* event) {
@@ -573,7 +605,8 @@ void TBrivelFinish_Form::komponierenAnfordern() {
     auto bild = std::make_shared<Anzeige>();
     ++kompositionen_;
     starteJob(
-        [bild, r] {
+        [bild, r, vor = s_vorKomposition] {
+            if (vor) vor();
             bild->bild = ReworkDaten.Komponiere(r);
             bild->vorbereiten();
         },

@@ -21,6 +21,7 @@
 #include <tiffio.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -87,12 +88,14 @@ protected:
         setBrivelHost(&host);
         TBrivelFinish_Form::s_dialog = nullptr;
         TBrivelFinish_Form::s_jobBeginn = nullptr;
+        TBrivelFinish_Form::s_vorKomposition = nullptr;
         ReworkDaten.View.IEBitmap().Clear();
     }
     void TearDown() override {
         setBrivelHost(nullptr);
         TBrivelFinish_Form::s_dialog = nullptr;
         TBrivelFinish_Form::s_jobBeginn = nullptr;
+        TBrivelFinish_Form::s_vorKomposition = nullptr;
         delete form;
         BrivelFinish_Form = nullptr;
     }
@@ -620,4 +623,48 @@ TEST_F(BrivelFinishFormTest, SaveAsProposesTheLastName) {
     EXPECT_EQ(vorschlaege, erwartet);
     EXPECT_TRUE(fs::exists(tmp / "anderswo" / "erste.tif"));
     EXPECT_TRUE(fs::exists(tmp / "zweite.png"));
+}
+
+// The opening shows the base as loaded (fitted) while "Composing stacked image" stands above
+// the first composition, from files and from memory.
+TEST_F(BrivelFinishFormTest, OpeningShowsTheBareBaseWhileComposing) {
+    Projekt(tmp.path(), "P1");
+    for (const bool p1 : {true, false}) {
+        SCOPED_TRACE(p1 ? "P1 from files" : "S2 in memory");
+        std::mutex m;
+        std::condition_variable cv;
+        bool frei = false, gesehen = false;
+        TBrivelFinish_Form::s_vorKomposition = [&] {
+            std::unique_lock<std::mutex> l(m);
+            cv.wait_for(l, std::chrono::seconds(10), [&] { return frei; });
+        };
+        QTimer blick;
+        QObject::connect(&blick, &QTimer::timeout, form, [&] {
+            if (frei || form->Label_Info->text() != "Composing stacked image") return;
+            gesehen = true;
+            EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Basis()));
+            EXPECT_TRUE(ZeigtAnsicht());
+            EXPECT_FALSE(form->Track_Finish[0]->isEnabled());
+            EXPECT_FALSE(form->komponiert());
+            {
+                std::lock_guard<std::mutex> l(m);
+                frei = true;
+            }
+            cv.notify_all();
+        });
+        blick.start(5);
+        host.imFenster = [&] {
+            EXPECT_EQ(form->Label_Info->text(), "");
+            EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+            EXPECT_TRUE(ZeigtAnsicht());
+        };
+        if (p1) {
+            ReworkP1(tmp.path().string(), false);
+        } else {
+            ReworkDaten.UebergabeS2(Basis(), Band(0), Band(1));
+            ReworkS2(tmp.path().string(), true);
+        }
+        EXPECT_TRUE(gesehen);
+        TBrivelFinish_Form::s_vorKomposition = nullptr;
+    }
 }
