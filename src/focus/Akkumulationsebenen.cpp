@@ -78,14 +78,16 @@ void AusRgb(TIEBitmap& out, const TIEBitmap& R, const TIEBitmap& G, const TIEBit
     if (m > 0.0f) {
         using S = typename PixelTraits<f>::Sample;
         using Tr = PixelTraits<f>;
+        // Single precision throughout: the factor first, then one product per sample.
+        const float k = static_cast<float>(Top) / m;
         for (int y = 0; y < neu.Height(); ++y) {
             const float* e[3] = {R.Row<float>(y), G.Row<float>(y), B.Row<float>(y)};
             S* d = neu.Row<S>(y);
             for (int x = 0; x < neu.Width(); ++x) {
                 const int ziel[3] = {Tr::R, Tr::G, Tr::B};
                 for (int c = 0; c < 3; ++c)
-                    d[3 * x + ziel[c]] = static_cast<S>(std::clamp(
-                        std::floor(static_cast<double>(e[c][x]) * Top / static_cast<double>(m)), 0.0, double{Top}));
+                    d[3 * x + ziel[c]] = static_cast<S>(
+                        std::clamp(std::floor(e[c][x] * k), 0.0f, static_cast<float>(Top)));
             }
         }
     }

@@ -34,8 +34,9 @@ TEbenenSpanne BFGewichte1133to32f(const TIEBitmap& img, TIEBitmap& R1, TIEBitmap
 // format's top; 0 where the weight is 0.
 void BFGetBitmapfromGewicht(TIEBitmap& out, const TIEBitmap& R, const TIEBitmap& G,
                             const TIEBitmap& B, const TIEBitmap& W);
-// out = new ie48RGB (ie24RGB) of R's size: floor(plane x top / M), M the largest value of the
-// three planes (black when M is 0).
+// out = new ie48RGB (ie24RGB) of R's size: floor(plane x k) with k = top / M, both in single
+// precision, M the largest value of the three planes (black when M is 0). The product rounds:
+// a sample equal to M may give top - 1 (M = 11: 65534).
 void BFGetBitmapfromrgb48(TIEBitmap& out, const TIEBitmap& R, const TIEBitmap& G,
                           const TIEBitmap& B);
 void BFGetBitmapfromrgb24(TIEBitmap& out, const TIEBitmap& R, const TIEBitmap& G,

@@ -1,5 +1,6 @@
 #include "stacking/FocusSimple2.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -76,7 +77,14 @@ public:
             TIEBitmap basis48;
             basis48.Assign(reduziert_);
             basis48.SetPixelFormat(ie48RGB);
+            const auto offen = std::chrono::steady_clock::now();
             k.host.reworkS2Uebergeben(basis48, acc0_, acc1_);
+            // The run is past its last Esc test: an Esc in the rework window cancels nothing,
+            // and the time the window was open is the user's, not the stack's.
+            flagb_abbruch = false;
+            k.wartezeitMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - offen)
+                                .count();
         }
 
         bool ok = ProjektdateienSchreiben(k);

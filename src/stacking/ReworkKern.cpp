@@ -1,6 +1,7 @@
 #include "stacking/ReworkKern.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,7 +77,7 @@ void TReworkKern::UebergabeS2(const TIEBitmap& basis, const TIEBitmap& band0,
     BildBand[1].Assign(band1);
 }
 
-TReworkKern::Oeffnung TReworkKern::Oeffnen() {
+TReworkKern::Oeffnung TReworkKern::Oeffnen(const std::function<void(const TIEBitmap&)>& basisDa) {
     geoeffnet_ = false;
     basisP1_.Clear();
     basisKontrast_ = basisHelligkeit_ = -1;
@@ -126,6 +127,7 @@ TReworkKern::Oeffnung TReworkKern::Oeffnen() {
                                         ausDateien ? DateiBand[i] : "Band " + std::to_string(i)));
     if (!o.fehler.empty()) return o;
 
+    if (basisDa) basisDa(BildBasis);
     o = flag_P1 ? iniladenP1() : iniladenS2();
     geoeffnet_ = o.ok;
     return o;

@@ -9,6 +9,7 @@
 // while they run, so the window may run them as a background job; the composed image is
 // handed back and installed with Uebernehmen on the GUI thread.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "imaging/bitmap/TIEBitmap.h"
@@ -61,8 +62,10 @@ public:
     // the band factor. A file that fails to load, or a band that is not ie48RGB of the base's
     // size, ends the opening with an error (the bitmaps are then empty or partial and must not
     // be composed). The bitmaps are cleared first, so nothing of an earlier project survives.
-    // A band sum without spread gives factor 0 and a note.
-    Oeffnung Oeffnen();
+    // A band sum without spread gives factor 0 and a note. basisDa, when given, sees the
+    // checked base as loaded (ie48RGB, not yet normalised), on the calling thread, before the
+    // bands are summed.
+    Oeffnung Oeffnen(const std::function<void(const TIEBitmap&)>& basisDa = nullptr);
 
     // The composition of the mode for these positions, from the normalised base.
     TIEBitmap Komponiere(const ReworkRegler& regler) const;

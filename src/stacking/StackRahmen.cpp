@@ -355,7 +355,8 @@ private:
             Protokollfett(texte_.nichtsGestapelt);
         } else {
             const long long t =
-                std::chrono::duration_cast<std::chrono::milliseconds>(ende - start_).count();
+                std::chrono::duration_cast<std::chrono::milliseconds>(ende - start_).count() -
+                kontext_->wartezeitMs;
             Protokollfett(texte_.dauer + GleitText(t / 1000.0) + " s;  Duration per image: " +
                           std::to_string(static_cast<int>(t / gestapelt)) + " ms");
         }

@@ -39,6 +39,7 @@ struct StackKontext {
     int gestapelt = 0;                    // images stacked so far
     int bildIndex = 0;                    // list position of the image being stacked
     int fortschritt = 0;                  // the progress meter's value
+    long long wartezeitMs = 0;            // spent waiting for the user; not part of the duration
 
     // Repaints the right view after its bitmap was changed.
     void RechtsZeigen(const TIEBitmap& bild);

@@ -71,7 +71,7 @@ TEST(Akkumulationsebenen, PlainSumsScaledToTheBrightestSample) {
     TIEBitmap out, out24;
     BFGetBitmapfromrgb48(out, e.r, e.g, e.b);
     ASSERT_EQ(out.PixelFormat(), ie48RGB);
-    EXPECT_EQ(S(out, 1, 0, 0), 65535);
+    EXPECT_EQ(S(out, 1, 0, 0), 65534);      // 400 x float(65535 / 400) rounds below 65535
     EXPECT_EQ(S(out, 0, 0, 1), 65535 / 4);  // floor(100 x 65535 / 400)
     BFGetBitmapfromrgb24(out24, e.r, e.g, e.b);
     EXPECT_EQ(S(out24, 1, 0, 2), 255);
@@ -79,6 +79,32 @@ TEST(Akkumulationsebenen, PlainSumsScaledToTheBrightestSample) {
     Ebenen null(2, 2);
     BFGetBitmapfromrgb24(out24, null.r, null.g, null.b);
     EXPECT_EQ(S(out24, 1, 0, 2), 0);
+}
+
+// The factor top / M and each product are single precision; a double product would give one
+// level more in these cases.
+TEST(Akkumulationsebenen, PlainSumsScaleInSinglePrecision) {
+    struct Fall {
+        float m, probe;
+        int erwartet48, erwartet24;
+    };
+    const Fall faelle[] = {
+        {11.0f, 11.0f, 65534, 255},
+        {7.0f, 7.0f, 65535, 254},
+        {400.0f, 200.0f, 32767, 127},
+        {11.0f, 0.0f, 0, 0},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << "M " << f.m << ", sample " << f.probe);
+        Ebenen e(2, 1);
+        e.g.Row<float>(0)[1] = f.m;
+        e.b.Row<float>(0)[0] = f.probe;
+        TIEBitmap out, out24;
+        BFGetBitmapfromrgb48(out, e.r, e.g, e.b);
+        BFGetBitmapfromrgb24(out24, e.r, e.g, e.b);
+        EXPECT_EQ(S(out, 0, 0, 2), f.erwartet48);
+        EXPECT_EQ(S(out24, 0, 0, 0), f.erwartet24);  // blue is byte 0 of ie24RGB
+    }
 }
 
 TEST(Akkumulationsebenen, WeightedMeanBack) {

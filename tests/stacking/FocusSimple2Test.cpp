@@ -4,9 +4,11 @@
 
 #include <oneapi/tbb/global_control.h>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/BrivelGlobals.h"
@@ -205,6 +207,28 @@ TEST_F(FocusSimple2Test, EscWritesNoneOfTheSixFiles) {
     for (const auto& name : kProjektdateien)
         EXPECT_FALSE(fs::exists(dir / "brivel" / "workingfiles" / (name + ".tif"))) << name;
     EXPECT_EQ(host.reworkAufrufe, 0);
+}
+
+// The run waits in the rework window past its last Esc test: an Esc there (the key hook sets
+// the cancel flag) cancels nothing, and the wait is not part of the logged duration.
+TEST_F(FocusSimple2Test, EscAndTimeInTheReworkWindowAreNotTheRuns) {
+    TempDir dir;
+    const auto files = Serie(dir.path(), ".png", ie24RGB);
+    host.reworkS2Bild = [](TIEBitmap&) {
+        flagb_abbruch = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    };
+    EXPECT_TRUE(FocusSimple2(files, dir.path().string(), "S2-S55a"));
+    EXPECT_EQ(host.reworkAufrufe, 1);
+    EXPECT_FALSE(flagb_abbruch);
+    EXPECT_TRUE(fs::exists(dir / "brivel" / "Simple2.TIF"));
+    for (const auto& name : kProjektdateien)
+        EXPECT_TRUE(fs::exists(dir / "brivel" / "workingfiles" / (name + ".tif"))) << name;
+    const std::string log = RichEd0Dokument().PlainText();
+    const std::string dauer = "Simple stack 2 done;  Duration: ";
+    const size_t at = log.find(dauer);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(std::stod(log.substr(at + dauer.size())), 2.5);
 }
 
 TEST_F(FocusSimple2Test, OddSizedFileIsBackedUpThenSkipped) {

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,6 +70,7 @@ struct Anzeige {
 std::function<std::string(TBrivelFinish_Form::Dialog, const std::string&, const std::string&)>
     TBrivelFinish_Form::s_dialog;
 std::function<void()> TBrivelFinish_Form::s_jobBeginn;
+std::function<void()> TBrivelFinish_Form::s_vorKomposition;
 
 namespace {
 
@@ -95,8 +98,31 @@ private:
     mutable QSettings s_;
 };
 
+// A slider that reports every mouse press and release on it, on the handle or the groove, and
+// a change by the wheel as a release; keys change it without a report.
+class MausSchieber : public QSlider {
+public:
+    using QSlider::QSlider;
+    std::function<void()> gedrueckt, losgelassen;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (gedrueckt) gedrueckt();
+        QSlider::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QSlider::mouseReleaseEvent(e);
+        if (losgelassen) losgelassen();
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        const int vorher = value();
+        QSlider::wheelEvent(e);
+        if (value() != vorher && losgelassen) losgelassen();
+    }
+};
+
 QSlider* Schieber(QWidget* parent, const QString& name, Qt::Orientation o, int tick) {
-    auto* s = new QSlider(o, parent);
+    auto* s = new MausSchieber(o, parent);
     s->setObjectName(name);
     s->setRange(0, kReglerMax);
     s->setValue(kReglerMitte);
@@ -306,8 +332,9 @@ void TBrivelFinish_Form::aufbauen() {
     alle.push_back(Track_FinishKontrast);
     for (QSlider* s : alle) {
         connect(s, &QSlider::valueChanged, this, [this] { Track_FinishreglerChange(); });
-        connect(s, &QSlider::sliderPressed, this, [this] { FinishMouseDown(); });
-        connect(s, &QSlider::sliderReleased, this, [this, s] { FinishMouseUp(s); });
+        auto* m = static_cast<MausSchieber*>(s);
+        m->gedrueckt = [this] { FinishMouseDown(); };
+        m->losgelassen = [this, s] { FinishMouseUp(s); };
         // Changing events of the band and contrast sliders stop the pending P1 timer.
         if (s != Track_FinishBrightness)
             connect(s, &QSlider::sliderMoved, this, [this] { FinishMouseDown(); });
@@ -417,14 +444,36 @@ void TBrivelFinish_Form::FormActivate() {
     auto ergebnis = std::make_shared<TReworkKern::Oeffnung>();
     auto bild = std::make_shared<Anzeige>();
     ++kompositionen_;
+    const int nr = ++oeffnungNr_;
+    oeffnungLaeuft_ = true;
+    basisGezeigt_ = false;
+    // What the worker reports on the way; dropped once the opening has ended (its end may be
+    // taken by a wait before these queued steps run).
+    auto unterwegs = [this, nr](std::function<void()> schritt) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, nr, schritt = std::move(schritt)] {
+                if (oeffnungLaeuft_ && nr == oeffnungNr_) schritt();
+            },
+            Qt::QueuedConnection);
+    };
     starteJob(
-        [ergebnis, bild, r] {
-            *ergebnis = ReworkDaten.Oeffnen();
+        [this, ergebnis, bild, r, unterwegs, vor = s_vorKomposition] {
+            // The base as loaded is shown while the bands are summed and the image composed.
+            *ergebnis = ReworkDaten.Oeffnen([this, unterwegs](const TIEBitmap& basis) {
+                auto roh = std::make_shared<Anzeige>();
+                roh->ansicht.Assign(basis);
+                roh->qbild = Anzeigebild(roh->ansicht);
+                unterwegs([this, roh] { BasisZeigen(std::move(roh->ansicht), roh->qbild); });
+            });
             if (!ergebnis->ok) return;
+            unterwegs([this] { Label_Info->setText("Composing stacked image"); });
+            if (vor) vor();
             bild->bild = ReworkDaten.Komponiere(r);
             bild->vorbereiten();
         },
         [this, ergebnis, bild] {
+            oeffnungLaeuft_ = false;
             QApplication::restoreOverrideCursor();
             Label_Info->setText("");
             if (!ergebnis->ok) {
@@ -435,13 +484,22 @@ void TBrivelFinish_Form::FormActivate() {
             if (!ergebnis->hinweis.empty()) Protokollfettrot(ergebnis->hinweis);
             ReworkDaten.Uebernehmen(std::move(bild->bild), std::move(bild->ansicht));
             View->setDisplayImage(bild->qbild);
-            View->fit();
+            if (!basisGezeigt_) View->fit();
             ansichtAktualisieren();
             komponiert_ = true;
             Track_FinishreglerChange();
             activateSliders();
             raise();
         });
+}
+
+void TBrivelFinish_Form::BasisZeigen(TIEBitmap&& basis, const QImage& anzeige) {
+    ReworkDaten.View.IEBitmap() = std::move(basis);
+    ReworkDaten.View.Update();
+    View->setDisplayImage(anzeige);
+    View->fit();
+    ansichtAktualisieren();
+    basisGezeigt_ = true;
 }
 
 void TBrivelFinish_Form::closeEvent(QCloseEvent* event) {
@@ -547,7 +605,8 @@ void TBrivelFinish_Form::komponierenAnfordern() {
     auto bild = std::make_shared<Anzeige>();
     ++kompositionen_;
     starteJob(
-        [bild, r] {
+        [bild, r, vor = s_vorKomposition] {
+            if (vor) vor();
             bild->bild = ReworkDaten.Komponiere(r);
             bild->vorbereiten();
         },
@@ -732,9 +791,10 @@ void TBrivelFinish_Form::PopupMenuView_AnalyzeClick() {
 void TBrivelFinish_Form::Button_SpeichernUnterClick() {
     warteAufJob();
     const auto dialog = s_dialog ? s_dialog : StandardDialog;
-    const std::string datei =
-        dialog(Dialog::BildSpeichern, ReworkDaten.Projektordner, std::string());
+    const std::string datei = dialog(Dialog::BildSpeichern, ReworkDaten.Projektordner, bildName_);
     if (datei.empty()) return;
+    // The next Save as proposes this name again, in the project folder.
+    bildName_ = std::filesystem::path(datei).filename().string();
     std::error_code ec;
     if (std::filesystem::exists(datei, ec) && !frage("File already exists - proceed anyway?"))
         return;

@@ -17,6 +17,7 @@ class ImageView;
 class QButtonGroup;
 class QGridLayout;
 class QGroupBox;
+class QImage;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -86,6 +87,8 @@ public:
     static std::function<std::string(Dialog, const std::string&, const std::string&)> s_dialog;
     // Test hook: runs on the worker at the start of every job.
     static std::function<void()> s_jobBeginn;
+    // Test hook: runs on the worker right before every composition.
+    static std::function<void()> s_vorKomposition;
 
     // Controls (object names as the member names).
     QLabel* Label_Info = nullptr;
@@ -143,6 +146,8 @@ private:
     void starteJob(std::function<void()> arbeit, std::function<void()> danach);
     void jobAbschliessen();
     void ansichtAktualisieren();
+    // Opening: the base as loaded in the view, fitted, before the first composition.
+    void BasisZeigen(TIEBitmap&& basis, const QImage& anzeige);
     void fehler(const std::string& text);
     bool frage(const std::string& text);
     bool p1() const;
@@ -151,6 +156,10 @@ private:
     QLabel* Label_Tief_ = nullptr;  // "low frequencies", beside the lowest band shown
     std::thread job_;
     std::function<void()> danach_;
+    int oeffnungNr_ = 0;
+    bool oeffnungLaeuft_ = false;
+    bool basisGezeigt_ = false;
+    std::string bildName_;  // the last name chosen in Save as, without its folder
     bool nachholen_ = false;
     int kompositionen_ = 0;
     bool komponiert_ = false;

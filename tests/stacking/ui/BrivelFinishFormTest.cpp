@@ -8,9 +8,12 @@
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <cstring>
 
@@ -18,10 +21,13 @@
 #include <tiffio.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/ui/ImageView.h"
@@ -82,12 +88,14 @@ protected:
         setBrivelHost(&host);
         TBrivelFinish_Form::s_dialog = nullptr;
         TBrivelFinish_Form::s_jobBeginn = nullptr;
+        TBrivelFinish_Form::s_vorKomposition = nullptr;
         ReworkDaten.View.IEBitmap().Clear();
     }
     void TearDown() override {
         setBrivelHost(nullptr);
         TBrivelFinish_Form::s_dialog = nullptr;
         TBrivelFinish_Form::s_jobBeginn = nullptr;
+        TBrivelFinish_Form::s_vorKomposition = nullptr;
         delete form;
         BrivelFinish_Form = nullptr;
     }
@@ -465,4 +473,198 @@ TEST_F(BrivelFinishFormTest, ToolsAndRenderingsChangeTheViewNotTheNextCompositio
         BildbetrachterHisto_Form = nullptr;
     };
     ReworkS2(tmp.path().string(), false);
+}
+
+namespace {
+
+// The slider's style option (protected in QSlider; reached through a member pointer).
+struct SchieberZugang : QSlider {
+    static constexpr auto option = &SchieberZugang::initStyleOption;
+};
+
+// A part of slider s as its style lays it out.
+QRect Teil(const QSlider* s, QStyle::SubControl teil) {
+    QStyleOptionSlider o;
+    (s->*SchieberZugang::option)(&o);
+    return s->style()->subControlRect(QStyle::CC_Slider, &o, teil, s);
+}
+
+// A point on slider s's groove near its upper end, clear of the handle at the middle.
+QPoint RinneOben(const QSlider* s) {
+    const QRect g = Teil(s, QStyle::SC_SliderGroove);
+    return s->orientation() == Qt::Horizontal ? QPoint(g.right() - 3, g.center().y())
+                                              : QPoint(g.center().x(), g.top() + 3);
+}
+
+void Rad(QSlider* s, int delta) {
+    const QPoint p(s->width() / 2, s->height() / 2);
+    QWheelEvent rad(p, s->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(s, &rad);
+}
+
+}  // namespace
+
+// A mouse change of a slider by any means (groove click, handle drag, wheel) composes in S2;
+// a key changes only the value label.
+TEST_F(BrivelFinishFormTest, S2ComposesOnEveryMouseChangeButNotOnKeys) {
+    Projekt(tmp.path(), "S2");
+    host.imFenster = [&] {
+        QSlider* s = form->Track_Finish[0];
+        const struct {
+            const char* name;
+            std::function<void()> tun;
+            bool komponiert;
+        } faelle[] = {
+            {"groove click", [&] { QTest::mouseClick(s, Qt::LeftButton, {}, RinneOben(s)); },
+             true},
+            {"handle drag",
+             [&] {
+                 const QPoint mitte = Teil(s, QStyle::SC_SliderHandle).center();
+                 QTest::mousePress(s, Qt::LeftButton, {}, mitte);
+                 QTest::mouseMove(s, mitte + QPoint(s->width() / 4, 0));
+                 QTest::mouseRelease(s, Qt::LeftButton, {}, mitte + QPoint(s->width() / 4, 0));
+             },
+             true},
+            {"wheel", [&] { Rad(s, 120); }, true},
+            {"key", [&] { QTest::keyClick(s, Qt::Key_Right); }, false},
+        };
+        for (const auto& f : faelle) {
+            SCOPED_TRACE(f.name);
+            s->setValue(50);
+            const int vorher = form->kompositionen();
+            f.tun();
+            form->warteAufJob();
+            EXPECT_NE(s->value(), 50);
+            EXPECT_EQ(form->Label_Finish[0]->text(), QString::number(s->value()));
+            EXPECT_EQ(form->kompositionen(), vorher + (f.komponiert ? 1 : 0));
+            if (f.komponiert) {
+                EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+            }
+        }
+        s->setValue(50);
+        QTest::mouseClick(s, Qt::LeftButton, {}, RinneOben(s));
+        EXPECT_EQ(s->value(), 55);  // a groove click moves by the tick step
+        form->warteAufJob();
+        // The brightness slider too.
+        const int vorher = form->kompositionen();
+        QTest::mouseClick(form->Track_FinishBrightness, Qt::LeftButton, {},
+                          RinneOben(form->Track_FinishBrightness));
+        form->warteAufJob();
+        EXPECT_EQ(form->kompositionen(), vorher + 1);
+        EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+    };
+    ReworkS2(tmp.path().string(), false);
+}
+
+// In P1 a press anywhere on a slider stops Timer_P1 and its release (or a wheel change)
+// restarts it with the slider's delay; a key does not start it.
+TEST_F(BrivelFinishFormTest, P1GrooveClicksAndWheelRestartTheTimer) {
+    Projekt(tmp.path(), "P1");
+    host.imFenster = [&] {
+        QTimer* t = form->Timer_P1;
+        const struct {
+            const char* name;
+            QSlider* s;
+            bool rad;
+            int ms;
+        } faelle[] = {
+            {"band groove", form->Track_Finish[3], false, 1500},
+            {"band wheel", form->Track_Finish[5], true, 1500},
+            {"brightness groove", form->Track_FinishBrightness, false, 500},
+            {"contrast wheel", form->Track_FinishKontrast, true, 500},
+        };
+        for (const auto& f : faelle) {
+            SCOPED_TRACE(f.name);
+            form->FinishMouseDown();
+            if (f.rad) {
+                Rad(f.s, -120);
+            } else {
+                form->FinishMouseUp(form->Track_Finish[0]);
+                QTest::mousePress(f.s, Qt::LeftButton, {}, RinneOben(f.s));
+                EXPECT_FALSE(t->isActive());
+                QTest::mouseRelease(f.s, Qt::LeftButton, {}, RinneOben(f.s));
+            }
+            EXPECT_NE(f.s->value(), 50);
+            EXPECT_TRUE(t->isActive());
+            EXPECT_EQ(t->interval(), f.ms);
+        }
+        form->FinishMouseDown();
+        QTest::keyClick(form->Track_Finish[2], Qt::Key_Left);
+        EXPECT_EQ(form->Label_Finish[2]->text(), "49");
+        EXPECT_FALSE(t->isActive());
+    };
+    ReworkP1(tmp.path().string(), false);
+}
+
+// Save as proposes the last chosen name again, in the project folder; a cancel keeps it.
+TEST_F(BrivelFinishFormTest, SaveAsProposesTheLastName) {
+    Projekt(tmp.path(), "S2");
+    fs::create_directories(tmp / "anderswo");
+    std::vector<std::pair<std::string, std::string>> vorschlaege;
+    std::vector<std::string> antworten = {(tmp / "anderswo" / "erste.tif").string(), "",
+                                          (tmp / "zweite.png").string()};
+    TBrivelFinish_Form::s_dialog = [&](TBrivelFinish_Form::Dialog, const std::string& ordner,
+                                       const std::string& name) {
+        vorschlaege.emplace_back(ordner, name);
+        const std::string a = antworten.empty() ? "" : antworten.front();
+        if (!antworten.empty()) antworten.erase(antworten.begin());
+        return a;
+    };
+    host.imFenster = [&] {
+        for (int i = 0; i < 3; ++i) form->Button_RechtsSpeichernUnter1->click();
+    };
+    ReworkS2(tmp.path().string(), false);
+    host.imFenster = [&] { form->Button_RechtsSpeichernUnter1->click(); };
+    ReworkS2(tmp.path().string(), false);  // the next showing still knows it
+    const std::string projekt = tmp.path().string() + "/brivel/";
+    const std::vector<std::pair<std::string, std::string>> erwartet = {
+        {projekt, ""}, {projekt, "erste.tif"}, {projekt, "erste.tif"}, {projekt, "zweite.png"}};
+    EXPECT_EQ(vorschlaege, erwartet);
+    EXPECT_TRUE(fs::exists(tmp / "anderswo" / "erste.tif"));
+    EXPECT_TRUE(fs::exists(tmp / "zweite.png"));
+}
+
+// The opening shows the base as loaded (fitted) while "Composing stacked image" stands above
+// the first composition, from files and from memory.
+TEST_F(BrivelFinishFormTest, OpeningShowsTheBareBaseWhileComposing) {
+    Projekt(tmp.path(), "P1");
+    for (const bool p1 : {true, false}) {
+        SCOPED_TRACE(p1 ? "P1 from files" : "S2 in memory");
+        std::mutex m;
+        std::condition_variable cv;
+        bool frei = false, gesehen = false;
+        TBrivelFinish_Form::s_vorKomposition = [&] {
+            std::unique_lock<std::mutex> l(m);
+            cv.wait_for(l, std::chrono::seconds(10), [&] { return frei; });
+        };
+        QTimer blick;
+        QObject::connect(&blick, &QTimer::timeout, form, [&] {
+            if (frei || form->Label_Info->text() != "Composing stacked image") return;
+            gesehen = true;
+            EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Basis()));
+            EXPECT_TRUE(ZeigtAnsicht());
+            EXPECT_FALSE(form->Track_Finish[0]->isEnabled());
+            EXPECT_FALSE(form->komponiert());
+            {
+                std::lock_guard<std::mutex> l(m);
+                frei = true;
+            }
+            cv.notify_all();
+        });
+        blick.start(5);
+        host.imFenster = [&] {
+            EXPECT_EQ(form->Label_Info->text(), "");
+            EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
+            EXPECT_TRUE(ZeigtAnsicht());
+        };
+        if (p1) {
+            ReworkP1(tmp.path().string(), false);
+        } else {
+            ReworkDaten.UebergabeS2(Basis(), Band(0), Band(1));
+            ReworkS2(tmp.path().string(), true);
+        }
+        EXPECT_TRUE(gesehen);
+        TBrivelFinish_Form::s_vorKomposition = nullptr;
+    }
 }
