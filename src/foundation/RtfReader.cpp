@@ -339,8 +339,11 @@ private:
         if (st.dest == Dest::FontTable) {
             if (cp == ';')
                 storeFont();
-            else if (fontName_.size() < kFontnameMax)
-                appendUtf8(fontName_, cp);
+            else {
+                std::string u;
+                appendUtf8(u, cp);
+                if (fontName_.size() + u.size() <= kFontnameMax) fontName_ += u;
+            }
             return;
         }
         if (st.dest == Dest::ColorTable) {
