@@ -127,7 +127,11 @@ void LogDocument::LoadFromFile(const std::filesystem::path& path) {
     ss << in.rdbuf();
     const std::string content = ss.str();
     if (IsRtf(content)) {
-        SetRuns(RtfToRuns(content));
+        std::vector<LogRun> runs;
+        std::string reason;
+        if (!RtfLesen(content, runs, reason))
+            throw std::runtime_error("Cannot read file " + path.string() + ": " + reason);
+        SetRuns(std::move(runs));
     } else {
         std::vector<LogRun> runs;
         runs.push_back(LogRun{content, 0, 0, "", 0});

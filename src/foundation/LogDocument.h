@@ -39,7 +39,7 @@ public:
     // Throws std::runtime_error on failure.
     void SaveToRtf(const std::filesystem::path& path) const;
     // Replaces the content by a rich-text or plain-text file. Throws std::runtime_error when
-    // the file cannot be read.
+    // the file cannot be read or the rich-text reader refuses it (the content stays).
     void LoadFromFile(const std::filesystem::path& path);
 
     int AddListener(Listener listener);

@@ -4,11 +4,30 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <new>
 #include <set>
+#include <stdexcept>
 
 #include "foundation/Farben.h"
 
 namespace {
+
+// Limits that real documents stay far below. A deeper nesting is refused; font and colour
+// entries beyond the limits are ignored, and longer font names are cut.
+constexpr size_t kTiefeMax = 1000;
+constexpr size_t kTabelleMax = 4096;
+constexpr size_t kFontnameMax = 255;
+// Memory of the runs, beyond the input's own size: at most this many bytes per input byte,
+// plus a floor for small documents.
+constexpr size_t kBytesJeEingabebyte = 16;
+constexpr size_t kSpeicherSockel = size_t{1} << 20;
+// Numbers are cut to this range (wider than RTF's 16-bit words, which \u and colours exceed).
+constexpr long kZahlMax = 0x7FFFFFFF;
+
+struct Abgelehnt {
+    std::string grund;
+};
 
 enum class Dest { Text, Skip, FontTable, ColorTable };
 
@@ -100,7 +119,8 @@ const std::set<std::string>& skippedDestinations() {
 
 class Parser {
 public:
-    explicit Parser(const std::string& rtf) : s_(rtf) {}
+    explicit Parser(const std::string& rtf)
+        : s_(rtf), speicherMax_(kSpeicherSockel + kBytesJeEingabebyte * rtf.size()) {}
 
     std::vector<LogRun> Run() {
         std::vector<State> stack;
@@ -111,6 +131,9 @@ public:
         while (i < s_.size()) {
             const char c = s_[i];
             if (c == '{') {
+                if (stack.size() >= kTiefeMax)
+                    throw Abgelehnt{"groups are nested deeper than " + std::to_string(kTiefeMax) +
+                                    " levels"};
                 stack.push_back(st);
                 groupStart = true;
                 ++i;
@@ -137,13 +160,16 @@ public:
                         word += s_[i++];
                     bool hasParam = false;
                     long param = 0;
-                    size_t p0 = i;
                     if (i < s_.size() &&
                         (s_[i] == '-' || std::isdigit(static_cast<unsigned char>(s_[i])))) {
-                        ++i;
-                        while (i < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i])))
+                        const bool negative = s_[i] == '-';
+                        if (negative) ++i;
+                        while (i < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i]))) {
+                            if (param < kZahlMax) param = param * 10 + (s_[i] - '0');
                             ++i;
-                        param = std::strtol(s_.substr(p0, i - p0).c_str(), nullptr, 10);
+                        }
+                        if (param > kZahlMax) param = kZahlMax;
+                        if (negative) param = -param;
                         hasParam = true;
                     }
                     if (i < s_.size() && s_[i] == ' ') ++i;
@@ -240,7 +266,7 @@ private:
         if (st.dest == Dest::FontTable) {
             if (w == "f") {
                 if (!fontName_.empty()) storeFont();
-                fontNum_ = static_cast<int>(param);
+                fontNum_ = param;
             }
             return;
         }
@@ -281,7 +307,8 @@ private:
         else if (w == "uc")
             st.uc = static_cast<int>(param);
         else if (w == "u") {
-            textChar(st, static_cast<uint32_t>(param < 0 ? param + 65536 : param));
+            const long cp = param < 0 ? param + 65536 : param;
+            textChar(st, cp >= 0 && cp <= 0x10FFFF ? static_cast<uint32_t>(cp) : 0xFFFD);
             pendingSkip = st.uc;
         } else if (w == "emdash")
             textChar(st, 0x2014);
@@ -303,11 +330,8 @@ private:
         std::string name = fontName_;
         while (!name.empty() && name.back() == ' ') name.pop_back();
         while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-        if (fontNum_ >= 0) {
-            if (static_cast<int>(fonts_.size()) <= fontNum_)
-                fonts_.resize(static_cast<size_t>(fontNum_) + 1);
-            fonts_[static_cast<size_t>(fontNum_)] = name;
-        }
+        if (fontNum_ >= 0 && (fonts_.size() < kTabelleMax || fonts_.count(fontNum_)))
+            fonts_[fontNum_] = name;
         fontName_.clear();
     }
 
@@ -315,8 +339,11 @@ private:
         if (st.dest == Dest::FontTable) {
             if (cp == ';')
                 storeFont();
-            else
-                appendUtf8(fontName_, cp);
+            else {
+                std::string u;
+                appendUtf8(u, cp);
+                if (fontName_.size() + u.size() <= kFontnameMax) fontName_ += u;
+            }
             return;
         }
         if (st.dest == Dest::ColorTable) {
@@ -361,23 +388,34 @@ private:
         r.color = st.color > 0 && static_cast<size_t>(st.color) < colors_.size()
                       ? colors_[static_cast<size_t>(st.color)]
                       : clBlack;
-        if (st.font >= 0 && static_cast<size_t>(st.font) < fonts_.size())
-            r.fontName = fonts_[static_cast<size_t>(st.font)];
-        else if (!fonts_.empty())
-            r.fontName = fonts_[0];
+        // An index up to the highest entry names that entry (or no font when it is missing);
+        // any other index names entry 0.
+        if (!fonts_.empty()) {
+            const long nr = st.font >= 0 && st.font <= fonts_.rbegin()->first ? st.font : 0;
+            const auto font = fonts_.find(nr);
+            if (font != fonts_.end()) r.fontName = font->second;
+        }
         r.height = -static_cast<int>(std::lround(st.fs * 2.0 / 3.0));
-        if (!runs_.empty() && runs_.back().SameFormat(r))
+        if (!runs_.empty() && runs_.back().SameFormat(r)) {
             runs_.back().text += t;
-        else
-            runs_.push_back(r);
+            return;
+        }
+        // A new run costs its struct and a font name longer than the short-string buffer.
+        speicher_ += sizeof(LogRun) + (r.fontName.size() > 15 ? r.fontName.size() + 1 : 0);
+        if (speicher_ > speicherMax_)
+            throw Abgelehnt{"its formatting changes too often (more than " +
+                            std::to_string(speicherMax_ >> 20) + " MB of text runs)"};
+        runs_.push_back(std::move(r));
     }
 
     const std::string& s_;
     std::vector<LogRun> runs_;
-    std::vector<std::string> fonts_;
+    const size_t speicherMax_;
+    size_t speicher_ = 0;
+    std::map<long, std::string> fonts_;
     std::vector<unsigned> colors_;  // colour table; entry 0 is the automatic colour
     std::string fontName_;
-    int fontNum_ = -1;
+    long fontNum_ = -1;
     int red_ = 0, green_ = 0, blue_ = 0;
     bool haveColor_ = false;
     uint32_t highSurrogate_ = 0;
@@ -394,14 +432,41 @@ bool IsRtf(const std::string& content) {
     return content.compare(i, 5, "{\\rtf") == 0;
 }
 
-std::vector<LogRun> RtfToRuns(const std::string& rtf) { return Parser(rtf).Run(); }
-
-std::string RtfToPlainText(const std::string& rtf) {
-    std::string out;
-    for (const LogRun& r : RtfToRuns(rtf)) out += r.text;
-    return out;
+bool RtfLesen(const std::string& rtf, std::vector<LogRun>& runs, std::string& reason) {
+    try {
+        runs = Parser(rtf).Run();
+        return true;
+    } catch (const Abgelehnt& a) {
+        reason = "the rich-text document is refused: " + a.grund;
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory to read the rich-text document";
+    }
+    return false;
 }
 
-std::string RtfOderTextZuText(const std::string& content) {
-    return IsRtf(content) ? RtfToPlainText(content) : content;
+bool RtfTextLesen(const std::string& rtf, std::string& text, std::string& reason) {
+    std::vector<LogRun> runs;
+    if (!RtfLesen(rtf, runs, reason)) return false;
+    text.clear();
+    for (const LogRun& r : runs) text += r.text;
+    return true;
+}
+
+bool RtfOderTextZuText(const std::string& content, std::string& text, std::string& reason) {
+    if (IsRtf(content)) return RtfTextLesen(content, text, reason);
+    text = content;
+    return true;
+}
+
+std::vector<LogRun> RtfToRuns(const std::string& rtf) {
+    std::vector<LogRun> runs;
+    std::string reason;
+    if (!RtfLesen(rtf, runs, reason)) throw std::runtime_error(reason);
+    return runs;
+}
+
+std::string RtfToPlainText(const std::string& rtf) {
+    std::string text, reason;
+    if (!RtfTextLesen(rtf, text, reason)) throw std::runtime_error(reason);
+    return text;
 }

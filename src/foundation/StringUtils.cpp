@@ -1,7 +1,8 @@
 #include "foundation/StringUtils.h"
 
+#include <charconv>
+#include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -113,14 +114,17 @@ std::string intofloatString_form1(double x, int precision, int digits) {
     if (digits < 0) digits = 0;
     if (digits > 18) digits = 18;
 
-    // Round to the significant digits first.
+    // Round to the significant digits first. std::to_chars and std::from_chars keep the
+    // point whatever the C locale says.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, x);
-    const double r = std::strtod(buf, nullptr);
+    const char* bufEnde =
+        std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, precision - 1).ptr;
+    double r = 0.0;
+    std::from_chars(buf, bufEnde, r);
     const int exponent = r == 0.0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(r))));
     if (exponent >= precision) {
         // More integer digits than significant ones: scientific form.
-        std::string m = buf;
+        const std::string m(buf, static_cast<size_t>(bufEnde - buf));
         const size_t e = m.find('e');
         std::string mant = m.substr(0, e);
         for (char& ch : mant)
@@ -129,9 +133,10 @@ std::string intofloatString_form1(double x, int precision, int digits) {
         return mant + "E+" + std::to_string(ex);
     }
 
-    std::string fixed(static_cast<size_t>(400), '\0');
-    const int len = std::snprintf(fixed.data(), fixed.size(), "%.*f", digits, r);
-    fixed.resize(static_cast<size_t>(len));
+    char fixedBuf[400];
+    std::string fixed(fixedBuf, std::to_chars(fixedBuf, fixedBuf + sizeof fixedBuf, r,
+                                              std::chars_format::fixed, digits)
+                                    .ptr);
     bool negative = false;
     if (!fixed.empty() && fixed[0] == '-') {
         negative = true;
@@ -144,6 +149,21 @@ std::string intofloatString_form1(double x, int precision, int digits) {
     if (!frac.empty()) out += "," + frac;
     if (negative && out.find_first_not_of("0.,") != std::string::npos) out.insert(0, "-");
     return out;
+}
+
+std::string GleitText(double v) {
+    char buf[64];
+    return std::string(buf,
+                       std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr);
+}
+
+std::string ZahlTextLokal(double v) {
+    char buf[64];
+    const std::string t(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    const size_t punkt = t.find('.');
+    const char* trenner = std::localeconv()->decimal_point;
+    if (punkt == std::string::npos || !trenner || !*trenner) return t;
+    return t.substr(0, punkt) + trenner + t.substr(punkt + 1);
 }
 
 std::string intoBIN32String(uint32_t n) { return binString(n, 32); }

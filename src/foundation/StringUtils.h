@@ -19,6 +19,12 @@ std::string intoString_form0(int64_t n, int width);  // zero-padded
 std::string intoString_form1(int64_t n, int width);  // blank-padded
 // Grouped number: "." between groups of three digits, "," before the decimals.
 std::string intofloatString_form1(double x, int precision, int digits);
+// A float as the logs write it: up to 15 significant digits, trailing zeros dropped, a point
+// before the decimals, exponent as "e+20" ("%.15g" in the C locale).
+std::string GleitText(double v);
+// Shortest text that reads back as v, with the decimal separator of the C library's current
+// locale (the user's, once the GUI has set it).
+std::string ZahlTextLokal(double v);
 std::string intoBIN32String(uint32_t n);
 std::string intoBIN16String(uint32_t n);
 std::string intoBIN08String(uint32_t n);

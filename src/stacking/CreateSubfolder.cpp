@@ -8,6 +8,7 @@
 
 #include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
+#include "foundation/StringUtils.h"
 #include "imaging/io/DateiAtomar.h"
 #include "stacking/SerienStackLauf.h"
 
@@ -86,7 +87,7 @@ bool CreateSubfolder(const std::vector<std::string>& files, const std::string& f
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count() /
         1000.0;
-    Protokollfett("Duration: " + SerienGleitText(s) + " s");
+    Protokollfett("Duration: " + GleitText(s) + " s");
     Protokoll_LinieKreuzfett();
     Protokoll("");
     Protokoll("");

@@ -13,6 +13,7 @@
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "foundation/StringUtils.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/point/Punktoperationen.h"
 #include "imaging/point/Tonwerte.h"

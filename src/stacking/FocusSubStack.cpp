@@ -19,6 +19,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/HintergrundSchreiber.h"
@@ -264,7 +265,7 @@ private:
         if (!schreiber_.Warten()) ok_ = false;
         const long long ms = lauf_.millisekunden();
         infolinks("substack done");
-        Protokollfett("substack done;  Duration: " + SerienGleitText(ms / 1000.0) +
+        Protokollfett("substack done;  Duration: " + GleitText(ms / 1000.0) +
                       " s;  Duration per image: " + std::to_string(ms / n_) + " ms");
         Protokoll("Memory status: " + getProcessMemString());
         Protokollfett(std::string(84, '-'));

@@ -1,11 +1,11 @@
 #include "stacking/SerienStackLauf.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
+#include "foundation/StringUtils.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/Mitteln.h"
 
@@ -13,12 +13,6 @@ std::string OrdnerOhneTrenner(const std::string& folder) {
     if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
         return folder.substr(0, folder.size() - 1);
     return folder;
-}
-
-std::string SerienGleitText(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
 }
 
 TIEPixelFormat SerienArbeitsformat(TIEBitmap& bild) {
@@ -100,7 +94,7 @@ void SerienStackLauf::Abschliessen(const std::string& titel, int n,
 
 void SerienStackLauf::DauerZeilen(const std::string& titel, int n) const {
     const long long ms = millisekunden();
-    Protokollfett(titel + ";  Duration: " + SerienGleitText(ms / 1000.0) +
+    Protokollfett(titel + ";  Duration: " + GleitText(ms / 1000.0) +
                   " s;  Duration per image: " + std::to_string(ms / (n > 1 ? n : 1)) + " ms");
     Protokollfett(std::string(84, '-'));
     Protokoll("");

@@ -13,9 +13,6 @@
 // folder without one trailing separator ('/' or '\').
 std::string OrdnerOhneTrenner(const std::string& folder);
 
-// Shortest float text that reads back exactly ("%.15g").
-std::string SerienGleitText(double v);
-
 // Format check of the series runs: returns the corrected format (ie8g or ie24RGB) a series
 // is compared by and leaves the image itself as ie24RGB (grey taken to colour).
 TIEPixelFormat SerienArbeitsformat(TIEBitmap& bild);

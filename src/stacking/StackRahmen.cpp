@@ -14,6 +14,7 @@
 #include "foundation/Konstanten.h"
 #include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
+#include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
 #include "foundation/TThreadPool.h"
 #include "imaging/bitmap/BildFormat.h"
@@ -23,12 +24,6 @@
 #include "stacking/StackAusrichtung.h"
 
 namespace fs = std::filesystem;
-
-std::string GleitText(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
 
 namespace {
 

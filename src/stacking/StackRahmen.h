@@ -73,9 +73,6 @@ public:
     virtual int FortschrittBis() const { return 100; }
 };
 
-// A number as the run's log lines write it (%.15g).
-std::string GleitText(double v);
-
 // Runs the frame over files (full paths in processing order) in folder. Returns true when the
 // list was not empty, the run log could be created, no image was skipped (unreadable or of
 // another size), every aligned image was written back, no exception was caught and the result

@@ -1,26 +1,32 @@
 #include "workbench/CommandDatei.h"
 
+#include <cstdint>
 #include <fstream>
-#include <iterator>
 
 #include "foundation/RtfReader.h"
 #include "foundation/RtfWriter.h"
 #include "imaging/io/DateiAtomar.h"
+#include "imaging/io/DateiGemeinsam.h"
 
 namespace {
 
+// Opened by the image files' rules: regular files only, without blocking, up to the cap.
 bool lesen(const std::filesystem::path& file, std::string& content, std::string& reason) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        reason = "cannot open " + file.string();
+    std::vector<uint8_t> bytes;
+    if (!DateiLesenBis(file, kCommandDateiMaxBytes, bytes, reason)) {
+        reason = file.string() + ": " + reason;
         return false;
     }
-    content.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
-        reason = "cannot read " + file.string();
-        return false;
-    }
+    content.assign(bytes.begin(), bytes.end());
     return true;
+}
+
+// The text of a file's content (RTF converted); false with the reader's reason.
+bool alsText(const std::filesystem::path& file, const std::string& content, std::string& text,
+             std::string& reason) {
+    if (RtfOderTextZuText(content, text, reason)) return true;
+    reason = file.string() + ": " + reason;
+    return false;
 }
 
 std::vector<std::string> zeilen(const std::string& text) {
@@ -115,9 +121,9 @@ bool CommandDateiSpeichern(const std::filesystem::path& file, const std::vector<
 
 bool CommandDateiLaden(const std::filesystem::path& file, std::vector<std::string>& lines,
                        std::string& reason) {
-    std::string c;
-    if (!lesen(file, c, reason)) return false;
-    lines = zeilen(RtfOderTextZuText(c));
+    std::string c, text;
+    if (!lesen(file, c, reason) || !alsText(file, c, text, reason)) return false;
+    lines = zeilen(text);
     return true;
 }
 
@@ -127,7 +133,9 @@ bool CommandDateiAnhaengenLesen(const std::filesystem::path& file, std::vector<s
     if (!lesen(file, c, reason)) return false;
     if (c.rfind("\xEF\xBB\xBF", 0) == 0) c.erase(0, 3);
     if (IsRtf(c)) {
-        lines = zeilen(RtfToPlainText(c));
+        std::string text;
+        if (!alsText(file, c, text, reason)) return false;
+        lines = zeilen(text);
         return true;
     }
     lines = zeilen(gueltigesUtf8(c) ? c : ausWindows1252(c));

@@ -162,6 +162,7 @@ std::string CommanderFehlertext(const CommanderErgebnis& r, const CommanderZeile
     if (r.parameterFehler)
         t += std::string(" could not interprete this command (") + "parameter error" + ")";
     if (r.fehltOperation) t += " could not interprete this command (operation not available)";
+    if (r.operationFehler) t += " the operation failed (see the lines above)";
     return t;
 }
 
@@ -275,7 +276,8 @@ CommanderErgebnis CommanderZeileAusfuehren(const CommanderZeile& z, bool process
         explicit HDRFlagge(bool an) { flagb_HDRaktiv = an; }
         ~HDRFlagge() { flagb_HDRaktiv = false; }
     } hdrFlagge(r->param == Param::HDR);
-    op->second(files, z.ordner, aufruf);
+    // A failure is the line's error; an operation that stopped on Esc ends the run instead.
+    e.operationFehler = !op->second(files, z.ordner, aufruf) && !flagb_abbruch;
     return e;
 }
 

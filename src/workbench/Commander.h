@@ -82,9 +82,12 @@ struct CommanderErgebnis {
     bool ordnerFehler = false;     // the folder does not exist
     bool parameterFehler = false;  // a value could not be taken
     bool fehltOperation = false;   // the row's operation is not part of this build
+    bool operationFehler = false;  // the operation returned false (not after a cancel)
     bool keineBilder = false;      // a command line whose folder holds no images
     bool einstellung = false;      // a valid setting line
-    bool fehler() const { return ungueltig || ordnerFehler || parameterFehler || fehltOperation; }
+    bool fehler() const {
+        return ungueltig || ordnerFehler || parameterFehler || fehltOperation || operationFehler;
+    }
 };
 
 // "Error: ..." for the flags of r and the line's word and folder.
@@ -96,6 +99,7 @@ CommanderErgebnis CommanderZeileAusfuehren(const CommanderZeile& z, bool process
                                            const CommanderOperationen& ops);
 
 // Runs the lines (a snapshot). process false only checks. Returns false when a line had an
-// error or an operation threw (the throw is logged with its line and the error box follows).
+// error, an operation failed (logged with its line; later lines still run) or an operation
+// threw (logged with its line, and the run ends there); the error box follows.
 bool doAllCommands(const std::vector<std::string>& lines, bool process, CommanderUmgebung& env,
                    const CommanderOperationen& ops);

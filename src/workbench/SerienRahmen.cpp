@@ -7,6 +7,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
 #include "imaging/align/Strecken.h"
 #include "imaging/view/BildAnsicht.h"
@@ -174,7 +175,8 @@ void SerienEndzeilen(const SerienLauf& lauf, const std::string& titel, int anzah
     Protokoll_Linie();
     Protokoll(titel + " completed at " + TimeToStr(TDateTime::Now()));
     if (mitAnzahl) Protokoll("Number of processed images: " + std::to_string(anzahl));
-    Protokoll("Duration of operation: " + SerienZahlText(s / 60.0) + " minutes");
-    if (teiler > 0) Protokoll(titel + TXT_DAUERPROBILDS + SerienZahlText(s / teiler));
+    // These two take the user's decimal separator.
+    Protokoll("Duration of operation: " + ZahlTextLokal(s / 60.0) + " minutes");
+    if (teiler > 0) Protokoll(titel + TXT_DAUERPROBILDS + ZahlTextLokal(s / teiler));
     if (mitSpeicher) Protokoll("Memory status: " + getProcessMemString());
 }

@@ -80,9 +80,111 @@ TEST(Rtf, ReadsWordProcessorDocuments) {
 }
 
 TEST(Rtf, PlainTextPassesThrough) {
-    EXPECT_EQ(RtfOderTextZuText("s1 <a>\r\n// x"), "s1 <a>\r\n// x");
+    std::string text, reason;
+    ASSERT_TRUE(RtfOderTextZuText("s1 <a>\r\n// x", text, reason)) << reason;
+    EXPECT_EQ(text, "s1 <a>\r\n// x");
     EXPECT_FALSE(IsRtf("rtf1"));
     EXPECT_TRUE(IsRtf("\xEF\xBB\xBF{\\rtf1 x}"));
+}
+
+std::string wiederholt(const std::string& teil, size_t n) {
+    std::string s;
+    s.reserve(teil.size() * n);
+    for (size_t i = 0; i < n; ++i) s += teil;
+    return s;
+}
+
+// Numbers from the file index nothing and size nothing: the reader neither throws nor
+// allocates by them.
+TEST(Rtf, NumbersFromTheDocumentAreNotTrusted) {
+    struct Fall {
+        const char* name;
+        std::string rtf;
+        std::string text;
+        std::string font;
+        unsigned color;
+    };
+    const Fall faelle[] = {
+        {"huge font number", "{\\rtf1{\\fonttbl{\\f2000000000 Arial;}}hello\\par}", "hello\r\n", "",
+         clBlack},
+        {"large font number used", "{\\rtf1{\\fonttbl{\\f150000000 Arial;}}\\f150000000 hi}", "hi",
+         "Arial", clBlack},
+        {"font number beyond 64 bits",
+         "{\\rtf1{\\fonttbl{\\f99999999999999999999999 Arial;}}\\f99999999999999999999999 hi}",
+         "hi", "Arial", clBlack},
+        {"negative font number", "{\\rtf1{\\fonttbl{\\f-5 Arial;}{\\f0 Sans;}}\\f-5 hi}", "hi",
+         "Sans", clBlack},
+        {"huge colour index", "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf2000000000 x}", "x",
+         "", clBlack},
+        {"colour index in the table", "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf1 x}", "x",
+         "", clRed},
+        {"code point beyond Unicode", "{\\rtf1 a\\u2000000000?b}",
+         "a\xEF\xBF\xBD"
+         "b",
+         "", clBlack},
+        {"huge skip count", "{\\rtf1\\uc2000000000 \\u65 abc}", "A", "", clBlack},
+        {"huge font size", "{\\rtf1\\fs-99999999999 x\\fs99999999999 y}", "xy", "", clBlack},
+        {"long font name is cut", "{\\rtf1{\\fonttbl{\\f0 " + std::string(5000, 'N') + ";}}x}", "x",
+         std::string(255, 'N'), clBlack},
+    };
+    for (const Fall& f : faelle) {
+        std::vector<LogRun> runs;
+        std::string reason;
+        ASSERT_TRUE(RtfLesen(f.rtf, runs, reason)) << f.name << ": " << reason;
+        std::string text;
+        for (const LogRun& r : runs) text += r.text;
+        EXPECT_EQ(text, f.text) << f.name;
+        ASSERT_FALSE(runs.empty()) << f.name;
+        EXPECT_EQ(runs.back().fontName, f.font) << f.name;
+        EXPECT_EQ(runs.back().color, f.color) << f.name;
+    }
+}
+
+TEST(Rtf, DocumentsBeyondTheLimitsAreRefusedWithAReason) {
+    struct Fall {
+        const char* name;
+        std::string rtf;
+        const char* grund;
+    };
+    // Runs of 24 bytes each from a few input bytes: a font name too long for the short-string
+    // buffer and a style that changes with every character.
+    const std::string runBombe = "{\\rtf1{\\fonttbl{\\f0 " + std::string(200, 'F') + ";}}" +
+                                 wiederholt("\\b a\\b0 a", 100000) + "}";
+    const Fall faelle[] = {
+        {"deep nesting", "{\\rtf1 " + wiederholt("{", 100000) + "x}", "nested deeper"},
+        {"runs out of proportion", runBombe, "formatting changes too often"},
+    };
+    brivel_test::TempDir dir;
+    for (const Fall& f : faelle) {
+        std::vector<LogRun> runs;
+        std::string reason;
+        EXPECT_FALSE(RtfLesen(f.rtf, runs, reason)) << f.name;
+        EXPECT_NE(reason.find(f.grund), std::string::npos) << f.name << ": " << reason;
+        EXPECT_THROW(RtfToRuns(f.rtf), std::runtime_error) << f.name;
+
+        // The log window keeps its content and learns why.
+        std::ofstream(dir / "log.rtf", std::ios::binary) << f.rtf;
+        LogDocument doc = beispiel();
+        try {
+            doc.LoadFromFile(dir / "log.rtf");
+            ADD_FAILURE() << f.name << ": loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("log.rtf"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(f.grund), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(doc.Runs(), beispiel().Runs()) << f.name;
+    }
+}
+
+TEST(Rtf, AnOwnLogThatChangesFormatEveryCharacterReadsBack) {
+    LogDocument doc;
+    for (int i = 0; i < 20000; ++i)
+        doc.Append(std::string(1, static_cast<char>('a' + i % 26)), i % 2 ? fsBold : 0,
+                   "Courier New Extra Wide Font", i % 3 ? clRed : clNavy, -13);
+    std::vector<LogRun> runs;
+    std::string reason;
+    ASSERT_TRUE(RtfLesen(doc.ToRtf(), runs, reason)) << reason;
+    EXPECT_EQ(runs, doc.Runs());
 }
 
 TEST(LogDocument, LastLineAndDelete) {

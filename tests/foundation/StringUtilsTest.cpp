@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "foundation/StringUtils.h"
+#include "support/DeutschesZahlformat.h"
 
 namespace {
 
@@ -97,6 +98,39 @@ TEST(StringUtils, TextResults) {
         {"boolString", [] { return boolString(true) + boolString(false); }, "truefalse"},
     };
     for (const Fall& f : faelle) EXPECT_EQ(f.call(), f.expected) << f.name;
+}
+
+// Number texts that the logs write with a point (and intofloatString_form1 with its own
+// separators) whatever locale the user has.
+TEST(StringUtils, NumberTextsKeepTheirSeparatorsUnderAGermanLocale) {
+    const Fall faelle[] = {
+        {"float grouped", [] { return intofloatString_form1(1234567.891, 15, 2); }, "1.234.567,89"},
+        {"float negative", [] { return intofloatString_form1(-1234.5, 15, 1); }, "-1.234,5"},
+        {"float rounds to precision", [] { return intofloatString_form1(1234.5678, 5, 2); },
+         "1.234,60"},
+        {"float scientific", [] { return intofloatString_form1(1234567.0, 3, 0); }, "1,23E+6"},
+        {"float small", [] { return intofloatString_form1(0.125, 15, 3); }, "0,125"},
+        {"GleitText half", [] { return GleitText(1.5); }, "1.5"},
+        {"GleitText whole", [] { return GleitText(125.0); }, "125"},
+        {"GleitText 15 digits", [] { return GleitText(2.0 / 3.0); }, "0.666666666666667"},
+        {"GleitText exponent", [] { return GleitText(1e20); }, "1e+20"},
+        {"GleitText small", [] { return GleitText(-0.000012); }, "-1.2e-05"},
+    };
+    for (const Fall& f : faelle) EXPECT_EQ(f.call(), f.expected) << f.name << " (C locale)";
+    brivel_test::DeutschesZahlformat deutsch;
+    for (const Fall& f : faelle) EXPECT_EQ(f.call(), f.expected) << f.name << " (German locale)";
+}
+
+TEST(StringUtils, LocalNumberTextTakesTheUsersDecimalSeparatorOnce) {
+    EXPECT_EQ(ZahlTextLokal(0.1), "0.1");
+    EXPECT_EQ(ZahlTextLokal(2.5e-7), "2.5e-07");
+    EXPECT_EQ(ZahlTextLokal(1234567.25), "1234567.25");
+    brivel_test::DeutschesZahlformat deutsch;
+    if (!deutsch.cBibliothek()) GTEST_SKIP() << "no German locale for the C library";
+    EXPECT_EQ(ZahlTextLokal(0.1), "0,1");
+    EXPECT_EQ(ZahlTextLokal(2.5e-7), "2,5e-07");
+    EXPECT_EQ(ZahlTextLokal(1234567.25), "1234567,25");
+    EXPECT_EQ(ZahlTextLokal(42.0), "42");
 }
 
 TEST(StringUtils, TestsAndPositions) {

@@ -73,6 +73,51 @@ TEST(CommandDatei, FailuresKeepFilesAndLines) {
     EXPECT_EQ(lesen(f), "old");
 }
 
+// Load and Append refuse at once what is no readable command file, name it, and keep lines.
+TEST(CommandDatei, HostileFilesAreRefusedWithoutWaiting) {
+    brivel_test::TempDir tmp;
+    ASSERT_EQ(mkfifo((tmp / "pipe.cmf").c_str(), 0600), 0);
+    fs::create_directory(tmp / "folder.cmf");
+    schreiben(tmp / "big.cmf", std::string(kCommandDateiMaxBytes + 1, 'x'));
+    schreiben(tmp / "fonts.cmf", "{\\rtf1{\\fonttbl{\\f2000000000 Arial;}}hello\\par}");
+    schreiben(tmp / "deep.cmf", "{\\rtf1 " + std::string(5000, '{') + "s1 <x>\\par}");
+    struct Fall {
+        const char* datei;
+        const char* grund;
+    };
+    const Fall faelle[] = {
+        {"pipe.cmf", "pipe"},
+        {"folder.cmf", "folder"},
+        {"big.cmf", "too large"},
+        {"deep.cmf", "nested deeper"},
+    };
+    using Leser = bool (*)(const fs::path&, std::vector<std::string>&, std::string&);
+    for (Leser lesen : {Leser{CommandDateiLaden}, Leser{CommandDateiAnhaengenLesen}}) {
+        for (const Fall& f : faelle) {
+            std::vector<std::string> lines = {"keep"};
+            std::string reason;
+            EXPECT_FALSE(lesen(tmp / f.datei, lines, reason)) << f.datei;
+            EXPECT_NE(reason.find(f.datei), std::string::npos) << reason;
+            EXPECT_NE(reason.find(f.grund), std::string::npos) << reason;
+            EXPECT_EQ(lines, std::vector<std::string>{"keep"}) << f.datei;
+        }
+        // A font number that once asked for gigabytes reads as text.
+        std::vector<std::string> lines;
+        std::string reason;
+        ASSERT_TRUE(lesen(tmp / "fonts.cmf", lines, reason)) << reason;
+        EXPECT_EQ(lines, std::vector<std::string>{"hello"});
+    }
+    // A file at the cap is still read; an empty one gives no lines.
+    schreiben(tmp / "cap.cmf", std::string(kCommandDateiMaxBytes - 1, 'x') + "\n");
+    schreiben(tmp / "empty.cmf", "");
+    std::vector<std::string> lines;
+    std::string reason;
+    ASSERT_TRUE(CommandDateiLaden(tmp / "cap.cmf", lines, reason)) << reason;
+    EXPECT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(CommandDateiLaden(tmp / "empty.cmf", lines, reason)) << reason;
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST(CommandDatei, AddedLineStartsOnItsOwnLine) {
     EXPECT_EQ(CommanderZeileAnfuegen("", "S2 <x>"), "S2 <x>\n");
     EXPECT_EQ(CommanderZeileAnfuegen("s1 <a>", "S2 <x>"), "s1 <a>\nS2 <x>\n");

@@ -295,6 +295,37 @@ TEST_F(CommanderLauf, AnOperationsExceptionEndsTheRunLoggedWithItsLine) {
     EXPECT_FALSE(gflag_aktion);
 }
 
+TEST_F(CommanderLauf, AFailedOperationIsAnErrorOfItsLineAndLaterLinesStillRun) {
+    ops[CommanderOp::Simple2] = [this](const std::vector<std::string>&, const std::string&,
+                                       const CommanderAufruf&) {
+        aufrufe.push_back({});
+        return false;
+    };
+    const std::vector<std::string> lines = {L(serie, "s2"), L(serie, "s2"), L(serie, "s1")};
+    host.beiFrage = [](const HeadlessHost::Meldung&) { return false; };
+    EXPECT_FALSE(doAllCommands(lines, true, env, ops));
+    EXPECT_EQ(aufrufe.size(), 3u);
+    EXPECT_TRUE(fettRot("Line: " + L(serie, "s2") + "  -  Error: "));
+    EXPECT_NE(log().find("the operation failed"), std::string::npos);
+    EXPECT_EQ(log().find("All command lines processed"), std::string::npos);
+    ASSERT_EQ(host.meldungen.size(), 1u);
+    EXPECT_EQ(host.meldungen[0].text,
+              "Errors occured\r\nYou can find details in the log\r\nOpen logfile?");
+    EXPECT_FALSE(gflag_aktion);
+    EXPECT_EQ(gb_Einzugnum, 0);
+}
+
+TEST_F(CommanderLauf, AnOperationStoppedByEscIsNoError) {
+    ops[CommanderOp::Simple1] = [](const std::vector<std::string>&, const std::string&,
+                                   const CommanderAufruf&) {
+        flagb_abbruch = true;
+        return false;
+    };
+    EXPECT_TRUE(doAllCommands({L(serie, "s1"), L(serie, "s1")}, true, env, ops));
+    EXPECT_EQ(log().find("the operation failed"), std::string::npos);
+    EXPECT_EQ(log().find("(2 of 2 Lines)"), std::string::npos);
+}
+
 TEST_F(CommanderLauf, AMissingOperationIsAnError) {
     ops.erase(CommanderOp::HDR);
     EXPECT_FALSE(doAllCommands({L(serie, "hdr")}, true, env, ops));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 
+#include "support/DeutschesZahlformat.h"
 #include "workbench/SerieAusrichten.h"
 #include "workbench/SerieGeometrie.h"
 #include "workbench/SerienTestHilfe.h"
@@ -84,4 +86,20 @@ TEST(SerienRahmen, BackupFolderOfASeriesFolder) {
                           Fall{"/s/BackUp", "/s/BackUp"}, Fall{"/s/backup/", "/s/backup"},
                           Fall{"/s/backups", "/s/backups/backup"}})
         EXPECT_EQ(SerienSicherungsOrdner(f.ordner), fs::path(f.sicherung)) << f.ordner;
+}
+
+// The two durations of the closing lines take the user's decimal separator, once.
+TEST(SerienRahmen, ClosingDurationsUseTheUsersDecimalSeparator) {
+    SerienUmgebung u;
+    brivel_test::DeutschesZahlformat deutsch;
+    if (!deutsch.cBibliothek()) GTEST_SKIP() << "no German locale for the C library";
+    SerienLauf lauf(u.dir.path().string());
+    SerienEndzeilen(lauf, "Test", 3, true, 3, false);
+    const std::string zahl = "[0-9]+(,[0-9]+)?(e-[0-9]+)?";
+    EXPECT_TRUE(
+        std::regex_search(LogText(), std::regex("Duration of operation: " + zahl + " minutes\r\n")))
+        << LogText();
+    EXPECT_TRUE(std::regex_search(
+        LogText(), std::regex("Test - Duration per image in seconds: " + zahl + "\r\n")))
+        << LogText();
 }

@@ -111,6 +111,16 @@ bool DateiDatenPlausibel(int64_t width, int64_t height, uint64_t decodedBytes,
 
 bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
                 std::string& reason) {
+    if (!DateiLesenBis(file, ImageFileSizeLimit(), bytes, reason)) return false;
+    if (bytes.empty()) {
+        reason = "the file is empty";
+        return false;
+    }
+    return true;
+}
+
+bool DateiLesenBis(const std::filesystem::path& file, uint64_t maxBytes,
+                   std::vector<uint8_t>& bytes, std::string& reason) {
     // O_NONBLOCK: opening a FIFO or a device must not wait for a writer.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -132,10 +142,10 @@ bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
                                         : "not a regular file";
         return false;
     }
-    if (static_cast<uint64_t>(st.st_size) > ImageFileSizeLimit()) {
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
         reason = "the file is too large (" + DateiGroesseText(static_cast<uint64_t>(st.st_size)) +
-                 "; at most " + DateiGroesseText(ImageFileSizeLimit()) + ")";
+                 "; at most " + DateiGroesseText(maxBytes) + ")";
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -162,10 +172,6 @@ bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
     }
     ::close(fd);
     bytes.resize(done);
-    if (bytes.empty()) {
-        reason = "the file is empty";
-        return false;
-    }
     return true;
 }
 

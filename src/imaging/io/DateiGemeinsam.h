@@ -30,6 +30,9 @@ bool DateiDatenPlausibel(int64_t width, int64_t height, uint64_t decodedBytes,
 // above ImageFileSizeLimit); false with a reason when it cannot be opened or read.
 bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
                 std::string& reason);
+// The same for files of any kind up to maxBytes; an empty file gives no bytes.
+bool DateiLesenBis(const std::filesystem::path& file, uint64_t maxBytes,
+                   std::vector<uint8_t>& bytes, std::string& reason);
 
 // Writes bytes to an existing (temporary) file, replacing its content.
 bool DateiBytesSchreiben(const std::filesystem::path& file, const uint8_t* data, size_t size,

@@ -8,6 +8,8 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -108,6 +110,19 @@ TEST_F(CommanderTest, FilesDropsAndTheRightClickJump) {
               (std::vector<std::string>{"x", " ", "s1 <a>", "s2 <b>", ""}));
     EXPECT_FALSE(form->CommanderLaden((tmp / "missing.cmf").string()));
     EXPECT_EQ(form->commanderZeilen().front(), "x");
+    // A pipe or a document the reader refuses: an error box naming the file, editor unchanged.
+    ASSERT_EQ(mkfifo((tmp / "pipe.cmf").c_str(), 0600), 0);
+    std::ofstream(tmp / "deep.cmf", std::ios::binary) << "{\\rtf1 " << std::string(5000, '{');
+    for (const char* n : {"pipe.cmf", "deep.cmf"}) {
+        form->letzteMeldung.clear();
+        EXPECT_FALSE(form->CommanderLaden((tmp / n).string())) << n;
+        EXPECT_NE(form->letzteMeldung.find(n), std::string::npos) << form->letzteMeldung;
+        form->letzteMeldung.clear();
+        EXPECT_FALSE(form->CommanderAnhaengen((tmp / n).string())) << n;
+        EXPECT_NE(form->letzteMeldung.find(n), std::string::npos) << form->letzteMeldung;
+    }
+    EXPECT_EQ(form->commanderZeilen(),
+              (std::vector<std::string>{"x", " ", "s1 <a>", "s2 <b>", ""}));
 
     // Drops: only from the left tree; label lines and the default command.
     form->Commander->clear();
