@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cctype>
 #include <cstdio>
 
 #include "foundation/Konstanten.h"
@@ -106,9 +107,9 @@ void FilterRemoveRandT(const std::vector<T>& source, std::vector<T>& destination
 
 std::string FloatText(float v) {
     // General float text with up to 15 significant digits, exponent as E-5 / E+20.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", static_cast<double>(v));
-    std::string s = buf;
+    // Written without the C library, so the user's locale cannot change the separator.
+    std::string s = GleitText(static_cast<double>(v));
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const size_t e = s.find('E');
     if (e != std::string::npos) {
         std::string mant = s.substr(0, e);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DeutschesZahlformat.h"
+
 #include <cmath>
 #include <vector>
 
@@ -168,4 +170,12 @@ TEST(FilterArrays, StaircaseAndText) {
     EXPECT_EQ(FilterText(VI{7, -2}), "    0:  7\r\n    1:  -2\r\n");
     EXPECT_EQ(FilterText(VF{0.5f, 1.0f}), "    0:  0.5\r\n    1:  1\r\n");
     EXPECT_EQ(FilterText(VF{}), "");
+}
+
+// The array text keeps the point and the exponent form under a German number format.
+TEST(FilterArrays, TextIgnoresTheLocale) {
+    brivel_test::DeutschesZahlformat deutsch;
+    if (!deutsch.cBibliothek()) GTEST_SKIP() << "no German locale for the C library here";
+    EXPECT_EQ(FilterText(VF{0.5f, 1e-5f, 3e20f}),
+              "    0:  0.5\r\n    1:  9.99999974737875E-6\r\n    2:  3.00000006012263E+20\r\n");
 }
