@@ -8,6 +8,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/align/AusrichtenShift.h"
 #include "imaging/point/BildRaender.h"
+#include "stacking/LaufOrdner.h"
 #include "stacking/SerienStackLauf.h"
 
 namespace fs = std::filesystem;
@@ -46,9 +47,8 @@ bool Collage00(const std::vector<std::string>& files, const std::string& folder,
     SerienStackLauf lauf;
     const fs::path serie = OrdnerOhneTrenner(folder);
     const fs::path logOrdner = serie / "brivel" / "averageproject";
-    std::error_code ec;
-    if (gflag_AutomaticBackup) fs::create_directories(serie / "backup", ec);
-    fs::create_directories(logOrdner, ec);
+    if (gflag_AutomaticBackup && !LaufOrdnerAnlegen({serie / "backup"})) return false;
+    if (!LaufOrdnerAnlegen({serie / "brivel", logOrdner})) return false;
     bool ergebnis = lauf.RunLogAnlegen(logOrdner);
     const int n = static_cast<int>(files.size());
 
@@ -112,7 +112,8 @@ bool Collage00(const std::vector<std::string>& files, const std::string& folder,
     }
     Einzugrauf();
 
-    for (int i = 1; erstesDa && i < n && !abbruch(); ++i) {
+    // After Esc in the first pass this one still logs and loads its first image, then stops.
+    for (int i = 1; erstesDa && i < n; ++i) {
         const fs::path f = files[i];
         Protokoll_infolinks("Processing image " + std::to_string(i + 1) + " of " +
                             std::to_string(n) + " (" + f.filename().string() + ")");

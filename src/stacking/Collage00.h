@@ -15,5 +15,7 @@
 // Skipped with a bold red line (result false): a file that fails to load (path +
 // ": Loading error"), another size or format. A failed shift search counts as no shift
 // (" not shifted"). An unloadable first file ends the run with a message and an empty
-// canvas. Cancel (flagb_abbruch) in pass 1 still grows and shows the canvas. flag is not read.
+// canvas. Cancel (flagb_abbruch) in pass 1 still grows and shows the canvas; pass 2 then logs
+// and loads its first image and stops. A folder that cannot be made refuses the run
+// (LaufOrdner). flag is not read.
 bool Collage00(const std::vector<std::string>& files, const std::string& folder, bool flag);

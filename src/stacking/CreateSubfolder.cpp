@@ -10,6 +10,7 @@
 #include "foundation/Protokoll.h"
 #include "foundation/StringUtils.h"
 #include "imaging/io/DateiAtomar.h"
+#include "stacking/LaufOrdner.h"
 #include "stacking/SerienStackLauf.h"
 
 namespace fs = std::filesystem;
@@ -52,10 +53,10 @@ bool CreateSubfolder(const std::vector<std::string>& files, const std::string& f
     NullHost nullHost;
     BrivelHost& host = getBrivelHost() ? *getBrivelHost() : nullHost;
     const std::string ziel = OrdnerOhneTrenner(folder) + "/brivelproject/";
-    std::error_code ec;
-    if (!fs::is_directory(ziel, ec) && !fs::create_directories(ziel, ec)) {
+    std::string fehler;
+    if (!LaufOrdnerAnlegen(ziel, fehler)) {
         Protokoll("");
-        Protokollfettrot("Error creating directory " + ziel);
+        Protokollfettrot(fehler);
         Protokoll("");
         Protokoll("");
         return false;

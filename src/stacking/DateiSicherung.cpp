@@ -2,11 +2,12 @@
 
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <system_error>
 
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/DateiGemeinsam.h"
+#include "stacking/DateiKopie.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,7 @@ SicherungErgebnis KopieAnlegen(const fs::path& file, const fs::path& target, std
     const fs::path folder = target.parent_path();
     std::random_device rd;
     const fs::path temp = folder / (".brivel-backup-" + std::to_string(rd()) + ".tmp");
-    if (!fs::copy_file(file, temp, fs::copy_options::overwrite_existing, ec)) {
-        reason = "cannot copy " + file.string() + " to " + folder.string() + ": " + ec.message();
+    if (!DateiInhaltKopieren(file, temp, reason)) {
         fs::remove(temp, ec);
         return SicherungErgebnis::Fehlgeschlagen;
     }
@@ -28,7 +28,7 @@ SicherungErgebnis KopieAnlegen(const fs::path& file, const fs::path& target, std
         const int err = errno;
         fs::remove(temp, ec);
         if (err == EEXIST) return SicherungErgebnis::Vorhanden;
-        reason = "cannot create " + target.string() + ": " + std::strerror(err);
+        reason = "cannot create " + target.string() + ": " + DateiFehlerText(err);
         return SicherungErgebnis::Fehlgeschlagen;
     }
     fs::remove(temp, ec);

@@ -8,6 +8,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildMetadaten.h"
 #include "stacking/DateiSicherung.h"
+#include "stacking/LaufOrdner.h"
 #include "stacking/SerienStackLauf.h"
 
 namespace fs = std::filesystem;
@@ -37,9 +38,8 @@ bool Dateienbeschneiden(const std::vector<std::string>& files, const std::string
     const fs::path serie = OrdnerOhneTrenner(folder);
     const fs::path sicherung = serie / "backup";
     const fs::path projekt = serie / "brivel";
-    std::error_code ec;
-    if (gflag_AutomaticBackup) fs::create_directories(sicherung, ec);
-    fs::create_directories(projekt, ec);
+    if (gflag_AutomaticBackup && !LaufOrdnerAnlegen({sicherung})) return false;
+    if (!LaufOrdnerAnlegen({projekt})) return false;
 
     SerienStackLauf lauf;
     bool ergebnis = lauf.RunLogAnlegen(projekt);

@@ -3,6 +3,7 @@
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
 #include "foundation/BrivelHost.h"
+#include "stacking/Speicherplatz.h"
 #include "stacking/StackRahmen.h"
 
 namespace {
@@ -35,6 +36,10 @@ public:
 
     void Freigeben() override {
         for (TIEBitmap* p : {&ergebnis_, &r_, &g_, &b_, &w_}) p->Clear();
+    }
+
+    uint64_t ErgebnisBytes(int w, int h, TIEPixelFormat tiefe) const override {
+        return BildDateiHoechstens(w, h, tiefe);  // Simple1
     }
 
 private:

@@ -19,6 +19,7 @@
 #include "imaging/point/Tonwerte.h"
 #include "imaging/view/BildAnsicht.h"
 #include "stacking/S2Komposition.h"
+#include "stacking/Speicherplatz.h"
 #include "stacking/StackRahmen.h"
 
 namespace {
@@ -34,6 +35,12 @@ public:
         e.sicherungVorGroesse = true;
         e.erstesBildRechts = true;
         return e;
+    }
+
+    // Simple2, and the project: four 48-bit maps and the weight plane.
+    uint64_t ErgebnisBytes(int w, int h, TIEPixelFormat tiefe) const override {
+        return BildDateiHoechstens(w, h, tiefe) + 4 * BildDateiHoechstens(w, h, ie48RGB) +
+               BildDateiHoechstens(w, h, ie32f);
     }
 
     void Start(StackKontext&, const TIEBitmap& erstesBild) override {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -23,6 +24,7 @@
 #include "foundation/SystemUtils.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/HintergrundSchreiber.h"
+#include "stacking/LaufOrdner.h"
 #include "stacking/SerienStackLauf.h"
 #include "stacking/TTaskStackS2.h"
 
@@ -167,8 +169,7 @@ public:
     bool Ausfuehren() {
         Protokoll("Memory status: " + getProcessMemString());
         gflag_retusche = false;
-        std::error_code ec;
-        for (const fs::path& p : {projekt_, arbeit_, substacks_}) fs::create_directories(p, ec);
+        if (!LaufOrdnerAnlegen({projekt_, arbeit_, substacks_})) return false;
         if (!lauf_.RunLogAnlegen(arbeit_)) RichEd0Dokument().Clear();
         try {
             Stapeln();
@@ -185,6 +186,12 @@ private:
         std::vector<SubStackBereich> bereiche;
         SubStackBereiche(n_, gb_FocusSubStackSize, gb_FocusSubStackOverlap, bereiche);
         const int m = static_cast<int>(bereiche.size());
+        if (m == 0)
+            Protokollfett(
+                "No sub-stack written: a sub-stack needs at least 5 images, the first "
+                "range holds " +
+                std::to_string(std::max(0, std::min(gb_FocusSubStackSize, n_))) + " (" +
+                std::to_string(n_) + " images, size " + std::to_string(gb_FocusSubStackSize) + ")");
 
         StackPlatz haupt(neu_, wecker_), a(neu_, wecker_), b(neu_, wecker_);
         haupt.Starten(files_);
@@ -219,9 +226,25 @@ private:
         lauf_.zeigen(BrivelHost::Ansicht::Links);
     }
 
+    // The files a finished task could not stack as read, each logged once per run as the
+    // other stacks log them; any of them fails the run.
+    void AusfaelleMelden(const TTaskStackS2& s) {
+        for (const TTaskStackS2::Ausfall& a : s.ausfaelle) {
+            ok_ = false;
+            if (!gemeldet_.insert(a.datei).second) continue;
+            if (a.groesse) {
+                Protokollfettrot(a.datei + ": " + ERR_DIMENSIONENDIFFERENTS);
+            } else {
+                Protokollfettrot(a.datei + ": Loading error");
+                if (!a.grund.empty()) Protokollrot(a.grund);
+            }
+        }
+    }
+
     // Whether the finished task in p may be written; logs why not.
     bool Gelungen(const StackPlatz& p, const std::string& was) {
         const std::string fehler = p.Ausgang();
+        AusfaelleMelden(*p.proc->stack);
         if (!fehler.empty()) {
             Protokollfettrot(was + " failed: " + fehler);
             ok_ = false;
@@ -282,6 +305,7 @@ private:
     SerienStackLauf lauf_;
     Wecker wecker_;
     HintergrundSchreiber schreiber_{ZipTiff()};
+    std::set<std::string> gemeldet_;
     bool ok_ = true;
 };
 

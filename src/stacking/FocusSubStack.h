@@ -41,6 +41,11 @@ bool SubStackBereiche(int n, int S, int O, std::vector<SubStackBereich>& ranges)
 // not written; a task that stacked nothing writes nothing (bold red). A failed write logs
 // "Error writing image " + path + " to disk" in bold red and the others go on; the atomic save
 // leaves an existing file intact. An exception of the run itself passes the closing lines.
+// A file a task could not read logs path + ": Loading error" (bold red) and the loader's
+// reason (red); one of another size than its list's first file path + ": Image sizes differs"
+// (bold red; the task still cuts or extends it); each once per run, and either fails the run.
+// No range (fewer than five images in the first one): a bold line says why no sub-stack was
+// written; Simple2 and the project are written as usual.
 // Returns true when every due file was written and nothing failed.
 bool FocusSubStack(const std::vector<std::string>& files, const std::string& folder);
 

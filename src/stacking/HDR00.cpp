@@ -27,6 +27,7 @@
 #include "imaging/twoimage/BildZweiSummen.h"
 #include "imaging/twoimage/BildZweiTabelle.h"
 #include "stacking/HintergrundSchreiber.h"
+#include "stacking/LaufOrdner.h"
 #include "stacking/Mitteln.h"
 #include "stacking/SerienStackLauf.h"
 #include "stacking/TTaskHDRUDiffMaske.h"
@@ -176,8 +177,8 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
     const fs::path serie = OrdnerOhneTrenner(folder);
     const fs::path projekt = serie / "brivel";
     const fs::path hdrOrdner = projekt / "HDRproject";
+    if (!LaufOrdnerAnlegen({projekt, hdrOrdner})) return false;
     std::error_code ec;
-    fs::create_directories(hdrOrdner, ec);
     fs::remove(hdrOrdner / "log.rtf", ec);
     bool ergebnis = lauf.RunLogAnlegen(hdrOrdner);
     Protokoll("");

@@ -9,6 +9,7 @@
 #include "imaging/align/AusrichtenShift.h"
 #include "imaging/align/Verschieben.h"
 #include "imaging/io/BildDatei.h"
+#include "stacking/LaufOrdner.h"
 #include "stacking/SerienStackLauf.h"
 
 namespace fs = std::filesystem;
@@ -31,8 +32,7 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
     const fs::path serie = OrdnerOhneTrenner(folder);
     const fs::path projekt = serie / "brivel";
     const fs::path logOrdner = projekt / "averageproject";
-    std::error_code ec;
-    fs::create_directories(logOrdner, ec);
+    if (!LaufOrdnerAnlegen({projekt, logOrdner})) return false;
 
     SerienStackLauf lauf;
     bool ergebnis = lauf.RunLogAnlegen(logOrdner);

@@ -1,5 +1,8 @@
 #include "stacking/StackAusrichtung.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -240,8 +243,22 @@ void StackAusrichtung::Verschieben(const std::string& name, TIEBitmap& bild,
     geaendert = true;
 }
 
+// A write that failed for another reason than the file's own protection (a full disk, a
+// folder that refuses new files) would fail again: no later file is rewritten.
+void StackAusrichtung::SchreibenStoppen(const fs::path& datei) {
+    if (::access(datei.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM)) return;
+    schreibenGestoppt_ = true;
+    Protokollfettrot(
+        "No further image of this run is rewritten: the remaining images are "
+        "stacked aligned, their files stay as they are");
+}
+
 bool StackAusrichtung::Zurueckschreiben(Bild& b, const TIEBitmap& bild) {
     if (!b.geaendert) return true;
+    if (schreibenGestoppt_) {
+        referenz_.Assign(bild);
+        return false;
+    }
     if (b.frueher) FruehereSicherungPruefen(b, bild);
     bool ok = true;
     if (!b.gesichert) {
@@ -261,6 +278,7 @@ bool StackAusrichtung::Zurueckschreiben(Bild& b, const TIEBitmap& bild) {
         } else if (!BildDateiNeuSchreiben(s, bild, fehler)) {
             Protokollfettrot(b.datei.string() + ": not rewritten (" + fehler + ")");
             ok = false;
+            SchreibenStoppen(b.datei);
         }
     }
     referenz_.Assign(bild);

@@ -121,7 +121,9 @@ public:
     // backup could be made, or the save failed); a file whose content a rewrite cannot carry
     // (BildDateiStand::nichtTragbar) gets the red line "Unable to treat file <path> because of
     // file format" and is left alone. The reference follows the image either way, so the rest
-    // of the series is aligned onto what the stack uses.
+    // of the series is aligned onto what the stack uses. After a save that failed for another
+    // reason than the file's write protection (a full disk, ...) a bold red line says so and no
+    // later image of the run is rewritten (each returns false).
     bool Zurueckschreiben(Bild& b, const TIEBitmap& bild);
 
     // Drops the reference.
@@ -133,6 +135,7 @@ private:
     void Verschieben(const std::string& name, TIEBitmap& bild, const std::function<void()>& zeigen,
                      bool& geaendert);
     void FruehereSicherungPruefen(Bild& b, const TIEBitmap& bild);
+    void SchreibenStoppen(const std::filesystem::path& datei);
 
     AusrichtungsEinstellungen einstellungen_;
     std::filesystem::path sicherungsOrdner_;
@@ -140,4 +143,5 @@ private:
     BrivelHost& host_;
     SerienSkalierung serie_;
     TIEBitmap referenz_;
+    bool schreibenGestoppt_ = false;
 };

@@ -21,6 +21,8 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/Vorausladen.h"
 #include "imaging/view/BildAnsicht.h"
+#include "stacking/LaufOrdner.h"
+#include "stacking/Speicherplatz.h"
 #include "stacking/StackAusrichtung.h"
 
 namespace fs = std::filesystem;
@@ -55,13 +57,11 @@ RahmenOrdner OrdnerBilden(std::string folder) {
     return o;
 }
 
-// Creates the folders that are missing, one level each; failures show later, where the
-// files are written.
-void OrdnerAnlegen(const RahmenOrdner& o, bool mitSicherung) {
-    std::error_code ec;
-    if (mitSicherung) fs::create_directory(o.sicherung, ec);
-    fs::create_directory(o.projekt, ec);
-    fs::create_directory(o.arbeit, ec);
+// Creates the folders that are missing, one level each; false (logged with the folder and
+// the cause) at the first one that cannot be made.
+bool OrdnerAnlegen(const RahmenOrdner& o, bool mitSicherung) {
+    if (mitSicherung && !LaufOrdnerAnlegen({o.sicherung})) return false;
+    return LaufOrdnerAnlegen({o.projekt, o.arbeit});
 }
 
 // One run of the frame: the state it holds from the first log line to the last, and the
@@ -94,12 +94,12 @@ public:
     bool Ausfuehren() {
         OeffnungszeilenSchreiben();
         ParalleleObjekteAnlegen();
-        OrdnerAnlegen(ordner_, ausrichtung_.Einstellungen().sicherung);
+        if (!OrdnerAnlegen(ordner_, ausrichtung_.Einstellungen().sicherung)) return false;
         RunLogAnlegen();
         KopfzeilenSchreiben();
         StartzeitNehmen();
         try {
-            if (ErstesUndLetztesBildZeigen()) {
+            if (ErstesUndLetztesBildZeigen() && PlatzReicht()) {
                 ausrichtung_.SerienSkalierungSchaetzen(rechts_->IEBitmap(), links_->IEBitmap());
                 SchleifeVorbereiten();
                 BilderStapeln();
@@ -213,6 +213,19 @@ private:
         ausrichtung_.ReferenzSetzen(links_->IEBitmap());
         voraus_.Bereit(std::move(erstesGeladen), files_[0]);
         return true;
+    }
+
+    // With alignment on, inputs may be rewritten: before the first of them the series folder
+    // must have room for the rewrites and the results, else the run is refused.
+    bool PlatzReicht() {
+        const AusrichtungsEinstellungen& e = ausrichtung_.Einstellungen();
+        if (!e.skalierungSE && !e.skalierungSI && !e.verschiebung) return true;
+        const int w = links_->IEBitmap().Width(), h = links_->IEBitmap().Height();
+        const uint64_t bedarf = ZurueckschreibBedarf(files_, w, h, tiefe_, e.sicherung) +
+                                arbeit_.ErgebnisBytes(w, h, tiefe_);
+        if (PlatzPruefen(ordner_.ordner, bedarf, "the aligned images and the results")) return true;
+        ergebnis_ = false;
+        return false;
     }
 
     // Frame size, the right view following the left one, the stack's accumulators, and one
@@ -407,6 +420,10 @@ private:
 };
 
 }  // namespace
+
+uint64_t StackArbeit::ErgebnisBytes(int w, int h, TIEPixelFormat) const {
+    return 11 * BildDateiHoechstens(w, h, ie48RGB) + BildDateiHoechstens(w, h, ie32f);
+}
 
 void StackKontext::RechtsZeigen(const TIEBitmap& bild) {
     if (BildAnsicht* r = host.viewRechts()) {

@@ -19,6 +19,7 @@ void TTaskStackS2::SetPars(const std::vector<std::string>& files_, int sharpness
 void TTaskStackS2::Leeren() {
     for (TIEBitmap* b : {&base, &result, &weightPlane, &detailSum, &band0, &band1}) b->Clear();
     stacked = 0;
+    ausfaelle.clear();
 }
 
 void TTaskStackS2::Invoke() {
@@ -31,6 +32,7 @@ void TTaskStackS2::Invoke() {
     TIEBitmap erstes;
     std::string fehler;
     if (!LoadImageFile(files[0], erstes, fehler)) {
+        ausfaelle.push_back({files[0], fehler, false});
         files.clear();
         return;
     }
@@ -57,10 +59,16 @@ void TTaskStackS2::Invoke() {
     for (int i = 1; i <= n; ++i) {
         Vorausladen::Ergebnis geladen = voraus.Warten();
         if (i < n) voraus.Start(files[static_cast<size_t>(i)]);
-        if (!geladen.ok) continue;
+        if (!geladen.ok) {
+            ausfaelle.push_back({files[static_cast<size_t>(i - 1)], geladen.fehler, false});
+            continue;
+        }
         bild = std::move(geladen.bild);
         if (bild.PixelFormat() != tiefe) bild.SetPixelFormat(tiefe);
-        if (bild.Width() != W || bild.Height() != H) bild.SetSize(W, H);
+        if (bild.Width() != W || bild.Height() != H) {
+            ausfaelle.push_back({files[static_cast<size_t>(i - 1)], "", true});
+            bild.SetSize(W, H);
+        }
 
         band0Task->ParsSetzen(bild, b0, 0, 0.5f, 0.009f);
         band1Task->ParsSetzen(bild, b1, 1, 0.5f, 0.002f);

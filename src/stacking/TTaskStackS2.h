@@ -16,7 +16,10 @@
 //  - base = the weighted mean, weightPlane = the weight sums, band0 / band1 = the level sums,
 //    detailSum = band0 + band1, result = base with band 1, then band 0 added with
 //    w = sharpness x factor + 0.0001 (S2Komposition.h), in the working depth;
-//  - when no image was stacked the results stay empty and stacked 0.
+//  - when no image was stacked the results stay empty and stacked 0;
+//  - ausfaelle lists, in list order, every file that was not stacked as read: unreadable
+//    (skipped; the first file too) or of another size (cut or extended), for the caller to
+//    report.
 // The caller reads the members after the task has completed; the object may then be given new
 // parameters and started again.
 #include <string>
@@ -36,6 +39,12 @@ public:
     TIEBitmap band0;
     TIEBitmap band1;
     int stacked = 0;  // images stacked by the last run
+    struct Ausfall {
+        std::string datei;
+        std::string grund;     // the loader's message of an unreadable file
+        bool groesse = false;  // read, but of another size than the first file
+    };
+    std::vector<Ausfall> ausfaelle;  // of the last run
 
     void SetPars(const std::vector<std::string>& files, int sharpness);
     void Invoke() override;

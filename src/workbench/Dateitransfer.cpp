@@ -10,6 +10,8 @@
 
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "imaging/io/DateiGemeinsam.h"
+#include "stacking/DateiKopie.h"
 #include "workbench/Ordnerregeln.h"
 #include "workbench/Umbenennen.h"
 
@@ -17,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fehlerText(int err) { return std::strerror(err); }
+// The cause as the file layer words it: "disk full", "permission denied", ...
+std::string fehlerText(int err) { return DateiFehlerText(err); }
 
 // A new empty hidden file beside ziel, reserved under a unique name.
 bool tempAnlegen(const fs::path& ziel, fs::path& temp, std::string& reason) {
@@ -54,8 +57,8 @@ bool kopieAnlegen(const fs::path& quelle, const fs::path& ziel, bool ersetzen,
         fs::remove(temp, ec);
         return false;
     };
-    if (!fs::copy_file(quelle, temp, fs::copy_options::overwrite_existing, ec))
-        return aufgeben("cannot copy " + quelle.string() + ": " + ec.message());
+    std::string warum;
+    if (!DateiInhaltKopieren(quelle, temp, warum)) return aufgeben(warum);
     const auto zeit = fs::last_write_time(quelle, ec);
     if (!ec) fs::last_write_time(temp, zeit, ec);
     if (!aufPlatte(temp)) return aufgeben("cannot write " + ziel.string());
@@ -122,7 +125,8 @@ bool DateiVerschieben(const fs::path& quelle, const fs::path& ziel, bool ersetze
     if (!kopieAnlegen(quelle, ziel, ersetzen, reason)) return false;
     std::error_code ec;
     if (!fs::remove(quelle, ec)) {
-        reason = "copied, but " + quelle.string() + " could not be removed: " + ec.message();
+        reason =
+            "copied, but " + quelle.string() + " could not be removed: " + fehlerText(ec.value());
         return false;
     }
     return true;
@@ -227,10 +231,10 @@ bool OrdnerKopieren(const fs::path& quelle, const fs::path& ziel, BrivelHost& ho
     } else if (LiegtImOrdner(ziel, quelle)) {
         fehler("a folder cannot be copied into itself: " + ziel.string());
     } else if (!fs::create_directories(ziel, ec) && ec) {
-        fehler("cannot create " + ziel.string() + ": " + ec.message());
+        fehler("cannot create " + ziel.string() + ": " + fehlerText(ec.value()));
     } else {
         fs::recursive_directory_iterator it(quelle, ec), ende;
-        if (ec) fehler("cannot read " + quelle.string() + ": " + ec.message());
+        if (ec) fehler("cannot read " + quelle.string() + ": " + fehlerText(ec.value()));
         for (; !ec && it != ende; it.increment(ec)) {
             const fs::path rel = fs::relative(it->path(), quelle, ec);
             if (ec) break;
@@ -241,11 +245,13 @@ bool OrdnerKopieren(const fs::path& quelle, const fs::path& ziel, BrivelHost& ho
                     Protokollrot(" !!!!  Exists, not copied: " + dst.string());
                 } else {
                     fs::copy_symlink(it->path(), dst, e2);
-                    if (e2) fehler("cannot copy " + it->path().string() + ": " + e2.message());
+                    if (e2)
+                        fehler("cannot copy " + it->path().string() + ": " +
+                               fehlerText(e2.value()));
                 }
             } else if (it->is_directory(e2)) {
                 if (!fs::is_directory(dst, e2) && !fs::create_directory(dst, e2))
-                    fehler("cannot create " + dst.string() + ": " + e2.message());
+                    fehler("cannot create " + dst.string() + ": " + fehlerText(e2.value()));
             } else if (vorhanden(dst)) {
                 Protokollrot(" !!!!  Exists, not copied: " + dst.string());
             } else {
@@ -254,7 +260,7 @@ bool OrdnerKopieren(const fs::path& quelle, const fs::path& ziel, BrivelHost& ho
             }
             host.processMessages();
         }
-        if (ec) fehler("cannot read " + quelle.string() + ": " + ec.message());
+        if (ec) fehler("cannot read " + quelle.string() + ": " + fehlerText(ec.value()));
     }
     if (!ok) {
         ProtokollLrot(" !!!! Error. Directory copy failed");
@@ -269,7 +275,7 @@ bool DateienSichern(const std::vector<std::string>& dateien, const std::string& 
     backupOrdner = b.string() + "/";
     std::error_code ec;
     if (!fs::is_directory(b, ec) && !fs::create_directories(b, ec)) {
-        reason = "cannot create " + backupOrdner + ": " + ec.message();
+        reason = "cannot create " + backupOrdner + ": " + fehlerText(ec.value());
         Protokollrot(reason);
         return false;
     }

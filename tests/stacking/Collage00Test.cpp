@@ -45,6 +45,23 @@ TEST_F(Collage00Test, GrowsTheCanvasByTheExtremeShiftsAndPastesInOrder) {
     EXPECT_EQ(gb_LogDatei, nullptr);
 }
 
+TEST_F(Collage00Test, EscInTheFirstPassStopsTheSecondAfterItsFirstLoad) {
+    const TIEBitmap s = Szene(W + 20, H, 5, ie24RGB, 16);
+    for (int i = 0; i < 3; ++i)
+        Schreiben(dir / ("f" + std::to_string(i) + ".png"), Ausschnitt(s, 10 * i, 0, W, H));
+    host.beimPumpen = [this](int) {
+        if (log().find("Analyzing image 2") != std::string::npos) flagb_abbruch = true;
+    };
+    Collage00({pfad("f0.png"), pfad("f1.png"), pfad("f2.png")}, dir.path().string(), false);
+    const std::string l = log();
+    EXPECT_EQ(l.find("Analyzing image 3"), std::string::npos) << l;
+    EXPECT_NE(l.find("Processing image 2 of 3 (f1.png)"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Processing image 3 of 3"), std::string::npos) << l;
+    EXPECT_TRUE(Gleich(host.links.IEBitmap(), Laden(dir / "f1.png")));
+    // Nothing was measured for the second image: the canvas is the first image.
+    EXPECT_TRUE(Gleich(host.rechts.IEBitmap(), Laden(dir / "f0.png")));
+}
+
 TEST_F(Collage00Test, SingleAndGreyAndUnshiftableImages) {
     const TIEBitmap grau = Szene(W, H, 7, ie8g);
     Schreiben(dir / "g.png", grau);

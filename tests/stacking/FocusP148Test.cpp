@@ -245,10 +245,11 @@ TEST_F(FocusP148Test, AnImpossibleBackupKeepsTheInputUnchanged) {
     const auto files = Reihe(3, 128, 112, 1, 5, -3);
     { std::ofstream(dir / "backup") << "a file where the backup folder belongs"; }
     const std::string vorher = ReadAll(files[1]);
-    FocusP148(files, dir.path().string(), false);
+    // The run is refused at the backup folder it cannot make.
+    EXPECT_FALSE(FocusP148(files, dir.path().string(), false));
     EXPECT_EQ(ReadAll(files[1]), vorher);
-    EXPECT_TRUE(ImLog(files[1] + ": not rewritten, no backup could be made"));
-    EXPECT_TRUE(fs::exists(projekt() / "PyramidEMA.TIF"));
+    EXPECT_TRUE(ImLog("Error creating directory " + (dir / "backup").string() + " (file exists)"));
+    EXPECT_FALSE(fs::exists(projekt() / "PyramidEMA.TIF"));
 }
 
 TEST_F(FocusP148Test, FailedShiftEstimatesAreNoCorrection) {

@@ -229,6 +229,49 @@ TEST_F(FocusSubStackTest, ABlockedTargetIsLoggedAndTheOtherFilesAreWritten) {
     EXPECT_TRUE(fs::exists(dir.path() / "brivel" / "workingfiles" / "PyramidSUDiff0S2.tif"));
 }
 
+TEST_F(FocusSubStackTest, DamagedAndWrongSizedFilesAreLoggedOnceAndFailTheRun) {
+    struct Fall {
+        const char* name;
+        int kaputt;                // index of a damaged file, -1: none
+        int klein;                 // index of a file of another size, -1: none
+        bool simple2, sub0, sub1;  // written
+    };
+    // A task whose first file is damaged has no frame: it stacks nothing.
+    for (const Fall& f : {Fall{"damaged in both ranges", 4, -1, true, true, false},
+                          Fall{"another size", -1, 6, true, true, true},
+                          Fall{"first file damaged", 0, -1, false, false, true}}) {
+        SCOPED_TRACE(f.name);
+        ProtokollRichEd().Clear();
+        fs::remove_all(dir.path() / "brivel");
+        const std::vector<std::string> files = Serie(9);  // ranges 0..4 and 4..8
+        if (f.kaputt >= 0) std::ofstream(files[f.kaputt]) << "not an image";
+        if (f.klein >= 0) Schreiben(files[f.klein], Szene(40, 40, 3));
+
+        EXPECT_FALSE(FocusSubStack(files, dir.path().string()));
+        const std::string l = log();
+        const std::string zeile = f.kaputt >= 0 ? files[f.kaputt] + ": Loading error"
+                                                : files[f.klein] + ": Image sizes differs";
+        EXPECT_TRUE(fettRot(zeile)) << l;
+        // Each file once, though the main task and up to two range tasks met it.
+        EXPECT_EQ(l.find(zeile), l.rfind(zeile)) << l;
+        // The tasks that stacked something still leave their files.
+        EXPECT_EQ(fs::exists(dir.path() / "brivel" / "Simple2.TIF"), f.simple2);
+        EXPECT_EQ(fs::exists(substack(0)), f.sub0);
+        EXPECT_EQ(fs::exists(substack(1)), f.sub1);
+    }
+}
+
+TEST_F(FocusSubStackTest, TooFewImagesForARangeSayWhyNoSubStackWasWritten) {
+    gb_FocusSubStackSize = 10;
+    const std::vector<std::string> files = Serie(4);
+    EXPECT_TRUE(FocusSubStack(files, dir.path().string()));
+    EXPECT_NE(log().find("No sub-stack written: a sub-stack needs at least 5 images"),
+              std::string::npos)
+        << log();
+    EXPECT_FALSE(fs::exists(substack(0)));
+    EXPECT_TRUE(fs::exists(dir.path() / "brivel" / "Simple2.TIF"));
+}
+
 TEST_F(FocusSubStackTest, RefusedRunsCreateNothing) {
     const std::vector<std::string> files = Serie(6);
     struct Fall {

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "SerienStackTestHilfen.h"
+#include "imaging/io/DateiAtomar.h"
 
 using namespace serien_test;
 
@@ -173,8 +174,11 @@ TEST_F(HDR00Test, RunsThatWriteNothing) {
 
 // Writes run in the background: each failure still gets its own line and the run goes on.
 TEST_F(HDR00Test, EveryFailedWriteIsLogged) {
-    { std::ofstream(dir / "brivel") << "a file where the project folder belongs"; }
-    EXPECT_FALSE(HDR00(files, dir.path().string(), 49, 100, 1.0f, false));
+    // Every save fails before it is put in place.
+    SetDateiVorUmbenennenHook([](const fs::path&) { return false; });
+    const bool r = HDR00(files, dir.path().string(), 49, 100, 1.0f, false);
+    SetDateiVorUmbenennenHook(nullptr);
+    EXPECT_FALSE(r);
     const std::string l = log(), zeile = "Error writing image " + pfad("brivel");
     size_t zeilen = 0;
     for (size_t p = l.find(zeile); p != std::string::npos; p = l.find(zeile, p + 1)) ++zeilen;

@@ -178,8 +178,13 @@ TEST_F(StackFehlerTest, AReadOnlyFolderLeavesEveryInputAsItWas) {
                                fs::perms::others_exec);
     EXPECT_FALSE(Lauf({}));
     const std::string l = log();
-    EXPECT_NE(l.find("Error creating log file"), std::string::npos) << l;
-    EXPECT_NE(l.find("pcb_007.jpg: not rewritten"), std::string::npos) << l;
+    // Refused at the first folder it cannot make, with the folder and the cause.
+    EXPECT_NE(
+        l.find("Error creating directory " + (serie / "backup").string() + " (permission denied)"),
+        std::string::npos)
+        << l;
+    EXPECT_EQ(l.find("Error creating log file"), std::string::npos) << l;
+    EXPECT_EQ(l.find("not rewritten"), std::string::npos) << l;
     EingabenUnveraendert();
     KeineReste();
 }
@@ -191,7 +196,10 @@ TEST_F(StackFehlerTest, AFullDiskLeavesEveryInputWholeAndFailsTheRun) {
     o.dateiGrenze = 200 * 1024;  // the log fits, no frame and no result does
     EXPECT_FALSE(Lauf(o));
     const std::string l = log();
-    EXPECT_NE(l.find("pcb_007.jpg: not rewritten"), std::string::npos) << l;
+    // The first failed write ends the rewriting: no later file is tried.
+    EXPECT_NE(l.find("pcb_004.jpg: not rewritten"), std::string::npos) << l;
+    EXPECT_NE(l.find("No further image of this run is rewritten"), std::string::npos) << l;
+    EXPECT_EQ(l.find("pcb_007.jpg: not rewritten"), std::string::npos) << l;
     EingabenUnveraendert();
     EXPECT_FALSE(fs::exists(serie / "brivel" / "Simple1.TIF"));
     KeineReste();

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "SerienStackTestHilfen.h"
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/DateiAtomar.h"
+#include "stacking/Speicherplatz.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
 
@@ -58,6 +63,19 @@ std::vector<std::string> Serie(const fs::path& dir, int n, int w = 40, int h = 3
         const fs::path p = dir / ("f" + std::to_string(i) + ".png");
         std::string err;
         EXPECT_TRUE(SaveImageFile(p, b, err)) << err;
+        files.push_back(p.string());
+    }
+    return files;
+}
+
+// n views of one textured scene, each 6 pixels further right: a shift search moves every one
+// but the first.
+std::vector<std::string> VerschobeneSerie(const fs::path& dir, int n) {
+    const TIEBitmap szene = serien_test::Szene(160 + 6 * n, 128, 11, ie24RGB, 16);
+    std::vector<std::string> files;
+    for (int i = 0; i < n; ++i) {
+        const fs::path p = dir / ("f" + std::to_string(i) + ".png");
+        serien_test::Schreiben(p, serien_test::Ausschnitt(szene, 6 * i, 0, 160, 128));
         files.push_back(p.string());
     }
     return files;
@@ -146,4 +164,67 @@ TEST_F(StackRahmenTest, TheSecondMemoryLineComesAfterTheStackWasFreed) {
         EXPECT_EQ(log.find("stack freed", frei + 1), std::string::npos);
     }
     flagb_abbruch = false;
+}
+
+TEST_F(StackRahmenTest, WithoutRoomForTheRewritesAnAligningRunIsRefusedBeforeAnyImage) {
+    HeadlessHost host;
+    setBrivelHost(&host);
+    TempDir dir;
+    const std::vector<std::string> files = VerschobeneSerie(dir.path(), 3);
+    std::vector<std::string> vorher;
+    for (const std::string& f : files) vorher.push_back(serien_test::Bytes(f));
+    struct Fall {
+        const char* name;
+        bool shift;
+        std::optional<uint64_t> frei;
+        bool abgelehnt;
+    };
+    for (const Fall& f : {Fall{"shift on, 1 MB free", true, uint64_t{1} << 20, true},
+                          Fall{"no alignment, 1 MB free", false, uint64_t{1} << 20, false},
+                          Fall{"free space unknown", true, std::nullopt, false},
+                          Fall{"room enough", true, uint64_t{1} << 40, false}}) {
+        SCOPED_TRACE(f.name);
+        for (size_t i = 0; i < files.size(); ++i)
+            std::ofstream(files[i], std::ios::binary) << vorher[i];
+        ProtokollRichEd().Clear();
+        setFreierPlatzLeser([&](const fs::path&) { return f.frei; });
+        gflag_StackShiftSI = f.shift;
+        ZaehlArbeit arbeit;
+        EXPECT_EQ(StackRahmenAusfuehren(files, dir.path().string(), kTexte, arbeit), !f.abgelehnt);
+        setFreierPlatzLeser(nullptr);
+        const std::string log = ProtokollRichEd().PlainText();
+        EXPECT_EQ(arbeit.bilder, f.abgelehnt ? 0 : 3);
+        EXPECT_EQ(log.find("Not enough free disk space in " + dir.path().string() +
+                           " for the aligned images and the results: about ") != std::string::npos,
+                  f.abgelehnt)
+            << log;
+        for (size_t i = 0; f.abgelehnt && i < files.size(); ++i)
+            EXPECT_EQ(serien_test::Bytes(files[i]), vorher[i]) << files[i];
+    }
+}
+
+TEST_F(StackRahmenTest, AFailedRewriteStopsTheRewritingOfLaterImages) {
+    HeadlessHost host;
+    setBrivelHost(&host);
+    TempDir dir;
+    const std::vector<std::string> files = VerschobeneSerie(dir.path(), 3);
+    const std::string f1 = serien_test::Bytes(files[1]), f2 = serien_test::Bytes(files[2]);
+    // Saves of f1.png fail as on a full disk; any other would succeed.
+    SetDateiAtomarUnbenannt(false);
+    SetDateiVorUmbenennenHook(
+        [](const fs::path& temp) { return temp.filename().string().rfind(".f1.png.", 0) != 0; });
+    gflag_StackShiftSI = true;
+    ZaehlArbeit arbeit;
+    const bool r = StackRahmenAusfuehren(files, dir.path().string(), kTexte, arbeit);
+    SetDateiVorUmbenennenHook(nullptr);
+    SetDateiAtomarUnbenannt(true);
+
+    EXPECT_FALSE(r);
+    EXPECT_EQ(arbeit.bilder, 3);  // the images are still stacked, aligned
+    const std::string log = ProtokollRichEd().PlainText();
+    EXPECT_NE(log.find(files[1] + ": not rewritten ("), std::string::npos) << log;
+    EXPECT_NE(log.find("No further image of this run is rewritten"), std::string::npos) << log;
+    EXPECT_NE(log.find("f2.png shifted by"), std::string::npos) << log;
+    EXPECT_EQ(serien_test::Bytes(files[1]), f1);
+    EXPECT_EQ(serien_test::Bytes(files[2]), f2);
 }

@@ -101,6 +101,15 @@ TEST(TTaskStackS2, OtherSizesAreCutAndUnreadableFilesSkipped) {
     EXPECT_EQ(mitFehler.task->stacked, 2);
     EXPECT_TRUE(AlleGleich(*ref.task, *geschnitten.task));
     EXPECT_TRUE(AlleGleich(*ref.task, *mitFehler.task));
+    // Both are listed for the caller to report.
+    EXPECT_TRUE(ref.task->ausfaelle.empty());
+    ASSERT_EQ(geschnitten.task->ausfaelle.size(), 1u);
+    EXPECT_EQ(geschnitten.task->ausfaelle[0].datei, fg);
+    EXPECT_TRUE(geschnitten.task->ausfaelle[0].groesse);
+    ASSERT_EQ(mitFehler.task->ausfaelle.size(), 1u);
+    EXPECT_EQ(mitFehler.task->ausfaelle[0].datei, kaputt);
+    EXPECT_FALSE(mitFehler.task->ausfaelle[0].groesse);
+    EXPECT_FALSE(mitFehler.task->ausfaelle[0].grund.empty());
 }
 
 TEST(TTaskStackS2, NothingStackedLeavesEmptyResults) {
@@ -117,6 +126,11 @@ TEST(TTaskStackS2, NothingStackedLeavesEmptyResults) {
         lauf(files);
         const TTaskStackS2& t = *lauf.task;
         EXPECT_EQ(t.stacked, 0);
+        // An unreadable first file is named too.
+        if (!files.empty() && files[0] == fehlt) {
+            ASSERT_FALSE(t.ausfaelle.empty());
+            EXPECT_EQ(t.ausfaelle[0].datei, fehlt);
+        }
         for (const TIEBitmap* b :
              {&t.base, &t.result, &t.weightPlane, &t.detailSum, &t.band0, &t.band1})
             EXPECT_TRUE(b->IsEmpty());

@@ -61,13 +61,23 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
                 setInfoRechts();
             }
         }
-        EndeProtokoll_infolinks(flagb_abbruch);
+        if (art.abschlussBlock) {
+            EndeProtokoll_infolinks(flagb_abbruch);
+        } else {
+            setInfoLinksColor(INFOLINKS_FARBE_RUHE);
+            repaintInfoLinks();
+        }
         gflag_aktion = false;
         if (art.vorlaeufigerHinweis) setNameRechts("", 0);
         if (art.saveDialogOrdner) SaveDialogRechts_InitialDir = ohneTrenner(k.ordner) + "/brivel/";
         disenableControls(true);
         if (art.speicherZeilen) Protokoll("Final memory status: " + getProcessMemString());
         if (cursor) setBusyCursor(false);
+        if (k.fehlgeschlagen && !flagb_commander && std::uncaught_exceptions() == 0) {
+            setInfoLinksColor(clRed);
+            repaintInfoLinks();
+            messageBox(BrivelHost::MessageKind::Error, "Error", ERR_PROTOKOLLPRUEFENS, true);
+        }
     });
 
     gflag_retusche = false;

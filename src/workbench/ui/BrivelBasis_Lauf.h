@@ -16,9 +16,16 @@ struct LaufArt {
     bool saveDialogOrdner = false;
     // Afterwards the left tree re-opens its folder (the operation may have created folders).
     bool baumZurueck = true;
+    // The closing block ("Operation completed" in the log and the status label); without it
+    // the status label only returns to its idle colour.
+    bool abschlussBlock = true;
 };
 
 struct LaufKontext {
     std::vector<std::string> dateien;  // selected files in processing order
     std::string ordner;                // folder of the left file list
+    // Set by an operation whose run returned false: after the closing steps the status label
+    // turns red (until the next run) and the error box "Error occured! Please check the log."
+    // follows, outside the Commander.
+    bool fehlgeschlagen = false;
 };

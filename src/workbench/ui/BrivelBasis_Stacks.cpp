@@ -32,14 +32,14 @@ enum class Ausrichtung { WieBoxen, Keine, NurShift };
 struct StackEintrag {
     const char* button;
     Ausrichtung ausrichtung;
-    void (*pipeline)(const LaufKontext& k);
+    bool (*pipeline)(const LaufKontext& k);  // the stack's result
 };
 
-void simple1(const LaufKontext& k) { FocusSimple1(k.dateien, k.ordner, "S1-S55a"); }
-void simple2(const LaufKontext& k) { FocusSimple2(k.dateien, k.ordner, "S2-S33"); }
-void pyramide(const LaufKontext& k) { FocusP148(k.dateien, k.ordner, false); }
-void mitteln(const LaufKontext& k) { Mitteln00(k.dateien, k.ordner, false); }
-void substack(const LaufKontext& k) { FocusSubStack(k.dateien, k.ordner); }
+bool simple1(const LaufKontext& k) { return FocusSimple1(k.dateien, k.ordner, "S1-S55a"); }
+bool simple2(const LaufKontext& k) { return FocusSimple2(k.dateien, k.ordner, "S2-S33"); }
+bool pyramide(const LaufKontext& k) { return FocusP148(k.dateien, k.ordner, false); }
+bool mitteln(const LaufKontext& k) { return Mitteln00(k.dateien, k.ordner, false); }
+bool substack(const LaufKontext& k) { return FocusSubStack(k.dateien, k.ordner); }
 
 const std::array kStacks{
     StackEintrag{"Button_Averagebeginner", Ausrichtung::NurShift, &mitteln},
@@ -103,7 +103,7 @@ void TBrivelBasis_Form::Stack_Click(QObject* sender) {
     LaufStarten(art, [eintrag](LaufKontext& k) {
         if (!eintrag) return;
         setzeAusrichtung(eintrag->ausrichtung);
-        eintrag->pipeline(k);
+        k.fehlgeschlagen = !eintrag->pipeline(k);
     });
 }
 
@@ -139,7 +139,7 @@ void TBrivelBasis_Form::Button_HDRStapelSimpleClick() {
     const float struktur =
         static_cast<float>(Track_HDRStructure ? Track_HDRStructure->value() : 10) / 10.0f;
     LaufStarten(art, [fak, fakMax, struktur](LaufKontext& k) {
-        HDR00(k.dateien, k.ordner, fak, fakMax, struktur, false);
+        k.fehlgeschlagen = !HDR00(k.dateien, k.ordner, fak, fakMax, struktur, false);
         Protokoll_infolinks(flagb_abbruch ? "Operation canceled by user" : "Operation completed");
     });
 }
@@ -147,9 +147,10 @@ void TBrivelBasis_Form::Button_HDRStapelSimpleClick() {
 void TBrivelBasis_Form::Button_CollageClick() {
     LaufArt art;
     art.operation = "average";
+    art.abschlussBlock = false;
     LaufStarten(art, [](LaufKontext& k) {
         gflag_StackShiftSI = true;
-        Collage00(k.dateien, k.ordner, false);
+        k.fehlgeschlagen = !Collage00(k.dateien, k.ordner, false);
     });
 }
 
@@ -159,6 +160,8 @@ void TBrivelBasis_Form::Button_0CreateProjectFolderClick() {
     LaufArt art;
     art.operation = "create project subfolder";
     art.baumZurueck = false;
+    // The copy processes events: the busy flag keeps the window from closing under it.
+    art.abschlussBlock = false;
     LaufStarten(art, [baum](LaufKontext& k) {
         if (!k.dateien.empty()) CreateSubfolder(k.dateien, baum);
     });

@@ -112,7 +112,10 @@ TEST_F(SerienStacksTest, CollageLaysTheSeriesIntoTheRightView) {
     EXPECT_GE(canvas.Height(), 96);
     EXPECT_TRUE(gflag_StackShiftSI);
     EXPECT_TRUE(fs::is_directory(dir / "brivel" / "averageproject"));
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+    // No closing block of the stacks: the collage's own last line stays.
+    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Averaging done");
+    EXPECT_EQ(ProtokollRichEd().PlainText().find("Operation completed"), std::string::npos);
+    EXPECT_EQ(form->Label_infoLinks->palette().color(QPalette::Window), QColor(245, 245, 245));
     expectIdle();
 }
 
@@ -120,7 +123,10 @@ TEST_F(SerienStacksTest, CreateProjectSubfolderCopiesTheSelectionAndOpensIt) {
     start();
     const fs::path dir = serie("projekt");
     selectRows({0, 2});
+    ProtokollRichEd().Clear();
     klicken("Button_CreateProjectFolder");
+    EXPECT_NE(ProtokollRichEd().PlainText().find("Copy Files"), std::string::npos);
+    EXPECT_EQ(ProtokollRichEd().PlainText().find("Operation completed"), std::string::npos);
     const fs::path ziel = dir / "brivelproject";
     ASSERT_TRUE(fs::is_directory(ziel));
     EXPECT_TRUE(fs::exists(ziel / "f0.tif"));

@@ -177,6 +177,47 @@ TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
     expectIdle();
 }
 
+TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) {
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    const fs::path dir = tmp / "kaputt";
+    fs::create_directories(dir);
+    TIEBitmap b(96, 80, ie24RGB);
+    for (int i = 0; i < 5; ++i) {
+        for (int y = 0; y < 80; ++y)
+            for (int k = 0; k < 3 * 96; ++k)
+                b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 + y + 3 * i) % 8) * 30);
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(dir / ("f" + std::to_string(i) + ".tif"), b, fehler)) << fehler;
+    }
+    std::ofstream(dir / "f2.tif") << "damaged";
+    openLeft(dir, 5);
+    const QColor rot(255, 0, 0), ruhe(245, 245, 245);
+    for (const auto& [button, seite] :
+         {std::pair{"Button_FocusS1beginner", 0}, std::pair{"Button_FocusSubStackexpert", 1},
+          std::pair{"Button_Averageexpert", 1}, std::pair{"Button_0HDRStack", 0}}) {
+        SCOPED_TRACE(button);
+        form->alleAuswaehlen();
+        form->PageControl_Werkzeuge->setCurrentIndex(seite);
+        form->letzteMeldung.clear();
+        form->findChild<QAbstractButton*>(button)->click();
+        EXPECT_EQ(form->letzteMeldung, "Error occured! Please check the log.");
+        EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+        EXPECT_EQ(form->Label_infoLinks->palette().color(QPalette::Window), rot);
+        expectIdle();
+    }
+    // A run that succeeds starts and ends without either.
+    TIEBitmap heil;
+    heil.Assign(b);
+    std::string fehler;
+    ASSERT_TRUE(SaveImageFile(dir / "f2.tif", heil, fehler)) << fehler;
+    form->alleAuswaehlen();
+    form->letzteMeldung.clear();
+    form->Button_FocusS1beginner->click();
+    EXPECT_EQ(form->letzteMeldung, "");
+    EXPECT_EQ(form->Label_infoLinks->palette().color(QPalette::Window), ruhe);
+}
+
 TEST_F(StacksTest, ReworkButtonsReportMissingProjectFilesAndStillLogTheirEnd) {
     start();
     const fs::path dir = makeSeries({"a.jpg", "b.jpg"});
