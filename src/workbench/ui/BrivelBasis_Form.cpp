@@ -981,6 +981,11 @@ void TBrivelBasis_Form::fitView(Ansicht which) {
     (which == Ansicht::Links ? View_Links : View_Rechts)->fit();
 }
 
+void TBrivelBasis_Form::viewsGleichBreit() {
+    Panel_ViewsegalizeDblClick();
+    Panel_ViewLinks->repaint();
+}
+
 void TBrivelBasis_Form::setNameLinks(const std::string& text) {
     Label_NameLinks->setText(qs(text));
     Label_NameLinks->repaint();

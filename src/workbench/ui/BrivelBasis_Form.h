@@ -295,6 +295,7 @@ public:
     BildAnsicht* viewRechts() override { return &rechts_->model; }
     void repaintView(Ansicht which) override;
     void fitView(Ansicht which) override;
+    void viewsGleichBreit() override;
     void setNameLinks(const std::string& text) override;
     void setNameRechts(const std::string& text, unsigned color = 0) override;
     void setProgress(int percent) override;
