@@ -669,22 +669,12 @@ std::string TBrivelBasis_Form::baumOrdnerLinks() const {
 }
 
 void TBrivelBasis_Form::oeffneOrdnerLinks(const std::string& folder) {
-    const QModelIndex idx = FolderModel_Links->index(qs(folder));
-    if (idx.isValid()) {
-        FolderTree_Links->setCurrentIndex(idx);
-        FolderTree_Links->expand(idx);
-        FolderTree_Links->scrollTo(idx, QAbstractItemView::PositionAtCenter);
-    }
+    baumZeigen(true, folder);
     FolderTree_LinksFolderChange();
 }
 
 void TBrivelBasis_Form::oeffneOrdnerRechts(const std::string& folder) {
-    const QModelIndex idx = FolderModel_Rechts->index(qs(folder));
-    if (idx.isValid()) {
-        FolderTree_Rechts->setCurrentIndex(idx);
-        FolderTree_Rechts->expand(idx);
-        FolderTree_Rechts->scrollTo(idx, QAbstractItemView::PositionAtCenter);
-    }
+    baumZeigen(false, folder);
     FolderTree_RechtsFolderChange();
 }
 

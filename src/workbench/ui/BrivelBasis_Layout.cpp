@@ -313,12 +313,7 @@ QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
     tree->setModel(dirs);
     for (int c = 1; c < dirs->columnCount(); ++c) tree->hideColumn(c);
     tree->setHeaderHidden(true);
-    // The model lists folders in the background: keep the current folder in sight.
-    connect(dirs, &QFileSystemModel::directoryLoaded, tree, [tree] {
-        if (!tree->currentIndex().isValid()) return;
-        tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
-        tree->horizontalScrollBar()->setValue(0);
-    });
+    baumScrollFolgen(tree, dirs);
     tree->setAnimated(false);
     tree->setIndentation(10);
     tree->setMinimumHeight(60);

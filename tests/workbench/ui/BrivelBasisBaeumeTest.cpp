@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -47,6 +48,43 @@ protected:
         list->setCurrentIndex(list->model()->index(r, 0, list->rootIndex()));
     }
 };
+
+TEST_F(BaeumeTest, AClickOrAnExpansionLeavesTheClickedRowWhereItWas) {
+    form->resize(1400, 900);
+    const fs::path viele = tmp / "viele";
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = (i < 10 ? "d0" : "d") + std::to_string(i);
+        fs::create_directories(viele / n / "innen");
+    }
+    QTreeView* tree = form->FolderTree_Links;
+    QFileSystemModel* model = form->FolderModel_Links;
+    auto knoten = [&](const fs::path& p) { return model->index(QString::fromStdString(p.string())); };
+    form->oeffneOrdnerLinks(viele.string());
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(knoten(viele)), 60, 5000);
+    QCoreApplication::processEvents();
+
+    // The opened folder sits in the middle; a row a few lines below it is clicked.
+    const QModelIndex d03 = knoten(viele / "d03");
+    const QRect vorher = tree->visualRect(d03);
+    ASSERT_TRUE(tree->viewport()->rect().contains(vorher));
+    ASSERT_NE(vorher.center().y(), tree->viewport()->rect().center().y());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, vorher.center());
+    EXPECT_EQ(tree->currentIndex(), d03);
+    EXPECT_EQ(fs::path(form->ordnerLinks()), viele / "d03");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->visualRect(d03), vorher) << "after the click";
+
+    // Expanding rows makes the model list them in the background.
+    QSignalSpy geladen(model, &QFileSystemModel::directoryLoaded);
+    for (const char* n : {"d03", "d05"}) {
+        const QModelIndex k = knoten(viele / n);
+        tree->expand(k);
+        QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(k) == 1, 5000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(geladen.count() >= 2, 5000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->visualRect(d03), vorher) << "after the expansion";
+}
 
 TEST_F(BaeumeTest, NewFolderTakesTheNextFreeName) {
     const fs::path p = tmp / "p";

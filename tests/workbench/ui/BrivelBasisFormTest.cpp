@@ -105,6 +105,37 @@ TEST_F(BasisFormTest, SettingsSurviveARestart) {
     EXPECT_EQ(s.value("Spin_PHaerte").toInt(), 70);
 }
 
+TEST_F(BasisFormTest, FirstStartOpensTheProgramFolderAndThePicturesFolder) {
+    fs::create_directories(tmp / "Pictures");
+    start();
+    // No "Samples" folder beside the test program: walked up to the program's folder.
+    const fs::path programm = QCoreApplication::applicationDirPath().toStdString();
+    struct Seite {
+        QTreeView* tree;
+        QFileSystemModel* model;
+        QLabel* label;
+        fs::path erwartet;
+    };
+    auto pruefen = [&](const char* wann) {
+        for (const Seite& s : {Seite{form->FolderTree_Links, form->FolderModel_Links,
+                                     form->Label_PfadLinks, programm},
+                               Seite{form->FolderTree_Rechts, form->FolderModel_Rechts,
+                                     form->Label_PfadRechts, tmp / "Pictures"}}) {
+            const QModelIndex cur = s.tree->currentIndex();
+            ASSERT_TRUE(cur.isValid()) << wann;
+            EXPECT_EQ(fs::path(s.model->filePath(cur).toStdString()), s.erwartet) << wann;
+            EXPECT_EQ(fs::path(s.label->property("pfad").toString().toStdString()), s.erwartet)
+                << wann;
+            EXPECT_TRUE(s.tree->viewport()->rect().intersects(s.tree->visualRect(cur))) << wann;
+        }
+        EXPECT_EQ(fs::path(form->ordnerLinks()), programm) << wann;
+        EXPECT_EQ(fs::path(form->ordnerRechts()), tmp / "Pictures") << wann;
+    };
+    pruefen("first start");
+    restart();
+    pruefen("next start");
+}
+
 TEST_F(BasisFormTest, MalformedOrVanishedSettingsFallBackToDefaults) {
     fs::create_directories(tmp / "kept");
     {
