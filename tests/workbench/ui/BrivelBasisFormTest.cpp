@@ -398,7 +398,7 @@ TEST_F(BasisFormTest, ViewsFollowEachOthersZoomAndPosition) {
 
 TEST_F(BasisFormTest, LoadingSeriesImagesIntoBothViews) {
     const fs::path pcb = brivel_test::dataDir() / "pcb";
-    if (!fs::exists(pcb / "pcb_001.jpg")) GTEST_SKIP() << "sample data missing";
+    BRIVEL_BEISPIELDATEN_NOETIG();
     start();
     form->resize(1400, 900);
     QCoreApplication::processEvents();
