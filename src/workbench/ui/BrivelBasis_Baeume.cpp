@@ -278,6 +278,7 @@ void TBrivelBasis_Form::baumScrollFolgen(QTreeView* tree, QFileSystemModel* mode
 void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder) {
     QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
     QFileSystemModel* model = links ? FolderModel_Links : FolderModel_Rechts;
+    tree->setProperty(kScrollZiel, QString());
     const QModelIndex idx = model->index(qs(folder));
     if (!idx.isValid()) return;
     tree->setCurrentIndex(idx);

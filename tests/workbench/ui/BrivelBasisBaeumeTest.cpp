@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
@@ -59,31 +60,36 @@ TEST_F(BaeumeTest, AClickOrAnExpansionLeavesTheClickedRowWhereItWas) {
     QTreeView* tree = form->FolderTree_Links;
     QFileSystemModel* model = form->FolderModel_Links;
     auto knoten = [&](const fs::path& p) { return model->index(QString::fromStdString(p.string())); };
+    // Only the test's folder is shown: other programs' folders appearing in the system's temp
+    // folder would move the rows below them.
+    tree->setRootIndex(knoten(tmp.path()));
     form->oeffneOrdnerLinks(viele.string());
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(knoten(viele)), 60, 5000);
     QCoreApplication::processEvents();
 
-    // The opened folder sits in the middle; a row a few lines below it is clicked.
-    const QModelIndex d03 = knoten(viele / "d03");
-    const QRect vorher = tree->visualRect(d03);
-    ASSERT_TRUE(tree->viewport()->rect().contains(vorher));
-    ASSERT_NE(vorher.center().y(), tree->viewport()->rect().center().y());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, vorher.center());
-    EXPECT_EQ(tree->currentIndex(), d03);
-    EXPECT_EQ(fs::path(form->ordnerLinks()), viele / "d03");
+    // The user pages down and clicks a folder in the upper part of the tree.
+    tree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QCoreApplication::processEvents();
-    EXPECT_EQ(tree->visualRect(d03), vorher) << "after the click";
+    const QModelIndex zeile = tree->indexAt(QPoint(30, tree->viewport()->height() / 4));
+    ASSERT_EQ(zeile.parent(), knoten(viele));
+    const QModelIndex weiter = zeile.siblingAtRow(zeile.row() + 2);
+    const QRect vorher = tree->visualRect(zeile);
+    ASSERT_TRUE(tree->viewport()->rect().contains(vorher));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, vorher.center());
+    EXPECT_EQ(tree->currentIndex(), zeile);
+    EXPECT_EQ(form->ordnerLinks(), model->filePath(zeile).toStdString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->visualRect(zeile), vorher) << "after the click";
 
     // Expanding rows makes the model list them in the background.
     QSignalSpy geladen(model, &QFileSystemModel::directoryLoaded);
-    for (const char* n : {"d03", "d05"}) {
-        const QModelIndex k = knoten(viele / n);
+    for (const QModelIndex& k : {zeile, weiter}) {
         tree->expand(k);
         QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(k) == 1, 5000);
     }
     QTRY_VERIFY_WITH_TIMEOUT(geladen.count() >= 2, 5000);
     QCoreApplication::processEvents();
-    EXPECT_EQ(tree->visualRect(d03), vorher) << "after the expansion";
+    EXPECT_EQ(tree->visualRect(zeile), vorher) << "after the expansion";
 }
 
 TEST_F(BaeumeTest, NewFolderTakesTheNextFreeName) {
