@@ -48,6 +48,8 @@ public:
     virtual void repaintAnsicht(BildAnsicht&) {}
     // Fits the view's image into the view.
     virtual void fitView(Ansicht) {}
+    // Gives both views the same width and repaints them.
+    virtual void viewsGleichBreit() {}
     // Width, height, format and zoom labels under the left and right view.
     virtual void setInfoLinks() {}
     virtual void setInfoRechts() {}

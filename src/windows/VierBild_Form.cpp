@@ -160,7 +160,7 @@ void TVierBild_Form::resizeEvent(QResizeEvent* event) {
 
 void TVierBild_Form::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    if (!event->spontaneous()) RegSchreiben();
+    RegSchreiben();  // every hide, also one the window system starts (minimising)
 }
 
 void TVierBild_Form::closeEvent(QCloseEvent* event) {

@@ -64,6 +64,8 @@ void Beginnen(SerienLauf& lauf, const std::string& titel, int n, Kopf kopf) {
             break;
     }
     BildFilter_progressZeiger = TBildFilterProgress{};
+    lauf.host().viewsGleichBreit();
+    lauf.pumpen();
     lauf.host().setInfoLinksColor(kSerienFarbeLaeuft);
     lauf.host().repaintInfoLinks();
 }
@@ -434,6 +436,8 @@ bool AlleVergroessern(const std::vector<std::string>& files, const std::string& 
     SerienLauf lauf(folder);
     Protokoll_Liniefett();
     BildFilter_progressZeiger = TBildFilterProgress{};
+    lauf.host().viewsGleichBreit();
+    lauf.pumpen();
     lauf.host().setInfoLinksColor(kSerienFarbeLaeuft);
     BildDateiStand stand;
     if (LadenIn(lauf, files.front(), lauf.rechts(), stand)) lauf.fitten(Ansicht::Rechts);

@@ -121,7 +121,11 @@ TEST(BildFilterTasks, RunTogetherAndMatchTheirLibraryCalls) {
     }
 
     std::vector<std::shared_ptr<TTask>> tasks;
-    for (auto& f : filter) tasks.push_back(TTask::Create(f));
+    // Dauer starts negative so that the checks below see it set by the run.
+    for (auto& f : filter) {
+        f->Dauer = -1;
+        tasks.push_back(TTask::Create(f));
+    }
     for (auto& m : masken) tasks.push_back(TTask::Create(m.task));
     tasks.push_back(TTask::Create(reduktion));
     for (auto& t : tasks) t->Start();
@@ -192,6 +196,7 @@ TEST(BildFilterTasks, BlockMeansComputeTheirRowsAndColumns) {
     for (const Fall& c : faelle)
         for (TIEPixelFormat f : {ie48RGB, ie24RGB, ie16g, ie8g, ie32f}) {
             auto t = c.neu();
+            t->Dauer = -1;  // the run must set it
             t->Quelle = Zufall(c.w, c.h, f, 7);
             auto task = TTask::Create(t);
             task->Start();

@@ -2,12 +2,30 @@
 
 #include <unistd.h>
 #include <atomic>
+#include <cstdlib>
 #include <random>
 #include <system_error>
 
 namespace brivel_test {
 
 std::filesystem::path dataDir() { return std::filesystem::path(BRIVEL_TEST_DATA_DIR); }
+
+std::string fehlendeBeispieldaten() {
+    const std::filesystem::path pcb = dataDir() / "pcb";
+    std::error_code ec;
+    for (int i = 1; i <= 7; ++i) {
+        const auto f = pcb / ("pcb_00" + std::to_string(i) + ".jpg");
+        if (!std::filesystem::is_regular_file(f, ec))
+            return "sample data missing: " + f.string() +
+                   " (configure with BRIVEL_DATA_DIR pointing at the folder that holds pcb/)";
+    }
+    return {};
+}
+
+bool fehlendeDatenErlaubt() {
+    const char* v = std::getenv("BRIVEL_ALLOW_MISSING_DATA");
+    return v != nullptr && *v != '\0';
+}
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};

@@ -8,6 +8,11 @@ namespace brivel_test {
 // Folder of the shared sample data (holds pcb/).
 std::filesystem::path dataDir();
 
+// Why the sample series cannot be used ("" when dataDir()/pcb holds its frames).
+std::string fehlendeBeispieldaten();
+// True when the environment variable BRIVEL_ALLOW_MISSING_DATA is set to a non-empty value.
+bool fehlendeDatenErlaubt();
+
 // A fresh empty folder below the system temp folder, removed on destruction.
 class TempDir {
 public:
@@ -23,3 +28,15 @@ private:
 };
 
 }  // namespace brivel_test
+
+// For tests that need the sample series: a missing series fails the test (so that CI cannot
+// pass without it) unless BRIVEL_ALLOW_MISSING_DATA is set, which skips it with the reason.
+// Use in a test body or SetUp.
+#define BRIVEL_BEISPIELDATEN_NOETIG()                                                   \
+    do {                                                                                \
+        const std::string brivel_grund_ = brivel_test::fehlendeBeispieldaten();         \
+        if (!brivel_grund_.empty()) {                                                   \
+            if (brivel_test::fehlendeDatenErlaubt()) GTEST_SKIP() << brivel_grund_;     \
+            FAIL() << brivel_grund_ << " (set BRIVEL_ALLOW_MISSING_DATA=1 to skip)";    \
+        }                                                                               \
+    } while (0)

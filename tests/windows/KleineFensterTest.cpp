@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,23 @@ TEST(VierBild, EqualQuartersAndSynchronisingClicks) {
     v.close();
     QSettings s("TALVO", "Ostrafeld");
     EXPECT_EQ(s.value("VierBild/FormBreite").toInt(), v.width());
+}
+
+TEST(VierBild, EveryHideStoresThePosition) {
+    TempSettings settings;
+    TVierBild_Form v;
+    v.show();
+    QApplication::processEvents();
+    QSettings s("TALVO", "Ostrafeld");
+    for (bool spontan : {false, true}) {
+        s.remove("VierBild");
+        s.sync();
+        QHideEvent e;
+        if (spontan) QSpontaneKeyEvent::setSpontaneous(&e);  // as the window system sends it
+        QApplication::sendEvent(&v, &e);
+        s.sync();
+        EXPECT_EQ(s.value("VierBild/FormBreite").toInt(), v.width()) << "spontaneous " << spontan;
+    }
 }
 
 TEST(Brivelinfo, VersionLineAndAddresses) {

@@ -118,8 +118,7 @@ TEST(MonoForm, UnreadableFileGivesAnErrorAndCancel) {
     m.AuswahlVorbereiten((dir / "fehlt.jpg").string());
     m.show();
     EXPECT_TRUE(antworten.fehler.contains("fehlt.jpg"));
-    QTest::qWait(20);
-    EXPECT_FALSE(m.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.isVisible(); }, 5000));
     EXPECT_EQ(m.result(), 2);
     EXPECT_EQ(m.getSelBreite(), 0);
     m.SpeedButton_uebernehmenClick();  // an empty selection is never accepted

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QUrl>
@@ -225,6 +226,66 @@ void TBrivelBasis_Form::baumAktualisieren(bool links, const std::string& ordner)
     if (!cur.isValid()) return;
     tree->expand(cur);
     tree->scrollTo(cur);
+}
+
+namespace {
+
+// Property of a folder tree: the folder an opening keeps in view while the model lists.
+constexpr const char* kScrollZiel = "brivelScrollZiel";
+
+// Ends the opening's scrolling as soon as the user works in the tree.
+class BaumBenutzt : public QObject {
+public:
+    explicit BaumBenutzt(QTreeView* tree) : QObject(tree), tree_(tree) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+                tree_->setProperty(kScrollZiel, QString());
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QTreeView* tree_;
+};
+
+}  // namespace
+
+void TBrivelBasis_Form::baumScrollFolgen(QTreeView* tree, QFileSystemModel* model) {
+    auto* benutzt = new BaumBenutzt(tree);
+    tree->installEventFilter(benutzt);
+    tree->viewport()->installEventFilter(benutzt);
+    connect(tree->verticalScrollBar(), &QAbstractSlider::actionTriggered, tree,
+            [tree] { tree->setProperty(kScrollZiel, QString()); });
+    // The model lists folders in the background, and rows above the opened folder may
+    // appear later: keep it in sight until the user takes over.
+    connect(model, &QFileSystemModel::directoryLoaded, tree, [tree, model] {
+        const QString ziel = tree->property(kScrollZiel).toString();
+        if (ziel.isEmpty()) return;
+        const QModelIndex idx = model->index(ziel);
+        if (!idx.isValid()) return;
+        tree->scrollTo(idx, QAbstractItemView::PositionAtCenter);
+        tree->horizontalScrollBar()->setValue(0);
+    });
+}
+
+void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder) {
+    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
+    QFileSystemModel* model = links ? FolderModel_Links : FolderModel_Rechts;
+    tree->setProperty(kScrollZiel, QString());
+    const QModelIndex idx = model->index(qs(folder));
+    if (!idx.isValid()) return;
+    tree->setCurrentIndex(idx);
+    tree->expand(idx);
+    tree->scrollTo(idx, QAbstractItemView::PositionAtCenter);
+    tree->horizontalScrollBar()->setValue(0);
+    tree->setProperty(kScrollZiel, model->filePath(idx));
 }
 
 void TBrivelBasis_Form::FolderTree_MouseDown(bool links, Qt::MouseButton button,

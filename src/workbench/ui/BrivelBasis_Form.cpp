@@ -671,22 +671,12 @@ std::string TBrivelBasis_Form::baumOrdnerLinks() const {
 }
 
 void TBrivelBasis_Form::oeffneOrdnerLinks(const std::string& folder) {
-    const QModelIndex idx = FolderModel_Links->index(qs(folder));
-    if (idx.isValid()) {
-        FolderTree_Links->setCurrentIndex(idx);
-        FolderTree_Links->expand(idx);
-        FolderTree_Links->scrollTo(idx, QAbstractItemView::PositionAtCenter);
-    }
+    baumZeigen(true, folder);
     FolderTree_LinksFolderChange();
 }
 
 void TBrivelBasis_Form::oeffneOrdnerRechts(const std::string& folder) {
-    const QModelIndex idx = FolderModel_Rechts->index(qs(folder));
-    if (idx.isValid()) {
-        FolderTree_Rechts->setCurrentIndex(idx);
-        FolderTree_Rechts->expand(idx);
-        FolderTree_Rechts->scrollTo(idx, QAbstractItemView::PositionAtCenter);
-    }
+    baumZeigen(false, folder);
     FolderTree_RechtsFolderChange();
 }
 
@@ -981,6 +971,11 @@ void TBrivelBasis_Form::repaintView(Ansicht which) {
 
 void TBrivelBasis_Form::fitView(Ansicht which) {
     (which == Ansicht::Links ? View_Links : View_Rechts)->fit();
+}
+
+void TBrivelBasis_Form::viewsGleichBreit() {
+    Panel_ViewsegalizeDblClick();
+    Panel_ViewLinks->repaint();
 }
 
 void TBrivelBasis_Form::setNameLinks(const std::string& text) {

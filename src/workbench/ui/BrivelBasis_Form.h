@@ -295,6 +295,7 @@ public:
     BildAnsicht* viewRechts() override { return &rechts_->model; }
     void repaintView(Ansicht which) override;
     void fitView(Ansicht which) override;
+    void viewsGleichBreit() override;
     void setNameLinks(const std::string& text) override;
     void setNameRechts(const std::string& text, unsigned color = 0) override;
     void setProgress(int percent) override;
@@ -435,6 +436,12 @@ private:
     // After a change on disk: lets the tree catch up, brings it back to ordner when it left
     // it meanwhile, and expands the current node one level.
     void baumAktualisieren(bool links, const std::string& ordner);
+    // Makes folder the tree's current node, expands it one level and scrolls it into view.
+    // While the model still lists folders in the background the node is kept in view, until
+    // the user clicks, scrolls or types in the tree; afterwards nothing scrolls on its own.
+    void baumZeigen(bool links, const std::string& folder);
+    // Keeps the tree's rows where the user sees them (see baumZeigen).
+    void baumScrollFolgen(QTreeView* tree, QFileSystemModel* model);
     bool mitteEreignis(QObject* watched, QEvent* event);
     void mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBitmap& ziel, bool kontrast);
     // Restores what a dab needs (formats, snapshot sizes); false when there is nothing to paint.

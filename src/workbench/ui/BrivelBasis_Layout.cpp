@@ -32,6 +32,7 @@
 #include "imaging/ui/ImageView.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
 #include "workbench/ui/BrivelBasis_Form.h"
+#include "workbench/ui/BrivelBasis_LayoutFluss.h"
 
 namespace {
 
@@ -313,12 +314,7 @@ QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
     tree->setModel(dirs);
     for (int c = 1; c < dirs->columnCount(); ++c) tree->hideColumn(c);
     tree->setHeaderHidden(true);
-    // The model lists folders in the background: keep the current folder in sight.
-    connect(dirs, &QFileSystemModel::directoryLoaded, tree, [tree] {
-        if (!tree->currentIndex().isValid()) return;
-        tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
-        tree->horizontalScrollBar()->setValue(0);
-    });
+    baumScrollFolgen(tree, dirs);
     tree->setAnimated(false);
     tree->setIndentation(10);
     tree->setMinimumHeight(60);
@@ -395,11 +391,14 @@ QWidget* TBrivelBasis_Form::buildSteuerung() {
         g->addWidget(Button_SelectShiftPoints, 4, 0, 1, 3);
         Spin_Copyshiftx = spin(Panel_Brush, "Spin_Copyshiftx", -3000, 3000, 0);
         Spin_Copyshifty = spin(Panel_Brush, "Spin_Copyshifty", -3000, 3000, 0);
-        auto* xy = label(Panel_Brush, "Label_Copyshift", "x    |    y");
+        // A narrow label, so that both spinners show "-3000" in the narrow column.
+        auto* xy = label(Panel_Brush, "Label_Copyshift", "x|y");
         xy->setAlignment(Qt::AlignCenter);
         g->addWidget(Spin_Copyshiftx, 5, 0);
         g->addWidget(xy, 5, 1);
         g->addWidget(Spin_Copyshifty, 5, 2);
+        g->setColumnStretch(0, 1);
+        g->setColumnStretch(2, 1);
         Button_rechtsRueckgaengig1 =
             tool(Panel_Brush, "Button_rechtsRueckgaengig1",
                  style()->standardIcon(QStyle::SP_ArrowBack), "Undo last operation");
@@ -623,9 +622,9 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
 
     // Tool bar.
     QWidget* bar = named(new QWidget(panel), links ? "Panel_ViewLoben" : "Panel_ViewRoben");
-    auto* h = new QHBoxLayout(bar);
+    // A narrow view wraps its tool bar onto a second row.
+    auto* h = new FlussLayout(bar, 1, 1);
     h->setContentsMargins(2, 1, 2, 1);
-    h->setSpacing(1);
     auto* st = style();
     auto add = [&](QWidget* w) { h->addWidget(w); };
     if (links) {
@@ -650,6 +649,7 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
         add(tool(bar, "Button_rechtsBearbeiten", glyph("✎"), "Modify image"));
         auto* s1 = new QFrame(bar);
         s1->setFrameShape(QFrame::VLine);
+        s1->setFixedSize(6, 22);
         add(s1);
         add(tool(bar, "Button_rechtsGaussFilter", glyph("≈"),
                  "Gaussian filter (noise reduction, smoothing)"));
@@ -668,6 +668,7 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
         add(tool(bar, "Button_rechtsInvert", glyph("◧"), "Invert image"));
         auto* s2 = new QFrame(bar);
         s2->setFrameShape(QFrame::VLine);
+        s2->setFixedSize(6, 22);
         add(s2);
         add(tool(bar, "Button_rechtsRechtsrotieren", glyph("↻"), "Rotate right (90 degrees)"));
         add(tool(bar, "Button_rechtsLinksrotieren", glyph("↺"), "Rotate left (90 degrees)"));
@@ -676,7 +677,6 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
         add(tool(bar, "Button_rechtskippenhor", glyph("⇆"), "Flip horizontal"));
         add(tool(bar, "Button_rechtskippenvert", glyph("⇅"), "Flip vertical"));
     }
-    h->addStretch(1);
     bar->installEventFilter(this);
     v->addWidget(bar);
 
@@ -880,7 +880,16 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
     }
     cl->addWidget(memo2);
     cl->addStretch(1);
-    h->addWidget(Panel_CommanderLinks);
+    // On a low screen the list of commands scrolls.
+    auto* cscroll = named(new QScrollArea(page), "ScrollBox_CommanderLinks");
+    cscroll->setFrameShape(QFrame::NoFrame);
+    cscroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cscroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    cscroll->setWidget(Panel_CommanderLinks);
+    cscroll->setWidgetResizable(true);
+    cscroll->setFixedWidth(Panel_CommanderLinks->width() +
+                           cscroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    h->addWidget(cscroll);
 
     Commander = named(new QTextEdit(page), "Commander");
     {

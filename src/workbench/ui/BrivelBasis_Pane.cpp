@@ -1,6 +1,5 @@
 #include "workbench/ui/BrivelBasis_Pane.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QWidget>
 
@@ -10,6 +9,7 @@
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
+#include "workbench/ui/BrivelBasis_LayoutFluss.h"
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
@@ -39,11 +39,11 @@ BrivelBildPane::BrivelBildPane(bool isLinks, QWidget* panel, QObject* labelFilte
 
     info = new QWidget(panel);
     info->setObjectName(links ? "Panel_Linksunten" : "Panel_Rechtsunten");
-    info->setFixedHeight(20);
+    info->setMinimumHeight(20);
     info->setAutoFillBackground(true);
-    auto* ih = new QHBoxLayout(info);
-    ih->setContentsMargins(3, 0, 3, 0);
-    ih->setSpacing(5);
+    // A narrow view wraps the labels onto more rows.
+    auto* ih = new FlussLayout(info, 5, 0);
+    ih->setContentsMargins(3, 2, 3, 2);
     auto mk = [&](const QString& objectName, int minW, bool filtered) {
         auto* l = new QLabel(info);
         l->setObjectName(objectName);
@@ -58,7 +58,6 @@ BrivelBildPane::BrivelBildPane(bool isLinks, QWidget* panel, QObject* labelFilte
     zoom = mk(links ? "Label_Zoomlinks" : "Label_Zoomrechts", 34, true);
     zoom->setToolTip("Zoom in percent (double click: 100 % or fit)");
     zoom->setStyleSheet("QLabel{color:#000080;font-weight:bold;}");
-    ih->addStretch(1);
     x = mk(nameOf("Label_x"), 32, true);
     y = mk(nameOf("Label_y"), 32, true);
     r = mk(nameOf("Label_r"), 32, true);

@@ -679,7 +679,7 @@ TEST(BildDatei, CmykJpegIsConvertedToRgb) {
 
 TEST(BildDatei, RealSeriesJpegLoadsNative) {
     const fs::path f = brivel_test::dataDir() / "pcb" / "pcb_001.jpg";
-    if (!fs::exists(f)) GTEST_SKIP() << "sample data missing";
+    BRIVEL_BEISPIELDATEN_NOETIG();
     TIEBitmap b;
     std::string err;
     ImageFileInfo info;

@@ -242,9 +242,10 @@ TEST_F(BrivelFinishFormTest, TimerP1PerEventAndOneCompositionPerBurst) {
         EXPECT_EQ(form->kompositionen(), vorher);
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->kompositionen() > vorher; }, 5000));
         form->warteAufJob();
-        QTest::qWait(50);
-        EXPECT_EQ(form->kompositionen(), vorher + 1);
+        // Nothing is left to compose again: no queued event, no running timer, no job.
+        QCoreApplication::processEvents();
         EXPECT_FALSE(t->isActive());
+        EXPECT_EQ(form->kompositionen(), vorher + 1);
         EXPECT_TRUE(Gleich(ReworkDaten.View.IEBitmap(), Erwartet()));
         EXPECT_TRUE(form->Track_Finish[0]->isEnabled());
     };

@@ -6,6 +6,8 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -47,6 +49,48 @@ protected:
         list->setCurrentIndex(list->model()->index(r, 0, list->rootIndex()));
     }
 };
+
+TEST_F(BaeumeTest, AClickOrAnExpansionLeavesTheClickedRowWhereItWas) {
+    form->resize(1400, 900);
+    const fs::path viele = tmp / "viele";
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = (i < 10 ? "d0" : "d") + std::to_string(i);
+        fs::create_directories(viele / n / "innen");
+    }
+    QTreeView* tree = form->FolderTree_Links;
+    QFileSystemModel* model = form->FolderModel_Links;
+    auto knoten = [&](const fs::path& p) { return model->index(QString::fromStdString(p.string())); };
+    // Only the test's folder is shown: other programs' folders appearing in the system's temp
+    // folder would move the rows below them.
+    tree->setRootIndex(knoten(tmp.path()));
+    form->oeffneOrdnerLinks(viele.string());
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(knoten(viele)), 60, 5000);
+    QCoreApplication::processEvents();
+
+    // The user pages down and clicks a folder in the upper part of the tree.
+    tree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCoreApplication::processEvents();
+    const QModelIndex zeile = tree->indexAt(QPoint(30, tree->viewport()->height() / 4));
+    ASSERT_EQ(zeile.parent(), knoten(viele));
+    const QModelIndex weiter = zeile.siblingAtRow(zeile.row() + 2);
+    const QRect vorher = tree->visualRect(zeile);
+    ASSERT_TRUE(tree->viewport()->rect().contains(vorher));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, vorher.center());
+    EXPECT_EQ(tree->currentIndex(), zeile);
+    EXPECT_EQ(form->ordnerLinks(), model->filePath(zeile).toStdString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->visualRect(zeile), vorher) << "after the click";
+
+    // Expanding rows makes the model list them in the background.
+    QSignalSpy geladen(model, &QFileSystemModel::directoryLoaded);
+    for (const QModelIndex& k : {zeile, weiter}) {
+        tree->expand(k);
+        QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(k) == 1, 5000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(geladen.count() >= 2, 5000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->visualRect(zeile), vorher) << "after the expansion";
+}
 
 TEST_F(BaeumeTest, NewFolderTakesTheNextFreeName) {
     const fs::path p = tmp / "p";

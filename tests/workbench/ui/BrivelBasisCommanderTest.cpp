@@ -36,7 +36,7 @@ protected:
 
 TEST_F(CommanderTest, ProcessRunsS1OnTwoSeriesAndReportsTheBadLines) {
     const fs::path pcb = brivel_test::dataDir() / "pcb";
-    if (!fs::exists(pcb / "pcb_001.jpg")) GTEST_SKIP();
+    BRIVEL_BEISPIELDATEN_NOETIG();
     start();
     optionen->Check_DateTimeFiles->setChecked(false);
     form->PageControl_Werkzeuge->setCurrentIndex(1);

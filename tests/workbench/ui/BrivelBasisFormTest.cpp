@@ -1,6 +1,11 @@
 #include "workbench/ui/BrivelBasis_Form.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -103,6 +108,37 @@ TEST_F(BasisFormTest, SettingsSurviveARestart) {
     s.beginGroup("Brivler");
     EXPECT_EQ(s.value("StackPinselradius").toInt(), 0);
     EXPECT_EQ(s.value("Spin_PHaerte").toInt(), 70);
+}
+
+TEST_F(BasisFormTest, FirstStartOpensTheProgramFolderAndThePicturesFolder) {
+    fs::create_directories(tmp / "Pictures");
+    start();
+    // No "Samples" folder beside the test program: walked up to the program's folder.
+    const fs::path programm = QCoreApplication::applicationDirPath().toStdString();
+    struct Seite {
+        QTreeView* tree;
+        QFileSystemModel* model;
+        QLabel* label;
+        fs::path erwartet;
+    };
+    auto pruefen = [&](const char* wann) {
+        for (const Seite& s : {Seite{form->FolderTree_Links, form->FolderModel_Links,
+                                     form->Label_PfadLinks, programm},
+                               Seite{form->FolderTree_Rechts, form->FolderModel_Rechts,
+                                     form->Label_PfadRechts, tmp / "Pictures"}}) {
+            const QModelIndex cur = s.tree->currentIndex();
+            ASSERT_TRUE(cur.isValid()) << wann;
+            EXPECT_EQ(fs::path(s.model->filePath(cur).toStdString()), s.erwartet) << wann;
+            EXPECT_EQ(fs::path(s.label->property("pfad").toString().toStdString()), s.erwartet)
+                << wann;
+            EXPECT_TRUE(s.tree->viewport()->rect().intersects(s.tree->visualRect(cur))) << wann;
+        }
+        EXPECT_EQ(fs::path(form->ordnerLinks()), programm) << wann;
+        EXPECT_EQ(fs::path(form->ordnerRechts()), tmp / "Pictures") << wann;
+    };
+    pruefen("first start");
+    restart();
+    pruefen("next start");
 }
 
 TEST_F(BasisFormTest, MalformedOrVanishedSettingsFallBackToDefaults) {
@@ -362,7 +398,7 @@ TEST_F(BasisFormTest, ViewsFollowEachOthersZoomAndPosition) {
 
 TEST_F(BasisFormTest, LoadingSeriesImagesIntoBothViews) {
     const fs::path pcb = brivel_test::dataDir() / "pcb";
-    if (!fs::exists(pcb / "pcb_001.jpg")) GTEST_SKIP() << "sample data missing";
+    BRIVEL_BEISPIELDATEN_NOETIG();
     start();
     form->resize(1400, 900);
     QCoreApplication::processEvents();
@@ -389,6 +425,93 @@ TEST_F(BasisFormTest, LoadingSeriesImagesIntoBothViews) {
     EXPECT_EQ(form->letzteMeldung.rfind("Could not load image\r\n (", 0), 0u);
     EXPECT_EQ(DateiNameLinks, (pcb / "pcb_001.jpg").string());
     EXPECT_EQ(form->ansichtLinks().IEBitmap().Width(), 2048);
+}
+
+namespace {
+
+// The ancestor that cuts w off ("" when w is shown whole or reachable by scrolling: inside
+// a scroll area only the directions without a scroll bar must fit).
+QString abgeschnitten(const QWidget* w) {
+    QRect r = w->rect();
+    const QWidget* c = w;
+    while (const QWidget* p = c->parentWidget()) {
+        r.translate(c->pos());
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+            area && area->viewport() == p) {
+            const bool ohneWaagrecht =
+                area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+            return ohneWaagrecht && r.right() >= p->width() ? area->objectName() : QString();
+        }
+        if (!p->rect().contains(r)) return p->objectName().isEmpty() ? "unnamed" : p->objectName();
+        if (p->isWindow()) break;
+        c = p;
+    }
+    return {};
+}
+
+// Every visible control of the window: shown whole (or reachable by scrolling), and buttons
+// and spin boxes not squeezed below the size their text needs.
+void alleSteuerelementeLesbar(QWidget* fenster, const QString& wo) {
+    int geprueft = 0;
+    for (QWidget* w : fenster->findChildren<QWidget*>()) {
+        const bool bedienbar = qobject_cast<QAbstractButton*>(w) ||
+                               qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QSlider*>(w) ||
+                               qobject_cast<QComboBox*>(w) || qobject_cast<QProgressBar*>(w);
+        if (!w->isVisible() || (!bedienbar && !qobject_cast<QLabel*>(w))) continue;
+        if (w->window() != fenster) continue;
+        ++geprueft;
+        const QString name = w->objectName().isEmpty() ? w->metaObject()->className()
+                                                        : w->objectName();
+        EXPECT_EQ(abgeschnitten(w), QString()) << wo.toStdString() << ": " << name.toStdString();
+        EXPECT_GE(w->height(), std::min(w->minimumSizeHint().height(), 16))
+            << wo.toStdString() << ": " << name.toStdString();
+        // The caption or the widest value fits.
+        const QFontMetrics fm = w->fontMetrics();
+        int text = 0;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            text = fm.horizontalAdvance(b->text());
+            if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) text += 14;
+        }
+        if (auto* sb = qobject_cast<QSpinBox*>(w)) {
+            auto* edit = sb->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            const int breit = std::max(fm.horizontalAdvance(QString::number(sb->minimum())),
+                                       fm.horizontalAdvance(QString::number(sb->maximum())));
+            EXPECT_GE(edit->width(), breit) << wo.toStdString() << ": " << name.toStdString();
+        }
+        EXPECT_LE(text, w->width()) << wo.toStdString() << ": " << name.toStdString();
+    }
+    EXPECT_GT(geprueft, 20) << wo.toStdString();
+}
+
+}  // namespace
+
+TEST_F(BasisFormTest, SmallScreensShowEveryControl) {
+    start();
+    // 1280 x 720 and the 80 % of a 1366 x 768 screen a first start takes there.
+    for (QSize groesse : {QSize(1280, 720), QSize(1092, 614)}) {
+        form->showNormal();
+        form->resize(groesse);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->size(), groesse);
+        EXPECT_LE(form->minimumSizeHint().width(), groesse.width());
+        for (int werkzeuge : {0, 1})
+            for (int seite : {0, 1}) {
+                form->PageControl_Werkzeuge->setCurrentIndex(werkzeuge);
+                form->PageControl_BildCommand->setCurrentIndex(werkzeuge == 1 ? seite : 0);
+                QCoreApplication::processEvents();
+                alleSteuerelementeLesbar(form, QString("%1x%2 page %3/%4")
+                                                   .arg(groesse.width())
+                                                   .arg(groesse.height())
+                                                   .arg(werkzeuge)
+                                                   .arg(seite));
+            }
+        // Both views keep a usable image area.
+        form->PageControl_BildCommand->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        EXPECT_GE(form->View_Links->height(), 150);
+        EXPECT_GE(form->View_Rechts->width(), 200);
+    }
 }
 
 TEST_F(BasisFormTest, ScaleCheckBoxesExcludeEachOther) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -15,6 +16,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "windows/MonoForm_Form.h"
+#include "workbench/SerieAusrichten.h"
 #include "workbench/UmbenennenJournal.h"
 #include "workbench/ui/BasisFormFixture.h"
 #include "workbench/ui/BrivelBasis_Serienoperationen.h"
@@ -126,6 +128,32 @@ TEST_F(SerienTest, AlignmentButtonWritesItsStartLine) {
     EXPECT_NE(log.find("Start SI shifting images"), std::string::npos);
     EXPECT_NE(log.find("Shift SI - time of start: "), std::string::npos);
     EXPECT_FALSE(gflag_aktion);
+}
+
+TEST_F(SerienTest, AlignmentsGiveBothViewsEqualWidth) {
+    start();
+    form->resize(1400, 900);
+    QCoreApplication::processEvents();
+    pngSerie();
+    auto ungleich = [&] {
+        const QList<int> s = form->Splitter_ViewsHost->sizes();
+        form->Splitter_ViewsHost->setSizes({200, s.value(0) + s.value(1) - 200});
+        QCoreApplication::processEvents();
+        ASSERT_GT(form->Panel_ViewRechts->width() - form->Panel_ViewLinks->width(), 100);
+    };
+    auto gleich = [&](const char* wer) {
+        EXPECT_NEAR(form->Panel_ViewLinks->width(), form->Panel_ViewRechts->width(), 1) << wer;
+    };
+    for (const char* b :
+         {"Button_SerieScaleSE", "Button_SerieScaleSI", "Button_SerieShiftSE", "Button_SerieShiftSI"}) {
+        ungleich();
+        klicken(b);
+        gleich(b);
+    }
+    ungleich();
+    AlleVergroessern(form->ausgewaehlteDateien(true), form->ordnerLinks());
+    QCoreApplication::processEvents();
+    gleich("AlleVergroessern");
 }
 
 TEST_F(SerienTest, RenameWindowKeepsItsFieldsAlsoOnCancel) {

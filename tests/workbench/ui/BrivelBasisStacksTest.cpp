@@ -105,7 +105,7 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
 }
 
 TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
-    if (!fs::exists(brivel_test::dataDir() / "pcb" / "pcb_001.jpg")) GTEST_SKIP();
+    BRIVEL_BEISPIELDATEN_NOETIG();
     start();
     optionen->Check_DateTimeFiles->setChecked(false);
     form->Check_FocusScaleSE->setChecked(true);
@@ -155,7 +155,7 @@ TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
 }
 
 TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
-    if (!fs::exists(brivel_test::dataDir() / "pcb" / "pcb_001.jpg")) GTEST_SKIP();
+    BRIVEL_BEISPIELDATEN_NOETIG();
     start();
     optionen->Check_DateTimeFiles->setChecked(false);
     const fs::path dir = pcbSerie();
