@@ -11,6 +11,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -65,13 +66,7 @@ std::vector<std::string> Serie(const fs::path& dir, int n, int w = 40, int h = 3
 
 class StackRahmenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
-        gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
-        gflag_InitialEinpassen = false;
-        flagb_abbruch = false;
-        RichEd0Dokument().Clear();
-    }
+    void SetUp() override { brivel_test::LaufzustandZuruecksetzen(); }
     void TearDown() override { setBrivelHost(nullptr); }
 };
 
