@@ -17,16 +17,13 @@
 #include "imaging/filter/FilterSeparabel.h"
 #include "imaging/filter/FilterTestHilfe.h"
 #include "imaging/twoimage/BildZweiMaske.h"
+#include "support/TestBilder.h"
 
 using namespace filter_test;
 
 namespace {
 
-TIEBitmap Kopie(const TIEBitmap& b) {
-    TIEBitmap c;
-    c.Assign(b);
-    return c;
-}
+using brivel_test::Kopie;
 
 TIEBitmap FloatMaske(int w, int h, unsigned seed) {
     TIEBitmap m = Zufall(w, h, ie32f, seed);

@@ -5,6 +5,7 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 #include "support/BitmapVergleich.h"
+#include "support/TestBilder.h"
 
 namespace detailtest {
 
@@ -12,31 +13,15 @@ constexpr int kNull = 0x7FFF;
 
 // ie48RGB (or ie24RGB) image with every sample v.
 inline TIEBitmap Flach(int w, int h, int v, TIEPixelFormat f = ie48RGB) {
-    TIEBitmap b(w, h, f);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < 3 * w; ++i) {
-            if (f == ie48RGB)
-                b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(v);
-            else
-                b.Row<uint8_t>(y)[i] = static_cast<uint8_t>(v);
-        }
-    return b;
+    return brivel_test::Flach(w, h, f, v);
 }
 
 // Sample c (memory order) of pixel (x, y).
 inline int S(const TIEBitmap& b, int x, int y, int c = 0) {
-    if (b.PixelFormat() == ie48RGB) return b.Row<uint16_t>(y)[3 * x + c];
-    if (b.PixelFormat() == ie24RGB) return b.Row<uint8_t>(y)[3 * x + c];
-    if (b.PixelFormat() == ie16g) return b.Row<uint16_t>(y)[x];
-    return b.Row<uint8_t>(y)[x];
+    return static_cast<int>(brivel_test::Wert(b, x, y, c));
 }
 
-inline void Setze(TIEBitmap& b, int x, int y, int c, int v) {
-    if (b.PixelFormat() == ie48RGB || b.PixelFormat() == ie16g)
-        b.Row<uint16_t>(y)[(b.PixelFormat() == ie48RGB ? 3 * x : x) + c] = static_cast<uint16_t>(v);
-    else
-        b.Row<uint8_t>(y)[(b.PixelFormat() == ie24RGB ? 3 * x : x) + c] = static_cast<uint8_t>(v);
-}
+using brivel_test::Setze;
 
 // A deterministic textured ie48RGB (or ie24RGB) image.
 inline TIEBitmap Muster(int w, int h, TIEPixelFormat f = ie48RGB, uint32_t seed = 7) {

@@ -11,20 +11,11 @@
 
 #include "foundation/Konstanten.h"
 #include "support/BitmapVergleich.h"
+#include "support/TestBilder.h"
 
 namespace {
 
-// An image of one format filled with one sample value (ie32f takes the value as float).
-TIEBitmap Flach(int w, int h, TIEPixelFormat f, double v) {
-    TIEBitmap b(w, h, f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w * (f == ie24RGB || f == ie48RGB ? 3 : 1); ++x) {
-            if (f == ie8g || f == ie24RGB) b.Row<uint8_t>(y)[x] = static_cast<uint8_t>(v);
-            if (f == ie16g || f == ie48RGB) b.Row<uint16_t>(y)[x] = static_cast<uint16_t>(v);
-            if (f == ie32f) b.Row<float>(y)[x] = static_cast<float>(v);
-        }
-    return b;
-}
+using brivel_test::Flach;
 
 double Sample(const TIEBitmap& b, int x, int y, int k = 0) {
     switch (b.PixelFormat()) {
@@ -45,11 +36,7 @@ double Sample(const TIEBitmap& b, int x, int y, int k = 0) {
 
 bool Gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 
-TIEBitmap Kopie(const TIEBitmap& b) {
-    TIEBitmap c;
-    c.Assign(b);
-    return c;
-}
+using brivel_test::Kopie;
 
 using Mittel = std::function<int(const TIEBitmap&, TIEBitmap&)>;
 

@@ -15,24 +15,16 @@
 #include "imaging/filter/FilterTestHilfe.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/point/BildRaender.h"
+#include "support/TestBilder.h"
 #include "support/TestSupport.h"
 
 using namespace filter_test;
 
 namespace {
 
-TIEBitmap Kopie(const TIEBitmap& b) {
-    TIEBitmap c;
-    c.Assign(b);
-    return c;
-}
+using brivel_test::Kopie;
 
-TIEBitmap Flach(int w, int h, TIEPixelFormat f, double v) {
-    TIEBitmap b(w, h, f);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w * Kanaele(f); ++i) Setze(b, i, y, v);
-    return b;
-}
+using brivel_test::Flach;
 
 // Grey image, black but for one pixel.
 TIEBitmap Punkt(int w, int h, TIEPixelFormat f, int px, int py, double v) {

@@ -17,6 +17,7 @@
 #include "imaging/filter/FilterSeparabel.h"
 #include "imaging/filter/FilterTestHilfe.h"
 #include "imaging/point/Tonwerte.h"
+#include "support/TestBilder.h"
 
 using namespace filter_test;
 
@@ -66,11 +67,7 @@ TIEBitmap RefFloatPass(const TIEBitmap& s, const std::vector<float>& k, bool ver
     return d;
 }
 
-TIEBitmap Kopie(const TIEBitmap& b) {
-    TIEBitmap c;
-    c.Assign(b);
-    return c;
-}
+using brivel_test::Kopie;
 
 // Largest absolute sample difference of two images of one size and format.
 double MaxDiff(const TIEBitmap& a, const TIEBitmap& b) {

@@ -9,16 +9,13 @@
 #include "focus/TparaBild.h"
 #include "foundation/Konstanten.h"
 #include "imaging/filter/FilterTestHilfe.h"
+#include "support/TestBilder.h"
 
 using namespace filter_test;
 
 namespace {
 
-TIEBitmap Kopie(const TIEBitmap& b) {
-    TIEBitmap c;
-    c.Assign(b);
-    return c;
-}
+using brivel_test::Kopie;
 
 // One row of samples (channels listed per pixel).
 TIEBitmap Zeile(TIEPixelFormat f, std::initializer_list<double> werte) {

@@ -11,6 +11,7 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/BildMetadaten.h"
 #include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -34,15 +35,10 @@ class FocusP148Test : public ::testing::Test {
 protected:
     void SetUp() override {
         setBrivelHost(&host);
-        gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
-        gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
-        gflag_InitialEinpassen = false;
+        brivel_test::LaufzustandZuruecksetzen();
         gb_StackSchaerfe = 50;
         gb_StackStruktur = 50;
         gb_StackRauschRed = 40;
-        flagb_abbruch = false;
-        gb_LogDateiNameRTF.clear();
-        RichEd0Dokument().Clear();
     }
     void TearDown() override {
         setBrivelHost(nullptr);

@@ -14,6 +14,7 @@
 #include "imaging/io/BildDatei.h"
 #include "stacking/StackRahmen.h"
 #include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -112,12 +113,7 @@ class FocusSimple1Test : public ::testing::Test {
 protected:
     void SetUp() override {
         setBrivelHost(&host);
-        gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
-        gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
-        gflag_InitialEinpassen = false;
-        flagb_abbruch = false;
-        gb_LogDateiNameRTF.clear();
-        RichEd0Dokument().Clear();
+        brivel_test::LaufzustandZuruecksetzen();
     }
     void TearDown() override { setBrivelHost(nullptr); }
 

@@ -16,6 +16,7 @@
 #include "imaging/io/BildDatei.h"
 #include "support/BitmapVergleich.h"
 #include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -96,14 +97,8 @@ class FocusSimple2Test : public ::testing::Test {
 protected:
     void SetUp() override {
         setBrivelHost(&host);
-        gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
-        gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
-        gflag_InitialEinpassen = false;
-        flagb_abbruch = false;
-        flagb_commander = false;
+        brivel_test::LaufzustandZuruecksetzen();
         gb_StackSchaerfe = 50;
-        gb_LogDateiNameRTF.clear();
-        RichEd0Dokument().Clear();
     }
     void TearDown() override {
         flagb_commander = false;

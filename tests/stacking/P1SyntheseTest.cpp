@@ -12,6 +12,7 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/BildMetadaten.h"
 #include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -52,14 +53,12 @@ class P1SyntheseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setBrivelHost(&host);
+        brivel_test::LaufzustandZuruecksetzen();
         gb_StackSchaerfe = 50;
         gb_StackStruktur = 50;
         gb_StackRauschRed = 20;
-        gflag_16BitRGB = gflag_DateTimeFiles = false;
         gb_Autor = "A. Author";
         gb_Copyright = "(c) Someone";
-        flagb_abbruch = false;
-        RichEd0Dokument().Clear();
         fs::create_directories(arbeit());
     }
     void TearDown() override {

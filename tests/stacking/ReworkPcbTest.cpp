@@ -19,6 +19,7 @@
 #include "stacking/ReworkKern.h"
 #include "support/BitmapVergleich.h"
 #include "support/HeadlessHost.h"
+#include "support/TestBilder.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -45,11 +46,7 @@ TIEBitmap Laden(const fs::path& p) {
     return b;
 }
 
-TIEBitmap Kopie(const TIEBitmap& b) {
-    TIEBitmap k;
-    k.Assign(b);
-    return k;
-}
+using brivel_test::Kopie;
 
 bool Gleich(const TIEBitmap& a, const TIEBitmap& b) { return brivel_test::BitmapsGleich(a, b); }
 

@@ -16,6 +16,7 @@
 #include "imaging/io/BildDatei.h"
 #include "support/BitmapVergleich.h"
 #include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 
 namespace serien_test {
@@ -79,12 +80,7 @@ class SerienTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setBrivelHost(&host);
-        gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
-        gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
-        gflag_InitialEinpassen = false;
-        flagb_abbruch = false;
-        RichEd0Dokument().Clear();
-        ProtokollRichEd().Clear();
+        brivel_test::LaufzustandZuruecksetzen();
     }
     void TearDown() override {
         flagb_abbruch = false;

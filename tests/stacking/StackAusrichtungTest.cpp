@@ -20,6 +20,7 @@
 #include "imaging/io/BildNeuSchreiben.h"
 #include "stacking/FocusSimple1.h"
 #include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -189,10 +190,7 @@ class StackAusrichtungTest : public ::testing::TestWithParam<Drift> {
 protected:
     void SetUp() override {
         setBrivelHost(&host);
-        gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
-        gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
-        gflag_InitialEinpassen = false;
-        flagb_abbruch = false;
+        brivel_test::LaufzustandZuruecksetzen();
     }
     void TearDown() override { setBrivelHost(nullptr); }
 

@@ -16,6 +16,7 @@
 #include "imaging/io/DateiAtomar.h"
 #include "stacking/Speicherplatz.h"
 #include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -83,13 +84,7 @@ std::vector<std::string> VerschobeneSerie(const fs::path& dir, int n) {
 
 class StackRahmenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
-        gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
-        gflag_InitialEinpassen = false;
-        flagb_abbruch = false;
-        RichEd0Dokument().Clear();
-    }
+    void SetUp() override { brivel_test::LaufzustandZuruecksetzen(); }
     void TearDown() override { setBrivelHost(nullptr); }
 };
 

@@ -188,7 +188,6 @@ TEST(Bildbetrachter, ReadoutAndGeometryRoundTrip) {
     TIEBitmap g(4, 4, ie16g);
     g.Row<uint16_t>(2)[3] = 60000;
     const std::vector<std::string> liste = {schreibe(dir / "g.tif", g)};
-    TempSettings settings;
     {
         TBildbetrachter_Form v;
         v.BilderOeffnen(liste);

@@ -46,7 +46,6 @@ QTreeWidgetItem* eintrag(QTreeWidget* t, const QString& key) {
 }  // namespace
 
 TEST(BildbetrachterHisto, HistogramLabelsAndReadoutsByFormat) {
-    TempSettings settings;
     TBildbetrachterHisto_Form w;
     // 24-bit: 4 x 4 with 3 pixels of red 200 (grey 22), the rest black.
     TIEBitmap c(4, 4, ie24RGB);
@@ -98,7 +97,6 @@ TEST(BildbetrachterHisto, HistogramLabelsAndReadoutsByFormat) {
 }
 
 TEST(BildbetrachterHisto, ToolsUndoAndHistogramOncePerVersion) {
-    TempSettings settings;
     TBildbetrachterHisto_Form w;
     const TIEBitmap a = muster(6, 5, ie24RGB, 30);
     w.BildSetzen(a, {}, "");
@@ -133,7 +131,6 @@ TEST(BildbetrachterHisto, ToolsUndoAndHistogramOncePerVersion) {
 }
 
 TEST(BildbetrachterHisto, ClipboardRoundTripAndEmptyClipboard) {
-    TempSettings settings;
     Antworten antworten;
     TBildbetrachterHisto_Form w;
     const TIEBitmap a = muster(5, 4, ie48RGB, 11);
@@ -153,7 +150,6 @@ TEST(BildbetrachterHisto, ClipboardRoundTripAndEmptyClipboard) {
 }
 
 TEST(BildbetrachterHisto, EditedExifFieldIsWrittenBySaveAs) {
-    TempSettings settings;
     brivel_test::TempDir dir;
     const TIEBitmap a = muster(8, 8, ie24RGB, 50);
     BildMetadaten md;
@@ -194,7 +190,6 @@ TEST(BildbetrachterHisto, EditedExifFieldIsWrittenBySaveAs) {
 }
 
 TEST(BildbetrachterHisto, SettingsRoundTripAndOwnKeyWins) {
-    TempSettings settings;
     TBildbetrachterHisto_Form w;
     HistoEinstellungen e;
     e.x = 20;

@@ -30,7 +30,6 @@ public Q_SLOTS:
 };
 
 TEST(BildbetrachterS, ZoomAndScrollComeBackAndFloatGoesToHf) {
-    TempSettings settings;
     brivel_test::TempDir dir;
     TIEBitmap f(600, 450, ie32f);
     f.Row<float>(20)[30] = 0.75f;
@@ -79,7 +78,6 @@ TEST(BildbetrachterS, ZoomAndScrollComeBackAndFloatGoesToHf) {
 }
 
 TEST(VierBild, EqualQuartersAndSynchronisingClicks) {
-    TempSettings settings;
     TVierBild_Form v;
     for (int i = 0; i < 4; ++i) v.BildSetzen(i, muster(400, 300, ie24RGB, 10 * i), "b");
     v.show();

@@ -13,22 +13,11 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/SpeichernUnter.h"
 #include "support/TestSupport.h"
+#include "support/ui/TestEinstellungen.h"
 
 namespace viewer_test {
 
-// Points the user settings at a fresh folder for the life of the object.
-class TempSettings {
-public:
-    TempSettings() {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(dir_.path().string()));
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           QString::fromStdString(dir_.path().string()));
-    }
-
-private:
-    brivel_test::TempDir dir_;
-};
+using brivel_test::TempSettings;
 
 // A w x h image of the format whose every byte is seed + its index in the row + 7 y.
 inline TIEBitmap muster(int w, int h, TIEPixelFormat f, int seed) {

@@ -17,6 +17,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 
 namespace serien_test {
@@ -141,9 +142,7 @@ struct SerienUmgebung {
     brivel_test::TempDir dir;
     SerienUmgebung() {
         setBrivelHost(&host);
-        ProtokollRichEd().Clear();
-        flagb_abbruch = false;
-        gflag_AutomaticBackup = false;
+        brivel_test::LaufzustandZuruecksetzen();
         Einzug0();
     }
     ~SerienUmgebung() {

@@ -14,7 +14,9 @@ struct TBildFilterProgress {
     bool isSet() const { return method != nullptr; }
 };
 
-// Null at start; the series operations clear it.
+// Null at start; the series operations clear it. The program never sets it (its progress meter
+// follows the stacks, not single image functions), so each call below is one test of a null
+// pointer per 100 rows; it stays as the library's seam for a caller that wants row progress.
 extern TBildFilterProgress BildFilter_progressZeiger;
 
 // Reports row * 100 / height after every row whose index is a multiple of `every`.

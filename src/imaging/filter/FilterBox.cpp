@@ -60,10 +60,7 @@ void BoxInt(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, int n) {
             }
         }
     }
-    if (BildFilter_progressZeiger.isSet()) {
-        FuerZeilen(b, [](int) {});
-        FuerZeilen(b, [](int) {});
-    }
+    ZweiDurchgaengeMelden(b);
 }
 
 }  // namespace

@@ -67,6 +67,14 @@ void FuerZeilen(const Bereich& b, F&& zeile) {
     }
 }
 
+// A filter that ran both of its passes in one sweep over the rows reports afterwards what the two
+// passes would have reported, one after the other.
+inline void ZweiDurchgaengeMelden(const Bereich& b) {
+    if (!BildFilter_progressZeiger.isSet()) return;
+    FuerZeilen(b, [](int) {});
+    FuerZeilen(b, [](int) {});
+}
+
 // Float to int, halves away from zero; out-of-range values saturate at about +-2^31 (NaN
 // at the upper bound).
 inline float Begrenze(float q) {
@@ -355,10 +363,7 @@ void DurchgangXY(const TIEBitmap& src, TIEBitmap& dst, const Bereich& b, const s
             speichernX(static_cast<const Acc*>(acc.data()), dst.Row<T>(y), from, to);
         }
     }
-    if (BildFilter_progressZeiger.isSet()) {
-        FuerZeilen(b, [](int) {});
-        FuerZeilen(b, [](int) {});
-    }
+    ZweiDurchgaengeMelden(b);
 }
 
 // Runs fn(source, destination) through a temporary when both are the same bitmap.

@@ -208,9 +208,7 @@ bool braucht(const BildMetadaten& md, MetadatenArt art) {
 
 // Puts source's metadata into the file at path (written in place: path is a temporary file).
 void uebertragen(Exiv2::Image& source, const fs::path& path, int width, int height) {
-    auto img = Exiv2::ImageFactory::open(path.string());
-    if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
-    img->readMetadata();
+    auto img = exivOeffnen(path);
     if (img->supportsMetadata(Exiv2::mdExif)) {
         Exiv2::ExifData exif = source.exifData();
         ExifStrukturEntfernen(exif);
@@ -237,18 +235,13 @@ bool ReadMetadata(const fs::path& file, BildMetadaten& md, std::string& error) {
     exivStart();
     std::vector<uint8_t> bytes;
     if (!metadatenBytes(file, "Cannot read metadata of", bytes, error)) return false;
-    try {
+    return exivVersuchen("Cannot read metadata of", file, error, [&] {
         auto img = exivOeffnen(bytes);
         BildMetadaten local;
         lesen(*img, local);
         md = std::move(local);
         return true;
-    } catch (const std::exception& e) {
-        error = metadatenFehlerText("Cannot read metadata of", file, e.what());
-    } catch (...) {
-        error = metadatenFehlerText("Cannot read metadata of", file, "unknown error");
-    }
-    return false;
+    });
 }
 
 bool MetadataSupported(const fs::path& file, MetadatenArt art) {
@@ -269,7 +262,7 @@ bool WriteMetadata(const fs::path& file, const BildMetadaten& md, std::string& e
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!metadatenBytes(file, "Cannot write metadata to", bytes, error)) return false;
-    try {
+    return exivVersuchen("Cannot write metadata to", file, error, [&] {
         auto img = exivOeffnen(bytes);
         for (MetadatenArt art : {MetadatenArt::Exif, MetadatenArt::Iptc}) {
             if (braucht(md, art) &&
@@ -295,12 +288,7 @@ bool WriteMetadata(const fs::path& file, const BildMetadaten& md, std::string& e
             return false;
         }
         return true;
-    } catch (const std::exception& e) {
-        error = metadatenFehlerText("Cannot write metadata to", file, e.what());
-    } catch (...) {
-        error = metadatenFehlerText("Cannot write metadata to", file, "unknown error");
-    }
-    return false;
+    });
 }
 
 bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& error) {
@@ -309,7 +297,7 @@ bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& e
     std::string reason;
     if (!metadatenBytes(source, "Cannot read metadata of", srcBytes, error)) return false;
     if (!metadatenBytes(target, "Cannot write metadata to", dstBytes, error)) return false;
-    try {
+    return exivVersuchen("Cannot copy metadata to", target, error, [&] {
         auto src = exivOeffnen(srcBytes);
         ImageFileInfo info;
         std::string ignored;
@@ -324,12 +312,7 @@ bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& e
             return false;
         }
         return true;
-    } catch (const std::exception& e) {
-        error = metadatenFehlerText("Cannot copy metadata to", target, e.what());
-    } catch (...) {
-        error = metadatenFehlerText("Cannot copy metadata to", target, "unknown error");
-    }
-    return false;
+    });
 }
 
 bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const BildMetadaten& md,
@@ -339,19 +322,12 @@ bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const
     if (typ.empty()) return SaveImageFile(file, src, error, options);  // reports the unknown type
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
         if (!DateiBildSchreiben(temp, typ, src, options, why)) return false;
-        auto img = Exiv2::ImageFactory::open(temp.string());
-        if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
-        img->readMetadata();
+        auto img = exivOeffnen(temp);
         setzen(*img, md);
         img->writeMetadata();
         return true;
     };
-    std::string reason;
-    if (!DateiAtomarSchreiben(file, write, reason)) {
-        error = "Cannot save \"" + file.string() + "\": " + reason;
-        return false;
-    }
-    return true;
+    return metadatenDateiSpeichern(file, write, error);
 }
 
 bool SaveImageFileKeepMetadata(const fs::path& file, const TIEBitmap& src,
@@ -377,9 +353,5 @@ bool SaveImageFileKeepMetadata(const fs::path& file, const TIEBitmap& src,
         uebertragen(*source, temp, src.Width(), src.Height());
         return true;
     };
-    if (!DateiAtomarSchreiben(file, write, reason)) {
-        error = "Cannot save \"" + file.string() + "\": " + reason;
-        return false;
-    }
-    return true;
+    return metadatenDateiSpeichern(file, write, error);
 }

@@ -21,9 +21,34 @@ Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes) {
     return img;
 }
 
+Exiv2::Image::AutoPtr exivOeffnen(const std::filesystem::path& file) {
+    auto img = Exiv2::ImageFactory::open(file.string());
+    if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+    img->readMetadata();
+    return img;
+}
+
+std::string exivGrund() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 std::string metadatenFehlerText(const char* what, const std::filesystem::path& file,
                                 const std::string& reason) {
     return std::string(what) + " \"" + file.string() + "\": " + reason;
+}
+
+bool metadatenDateiSpeichern(const std::filesystem::path& file, const DateiInhaltSchreiber& write,
+                             std::string& error) {
+    std::string reason;
+    if (DateiAtomarSchreiben(file, write, reason)) return true;
+    error = "Cannot save \"" + file.string() + "\": " + reason;
+    return false;
 }
 
 bool metadatenBytes(const std::filesystem::path& file, const char* what,

@@ -1,10 +1,12 @@
 #pragma once
 // What the metadata functions share around exiv2: its one-time set-up, opening an image held in
-// memory, and the text of a failure.
+// memory or a file, catching its failures, the text of a failure and the atomic save.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "imaging/io/DateiAtomar.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // exiv2 0.27 hands out std::auto_ptr
@@ -13,16 +15,50 @@
 // Mutes exiv2's own log and initialises its XMP parser, once per process.
 void exivStart();
 
-// Opens the image in bytes and reads its metadata. Throws Exiv2::Error when exiv2 does not know
-// the content.
+// Opens the image in bytes (or the file) and reads its metadata. Throws Exiv2::Error when exiv2
+// does not know the content.
 Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes);
+Exiv2::Image::AutoPtr exivOeffnen(const std::filesystem::path& file);
 #pragma GCC diagnostic pop
+
+// The text of the exception being handled: its what(), or "unknown error" for one that is not a
+// std::exception. Call it only inside a catch block.
+std::string exivGrund();
+
+// Runs body (returns bool). An exception from it (exiv2 throws on content it cannot parse or
+// write) becomes false with reason = exivGrund(); a false from body leaves reason as body set it.
+template <class Koerper>
+bool exivVersuchen(std::string& reason, Koerper&& body) {
+    try {
+        return body();
+    } catch (...) {
+        reason = exivGrund();
+        return false;
+    }
+}
 
 // what + " \"" + file + "\": " + reason.
 std::string metadatenFehlerText(const char* what, const std::filesystem::path& file,
                                 const std::string& reason);
 
+// Writes the file atomically through write (DateiAtomarSchreiben). False with
+// error = "Cannot save \"" + file + "\": " + reason when that fails.
+bool metadatenDateiSpeichern(const std::filesystem::path& file, const DateiInhaltSchreiber& write,
+                             std::string& error);
+
 // Reads the whole file into bytes. False with error = metadatenFehlerText(what, file, reason) when
 // it cannot be read.
 bool metadatenBytes(const std::filesystem::path& file, const char* what,
                     std::vector<uint8_t>& bytes, std::string& error);
+
+// exivVersuchen whose failure text is error = metadatenFehlerText(what, file, exivGrund()).
+template <class Koerper>
+bool exivVersuchen(const char* what, const std::filesystem::path& file, std::string& error,
+                   Koerper&& body) {
+    try {
+        return body();
+    } catch (...) {
+        error = metadatenFehlerText(what, file, exivGrund());
+        return false;
+    }
+}

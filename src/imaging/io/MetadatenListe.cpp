@@ -63,7 +63,7 @@ bool ReadAllMetadata(const fs::path& file, MetadatenListe& liste, std::string& e
     exivStart();
     std::vector<uint8_t> bytes;
     if (!metadatenBytes(file, "Cannot read metadata of", bytes, error)) return false;
-    try {
+    return exivVersuchen("Cannot read metadata of", file, error, [&] {
         auto img = exivOeffnen(bytes);
         auto roh = std::make_shared<MetadatenRoh>();
         roh->exif = img->exifData();
@@ -81,12 +81,7 @@ bool ReadAllMetadata(const fs::path& file, MetadatenListe& liste, std::string& e
         neu.roh = std::move(roh);
         liste = std::move(neu);
         return true;
-    } catch (const std::exception& e) {
-        error = metadatenFehlerText("Cannot read metadata of", file, e.what());
-    } catch (...) {
-        error = metadatenFehlerText("Cannot read metadata of", file, "unknown error");
-    }
-    return false;
+    });
 }
 
 bool SaveImageFileWithMetadataList(const fs::path& file, const TIEBitmap& src,
@@ -97,10 +92,8 @@ bool SaveImageFileWithMetadataList(const fs::path& file, const TIEBitmap& src,
     if (typ.empty() || !liste.roh) return SaveImageFile(file, src, error, options);
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
         if (!DateiBildSchreiben(temp, typ, src, options, why)) return false;
-        try {
-            auto img = Exiv2::ImageFactory::open(temp.string());
-            if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
-            img->readMetadata();
+        return exivVersuchen(why, [&] {
+            auto img = exivOeffnen(temp);
             if (img->supportsMetadata(Exiv2::mdExif)) {
                 Exiv2::ExifData exif = img->exifData();  // what the writer put there
                 bool any = false;
@@ -143,17 +136,7 @@ bool SaveImageFileWithMetadataList(const fs::path& file, const TIEBitmap& src,
             if (img->supportsMetadata(Exiv2::mdXmp)) img->setXmpData(liste.roh->xmp);
             img->writeMetadata();
             return true;
-        } catch (const std::exception& e) {
-            why = e.what();
-        } catch (...) {
-            why = "unknown error";
-        }
-        return false;
+        });
     };
-    std::string reason;
-    if (!DateiAtomarSchreiben(file, write, reason)) {
-        error = "Cannot save \"" + file.string() + "\": " + reason;
-        return false;
-    }
-    return true;
+    return metadatenDateiSpeichern(file, write, error);
 }

@@ -28,7 +28,6 @@ TEST(ProgramWindows, CreatedInOrderHiddenAndClosingTheMainWindowEndsTheLoop) {
     const QString home = QString::fromStdString(dir.path().string());
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/config");
 
     const std::vector<QWidget*> windows = CreateProgramWindows();
     const std::vector<std::pair<QWidget*, const std::type_info*>> expected = {

@@ -26,8 +26,6 @@ QString dokumentText() {
 class Protokoll_FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(dir.path().string()));
         ProtokollRichEd().Clear();
         RichEd0Dokument().Clear();
         form = std::make_unique<TProtokoll_Form>();

@@ -37,13 +37,6 @@ TIEBitmap Streuung(const TIEBitmap& src, float x, int n, bool erosion, bool rund
     return Beschnitten(d, rand);
 }
 
-TIEBitmap Feld(TIEPixelFormat f, int w, int h, double v) {
-    TIEBitmap b(w, h, f);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w * Kanaele(f); ++i) Setze(b, i, y, v);
-    return b;
-}
-
 }  // namespace
 
 TEST(FilterErosion, MatchesTheScatterDefinition) {

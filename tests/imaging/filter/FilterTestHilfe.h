@@ -9,44 +9,18 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 #include "support/BitmapVergleich.h"
+#include "support/TestBilder.h"
 
 namespace filter_test {
 
-inline int Kanaele(TIEPixelFormat f) { return (f == ie24RGB || f == ie48RGB) ? 3 : 1; }
+using brivel_test::Kanaele;
+// Sample i (channel-interleaved) of row y, and its store.
+inline constexpr auto& Wert = brivel_test::Probe;
+inline constexpr auto& Setze = brivel_test::ProbeSetzen;
 
-// Sample i (channel-interleaved) of row y as a double.
-inline double Wert(const TIEBitmap& b, int i, int y) {
-    switch (b.PixelFormat()) {
-        case ie8g:
-        case ie24RGB:
-            return b.Row<uint8_t>(y)[i];
-        case ie16g:
-        case ie48RGB:
-            return b.Row<uint16_t>(y)[i];
-        case ie32f:
-            return b.Row<float>(y)[i];
-        default:
-            return 0;
-    }
-}
-
-// Stores v: integer formats take the low bits of the int64 value.
-inline void Setze(TIEBitmap& b, int i, int y, double v) {
-    switch (b.PixelFormat()) {
-        case ie8g:
-        case ie24RGB:
-            b.Row<uint8_t>(y)[i] = static_cast<uint8_t>(static_cast<int64_t>(v));
-            break;
-        case ie16g:
-        case ie48RGB:
-            b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(static_cast<int64_t>(v));
-            break;
-        case ie32f:
-            b.Row<float>(y)[i] = static_cast<float>(v);
-            break;
-        default:
-            break;
-    }
+// A w x h image of format f with every sample v.
+inline TIEBitmap Feld(TIEPixelFormat f, int w, int h, double v) {
+    return brivel_test::Flach(w, h, f, v);
 }
 
 // Image from rows of values (every channel of a pixel listed).

@@ -10,13 +10,6 @@ using namespace filter_test;
 
 namespace {
 
-TIEBitmap Feld(TIEPixelFormat f, int w, int h, double v) {
-    TIEBitmap b(w, h, f);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w * Kanaele(f); ++i) Setze(b, i, y, v);
-    return b;
-}
-
 void SetzePixel(TIEBitmap& b, int x, int y, double v) {
     for (int c = 0; c < Kanaele(b.PixelFormat()); ++c)
         Setze(b, x * Kanaele(b.PixelFormat()) + c, y, v);

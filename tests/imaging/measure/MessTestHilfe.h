@@ -11,46 +11,13 @@
 #include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/measure/MittelMinMax.h"
 #include "support/BitmapVergleich.h"
+#include "support/TestBilder.h"
 
 namespace mess_test {
 
-inline int Kanaele(TIEPixelFormat f) { return (f == ie24RGB || f == ie48RGB) ? 3 : 1; }
-
-// Sample c of pixel (x, y) of an integer or float image.
-inline double Wert(const TIEBitmap& b, int x, int y, int c = 0) {
-    const int i = x * Kanaele(b.PixelFormat()) + c;
-    switch (b.PixelFormat()) {
-        case ie8g:
-        case ie24RGB:
-            return b.Row<uint8_t>(y)[i];
-        case ie16g:
-        case ie48RGB:
-            return b.Row<uint16_t>(y)[i];
-        case ie32f:
-            return b.Row<float>(y)[i];
-        default:
-            return -1;
-    }
-}
-
-inline void Setze(TIEBitmap& b, int x, int y, int c, double v) {
-    const int i = x * Kanaele(b.PixelFormat()) + c;
-    switch (b.PixelFormat()) {
-        case ie8g:
-        case ie24RGB:
-            b.Row<uint8_t>(y)[i] = static_cast<uint8_t>(v);
-            break;
-        case ie16g:
-        case ie48RGB:
-            b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(v);
-            break;
-        case ie32f:
-            b.Row<float>(y)[i] = static_cast<float>(v);
-            break;
-        default:
-            break;
-    }
-}
+using brivel_test::Kanaele;
+using brivel_test::Setze;
+using brivel_test::Wert;
 
 // w x h image of the format, every sample `grund`, and pixel (x, y) with value v in every
 // channel.

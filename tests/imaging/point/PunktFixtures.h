@@ -7,6 +7,7 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 #include "support/BitmapVergleich.h"
+#include "support/TestBilder.h"
 
 namespace punkt_test {
 
@@ -59,19 +60,7 @@ inline TIEBitmap Farbe(TIEPixelFormat f, std::initializer_list<RGB> pixels) {
     return b;
 }
 
-// Grey sample (or float) at (x, y).
-inline double Wert(const TIEBitmap& b, int x, int y = 0) {
-    switch (b.PixelFormat()) {
-        case ie8g:
-            return b.Row<uint8_t>(y)[x];
-        case ie16g:
-            return b.Row<uint16_t>(y)[x];
-        case ie32f:
-            return b.Row<float>(y)[x];
-        default:
-            return -1;
-    }
-}
+using brivel_test::Wert;  // grey sample (or float) at (x, y)
 
 inline std::vector<double> Zeile(const TIEBitmap& b, int y = 0) {
     std::vector<double> v;
@@ -90,10 +79,6 @@ inline bool Gleich(const TIEBitmap& a, const TIEBitmap& b) {
     return brivel_test::BitmapsGleich(a, b);
 }
 
-inline TIEBitmap Kopie(const TIEBitmap& b) {
-    TIEBitmap c;
-    c.Assign(b);
-    return c;
-}
+using brivel_test::Kopie;
 
 }  // namespace punkt_test

@@ -7,65 +7,31 @@
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/bitmap/TIEBitmap.h"
 #include "support/BitmapVergleich.h"
+#include "support/TestBilder.h"
 
 namespace zwei_test {
 
-inline int KanaeleVon(TIEPixelFormat f) { return (f == ie24RGB || f == ie48RGB) ? 3 : 1; }
+inline constexpr auto& KanaeleVon = brivel_test::Kanaele;
+using brivel_test::Flach;  // a w x h bitmap with every sample v
 
 // Bitmap of w x h in format f with the samples in memory order (row by row).
 inline TIEBitmap Bild(int w, int h, TIEPixelFormat f, const std::vector<double>& samples) {
     TIEBitmap b(w, h, f);
     const int n = w * KanaeleVon(f);
     for (int y = 0; y < h; ++y)
-        for (int i = 0; i < n; ++i) {
-            const double v = samples[static_cast<size_t>(y) * n + i];
-            switch (f) {
-                case ie8g:
-                case ie24RGB:
-                    b.ScanLine(y)[i] = static_cast<uint8_t>(v);
-                    break;
-                case ie16g:
-                case ie48RGB:
-                    b.Row<uint16_t>(y)[i] = static_cast<uint16_t>(v);
-                    break;
-                case ie32f:
-                    b.Row<float>(y)[i] = static_cast<float>(v);
-                    break;
-                default:
-                    break;
-            }
-        }
+        for (int i = 0; i < n; ++i)
+            brivel_test::ProbeSetzen(b, i, y, samples[static_cast<size_t>(y) * n + i]);
     return b;
 }
 
-// A w x h bitmap with every sample v.
-inline TIEBitmap Flach(int w, int h, TIEPixelFormat f, double v) {
-    return Bild(w, h, f, std::vector<double>(static_cast<size_t>(w) * h * KanaeleVon(f), v));
-}
-
-// The samples in memory order.
+// The samples in memory order (none for a format without sample access).
 inline std::vector<double> Samples(const TIEBitmap& b) {
     std::vector<double> out;
     const TIEPixelFormat f = b.PixelFormat();
+    if (f != ie8g && f != ie24RGB && f != ie16g && f != ie48RGB && f != ie32f) return out;
     const int n = b.Width() * KanaeleVon(f);
     for (int y = 0; y < b.Height(); ++y)
-        for (int i = 0; i < n; ++i) {
-            switch (f) {
-                case ie8g:
-                case ie24RGB:
-                    out.push_back(b.ScanLine(y)[i]);
-                    break;
-                case ie16g:
-                case ie48RGB:
-                    out.push_back(b.Row<uint16_t>(y)[i]);
-                    break;
-                case ie32f:
-                    out.push_back(b.Row<float>(y)[i]);
-                    break;
-                default:
-                    break;
-            }
-        }
+        for (int i = 0; i < n; ++i) out.push_back(brivel_test::Probe(b, i, y));
     return out;
 }
 

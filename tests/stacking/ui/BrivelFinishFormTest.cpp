@@ -78,10 +78,6 @@ protected:
     TBrivelFinish_Form* form = nullptr;
 
     void SetUp() override {
-        const QString settings = QString::fromStdString((tmp / "settings").string());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
-        QSettings("TALVO", "Ostrafeld").clear();
         form = new TBrivelFinish_Form;
         BrivelFinish_Form = form;
         host.form = form;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/BrivelGlobals.h"
+#include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/ui/BrivelBasis_Form.h"
@@ -30,13 +31,8 @@ protected:
     void SetUp() override {
         qputenv("HOME", QByteArray::fromStdString(tmp.path().string()));
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((tmp / "config").string()));
-        const QString settings = QString::fromStdString((tmp / "settings").string());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
         TBrivelBasis_Form::s_headlessMessages = true;
-        flagb_abbruch = false;
-        gflag_aktion = false;
-        gb_ctrldown = false;
+        brivel_test::LaufzustandZuruecksetzen();
         create();
     }
 
