@@ -10,6 +10,7 @@
 
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "imaging/io/DateiAtomar.h"
 #include "workbench/Ordnerregeln.h"
 #include "workbench/Umbenennen.h"
 
@@ -19,10 +20,11 @@ namespace {
 
 std::string fehlerText(int err) { return std::strerror(err); }
 
-// A new empty hidden file beside ziel, reserved under a unique name.
+// A new empty hidden file beside ziel, reserved under a unique name; what a killed copy to
+// ziel left there is removed first.
 bool tempAnlegen(const fs::path& ziel, fs::path& temp, std::string& reason) {
-    std::string muster =
-        (ziel.parent_path() / ("." + ziel.filename().string() + ".brivel-XXXXXX")).string();
+    DateiTemporaereAufraeumen(ziel);
+    std::string muster = DateiTemporaerMuster(ziel);
     const int fd = ::mkstemp(muster.data());
     if (fd < 0) {
         reason =
