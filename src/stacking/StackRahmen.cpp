@@ -181,13 +181,10 @@ private:
     // view. The last file is decoded while the first one is. Returns false, after an error
     // box, when the first image cannot be loaded: there is no frame to stack into.
     bool ErstesUndLetztesBildZeigen() {
-        // The last file is decoded only when its header gives the first one's size.
         Vorausladen letztesLaden;
-        ImageFileInfo kopf;
-        std::string fehler;
-        if (ReadImageInfo(files_[0], kopf, fehler))
-            letztesLaden.Start(files_[n_ - 1], kopf.width, kopf.height);
+        letztesLaden.Start(files_[n_ - 1]);
         TIEBitmap erstes;
+        std::string fehler;
         if (!LoadImageFile(files_[0], erstes, fehler)) {
             Protokollfettrot(files_[0] + ": Loading error");
             Protokollfettrot(fehler);
@@ -212,8 +209,7 @@ private:
             AufArbeitstiefe(letztes.bild, tiefe_);
             rechts_->IEBitmap() = std::move(letztes.bild);
         } else {
-            // Another size is logged where the loop reaches the file.
-            if (!letztes.groesseAnders) Protokollfettrot(files_[n_ - 1] + ": Loading error");
+            Protokollfettrot(files_[n_ - 1] + ": Loading error");
             rechts_->IEBitmap().Assign(links_->IEBitmap());
         }
         rechts_->Update();

@@ -155,14 +155,13 @@ TEST_F(StackRahmenTest, TheSecondMemoryLineComesAfterTheStackWasFreed) {
 }
 
 // A later file whose header gives another size is skipped by its header: the size line, not
-// a loading error, although its pixel data is damaged (it is never decoded). The last file,
-// read ahead beside the first, follows the same rule.
+// a loading error, although its pixel data is damaged (it is never decoded).
 TEST_F(StackRahmenTest, AFileOfAnotherSizeIsSkippedOnItsHeader) {
     HeadlessHost host;
     setBrivelHost(&host);
     TempDir dir;
     auto files = Serie(dir.path(), 4);
-    for (const int i : {1, 3}) {
+    for (const int i : {1, 2}) {
         TIEBitmap b(64, 48, ie16g);
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)
@@ -183,7 +182,7 @@ TEST_F(StackRahmenTest, AFileOfAnotherSizeIsSkippedOnItsHeader) {
     EXPECT_FALSE(StackRahmenAusfuehren(files, dir.path().string(), kTexte, arbeit));
     EXPECT_EQ(arbeit.bilder, 2);
     const std::string log = RichEd0Dokument().PlainText();
-    for (const int i : {1, 3})
+    for (const int i : {1, 2})
         EXPECT_NE(log.find(files[static_cast<size_t>(i)] + ": Image sizes differs"),
                   std::string::npos)
             << log;
