@@ -151,7 +151,8 @@ void BM_LibTiff_Write48Zip(benchmark::State& state) {
 BENCHMARK(BM_LibTiff_Write48Zip)->Unit(benchmark::kMillisecond);
 
 // Each hostile file of the test corpus loaded in a child process of its own: wall time and
-// the child's peak memory; the worst of each is reported, every file on stderr.
+// the child's peak memory; the worst of each is reported, every file (with its size and the
+// refusal's message) on stderr. Goal: no file under 1 MB costs more than 512 MB or 5 s.
 void BM_HostileFiles_Worst(benchmark::State& state) {
     const fs::path dir = tempFolder() / "hostile";
     fs::create_directories(dir);
@@ -163,6 +164,7 @@ void BM_HostileFiles_Worst(benchmark::State& state) {
             const pid_t pid = ::fork();
             if (pid == 0) {
                 const auto r = feindlich::laden(dir / f.name, f.alsNutzer);
+                std::fprintf(stderr, "    %s\n", r.second.c_str());
                 ::_exit(r.first ? 1 : 0);
             }
             int status = 0;
@@ -174,9 +176,13 @@ void BM_HostileFiles_Worst(benchmark::State& state) {
             const double mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
             worstMs = std::max(worstMs, ms);
             worstMb = std::max(worstMb, mb);
-            std::fprintf(stderr, "%-22s %s %7.1f ms %7.1f MB peak\n", f.name.c_str(),
-                         WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "refused" : "LOADED ", ms,
-                         mb);
+            std::error_code ec;
+            const auto bytes = fs::is_regular_file(dir / f.name, ec)
+                                   ? static_cast<double>(fs::file_size(dir / f.name, ec))
+                                   : 0.0;
+            std::fprintf(
+                stderr, "%-22s %10.0f bytes %s %7.1f ms %7.1f MB peak\n", f.name.c_str(), bytes,
+                WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "refused" : "LOADED ", ms, mb);
         }
     }
     state.counters["worst_ms"] = worstMs;

@@ -15,7 +15,8 @@ TReworkKern ReworkDaten;
 
 namespace {
 
-// Band loads on a worker, one after the other.
+// Band loads on a worker, one after the other; a band whose header gives another size than
+// the base's is not decoded.
 class BandLaden : public TTaskProc {
 public:
     struct Datei {
@@ -24,9 +25,18 @@ public:
         bool ok = false;
     };
     void Invoke() override {
-        for (Datei& d : dateien) d.ok = LoadImageFile(d.pfad, d.bild, d.fehler);
+        for (Datei& d : dateien) {
+            bool anders = false;
+            ImageFileInfo kopf;
+            d.ok = LoadImageFileSized(d.pfad, breite, hoehe, d.bild, d.fehler, anders, &kopf);
+            if (anders)
+                d.fehler = d.pfad + ": " + std::to_string(kopf.width) + " x " +
+                           std::to_string(kopf.height) + " pixels, the base image has " +
+                           std::to_string(breite) + " x " + std::to_string(hoehe);
+        }
     }
     std::vector<Datei> dateien;
+    int breite = 0, hoehe = 0;  // the base's size, from its header
 };
 
 // Workers the band loads share: a load holds the whole file besides its image, so more at
@@ -92,10 +102,21 @@ TReworkKern::Oeffnung TReworkKern::Oeffnen(const std::function<void(const TIEBit
 
     Oeffnung o;
     if (ausDateien) {
+        // The base's header first: the bands are decoded only at its size.
+        ImageFileInfo basisKopf;
+        std::string kopfFehler;
+        if (!ReadImageInfo(DateiBasis, basisKopf, kopfFehler)) {
+            o.fehler = kopfFehler;
+            return o;
+        }
         // The bands load on a few workers (from band 6 down) while the base loads here.
         const int worker = std::min(baender, kLadeWorker);
         std::vector<std::shared_ptr<BandLaden>> laden;
-        for (int w = 0; w < worker; ++w) laden.push_back(std::make_shared<BandLaden>());
+        for (int w = 0; w < worker; ++w) {
+            laden.push_back(std::make_shared<BandLaden>());
+            laden.back()->breite = basisKopf.width;
+            laden.back()->hoehe = basisKopf.height;
+        }
         for (int i = baender - 1; i >= 0; --i)
             laden[static_cast<size_t>((baender - 1 - i) % worker)]->dateien.push_back(
                 {DateiBand[i], "", TIEBitmap(), false});

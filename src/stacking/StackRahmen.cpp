@@ -287,11 +287,14 @@ private:
 
     // Waits for image i's read-ahead, starts the next one, and shows image i in the left view
     // in the working depth. Returns false (logged) when it could not be loaded; a skipped
-    // image fails the run, as one of another size does.
+    // image fails the run, as one of another size does. A file whose header gives another
+    // size is not decoded: true, the left view unchanged, and GroesseStimmt skips it.
     bool BildUebernehmen(int i) {
         const std::string& pfad = files_[i];
         Vorausladen::Ergebnis geladen = voraus_.Warten();
-        if (i + 1 < n_) voraus_.Start(files_[i + 1]);
+        if (i + 1 < n_) voraus_.Start(files_[i + 1], kontext_->breite0, kontext_->hoehe0);
+        andereGroesse_ = geladen.groesseAnders;
+        if (andereGroesse_) return true;  // not decoded; GroesseStimmt skips it
         if (!geladen.ok) {
             Protokollfettrot(pfad + ": Loading error");
             if (!geladen.fehler.empty()) Protokollrot(geladen.fehler);
@@ -310,7 +313,9 @@ private:
 
     // An image of another size than the first is skipped and fails the run.
     bool GroesseStimmt(const std::string& pfad, const TIEBitmap& bild) {
-        if (bild.Width() == kontext_->breite0 && bild.Height() == kontext_->hoehe0) return true;
+        if (!andereGroesse_ && bild.Width() == kontext_->breite0 &&
+            bild.Height() == kontext_->hoehe0)
+            return true;
         Protokollfettrot(pfad + ": " + ERR_DIMENSIONENDIFFERENTS);
         ergebnis_ = false;
         return false;
@@ -417,6 +422,7 @@ private:
     bool ergebnis_ = false;
     bool runLogOffen_ = false;
     bool eingerueckt_ = false;
+    bool andereGroesse_ = false;  // the current file's header gave another size
 };
 
 }  // namespace

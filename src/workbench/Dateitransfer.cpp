@@ -10,6 +10,7 @@
 
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiGemeinsam.h"
 #include "stacking/DateiKopie.h"
 #include "workbench/Ordnerregeln.h"
@@ -22,10 +23,11 @@ namespace {
 // The cause as the file layer words it: "disk full", "permission denied", ...
 std::string fehlerText(int err) { return DateiFehlerText(err); }
 
-// A new empty hidden file beside ziel, reserved under a unique name.
+// A new empty hidden file beside ziel, reserved under a unique name; what a killed copy to
+// ziel left there is removed first.
 bool tempAnlegen(const fs::path& ziel, fs::path& temp, std::string& reason) {
-    std::string muster =
-        (ziel.parent_path() / ("." + ziel.filename().string() + ".brivel-XXXXXX")).string();
+    DateiTemporaereAufraeumen(ziel);
+    std::string muster = DateiTemporaerMuster(ziel);
     const int fd = ::mkstemp(muster.data());
     if (fd < 0) {
         reason =

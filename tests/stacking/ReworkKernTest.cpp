@@ -84,6 +84,15 @@ TEST(ReworkKern, BadProjectFilesEndTheOpeningWithTheirNameAndReason) {
         {"truncated", 2, [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); }, ""},
         {"one pixel wider", 5, [](const fs::path& p) { Schreiben(p, Band(5, kW + 1, kH)); },
          "7 x 4 pixels, the base image has 6 x 4"},
+        // Refused on its header: the damaged pixel data is never decoded.
+        {"wider and damaged", 4,
+         [](const fs::path& p) {
+             Schreiben(p, Band(4, kW + 1, kH));
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(8);
+             f.write("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+         },
+         "7 x 4 pixels, the base image has 6 x 4"},
         {"8-bit", 0,
          [](const fs::path& p) {
              TIEBitmap b = Band(0);

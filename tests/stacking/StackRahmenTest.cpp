@@ -1,8 +1,13 @@
 #include "stacking/StackRahmen.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +16,7 @@
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
+#include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/DateiAtomar.h"
@@ -222,4 +228,70 @@ TEST_F(StackRahmenTest, AFailedRewriteStopsTheRewritingOfLaterImages) {
     EXPECT_NE(log.find("f2.png shifted by"), std::string::npos) << log;
     EXPECT_EQ(serien_test::Bytes(files[1]), f1);
     EXPECT_EQ(serien_test::Bytes(files[2]), f2);
+}
+
+// A later file whose header gives another size is skipped by its header: the size line, not
+// a loading error, although its pixel data is damaged (it is never decoded).
+TEST_F(StackRahmenTest, AFileOfAnotherSizeIsSkippedOnItsHeader) {
+    HeadlessHost host;
+    setBrivelHost(&host);
+    TempDir dir;
+    auto files = Serie(dir.path(), 4);
+    for (const int i : {1, 2}) {
+        TIEBitmap b(64, 48, ie16g);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                b.Pixels_ie16g(x, y, static_cast<uint16_t>(x * 977 + y * 131));
+        const fs::path p = dir / ("anders" + std::to_string(i) + ".tif");
+        std::string err;
+        ASSERT_TRUE(SaveImageFile(p, b, err)) << err;
+        // The strip follows the 8-byte header: damage its deflate data.
+        std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(8);
+        f.write(std::string(24, '\xFF').data(), 24);
+        f.close();
+        TIEBitmap geladen;
+        ASSERT_FALSE(LoadImageFile(p, geladen, err));
+        files[static_cast<size_t>(i)] = p.string();
+    }
+    ZaehlArbeit arbeit;
+    EXPECT_FALSE(StackRahmenAusfuehren(files, dir.path().string(), kTexte, arbeit));
+    EXPECT_EQ(arbeit.bilder, 2);
+    const std::string log = RichEd0Dokument().PlainText();
+    for (const int i : {1, 2})
+        EXPECT_NE(log.find(files[static_cast<size_t>(i)] + ": Image sizes differs"),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(log.find("Loading error"), std::string::npos) << log;
+}
+
+// The run log a killed run left open (brivel/workingfiles/log.txt) is replaced by the next
+// run, which ends with its own log.rtf and no log.txt.
+TEST_F(StackRahmenTest, ARunLogLeftByAKilledRunIsReplaced) {
+    HeadlessHost host;
+    setBrivelHost(&host);
+    TempDir dir;
+    const auto files = Serie(dir.path(), 2);
+    const fs::path arbeit = dir / "brivel" / "workingfiles";
+    fs::create_directories(arbeit);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        RunLogOeffnen(arbeit.string());
+        Protokoll("line of the killed run");
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::ifstream alt(arbeit / "log.txt");
+    const std::string altText{std::istreambuf_iterator<char>(alt), {}};
+    ASSERT_NE(altText.find("line of the killed run"), std::string::npos);
+
+    ZaehlArbeit stapel;
+    EXPECT_TRUE(StackRahmenAusfuehren(files, dir.path().string(), kTexte, stapel));
+    EXPECT_FALSE(fs::exists(arbeit / "log.txt"));
+    std::ifstream rtf(arbeit / "log.rtf");
+    const std::string neu{std::istreambuf_iterator<char>(rtf), {}};
+    EXPECT_EQ(neu.find("line of the killed run"), std::string::npos);
+    EXPECT_NE(neu.find("Test done"), std::string::npos);
 }

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
 #include "foundation/Farben.h"
 #include "foundation/Protokoll.h"
+#include "imaging/io/DateiAtomar.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
 
@@ -82,6 +86,35 @@ TEST_F(Dateitransfer, CopiesOrMovesEveryFileWithProgress) {
         // No temporary file is left beside the targets.
         EXPECT_EQ(std::distance(fs::directory_iterator(ziel), fs::directory_iterator()), 3);
     }
+}
+
+// A copy killed before its rename leaves ".<name>.brivel-XXXXXX" beside the target; the next
+// transfer to that target removes it, and nothing else of the user's.
+TEST_F(Dateitransfer, AKilledCopysTemporaryIsRemovedByTheNextTransfer) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string muster = DateiTemporaerMuster(ziel / "a.jpg");
+        std::vector<char> name(muster.begin(), muster.end());
+        name.push_back('\0');
+        if (::mkstemp(name.data()) < 0) ::_exit(2);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    schreiben(ziel / ".a.jpg.backup", "user");
+    std::vector<std::string> versteckt;
+    for (const auto& e : fs::directory_iterator(ziel)) versteckt.push_back(e.path().filename());
+    ASSERT_EQ(versteckt.size(), 2u);
+
+    std::vector<std::string> l = liste();
+    EXPECT_EQ(
+        DateienTransferieren(l, ziel.string(), TransferModus::Kopieren, "Copy", host).uebertragen,
+        3);
+    std::vector<std::string> danach;
+    for (const auto& e : fs::directory_iterator(ziel)) danach.push_back(e.path().filename());
+    std::sort(danach.begin(), danach.end());
+    EXPECT_EQ(danach, (std::vector<std::string>{".a.jpg.backup", "a.jpg", "b.jpg", "c.jpg"}));
 }
 
 TEST_F(Dateitransfer, KeepsModificationTime) {

@@ -12,6 +12,7 @@
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/io/BildNeuSchreiben.h"
 #include "imaging/io/DateiAtomar.h"
+#include "imaging/io/TiffVarianten.h"
 #include "workbench/SerienTestHilfe.h"
 
 using namespace serien_test;
@@ -170,6 +171,35 @@ TEST(SerieGeometrie, DngNamesAreRefusedOnlyAtTheSave) {
     EXPECT_EQ(Bytes(v / "backup" / "c.dng"), vW);
     ASSERT_EQ(RoteZeilen().size(), 1u);
     EXPECT_NE(RoteZeilen()[0].find("Unable to save DNG files"), std::string::npos);
+}
+
+// A TIFF whose load narrows or converts its samples (a 16-bit signed file read as 8-bit RGB,
+// BigTIFF included) is refused, not rewritten from what the load made of it.
+TEST(SerieGeometrie, ScalingRefusesTiffsItsLoadDoesNotHoldWhole) {
+    SerienUmgebung u;
+    const auto wert = [](int x, int y, int c) { return static_cast<uint32_t>(x * 9 + y * 5 + c); };
+    std::vector<fs::path> dateien;
+    for (const auto& v : tiff_varianten::nichtTragbar()) {
+        dateien.push_back(u / (std::string(v.name) + ".tif"));
+        ASSERT_TRUE(tiff_varianten::schreiben(dateien.back(), v, 8, 6, wert));
+    }
+    const fs::path gut = u / "uint16.tif";
+    ASSERT_TRUE(tiff_varianten::schreiben(gut, tiff_varianten::tragbar()[0], 8, 6, wert));
+    std::vector<std::vector<uint8_t>> vorher;
+    for (const auto& p : dateien) vorher.push_back(Bytes(p));
+    std::vector<fs::path> alle = dateien;
+    alle.push_back(gut);
+    EXPECT_FALSE(AlleSkalieren(Pfade(alle), u.dir.path().string(), 4, 0));
+    for (size_t i = 0; i < dateien.size(); ++i) {
+        EXPECT_EQ(Bytes(dateien[i]), vorher[i]) << dateien[i];
+        EXPECT_TRUE(
+            LogHat("Unable to treat file " + dateien[i].string() + " because of file format"))
+            << dateien[i];
+    }
+    EXPECT_EQ(Laden(gut).Width(), 4);
+    EXPECT_EQ(Laden(gut).PixelFormat(), ie16g);
+    for (const auto& e : fs::directory_iterator(u.dir.path()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 TEST(SerieGeometrie, ScalingKeepsTheAspectRatio) {

@@ -1,5 +1,8 @@
 #include "imaging/io/BildDatei.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "imaging/io/DateiAtomar.h"
@@ -79,13 +82,76 @@ bool LoadImageFile(const fs::path& file, TIEBitmap& dst, std::string& error, Ima
 }
 
 bool ReadImageInfo(const fs::path& file, ImageFileInfo& info, std::string& error) {
+    // Headers of JPEG (before the scan), PNG and BMP files lie in their first bytes.
+    constexpr size_t kKopf = size_t{256} << 10;
+    int fd = -1;
+    uint64_t size = 0;
+    std::string reason;
+    if (!DateiOeffnen(file, fd, size, reason)) {
+        error = ladeFehler(file.string(), reason);
+        return false;
+    }
+    struct Schliessen {
+        int fd;
+        ~Schliessen() { ::close(fd); }
+    } schliessen{fd};
+    std::vector<uint8_t> bytes;
+    if (!DateiStueckLesen(fd, 0, static_cast<size_t>(std::min<uint64_t>(size, kKopf)), bytes,
+                          reason)) {
+        error = ladeFehler(file.string(), reason);
+        return false;
+    }
+    const DateiFormat* format = DateiFormatNachInhalt(bytes.data(), bytes.size());
+    ImageFileInfo local;
+    if (format && format->kopfAusDatei) {
+        try {
+            if (!format->kopfAusDatei(fd, size, local, reason)) {
+                error = ladeFehler(file.string(), reason);
+                return false;
+            }
+        } catch (const std::exception& e) {
+            error = ladeFehler(file.string(), e.what());
+            return false;
+        }
+        info = local;
+        return true;
+    }
+    if (bytes.size() < size) {
+        // A header beyond the first bytes (or a damaged one): read the whole file.
+        std::string e;
+        if (ReadImageInfoMemory(bytes.data(), bytes.size(), local, e, file.string())) {
+            info = local;
+            return true;
+        }
+        if (!DateiStueckLesen(fd, 0, static_cast<size_t>(size), bytes, reason)) {
+            error = ladeFehler(file.string(), reason);
+            return false;
+        }
+    }
+    return ReadImageInfoMemory(bytes.data(), bytes.size(), info, error, file.string());
+}
+
+bool LoadImageFileSized(const fs::path& file, int width, int height, TIEBitmap& dst,
+                        std::string& error, bool& sizeDiffers, ImageFileInfo* info) {
+    sizeDiffers = false;
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!DateiLesen(file, bytes, reason)) {
         error = ladeFehler(file.string(), reason);
         return false;
     }
-    return ReadImageInfoMemory(bytes.data(), bytes.size(), info, error, file.string());
+    ImageFileInfo kopf;
+    if (!ReadImageInfoMemory(bytes.data(), bytes.size(), kopf, error, file.string())) return false;
+    if (kopf.width != width || kopf.height != height) {
+        sizeDiffers = true;
+        if (info) *info = kopf;
+        error =
+            ladeFehler(file.string(), "the image is " + std::to_string(kopf.width) + " x " +
+                                          std::to_string(kopf.height) + " pixels, not " +
+                                          std::to_string(width) + " x " + std::to_string(height));
+        return false;
+    }
+    return LoadImageMemory(bytes.data(), bytes.size(), dst, error, info, file.string());
 }
 
 bool SaveImageFile(const fs::path& file, const TIEBitmap& src, std::string& error,

@@ -26,8 +26,16 @@
 bool LoadImageFile(const std::filesystem::path& file, TIEBitmap& dst, std::string& error,
                    ImageFileInfo* info = nullptr);
 
-// Reads size, format and type without decoding the pixels.
+// Reads size, format and type without decoding the pixels, and no more of the file than
+// its header needs (a TIFF's first directory, the first bytes of the other types).
 bool ReadImageInfo(const std::filesystem::path& file, ImageFileInfo& info, std::string& error);
+
+// Loads like LoadImageFile, but only a file whose header gives width x height: a file of
+// another size is refused once its header is read, before any pixel memory is taken (false,
+// dst untouched, sizeDiffers set, error naming the file and both sizes). Runs load their
+// later files so, against the first one's size.
+bool LoadImageFileSized(const std::filesystem::path& file, int width, int height, TIEBitmap& dst,
+                        std::string& error, bool& sizeDiffers, ImageFileInfo* info = nullptr);
 
 // Saves by extension (.jpg/.jpeg, .png, .tif/.tiff, .bmp), atomically. An unknown extension
 // or a pixel format the file type cannot hold gives false and an error; the target is then

@@ -13,6 +13,10 @@ struct ImageFileInfo {
     int bitsPerSample = 0;
     int samplesPerPixel = 0;
     double dpiX = 0, dpiY = 0;
+    // Why the bitmap a load gives does not hold the file whole (samples converted, widened
+    // or narrowed, channels or pages left out); "" when it does. A file with a reason here
+    // must not be rewritten from its loaded bitmap.
+    std::string notLossless;
 };
 
 enum class TiffCompression { None, Zip };

@@ -79,9 +79,13 @@ std::string nichtTragbarErmitteln(const BildDateiStand& s) {
         if (b.size() >= 26 && (b[25] == 4 || b[25] == 6)) return "an alpha channel";
         return {};
     }
-    if (s.info.fileType == "TIFF") return tiffNichtTragbar(b);
+    if (s.info.fileType == "TIFF") {
+        // The classic header's own reasons first; the load's reasons cover BigTIFF too.
+        std::string grund = tiffNichtTragbar(b);
+        return grund.empty() ? s.info.notLossless : grund;
+    }
     if (s.info.fileType == "BMP" && s.info.samplesPerPixel == 4) return "an alpha channel";
-    return {};
+    return s.info.notLossless;
 }
 
 bool standAusBytes(const fs::path& file, BildDateiStand& stand) {

@@ -35,7 +35,8 @@ struct BildDateiStand {
     int jpegQualitaet = 0;       // 1 .. 100 for a JPEG, else 0
     JpegUnterabtastung unterabtastung = JpegUnterabtastung::S420;
     // Why a rewrite cannot carry the file whole (CMYK or CIELab data, an alpha channel, more
-    // than one page, ...); empty when it can.
+    // than one page, a load that is not lossless: ImageFileInfo::notLossless); empty when it
+    // can.
     std::string nichtTragbar;
 };
 

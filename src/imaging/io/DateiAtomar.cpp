@@ -48,36 +48,27 @@ mode_t defaultMode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
-// Whether name is a temporary file of a save of target: "." + target + "." + 6 characters.
+// The mark between the target's name and the random part of every named temporary.
+constexpr char kMarke[] = ".brivel-";
+constexpr size_t kMarkeLaenge = sizeof kMarke - 1;
+constexpr size_t kZufallLaenge = 6;
+
+// Whether name is a named temporary of target: "." + target + ".brivel-" + 6 letters or digits.
 bool istTemporaer(const std::string& name, const std::string& target) {
-    if (name.size() != target.size() + 8 || name[0] != '.' || name[target.size() + 1] != '.' ||
-        name.compare(1, target.size(), target) != 0)
+    if (name.size() != 1 + target.size() + kMarkeLaenge + kZufallLaenge || name[0] != '.' ||
+        name.compare(1, target.size(), target) != 0 ||
+        name.compare(1 + target.size(), kMarkeLaenge, kMarke) != 0)
         return false;
-    for (size_t i = target.size() + 2; i < name.size(); ++i)
+    for (size_t i = 1 + target.size() + kMarkeLaenge; i < name.size(); ++i)
         if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
     return true;
-}
-
-// Removes what an earlier, killed save of this target left in the folder.
-void altesAufraeumen(const fs::path& folder, const std::string& target) {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return;
-    const int dfd = ::dirfd(d);
-    while (const dirent* e = ::readdir(d)) {
-        if (!istTemporaer(e->d_name, target)) continue;
-        struct stat st {};
-        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid())
-            ::unlinkat(dfd, e->d_name, 0);
-    }
-    ::closedir(d);
 }
 
 std::string zufallsName(const std::string& target) {
     static const char zeichen[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 rng{std::random_device{}()};
-    std::string s = "." + target + ".";
-    for (int i = 0; i < 6; ++i) s += zeichen[rng() % (sizeof zeichen - 1)];
+    std::string s = "." + target + kMarke;
+    for (size_t i = 0; i < kZufallLaenge; ++i) s += zeichen[rng() % (sizeof zeichen - 1)];
     return s;
 }
 
@@ -101,6 +92,27 @@ void SetDateiVorUmbenennenHook(DateiVorUmbenennenHook hook) {
 }
 
 void SetDateiAtomarUnbenannt(bool allowed) { unbenanntErlaubt = allowed; }
+
+std::string DateiTemporaerMuster(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    return (folder / ("." + target.filename().string() + kMarke + "XXXXXX")).string();
+}
+
+void DateiTemporaereAufraeumen(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string name = target.filename().string();
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    const int dfd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (!istTemporaer(e->d_name, name)) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
 
 bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& write,
                           std::string& reason) {
@@ -127,7 +139,7 @@ bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& 
     }
     const mode_t mode = replacing ? (old.st_mode & 07777) : defaultMode();
 
-    altesAufraeumen(folder, name);
+    DateiTemporaereAufraeumen(target);
 
     // The unnamed file is reached by its /proc/self/fd link, to write and to name it.
     int fd = -1;
@@ -144,7 +156,7 @@ bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& 
         }
     }
     if (!unbenannt) {
-        std::string pattern = (folder / ("." + name + ".XXXXXX")).string();
+        std::string pattern = DateiTemporaerMuster(target);
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         fd = ::mkostemp(buf.data(), O_CLOEXEC);

@@ -5,8 +5,9 @@
 //
 // Where the file system allows it the temporary file has no name while it is written
 // (O_TMPFILE); it gets one just before the rename, so a process killed meanwhile leaves
-// nothing behind. Elsewhere it is a hidden ".<name>.XXXXXX" beside the target; such
+// nothing behind. Elsewhere it is a hidden ".<name>.brivel-XXXXXX" beside the target; such
 // leftovers of an earlier, killed save of the same target are removed by the next save.
+// Only names with that mark are ever removed: a user's ".<name>.backup" stays.
 // The file is flushed to disk before the rename and the folder after it.
 //
 // A target without write permission is refused (also for root); a writable target's mode
@@ -25,6 +26,15 @@ using DateiInhaltSchreiber =
 // that is a symbolic link is written through the link.
 bool DateiAtomarSchreiben(const std::filesystem::path& target, const DateiInhaltSchreiber& write,
                           std::string& reason);
+
+// The mkstemp pattern of a named temporary beside target: "<folder>/.<name>.brivel-XXXXXX".
+// Every writer of this program that needs a named temporary (atomic saves, file transfers)
+// takes it from here, so that DateiTemporaereAufraeumen knows it.
+std::string DateiTemporaerMuster(const std::filesystem::path& target);
+
+// Removes the named temporaries of target that an earlier, killed write left beside it:
+// regular files of this user whose name is the pattern above with its six letters or digits.
+void DateiTemporaereAufraeumen(const std::filesystem::path& target);
 
 // Test hook: when set, it runs after the content was written and before the rename; false
 // makes the save fail as if interrupted there.

@@ -23,10 +23,10 @@ constexpr std::string_view tiffExt[] = {".tif"sv, ".tiff"sv};
 constexpr std::string_view bmpExt[] = {".bmp"sv};
 
 const DateiFormat formate[] = {
-    {"JPEG", jpegSig, jpegExt, JpegDekodieren, JpegSchreiben},
-    {"PNG", pngSig, pngExt, PngDekodieren, PngSchreiben},
-    {"TIFF", tiffSig, tiffExt, TiffDekodieren, TiffSchreiben},
-    {"BMP", bmpSig, bmpExt, BmpDekodieren, BmpSchreiben},
+    {"JPEG", jpegSig, jpegExt, JpegDekodieren, JpegSchreiben, nullptr},
+    {"PNG", pngSig, pngExt, PngDekodieren, PngSchreiben, nullptr},
+    {"TIFF", tiffSig, tiffExt, TiffDekodieren, TiffSchreiben, TiffKopfLesen},
+    {"BMP", bmpSig, bmpExt, BmpDekodieren, BmpSchreiben, nullptr},
 };
 
 std::string kleinErweiterung(const std::filesystem::path& file) {

@@ -18,12 +18,18 @@ using DateiDekodierer = bool (*)(const uint8_t* data, size_t size, TIEBitmap* ds
 using DateiKodierer = bool (*)(const std::filesystem::path& file, const TIEBitmap& src,
                                const SaveOptions& options, std::string& reason);
 
+// Reads the header of an open regular file of size bytes into info, reading no more of the
+// file than the header needs (the descriptor stays open and its offset is not used).
+using DateiKopfLeser = bool (*)(int fd, uint64_t size, ImageFileInfo& info, std::string& reason);
+
 struct DateiFormat {
     std::string_view typ;                          // "JPEG", "PNG", "TIFF", "BMP"
     std::span<const std::string_view> signaturen;  // a file starting with any of these bytes
     std::span<const std::string_view> endungen;    // lower-case extensions, with the dot
     DateiDekodierer dekodieren;
     DateiKodierer schreiben;
+    // nullptr: the header lies in the file's first bytes (dekodieren on them finds it).
+    DateiKopfLeser kopfAusDatei = nullptr;
 };
 
 std::span<const DateiFormat> DateiFormate();

@@ -109,20 +109,10 @@ bool DateiDatenPlausibel(int64_t width, int64_t height, uint64_t decodedBytes,
     return true;
 }
 
-bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
-                std::string& reason) {
-    if (!DateiLesenBis(file, ImageFileSizeLimit(), bytes, reason)) return false;
-    if (bytes.empty()) {
-        reason = "the file is empty";
-        return false;
-    }
-    return true;
-}
-
-bool DateiLesenBis(const std::filesystem::path& file, uint64_t maxBytes,
-                   std::vector<uint8_t>& bytes, std::string& reason) {
+bool DateiOeffnen(const std::filesystem::path& file, int& fd, uint64_t& size, std::string& reason,
+                  uint64_t maxBytes) {
     // O_NONBLOCK: opening a FIFO or a device must not wait for a writer.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
         reason = err == ENOENT ? "the file does not exist"
@@ -130,48 +120,69 @@ bool DateiLesenBis(const std::filesystem::path& file, uint64_t maxBytes,
         return false;
     }
     struct stat st {};
+    std::string why;
     if (::fstat(fd, &st) != 0) {
-        reason = "cannot open the file (" + DateiFehlerText(errno) + ")";
-        ::close(fd);
-        return false;
+        why = "cannot open the file (" + DateiFehlerText(errno) + ")";
+    } else if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode)    ? "the path is a folder, not a file"
+              : S_ISFIFO(st.st_mode) ? "not a regular file (a pipe)"
+                                     : "not a regular file";
+    } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        why = "the file is too large (" + DateiGroesseText(static_cast<uint64_t>(st.st_size)) +
+              "; at most " + DateiGroesseText(maxBytes) + ")";
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!why.empty()) {
         ::close(fd);
-        reason = S_ISDIR(st.st_mode)    ? "the path is a folder, not a file"
-                 : S_ISFIFO(st.st_mode) ? "not a regular file (a pipe)"
-                                        : "not a regular file";
-        return false;
-    }
-    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-        ::close(fd);
-        reason = "the file is too large (" + DateiGroesseText(static_cast<uint64_t>(st.st_size)) +
-                 "; at most " + DateiGroesseText(maxBytes) + ")";
+        fd = -1;
+        reason = why;
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    bytes.clear();
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool DateiStueckLesen(int fd, uint64_t off, size_t n, std::vector<uint8_t>& out,
+                      std::string& reason) {
+    out.clear();
     try {
-        bytes.resize(static_cast<size_t>(st.st_size));
+        out.resize(n);
     } catch (...) {
-        ::close(fd);
-        reason = "not enough memory to read the file (" +
-                 DateiGroesseText(static_cast<uint64_t>(st.st_size)) + ")";
+        reason = "not enough memory to read the file (" + DateiGroesseText(n) + ")";
         return false;
     }
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
+    while (done < n) {
+        const ssize_t k = ::pread(fd, out.data() + done, n - done, static_cast<off_t>(off + done));
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0) {
             reason = "cannot read the file (" + DateiFehlerText(errno) + ")";
-            ::close(fd);
             return false;
         }
-        if (n == 0) break;  // the file shrank meanwhile
-        done += static_cast<size_t>(n);
+        if (k == 0) break;  // the file shrank meanwhile
+        done += static_cast<size_t>(k);
     }
+    out.resize(done);
+    return true;
+}
+
+bool DateiLesenBis(const std::filesystem::path& file, uint64_t maxBytes,
+                   std::vector<uint8_t>& bytes, std::string& reason) {
+    int fd = -1;
+    uint64_t size = 0;
+    if (!DateiOeffnen(file, fd, size, reason, maxBytes)) return false;
+    const bool ok = DateiStueckLesen(fd, 0, static_cast<size_t>(size), bytes, reason);
     ::close(fd);
-    bytes.resize(done);
+    return ok;
+}
+
+bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
+                std::string& reason) {
+    if (!DateiLesenBis(file, ImageFileSizeLimit(), bytes, reason)) return false;
+    if (bytes.empty()) {
+        reason = "the file is empty";
+        return false;
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/bitmap/TIEBitmap.h"
+#include "imaging/io/BildDateiTypen.h"
 
 // Checks a header's size against the load limit (and the bitmap's int row length).
 bool DateiGroesseErlaubt(int64_t width, int64_t height, std::string& reason);
@@ -25,6 +26,15 @@ std::string DateiGroesseText(uint64_t bytes);
 // Checked before the full image is allocated, so a tiny file cannot claim gigabytes.
 bool DateiDatenPlausibel(int64_t width, int64_t height, uint64_t decodedBytes,
                          uint64_t compressedBytes, uint64_t maxRatio, std::string& reason);
+
+// Opens a regular file of at most maxBytes for reading under DateiLesen's rules; fd
+// (close-on-exec, blocking reads) and its size on success.
+bool DateiOeffnen(const std::filesystem::path& file, int& fd, uint64_t& size, std::string& reason,
+                  uint64_t maxBytes = ImageFileSizeLimit());
+
+// Reads up to n bytes from offset off of fd into out (fewer at the end of the file).
+bool DateiStueckLesen(int fd, uint64_t off, size_t n, std::vector<uint8_t>& out,
+                      std::string& reason);
 
 // Reads a whole regular file (refused without blocking: folders, pipes, devices; files
 // above ImageFileSizeLimit); false with a reason when it cannot be opened or read.

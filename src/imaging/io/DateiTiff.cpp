@@ -1,7 +1,9 @@
 #include "imaging/io/DateiTiff.h"
 
+#include <fcntl.h>
 #include <libdeflate.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -119,22 +121,45 @@ std::string grund(const TiffMeldungen& m, const char* fallback) {
     return "TIFF error: " + (m.fehler.empty() ? std::string(fallback) : m.fehler);
 }
 
-// Decoded bytes the codec packs at most into one byte of the file (0: no useful bound).
+// Decoded bytes the codec packs at most into one byte of the file: the highest ratio it
+// reaches on real images, with headroom. For the lossless dictionary codecs that is their
+// ratio on a constant image (LZW 1242 : 1, deflate 1028 : 1); zstd, LZMA and the bilevel
+// coders of two dimensions reach far more on a blank page than any photograph or scan does
+// (G4: one bit per blank row), so they are bounded by what real content gives.
 uint64_t hoechsteRate(uint16_t compression) {
     switch (compression) {
         case COMPRESSION_NONE:
             return 1;
-        case COMPRESSION_PACKBITS:
+        case COMPRESSION_PACKBITS:  // 128 bytes from a run of 2
             return 64;
+        case COMPRESSION_THUNDERSCAN:
+        case COMPRESSION_NEXT:
+            return 128;
+        case COMPRESSION_CCITTRLE:  // one-dimensional: a blank row of w pixels in ~w / 170 bytes
+        case COMPRESSION_CCITTRLEW:
+        case COMPRESSION_SGILOG:
+        case COMPRESSION_SGILOG24:
+            return 256;
         case COMPRESSION_LZW:
-            return 4096;
+            return 1300;
         case COMPRESSION_DEFLATE:
         case COMPRESSION_ADOBE_DEFLATE:
             return 1040;
         case COMPRESSION_JPEG:
+        case COMPRESSION_OJPEG:
             return 1536;
-        default:
-            return 0;
+        case COMPRESSION_CCITTFAX3:
+        case COMPRESSION_CCITTFAX4:
+        case COMPRESSION_PIXARLOG:
+        case COMPRESSION_ZSTD:
+        case COMPRESSION_LZMA:
+        case COMPRESSION_WEBP:
+        case COMPRESSION_LERC:
+            return 2048;
+        case COMPRESSION_JBIG:
+            return 4096;
+        default:  // a codec not known here: no more than run-length coding gives
+            return 64;
     }
 }
 
@@ -154,6 +179,7 @@ struct TiffLayout {
     int bps = 0, spp = 0;
     bool separate = false;
     bool invert = false;  // min-is-white grey
+    bool rgba = false;    // read through libtiff's RGBA reader
     uint16_t compression = COMPRESSION_NONE;
     TIEPixelFormat format = ienull;
 
@@ -161,6 +187,21 @@ struct TiffLayout {
         return (static_cast<uint64_t>(w) * bps * (separate ? 1 : spp) + 7) / 8;
     }
 };
+
+// Why the bitmap of this layout does not hold the file whole; "" when it does.
+std::string nichtVerlustfrei(TIFF* tif, const TiffLayout& L, uint16_t sampleFormat,
+                             uint16_t photometric) {
+    if (L.rgba)
+        return "samples converted to 8-bit RGB (" + std::to_string(L.spp) + " x " +
+               std::to_string(L.bps) + " bit, sample format " + std::to_string(sampleFormat) +
+               ", photometric " + std::to_string(photometric) + ")";
+    if (sampleFormat != SAMPLEFORMAT_UINT && L.format != ie32f)
+        return "sample format " + std::to_string(sampleFormat);
+    const int kanaele = (L.format == ie24RGB || L.format == ie48RGB) ? 3 : 1;
+    if (L.spp != kanaele) return "an alpha or extra channel";
+    if (!TIFFLastDirectory(tif)) return "more than one page";
+    return {};
+}
 
 // Checks the strip or tile tables against the file before any pixel memory is taken: every
 // piece lies inside the file, and the pieces together can plausibly hold the image.
@@ -202,10 +243,11 @@ bool datenPruefen(TIFF* tif, const TiffLayout& L, uint64_t fileSize, std::string
         }
         sum += cnt;
     }
-    const uint64_t decoded = L.planeRowBytes() * static_cast<uint64_t>(L.h) *
-                             static_cast<uint64_t>(L.separate ? L.spp : 1);
-    const uint64_t rate = hoechsteRate(L.compression);
-    return rate == 0 || DateiDatenPlausibel(L.w, L.h, decoded, sum, rate, reason);
+    uint64_t decoded = L.planeRowBytes() * static_cast<uint64_t>(L.h) *
+                       static_cast<uint64_t>(L.separate ? L.spp : 1);
+    // The RGBA reader costs 4 bytes a pixel, whatever the file's samples are.
+    if (L.rgba) decoded = std::max(decoded, static_cast<uint64_t>(L.w) * L.h * 4);
+    return DateiDatenPlausibel(L.w, L.h, decoded, sum, hoechsteRate(L.compression), reason);
 }
 
 // Writes one row of raw file samples into bitmap row y. plane < 0: interleaved samples of
@@ -506,38 +548,22 @@ bool zipStreifenSchreiben(TIFF* tif, const TIEBitmap& src, uint32_t rps, size_t 
     return true;
 }
 
-}  // namespace
-
-bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
-                    std::string& reason) {
-    TiffMeldungen m;
-    TiffSpeicher mem{data, static_cast<toff_t>(size)};
-    TIFFOpenOptions* opts = optionen(m);
-    if (!opts) {
-        reason = "cannot start the TIFF decoder";
-        return false;
-    }
-    TiffHandle tif(TIFFClientOpenExt("image", "r", &mem, memLesen, memSchreiben, memSuchen,
-                                     memSchliessen, memGroesse, memAbbilden, memFreigeben, opts));
-    TIFFOpenOptionsFree(opts);
-    if (!tif) {
-        reason = grund(m, "not a readable TIFF file");
-        return false;
-    }
+// The first image of an open file: header into info, pixels into dst when set.
+bool tiffLesen(TIFF* tif, TiffMeldungen& m, uint64_t size, TIEBitmap* dst, ImageFileInfo& info,
+               std::string& reason) {
     uint32_t w = 0, h = 0;
     uint16_t bps = 1, spp = 1, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT,
              photometric = 0, compression = COMPRESSION_NONE;
-    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
-        !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h)) {
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h)) {
         reason = grund(m, "the image size is missing");
         return false;
     }
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
-    if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric))
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
         photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     if (!DateiGroesseErlaubt(w, h, reason)) return false;
     if (spp == 0) {
@@ -548,7 +574,7 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     // YCbCr in JPEG-compressed files: let the codec convert to RGB.
     if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG &&
         planar == PLANARCONFIG_CONTIG && bps == 8) {
-        TIFFSetField(tif.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         photometric = PHOTOMETRIC_RGB;
     }
 
@@ -579,8 +605,9 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     bool fallback = false;
     if (L.format == ienull) {
         char msg[1024] = {};
-        if (sampleFormat != SAMPLEFORMAT_IEEEFP && TIFFRGBAImageOK(tif.get(), msg)) {
+        if (sampleFormat != SAMPLEFORMAT_IEEEFP && TIFFRGBAImageOK(tif, msg)) {
             fallback = true;
+            L.rgba = true;
             L.format = ie24RGB;
         } else {
             reason = "unsupported TIFF variant (" + std::to_string(spp) + " x " +
@@ -595,21 +622,22 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     info.width = L.w;
     info.height = L.h;
     info.fileType = "TIFF";
+    info.notLossless = nichtVerlustfrei(tif, L, sampleFormat, photometric);
     info.bitsPerSample = bps;
     info.samplesPerPixel = spp;
     info.pixelFormat = L.format;
     float rx = 0, ry = 0;
     uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &rx) &&
-        TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &ry) && unit != RESUNIT_NONE) {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &rx) &&
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &ry) && unit != RESUNIT_NONE) {
         const double f = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
         info.dpiX = static_cast<double>(rx) * f;
         info.dpiY = static_cast<double>(ry) * f;
     }
     if (!dst) return true;
 
-    if (!datenPruefen(tif.get(), L, static_cast<uint64_t>(size), reason)) return false;
+    if (!datenPruefen(tif, L, size, reason)) return false;
     TIEBitmap bmp;
     if (!bmp.Allocate(L.w, L.h, L.format)) {
         reason = TIEBitmapSpeicherFehler(L.w, L.h, L.format);
@@ -617,11 +645,11 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     }
     bool ok = false;
     if (fallback)
-        ok = rgbaLesen(tif.get(), L, bmp, m, reason);
-    else if (TIFFIsTiled(tif.get()))
-        ok = kachelnLesen(tif.get(), L, bmp, m, reason);
+        ok = rgbaLesen(tif, L, bmp, m, reason);
+    else if (TIFFIsTiled(tif))
+        ok = kachelnLesen(tif, L, bmp, m, reason);
     else
-        ok = streifenLesen(tif.get(), L, bmp, m, reason);
+        ok = streifenLesen(tif, L, bmp, m, reason);
     if (!ok) return false;
     if (!m.datenWarnung.empty()) {
         reason = "TIFF error: damaged image data (" + m.datenWarnung + ")";
@@ -629,6 +657,48 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     }
     *dst = std::move(bmp);
     return true;
+}
+
+}  // namespace
+
+bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
+                    std::string& reason) {
+    TiffMeldungen m;
+    TiffSpeicher mem{data, static_cast<toff_t>(size)};
+    TIFFOpenOptions* opts = optionen(m);
+    if (!opts) {
+        reason = "cannot start the TIFF decoder";
+        return false;
+    }
+    TiffHandle tif(TIFFClientOpenExt("image", "r", &mem, memLesen, memSchreiben, memSuchen,
+                                     memSchliessen, memGroesse, memAbbilden, memFreigeben, opts));
+    TIFFOpenOptionsFree(opts);
+    if (!tif) {
+        reason = grund(m, "not a readable TIFF file");
+        return false;
+    }
+    return tiffLesen(tif.get(), m, size, dst, info, reason);
+}
+
+bool TiffKopfLesen(int fd, uint64_t size, ImageFileInfo& info, std::string& reason) {
+    TiffMeldungen m;
+    TIFFOpenOptions* opts = optionen(m);
+    // libtiff closes the descriptor it was given.
+    const int eigen = opts ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (eigen < 0) {
+        if (opts) TIFFOpenOptionsFree(opts);
+        reason = "cannot start the TIFF decoder";
+        return false;
+    }
+    // "m": read, never map, so a file cut meanwhile gives an error, not a fault.
+    TiffHandle tif(TIFFFdOpenExt(eigen, "image", "rm", opts));
+    TIFFOpenOptionsFree(opts);
+    if (!tif) {
+        ::close(eigen);
+        reason = grund(m, "not a readable TIFF file");
+        return false;
+    }
+    return tiffLesen(tif.get(), m, size, nullptr, info, reason);
 }
 
 bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,

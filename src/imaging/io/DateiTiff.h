@@ -9,9 +9,17 @@
 
 // Reads the first image's header into info and, when dst is set, decodes its pixels.
 // 1/8/16-bit grey -> ie1g / ie8g / ie16g, 8/16-bit RGB -> ie24RGB / ie48RGB, 32-bit float
-// grey -> ie32f, everything else libtiff's RGBA reader accepts -> ie24RGB.
+// grey -> ie32f, everything else libtiff's RGBA reader accepts -> ie24RGB (info.notLossless
+// says so, as for other sample formats, extra channels and further pages). Before any pixel
+// memory is taken the strips or tiles must plausibly hold the image: each codec packs at most
+// its highest ratio on real images into a byte (hoechsteRate; 64 for a codec not known), and
+// the RGBA reader counts 4 bytes a pixel.
 bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
                     std::string& reason);
+
+// The header of an open TIFF file of size bytes (as TiffDekodieren without dst): libtiff
+// reads the first directory from the file, not the image data.
+bool TiffKopfLesen(int fd, uint64_t size, ImageFileInfo& info, std::string& reason);
 
 // Encodes ie1g, ie8g, ie16g, ie24RGB, ie48RGB or ie32f into file with the options'
 // compression; a resolution above 0 is recorded in dots per inch.

@@ -6,17 +6,35 @@
 
 Vorausladen::~Vorausladen() { Verwerfen(); }
 
-void Vorausladen::Start(const std::filesystem::path& datei) { Start(datei, nullptr); }
+void Vorausladen::Start(const std::filesystem::path& datei) { starten(datei, 0, 0, nullptr); }
 
 void Vorausladen::Start(const std::filesystem::path& datei, Nacharbeit nacharbeit) {
+    starten(datei, 0, 0, std::move(nacharbeit));
+}
+
+void Vorausladen::Start(const std::filesystem::path& datei, int breite, int hoehe) {
+    starten(datei, breite, hoehe, nullptr);
+}
+
+void Vorausladen::starten(const std::filesystem::path& datei, int breite, int hoehe,
+                          Nacharbeit nacharbeit) {
     Verwerfen();
-    laden_ = std::async(std::launch::async, [datei, nacharbeit = std::move(nacharbeit)] {
-        Ergebnis e;
-        e.datei = datei;
-        e.ok = LoadImageFile(datei, e.bild, e.fehler);
-        if (nacharbeit) nacharbeit(e);
-        return e;
-    });
+    laden_ =
+        std::async(std::launch::async, [datei, breite, hoehe, nacharbeit = std::move(nacharbeit)] {
+            Ergebnis e;
+            e.datei = datei;
+            if (breite > 0 && hoehe > 0) {
+                ImageFileInfo info;
+                e.ok = LoadImageFileSized(datei, breite, hoehe, e.bild, e.fehler, e.groesseAnders,
+                                          &info);
+                e.breite = info.width;
+                e.hoehe = info.height;
+            } else {
+                e.ok = LoadImageFile(datei, e.bild, e.fehler);
+            }
+            if (nacharbeit) nacharbeit(e);
+            return e;
+        });
 }
 
 void Vorausladen::Bereit(TIEBitmap bild, const std::filesystem::path& datei) {

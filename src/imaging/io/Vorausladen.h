@@ -8,9 +8,9 @@
 // new file while one is still loading first waits for that load and drops its result (a
 // decode cannot be cut short). The destructor waits for a running load.
 //
-// Loading is LoadImageFile: native pixel format, no conversion; a failed load gives ok false
-// and LoadImageFile's message. Nothing here throws, except std::system_error from Start when
-// no thread can be created.
+// Loading is LoadImageFile (LoadImageFileSized with a size): native pixel format, no conversion; a
+// failed load gives ok false and LoadImageFile's message. Nothing here throws, except
+// std::system_error from Start when no thread can be created.
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -25,6 +25,10 @@ public:
         bool ok = false;
         std::string fehler;           // LoadImageFile's message when !ok
         std::filesystem::path datei;  // the file this result belongs to
+        // Loads with a size: the file's header gave another size, so nothing was decoded
+        // (ok false); breite and hoehe hold the header's size.
+        bool groesseAnders = false;
+        int breite = 0, hoehe = 0;
     };
 
     Vorausladen() = default;
@@ -39,6 +43,9 @@ public:
     using Nacharbeit = std::function<void(Ergebnis& e)>;
     // Starts decoding datei in the background, followed by nacharbeit on the same thread.
     void Start(const std::filesystem::path& datei, Nacharbeit nacharbeit);
+    // Starts decoding datei in the background if its header gives breite x hoehe
+    // (LoadImageFileSized): a file of another size costs its header, not its pixels.
+    void Start(const std::filesystem::path& datei, int breite, int hoehe);
     // Hands over an image already in memory (e.g. a file the caller has just decoded itself),
     // so the next Warten returns it without decoding the file again.
     void Bereit(TIEBitmap bild, const std::filesystem::path& datei);
@@ -51,5 +58,7 @@ public:
     void Verwerfen();
 
 private:
+    void starten(const std::filesystem::path& datei, int breite, int hoehe, Nacharbeit nacharbeit);
+
     std::future<Ergebnis> laden_;
 };

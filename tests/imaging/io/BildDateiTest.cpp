@@ -726,3 +726,93 @@ TEST(BildDatei, ZipTiffOfManyStripsReadsBackBitExactInLibtiff) {
         EXPECT_TRUE(gleich(src, back));
     }
 }
+
+// The header read gives what a full load gives, for every type, also when the header lies
+// beyond the first bytes it tries (a JPEG behind large comment segments) and when the pixel
+// data is damaged (it is not read).
+TEST(BildDatei, HeaderReadMatchesTheLoad) {
+    TempDir dir;
+    std::string err;
+    const TIEBitmap b = muster(300, 200, ie24RGB);
+    for (const char* name : {"a.jpg", "a.png", "a.tif", "a.bmp"})
+        ASSERT_TRUE(SaveImageFile(dir / name, b, err)) << err;
+    ASSERT_TRUE(SaveImageFile(dir / "g16.tif", muster(300, 200, ie16g), err)) << err;
+    {
+        // Five 60 KB comment segments before the frame header.
+        std::ifstream in(dir / "a.jpg", std::ios::binary);
+        std::vector<uint8_t> j{std::istreambuf_iterator<char>(in), {}};
+        std::vector<uint8_t> mit(j.begin(), j.begin() + 2);
+        for (int k = 0; k < 5; ++k) {
+            mit.insert(mit.end(), {0xFF, 0xFE, 0xEA, 0x62});  // length 60002
+            mit.insert(mit.end(), 60000, static_cast<uint8_t>('c'));
+        }
+        mit.insert(mit.end(), j.begin() + 2, j.end());
+        std::ofstream(dir / "comments.jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(mit.data()),
+                   static_cast<std::streamsize>(mit.size()));
+    }
+    for (const char* name : {"a.jpg", "comments.jpg", "a.png", "a.tif", "g16.tif", "a.bmp"}) {
+        SCOPED_TRACE(name);
+        ImageFileInfo kopf, voll;
+        TIEBitmap geladen;
+        ASSERT_TRUE(ReadImageInfo(dir / name, kopf, err)) << err;
+        ASSERT_TRUE(LoadImageFile(dir / name, geladen, err, &voll)) << err;
+        EXPECT_EQ(kopf.width, voll.width);
+        EXPECT_EQ(kopf.height, voll.height);
+        EXPECT_EQ(kopf.fileType, voll.fileType);
+        EXPECT_EQ(kopf.pixelFormat, voll.pixelFormat);
+        EXPECT_EQ(kopf.bitsPerSample, voll.bitsPerSample);
+        EXPECT_EQ(kopf.samplesPerPixel, voll.samplesPerPixel);
+    }
+    // A TIFF whose strip is damaged: the header still reads, the load fails.
+    {
+        std::fstream f(dir / "a.tif", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(8);
+        f.write(std::string(32, '\xFF').data(), 32);
+    }
+    ImageFileInfo info;
+    EXPECT_TRUE(ReadImageInfo(dir / "a.tif", info, err)) << err;
+    EXPECT_EQ(info.width, 300);
+    TIEBitmap x;
+    EXPECT_FALSE(LoadImageFile(dir / "a.tif", x, err));
+}
+
+// A load with a size decodes only a file of that size; another size is refused on the header,
+// with both sizes, before its (here damaged) pixels are touched.
+TEST(BildDatei, LoadWithASizeRefusesOtherSizesOnTheHeader) {
+    TempDir dir;
+    std::string err;
+    ASSERT_TRUE(SaveImageFile(dir / "a.tif", muster(40, 30, ie48RGB), err)) << err;
+    ASSERT_TRUE(SaveImageFile(dir / "b.tif", muster(41, 30, ie48RGB), err)) << err;
+    {
+        std::fstream f(dir / "b.tif", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(8);
+        f.write(std::string(32, '\xFF').data(), 32);
+    }
+    struct Fall {
+        const char* name;
+        int w, h;
+        bool ok, anders;
+        const char* text;
+    };
+    for (const Fall& f : {Fall{"a.tif", 40, 30, true, false, ""},
+                          Fall{"a.tif", 40, 31, false, true, "40 x 30 pixels, not 40 x 31"},
+                          Fall{"b.tif", 40, 30, false, true, "41 x 30 pixels, not 40 x 30"},
+                          Fall{"b.tif", 41, 30, false, false, "TIFF error"},
+                          Fall{"none.tif", 40, 30, false, false, "does not exist"}}) {
+        SCOPED_TRACE(std::string(f.name) + " " + std::to_string(f.h));
+        TIEBitmap dst(2, 2, ie8g);
+        bool anders = !f.anders;
+        ImageFileInfo info;
+        std::string e;
+        EXPECT_EQ(LoadImageFileSized(dir / f.name, f.w, f.h, dst, e, anders, &info), f.ok);
+        EXPECT_EQ(anders, f.anders);
+        EXPECT_NE(e.find(f.text), std::string::npos) << e;
+        if (f.ok) {
+            EXPECT_TRUE(gleich(dst, muster(40, 30, ie48RGB)));
+        } else {
+            EXPECT_EQ(dst.Width(), 2);
+            EXPECT_NE(e.find(f.name), std::string::npos) << e;
+        }
+    }
+}

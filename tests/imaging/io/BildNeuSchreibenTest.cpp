@@ -7,6 +7,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "imaging/io/BildMetadaten.h"
+#include "imaging/io/TiffVarianten.h"
 #include "workbench/SerienTestHilfe.h"
 
 using namespace serien_test;
@@ -184,6 +185,27 @@ TEST(BildNeuSchreiben, FilesARewriteCannotCarryAreNamed) {
         ASSERT_TRUE(BildDateiStandLesen(dir / f.name, stand, fehler)) << fehler;
         EXPECT_EQ(stand.nichtTragbar, f.grund) << f.name;
     }
+}
+
+// Every TIFF whose load changes its samples, channels or pages is named, BigTIFF included,
+// whether the load decodes it or reads its header only; what loads whole is not.
+TEST(BildNeuSchreiben, TiffsWhoseLoadIsNotLosslessAreNamed) {
+    TempDir dir;
+    const auto wert = [](int x, int y, int c) { return static_cast<uint32_t>(x * 9 + y * 5 + c); };
+    auto pruefen = [&](const tiff_varianten::Variante& v, bool tragbar) {
+        SCOPED_TRACE(v.name);
+        const fs::path p = dir / (std::string(v.name) + ".tif");
+        ASSERT_TRUE(tiff_varianten::schreiben(p, v, 6, 4, wert));
+        BildDateiStand kopf, geladen;
+        TIEBitmap b;
+        std::string fehler;
+        ASSERT_TRUE(BildDateiStandLesen(p, kopf, fehler)) << fehler;
+        ASSERT_TRUE(BildDateiLaden(p, b, geladen, fehler)) << fehler;
+        EXPECT_EQ(kopf.nichtTragbar.empty(), tragbar) << kopf.nichtTragbar;
+        EXPECT_EQ(geladen.nichtTragbar, kopf.nichtTragbar);
+    };
+    for (const auto& v : tiff_varianten::nichtTragbar()) pruefen(v, false);
+    for (const auto& v : tiff_varianten::tragbar()) pruefen(v, true);
 }
 
 TEST(BildNeuSchreiben, FailedSaveKeepsTheFile) {

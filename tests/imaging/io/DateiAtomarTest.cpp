@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "imaging/io/BildDatei.h"
@@ -106,6 +107,38 @@ TEST(DateiAtomar, KilledSavesLeaveTheTargetWholeAndNoTemporaryFile) {
         EXPECT_EQ(namenIn(dir.path()), std::vector<std::string>{"stack.tif"});
         std::printf("%s: %d temporary files after 50 kills, 0 after the next save\n",
                     unbenannt ? "O_TMPFILE" : "named", leftovers);
+    }
+}
+
+// A save removes only the named temporaries of its own target: files of the user that look
+// alike, other targets' temporaries and anything that is not a regular file stay.
+TEST(DateiAtomar, OnlyOwnStaleTemporariesAreRemoved) {
+    struct Fall {
+        const char* name;
+        bool bleibt;
+    };
+    const Fall faelle[] = {
+        {".photo.png.brivel-Ab12Cd", false},  // left by a killed save or transfer
+        {".photo.png.backup", true},         {".photo.png.orig12", true},
+        {".photo.png.brivel-Ab12C", true},   // five characters
+        {".photo.png.brivel-Ab1.Cd", true},  // not letters or digits
+        {".other.png.brivel-Ab12Cd", true},  // another target
+        {"photo.png.brivel-Ab12Cd", true},   // not hidden
+        {".photo.png.Brivel-Ab12Cd", true},
+    };
+    for (const bool unbenannt : {true, false}) {
+        SCOPED_TRACE(unbenannt ? "unnamed temporary file" : "named temporary file");
+        TempDir dir;
+        for (const Fall& f : faelle) std::ofstream(dir / f.name) << "user data";
+        fs::create_directory(dir / ".photo.png.brivel-Dir123");
+        SetDateiAtomarUnbenannt(unbenannt);
+        std::string err;
+        const bool ok = SaveImageFile(dir / "photo.png", bild(5), err);
+        SetDateiAtomarUnbenannt(true);
+        ASSERT_TRUE(ok) << err;
+        for (const Fall& f : faelle) EXPECT_EQ(fs::exists(dir / f.name), f.bleibt) << f.name;
+        EXPECT_TRUE(fs::is_directory(dir / ".photo.png.brivel-Dir123"));
+        EXPECT_EQ(feindlich::lesen(dir / ".photo.png.backup").size(), 9u);
     }
 }
 

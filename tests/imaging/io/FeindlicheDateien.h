@@ -1,6 +1,7 @@
 #pragma once
 // A corpus of hostile image files made in code: truncations, a JPEG cut with an end marker
-// appended, forged headers claiming huge images or tiles, tiny palette and 4-bit TIFFs,
+// appended, forged headers claiming huge images or tiles, tiny palette and 4-bit TIFFs, small
+// G4, LZW, zstd and LZMA data under huge headers,
 // damaged strips, a FIFO, a sparse large file, an unreadable file and a folder. Shared by
 // the test that expects each to be refused and the benchmark that measures the refusals.
 #include <png.h>
@@ -140,6 +141,34 @@ inline std::vector<uint8_t> deflateVon(size_t zeros) {
     return out;
 }
 
+// The single strip of a w x h image of zeros as libtiff's codec packs it.
+inline std::vector<uint8_t> gepackt(const fs::path& tmp, uint16_t compression, uint16_t bps,
+                                    uint16_t spp, uint32_t w, uint32_t h) {
+    std::vector<uint8_t> raw;
+    if (!TIFFIsCODECConfigured(compression)) return raw;
+    TIFF* t = TIFFOpen(tmp.c_str(), "w");
+    if (!t) return raw;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bps);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, spp == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(t)), 0);
+    for (uint32_t y = 0; y < h; ++y) TIFFWriteScanline(t, row.data(), y, 0);
+    TIFFClose(t);
+    t = TIFFOpen(tmp.c_str(), "r");
+    if (t) {
+        raw.resize(static_cast<size_t>(TIFFRawStripSize(t, 0)));
+        TIFFReadRawStrip(t, 0, raw.data(), static_cast<tmsize_t>(raw.size()));
+        TIFFClose(t);
+    }
+    fs::remove(tmp);
+    return raw;
+}
+
 // A valid 64 x 64 LZW TIFF whose single strip is cut to a third of its bytes.
 inline void lzwGekuerzt(const fs::path& p) {
     const fs::path whole = p.string() + ".whole";
@@ -217,6 +246,39 @@ inline std::vector<Fall> erzeugen(const fs::path& dir, const fs::path& pcb) {
                    {32768, 32767, 4, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 0},
                    deflateVon(4096));
     f.push_back({"huge_grey4.tif", "damaged or forged"});
+    // Codecs whose data can claim far more than the image holds: a blank G4 row is one bit;
+    // the others are a small image of zeros under a header claiming 32768 x 32767.
+    {
+        std::vector<uint8_t> g4(4096, 0xFF);                   // 32768 blank rows
+        for (uint8_t e : {0x00, 0x10, 0x01}) g4.push_back(e);  // end of block
+        tiffGefaelscht(dir / "g4_blank_32767.tif",
+                       {32767, 32767, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, 0}, g4);
+        f.push_back({"g4_blank_32767.tif", "damaged or forged"});
+    }
+    struct Gross {
+        const char* name;
+        uint16_t compression, bps, spp, photometric;
+    };
+    for (const Gross& g :
+         {Gross{"lzw_palette.tif", COMPRESSION_LZW, 8, 1, PHOTOMETRIC_PALETTE},
+          Gross{"zstd_rgb16.tif", COMPRESSION_ZSTD, 16, 3, PHOTOMETRIC_RGB},
+          Gross{"lzma_grey16.tif", COMPRESSION_LZMA, 16, 1, PHOTOMETRIC_MINISBLACK}}) {
+        const auto raw = gepackt(dir / "tmp.tif", g.compression, g.bps, g.spp, 2048, 2048);
+        if (raw.empty()) continue;  // codec not in this libtiff
+        tiffGefaelscht(dir / g.name, {32768, 32767, g.bps, g.spp, g.photometric, g.compression, 0},
+                       raw);
+        f.push_back({g.name, "damaged or forged"});
+    }
+    // A 1-bit palette image goes through the RGBA reader, which takes 4 bytes a pixel: the
+    // strip could hold the file's bits, not what the reader allocates.
+    {
+        std::vector<uint8_t> raw(100000);
+        uint32_t v = 99;
+        for (auto& b : raw) b = static_cast<uint8_t>((v = v * 1664525u + 1013904223u) >> 24);
+        tiffGefaelscht(dir / "rgba_palette1.tif",
+                       {16384, 16384, 1, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW, 0}, raw);
+        f.push_back({"rgba_palette1.tif", "damaged or forged"});
+    }
     lzwGekuerzt(dir / "lzw_cut.tif");
     f.push_back({"lzw_cut.tif", "TIFF error"});
 
