@@ -16,6 +16,7 @@
 #include "imaging/point/Punktoperationen.h"
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/view/BildAnsicht.h"
+#include "stacking/P1Lichter.h"
 #include "stacking/P1Rechnung.h"
 #include "stacking/P1Synthese.h"
 #include "stacking/StackRahmen.h"
@@ -43,6 +44,8 @@ public:
         aktuell_ = std::make_shared<TIEBitmap>();
         unscharf_ = std::make_shared<TIEBitmap>();
         tabelle_ = P1BandTabelle(gb_StackSchaerfe, gb_StackStruktur, gb_StackRauschRed);
+        lichter_ = std::make_shared<P1Lichter>();
+        lichter_->Beginnen(w, h);
 
         // Seed: the blurred geometric mean of the first and the last image, weight 1. A last
         // image of another size (or one that could not be loaded) is left out.
@@ -73,6 +76,7 @@ public:
         aktuell.Assign(bild);
         if (aktuell.PixelFormat() != ie48RGB) aktuell.SetPixelFormat(ie48RGB);
         k.paraBild.BitmapParFilterGaussFlo(aktuell, *unscharf_, 7, 1.1f);
+        lichter_->Aufnehmen(aktuell);
 
         // The band tasks share the image and its blur read-only while the weights are computed
         // here. Each task owns its level's sum while it runs: levels 0 and 1 get a copy (the
@@ -111,7 +115,7 @@ public:
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
         P1SyntheseDaten d{k.host,  k.paraBild, k.fokusBild, k.projektOrdner, k.arbeitsOrdner,
-                          mittel_, gewicht_,   baender_,    k.fortschritt};
+                          mittel_, gewicht_,   baender_,    k.fortschritt,   lichter_};
         return P1Synthese(d);
     }
 
@@ -124,12 +128,14 @@ public:
         for (BildRef* p : {&r_, &g_, &b_, &gewicht_, &mittel_, &aktuell_, &unscharf_}) p->reset();
         for (BildRef& a : baender_) a.reset();
         vorschau_.Clear();
+        lichter_.reset();
     }
 
 private:
     BildRef r_, g_, b_, gewicht_, mittel_, aktuell_, unscharf_;
     TIEBitmap vorschau_;
     std::array<BildRef, 7> baender_;
+    std::shared_ptr<P1Lichter> lichter_;  // white in every stacked frame
     std::array<P1Band, 7> tabelle_{};
     std::array<std::shared_ptr<TTaskBFgetAndAddLaplace2>, 7> bandTasks_;
     // Tasks still running after a cancel; they end before the work is freed.

@@ -19,6 +19,7 @@
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/view/BildAnsicht.h"
 #include "stacking/Mitteln.h"
+#include "stacking/P1Lichter.h"
 #include "stacking/P1Rechnung.h"
 #include "stacking/TTaskBFErgebnisM.h"
 
@@ -92,6 +93,9 @@ private:
         d_.host.setProgress(d_.fortschritt);
     }
     static bool Abbruch() { return flagb_abbruch; }
+    void Lichter(TIEBitmap& bild) const {
+        if (d_.lichter) d_.lichter->Anwenden(bild);
+    }
 
     // Writes a result synchronously; logs and clears the success flag on failure.
     bool Speichern(const TIEBitmap& bild, const fs::path& datei, bool saved = true) {
@@ -255,6 +259,9 @@ private:
         Pumpen();
         if (Abbruch()) return;
 
+        // Highlights white in every frame stay white in what is written from here on.
+        for (const BildRef& v : {EM13, EM15, EM16, EM19, EM21}) Lichter(*v);
+
         const std::string suffix = P1Suffix(gb_StackSchaerfe, gb_StackStruktur);
         const std::string mitDatum = gflag_DateTimeFiles ? "-" + datum : "";
         struct Ausgabe {
@@ -309,14 +316,17 @@ private:
         TIEBitmap aus;
         aus.Assign(*P);
         BitmapsMulti(*EM15, aus);
+        Lichter(aus);
         if (SpeichernTiefe(aus, ende("EMA"))) {
             Meter();
             Pumpen();
             aus.Assign(M5);
             BitmapsMulti(*EM15, aus);
+            Lichter(aus);
             if (SpeichernTiefe(aus, ende("EMB"))) {
                 aus.Assign(C);
                 BitmapsMulti(*EM15, aus);
+                Lichter(aus);
                 SpeichernTiefe(aus, ende("EMC"), false);
             }
         }
