@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "focus/Akkumulationsebenen.h"
+#include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
 #include "focus/TTaskBFgetAndAddLaplace.h"
@@ -73,10 +74,13 @@ public:
         TTask::WaitForAll(laufend_);
         laufend_.clear();
         TIEBitmap& aktuell = *aktuell_;
-        aktuell.Assign(bild);
-        if (aktuell.PixelFormat() != ie48RGB) aktuell.SetPixelFormat(ie48RGB);
-        k.paraBild.BitmapParFilterGaussFlo(aktuell, *unscharf_, 7, 1.1f);
-        lichter_->Aufnehmen(aktuell);
+        {
+            const stufenzeiten::Messung m("blur");
+            aktuell.Assign(bild);
+            if (aktuell.PixelFormat() != ie48RGB) aktuell.SetPixelFormat(ie48RGB);
+            k.paraBild.BitmapParFilterGaussFlo(aktuell, *unscharf_, 7, 1.1f);
+            lichter_->Aufnehmen(aktuell);
+        }
 
         // The band tasks share the image and its blur read-only while the weights are computed
         // here. Each task owns its level's sum while it runs: levels 0 and 1 get a copy (the
@@ -94,16 +98,25 @@ public:
         k.host.processMessages();
         if (flagb_abbruch) return;
 
-        k.fokusBild.BFGewichte33to32fa(aktuell, *r_, *g_, *b_, *gewicht_, 1.0f, -1);
-        k.fokusBild.BFGetBitmapfromGewicht(*mittel_, *r_, *g_, *b_, *gewicht_);
-        vorschau_.Assign(*mittel_);
-        k.fokusBild.BFAdd48U48A(*baender_[0], vorschau_, 0.7f, 0.9f);
-        k.fokusBild.BFAdd48U48A(*baender_[1], vorschau_, 0.6f, 1.0f);
-        k.RechtsZeigen(vorschau_);
+        {
+            const stufenzeiten::Messung m("weights");
+            k.fokusBild.BFGewichte33to32fa(aktuell, *r_, *g_, *b_, *gewicht_, 1.0f, -1);
+        }
+        {
+            const stufenzeiten::Messung m("mean and preview");
+            k.fokusBild.BFGetBitmapfromGewicht(*mittel_, *r_, *g_, *b_, *gewicht_);
+            vorschau_.Assign(*mittel_);
+            k.fokusBild.BFAdd48U48A(*baender_[0], vorschau_, 0.7f, 0.9f);
+            k.fokusBild.BFAdd48U48A(*baender_[1], vorschau_, 0.6f, 1.0f);
+            k.RechtsZeigen(vorschau_);
+        }
         k.host.processMessages();
         if (flagb_abbruch) return;
 
-        TTask::WaitForAll(tasks);
+        {
+            const stufenzeiten::Messung m("wait for the bands");
+            TTask::WaitForAll(tasks);
+        }
         laufend_.clear();
         k.host.processMessages();
         if (flagb_abbruch) return;

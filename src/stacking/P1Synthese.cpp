@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
 #include "focus/TparaBild.h"
@@ -75,7 +76,9 @@ public:
 
     bool Ausfuehren() {
         Schritte();
+        stufe_.Weiter("map writes (wait)");
         if (!karten_.Warten()) ok_ = false;
+        stufe_.Weiter(nullptr);
         return ok_;
     }
 
@@ -161,6 +164,7 @@ private:
         const fs::path& W = d_.arbeitsOrdner;
         auto sudiff = [&](int l) { return W / ("PyramidSUDiff" + std::to_string(l) + "P1.tif"); };
 
+        stufe_.Weiter("band sum and spans");
         // Coarse bands to disk first: nothing changes them from here on.
         for (int l = 3; l <= 6; ++l) karten_.Schreiben(acc[l], sudiff(l));
 
@@ -214,6 +218,7 @@ private:
         if (ohneSpanne)
             Protokoll("The detail sum has no spread: the results get no detail weighted by it");
 
+        stufe_.Weiter("variants");
         // The eight variants in parallel, sharing base and maps read-only.
         const std::array<P1Variante, 8> varianten = P1Varianten(f, m);
         std::vector<std::shared_ptr<TTaskBFErgebnisM>> procs;
@@ -237,6 +242,7 @@ private:
         const BildRef &EM10 = em[0], &EM11 = em[1], &EM13 = em[2], &EM15 = em[3], &EM16 = em[4],
                       &EM19 = em[5], &EM20 = em[6], &EM21 = em[7];
 
+        stufe_.Weiter("means and luminance order");
         TIEBitmap M6;
         Mitteln06(P.get(), EM10.get(), EM11.get(), EM16.get(), EM20.get(), EM21.get(), &M6);
 
@@ -259,6 +265,7 @@ private:
         Pumpen();
         if (Abbruch()) return;
 
+        stufe_.Weiter("variant and map writes");
         // Highlights white in every frame stay white in what is written from here on.
         for (const BildRef& v : {EM13, EM15, EM16, EM19, EM21}) Lichter(*v);
 
@@ -309,6 +316,7 @@ private:
         Pumpen();
         if (Abbruch()) return;
 
+        stufe_.Weiter("final images and writes");
         const std::string endDatum = gflag_DateTimeFiles ? "_" + datum : "";
         auto ende = [&](const char* name) {
             return d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
@@ -338,6 +346,7 @@ private:
     bool ok_ = true;
     BildMetadaten md_;
     KartenSchreiber karten_;
+    stufenzeiten::Folge stufe_;
 };
 
 }  // namespace
