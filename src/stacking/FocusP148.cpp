@@ -127,6 +127,11 @@ public:
         // The band tasks' copies are not needed any more: their memory goes to the synthesis.
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
+        // So does what only the loop needed: the colour planes, the image and its blur, the
+        // preview and the work bitmaps of the weights.
+        for (BildRef* p : {&r_, &g_, &b_, &aktuell_, &unscharf_}) p->reset();
+        vorschau_.Clear();
+        k.fokusBild.ClearBitmaps();
         P1SyntheseDaten d{k.host,  k.paraBild, k.fokusBild, k.projektOrdner, k.arbeitsOrdner,
                           mittel_, gewicht_,   baender_,    k.fortschritt,   lichter_};
         return P1Synthese(d);

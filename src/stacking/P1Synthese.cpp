@@ -170,6 +170,7 @@ private:
 
         const P1Glaettung g = P1Entrauschen(gb_StackRauschRed);
         if (g.kern > 0) d_.paraBild.BitmapParFilterGaussFloS(*acc[0], g.kern, g.sigma);
+        d_.paraBild.CreateBitmaps();  // its work copies are not needed again
 
         // Preview: B at 0.81 with bands 0 and 1.
         auto P = std::make_shared<TIEBitmap>();
@@ -245,6 +246,7 @@ private:
         stufe_.Weiter("means and luminance order");
         TIEBitmap M6;
         Mitteln06(P.get(), EM10.get(), EM11.get(), EM16.get(), EM20.get(), EM21.get(), &M6);
+        em[0].reset();  // EM10 only enters M6
 
         // The candidates by mean luminance, darkest first; ties keep the listed order.
         std::array<TIEBitmap*, 5> kandidaten{&M6, EM11.get(), EM16.get(), EM20.get(), EM21.get()};
