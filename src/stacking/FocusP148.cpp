@@ -76,8 +76,7 @@ public:
         TIEBitmap& aktuell = *aktuell_;
         {
             const stufenzeiten::Messung m("blur");
-            aktuell.Assign(bild);
-            if (aktuell.PixelFormat() != ie48RGB) aktuell.SetPixelFormat(ie48RGB);
+            aktuell.AssignAs(bild, ie48RGB);
             k.paraBild.BitmapParFilterGaussFlo(aktuell, *unscharf_, 7, 1.1f);
             lichter_->Aufnehmen(aktuell);
         }
