@@ -1,5 +1,7 @@
 // Not a benchmark: writes every output of S1, S2 and P1 on the pcb series (with and without
 // alignment) into the folder given as the first argument, for a byte comparison of two builds.
+// The results carry the time of writing in their EXIF fields: run both builds under one fixed
+// wall clock (a preload that fixes CLOCK_REALTIME) so that equal pixels give equal bytes.
 #include <filesystem>
 #include <iostream>
 #include <string>
