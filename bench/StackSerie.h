@@ -4,12 +4,15 @@
 // inputs and writing one result).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "focus/Stufenzeiten.h"
 #include "imaging/io/BildDatei.h"
 
 namespace stackbench {
@@ -30,6 +33,39 @@ inline double PeakMB() {
         if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0;
 }
+
+// CPU seconds of the whole process (every thread), user and system.
+inline double ProzessCpuSekunden() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// Per-stage wall time of the runs in between, and the process CPU time per run: Start
+// before the loop, Ende after it (prints the breakdown and sets the cpu_s counter).
+// Stages on workers (the band tasks) run beside those of the calling thread, so the
+// stages add up to more than the wall time.
+class Stufen {
+public:
+    void Start() {
+        stufenzeiten::Leeren();
+        stufenzeiten::Einschalten(true);
+        cpu0_ = ProzessCpuSekunden();
+    }
+    void Ende(benchmark::State& state, const char* titel) {
+        stufenzeiten::Einschalten(false);
+        const double n = static_cast<double>(state.iterations());
+        state.counters["cpu_s"] = (ProzessCpuSekunden() - cpu0_) / n;
+        std::printf("%s: ms per run by stage\n", titel);
+        for (const auto& [name, ms] : stufenzeiten::Lesen())
+            std::printf("  %-34s %9.1f\n", name.c_str(), ms / n);
+        std::fflush(stdout);
+    }
+
+private:
+    double cpu0_ = 0;
+};
 
 // Copies of the inputs in a folder of their own, removed on destruction.
 struct Series {

@@ -73,7 +73,10 @@ void RunP1(benchmark::State& state, int wiederholt) {
     setBrivelHost(&host);
     std::unique_ptr<Series> s = std::make_unique<Series>(wiederholt);
     Parameter();
+    stackbench::Stufen stufen;
+    stufen.Start();
     for (auto _ : state) benchmark::DoNotOptimize(FocusP148(s->files, s->dir.string(), false));
+    stufen.Ende(state, wiederholt == 1 ? "P1, 7 frames" : "P1, 28 frames");
     state.counters["ms_per_frame"] = benchmark::Counter(
         static_cast<double>(s->files.size()),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -91,7 +94,10 @@ void BM_S1_7Frames(benchmark::State& state) {
     setBrivelHost(&host);
     Series s(1);
     Parameter();
+    stackbench::Stufen stufen;
+    stufen.Start();
     for (auto _ : state) benchmark::DoNotOptimize(FocusSimple1(s.files, s.dir.string(), "S1-S55a"));
+    stufen.Ende(state, "S1, 7 frames");
     setBrivelHost(nullptr);
 }
 

@@ -19,6 +19,8 @@ void RunS1(benchmark::State& state, bool align) {
     HeadlessHost host;
     setBrivelHost(&host);
     std::unique_ptr<Series> s;
+    stackbench::Stufen stufen;
+    stufen.Start();
     for (auto _ : state) {
         state.PauseTiming();
         s.reset();
@@ -31,6 +33,7 @@ void RunS1(benchmark::State& state, bool align) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(FocusSimple1(s->files, s->dir.string(), "S1-S55a"));
     }
+    stufen.Ende(state, align ? "S1 with alignment" : "S1");
     s.reset();
     setBrivelHost(nullptr);
     state.counters["peak_MB"] = PeakMB();

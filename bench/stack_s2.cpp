@@ -30,10 +30,13 @@ void BM_S2_Commander_NoAlignment(benchmark::State& state) {
     gflag_AutomaticBackup = false;
     flagb_commander = true;
     gb_StackSchaerfe = 50;
+    stackbench::Stufen stufen;
+    stufen.Start();
     for (auto _ : state) {
         flagb_abbruch = false;
         benchmark::DoNotOptimize(FocusSimple2(s.files, s.dir.string(), "S2-S55a"));
     }
+    stufen.Ende(state, "S2, 7 frames");
     flagb_commander = false;
     setBrivelHost(nullptr);
     state.counters["peak_MB"] = PeakMB();

@@ -102,6 +102,19 @@ inline void GewichteteSummeZeile(const uint16_t* u1, uint16_t* u2, int n, float 
     }
 }
 
+// Detail onto a 16-bit image with one factor: a = clamp(a + T(P(u - 0x7FFF, f)), 0, 0xFFFF)
+// over n samples, f already max(., 0). Written so that the loop vectorises: the NaN product
+// is selected to 0 and limited in float before the truncation, as T does.
+inline void DetailMalXZeile(const uint16_t* u, uint16_t* a, int n, float f) {
+    for (int i = 0; i < n; ++i) {
+        float p = static_cast<float>(int{u[i]} - kNull) * f;
+        p = p == p ? p : 0.0f;
+        p = std::min(std::max(p, -kDetailGrenze), kDetailGrenze);
+        const int v = int{a[i]} + static_cast<int>(p);
+        a[i] = static_cast<uint16_t>(std::min(std::max(v, 0), 0xFFFF));
+    }
+}
+
 // Detail onto an image with two factors: a = clamp(T((u - 0x7FFF) c) + T(a d)). The map's
 // words R, G, B go to the target's R, G, B (ie24RGB: bytes 2, 1, 0).
 template <bool Acht>

@@ -9,6 +9,12 @@
 #include "imaging/filter/FilterGauss.h"
 #include "imaging/point/Punktoperationen.h"
 
+// The row loops below only vectorise with the full cost model. They are exact integer sums and
+// element-wise float operations (no reassociation, no contraction), so the bits stay the same.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
 using namespace detail48;
 
 namespace {

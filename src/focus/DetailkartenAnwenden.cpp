@@ -8,6 +8,12 @@
 #include "foundation/Konstanten.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 
+// The row loops below only vectorise with the full cost model. They are exact integer sums and
+// element-wise float operations (no reassociation, no contraction), so the bits stay the same.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
 using namespace detail48;
 
 namespace {
@@ -93,7 +99,15 @@ int BFAdd48U48A(TIEBitmap& U, TIEBitmap& A, TIEBitmap& out, float x) {
 }
 
 int BFAdd48U48A(const TIEBitmap& U, TIEBitmap& A, float x) {
-    return Anwenden<ie48RGB>(std::array<const TIEBitmap*, 1>{&U}, A, MalX(x));
+    // The checks of Anwenden, then whole rows at once: map word k goes to target word k.
+    const int w = U.Width(), h = U.Height();
+    if (U.PixelFormat() != ie48RGB && !U.IsEmpty()) return ERR_QUELLPIXELFORMATFALSCH;
+    if (U.IsEmpty()) return 0;
+    if (A.PixelFormat() != ie48RGB) return ERR_ZIELPIXELFORMATFALSCH;
+    if (A.Width() < w || A.Height() < h) return ERR_DIMENSIONENDIFFERENT;
+    const float f = Faktor(x);
+    for (int y = 0; y < h; ++y) DetailMalXZeile(U.Row<uint16_t>(y), A.Row<uint16_t>(y), 3 * w, f);
+    return 0;
 }
 
 int BFAdd48U48A2(const TIEBitmap& U1, float f1, const TIEBitmap& U2, float f2, TIEBitmap& A) {

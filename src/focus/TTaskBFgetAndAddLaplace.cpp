@@ -3,14 +3,47 @@
 #include <chrono>
 #include <utility>
 
+#include "focus/DetailZeilen.h"
 #include "focus/Detailkarten.h"
+#include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
 #include "imaging/align/Strecken.h"
 #include "imaging/bitmap/Skalierung.h"
 #include "imaging/filter/FilterGauss.h"
 
+// The row loops below only vectorise with the full cost model; they are element-wise, so the
+// bits stay the same.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
 namespace {
+
+// accumulator += weight x (detail enlarged to W x H), row by row, without storing the
+// enlargement: the parallel form is TFokusparaBild::BFAdd48U's, the serial one the library
+// BFAdd48U's. False (nothing done) where the enlargement cannot be streamed; the caller then
+// enlarges and adds the usual way.
+bool VergroessertAddieren(const TIEBitmap& detail, TIEBitmap& accumulator, int W, int H,
+                          float weight, bool parallelForm) {
+    using namespace detail48;
+    if (detail.PixelFormat() != ie48RGB || accumulator.PixelFormat() != ie48RGB ||
+        accumulator.Width() != W || accumulator.Height() != H)
+        return false;
+    const float f = Faktor(weight);
+    const int n = 3 * W;
+    if (parallelForm)
+        return BitmapMagniBilinZeilen16(detail, W, H, [&](int y, const uint16_t* zeile) {
+            GewichteteSummeZeile<Summe::ParallelX>(zeile, accumulator.Row<uint16_t>(y), n, f, 0.0f);
+        });
+    if (weight == 1.0f)
+        return BitmapMagniBilinZeilen16(detail, W, H, [&](int y, const uint16_t* zeile) {
+            SummeZeile(zeile, accumulator.Row<uint16_t>(y), n);
+        });
+    return BitmapMagniBilinZeilen16(detail, W, H, [&](int y, const uint16_t* zeile) {
+        GewichteteSummeZeile<Summe::SeriellX>(zeile, accumulator.Row<uint16_t>(y), n, f, 0.0f);
+    });
+}
 
 int64_t JetztMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -55,6 +88,9 @@ TTaskBFgetAndAddLaplace::TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kern
 TTaskBFgetAndAddLaplace::~TTaskBFgetAndAddLaplace() = default;
 
 void TTaskBFgetAndAddLaplace::Invoke() {
+    static const char* const kStufen[] = {"band 0", "band 1", "band 2", "band 3",
+                                          "band 4", "band 5", "band 6"};
+    const stufenzeiten::Messung messung(level >= 0 && level <= 6 ? kStufen[level] : "band other");
     const int64_t start = JetztMs();
     startTick = static_cast<uint32_t>(start);
     const TIEBitmap& bild = imageRef_ ? *imageRef_ : image;
@@ -85,11 +121,13 @@ void TTaskBFgetAndAddLaplace::Invoke() {
         else
             BitmapFilterGaussFlo(reduced, levelBlur, s.kern, 1.0f);
         if (s.parallelDetail) {
-            if (fpBild->BFget48U(reduced, levelBlur, detail, threshold) == 0) {
+            if (fpBild->BFget48U(reduced, levelBlur, detail, threshold) == 0 &&
+                !VergroessertAddieren(detail, accumulator, W, H, weight, true)) {
                 BitmapMagniBilinS(detail, W, H);
                 fpBild->BFAdd48U(detail, accumulator, weight);
             }
-        } else if (BFget48U(reduced, levelBlur, detail, threshold) == 0) {
+        } else if (BFget48U(reduced, levelBlur, detail, threshold) == 0 &&
+                   !VergroessertAddieren(detail, accumulator, W, H, weight, false)) {
             BitmapMagniBilinS(detail, W, H);
             BFAdd48U(detail, accumulator, weight);
         }

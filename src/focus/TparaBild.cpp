@@ -14,6 +14,12 @@
 #include "imaging/filter/FilterPass.h"
 #include "imaging/point/BildStatistik.h"
 
+// The row loops below only vectorise with the full cost model. They are exact integer sums and
+// element-wise float operations (no reassociation, no contraction), so the bits stay the same.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
 // Created during static initialisation (a plain global), never freed.
 TparaBild* pBild0 = new TparaBild();
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "focus/Akkumulationsebenen.h"
+#include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
 #include "focus/TTaskBFgetAndAddLaplace.h"
@@ -16,6 +17,7 @@
 #include "imaging/point/Punktoperationen.h"
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/view/BildAnsicht.h"
+#include "stacking/P1Lichter.h"
 #include "stacking/P1Rechnung.h"
 #include "stacking/P1Synthese.h"
 #include "stacking/StackRahmen.h"
@@ -43,6 +45,8 @@ public:
         aktuell_ = std::make_shared<TIEBitmap>();
         unscharf_ = std::make_shared<TIEBitmap>();
         tabelle_ = P1BandTabelle(gb_StackSchaerfe, gb_StackStruktur, gb_StackRauschRed);
+        lichter_ = std::make_shared<P1Lichter>();
+        lichter_->Beginnen(w, h);
 
         // Seed: the blurred geometric mean of the first and the last image, weight 1. A last
         // image of another size (or one that could not be loaded) is left out.
@@ -70,9 +74,12 @@ public:
         TTask::WaitForAll(laufend_);
         laufend_.clear();
         TIEBitmap& aktuell = *aktuell_;
-        aktuell.Assign(bild);
-        if (aktuell.PixelFormat() != ie48RGB) aktuell.SetPixelFormat(ie48RGB);
-        k.paraBild.BitmapParFilterGaussFlo(aktuell, *unscharf_, 7, 1.1f);
+        {
+            const stufenzeiten::Messung m("blur");
+            aktuell.AssignAs(bild, ie48RGB);
+            k.paraBild.BitmapParFilterGaussFlo(aktuell, *unscharf_, 7, 1.1f);
+            lichter_->Aufnehmen(aktuell);
+        }
 
         // The band tasks share the image and its blur read-only while the weights are computed
         // here. Each task owns its level's sum while it runs: levels 0 and 1 get a copy (the
@@ -90,16 +97,25 @@ public:
         k.host.processMessages();
         if (flagb_abbruch) return;
 
-        k.fokusBild.BFGewichte33to32fa(aktuell, *r_, *g_, *b_, *gewicht_, 1.0f, -1);
-        k.fokusBild.BFGetBitmapfromGewicht(*mittel_, *r_, *g_, *b_, *gewicht_);
-        vorschau_.Assign(*mittel_);
-        k.fokusBild.BFAdd48U48A(*baender_[0], vorschau_, 0.7f, 0.9f);
-        k.fokusBild.BFAdd48U48A(*baender_[1], vorschau_, 0.6f, 1.0f);
-        k.RechtsZeigen(vorschau_);
+        {
+            const stufenzeiten::Messung m("weights");
+            k.fokusBild.BFGewichte33to32fa(aktuell, *r_, *g_, *b_, *gewicht_, 1.0f, -1);
+        }
+        {
+            const stufenzeiten::Messung m("mean and preview");
+            k.fokusBild.BFGetBitmapfromGewicht(*mittel_, *r_, *g_, *b_, *gewicht_);
+            vorschau_.Assign(*mittel_);
+            k.fokusBild.BFAdd48U48A(*baender_[0], vorschau_, 0.7f, 0.9f);
+            k.fokusBild.BFAdd48U48A(*baender_[1], vorschau_, 0.6f, 1.0f);
+            k.RechtsZeigen(vorschau_);
+        }
         k.host.processMessages();
         if (flagb_abbruch) return;
 
-        TTask::WaitForAll(tasks);
+        {
+            const stufenzeiten::Messung m("wait for the bands");
+            TTask::WaitForAll(tasks);
+        }
         laufend_.clear();
         k.host.processMessages();
         if (flagb_abbruch) return;
@@ -110,8 +126,13 @@ public:
         // The band tasks' copies are not needed any more: their memory goes to the synthesis.
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
+        // So does what only the loop needed: the colour planes, the image and its blur, the
+        // preview and the work bitmaps of the weights.
+        for (BildRef* p : {&r_, &g_, &b_, &aktuell_, &unscharf_}) p->reset();
+        vorschau_.Clear();
+        k.fokusBild.ClearBitmaps();
         P1SyntheseDaten d{k.host,  k.paraBild, k.fokusBild, k.projektOrdner, k.arbeitsOrdner,
-                          mittel_, gewicht_,   baender_,    k.fortschritt};
+                          mittel_, gewicht_,   baender_,    k.fortschritt,   lichter_};
         return P1Synthese(d);
     }
 
@@ -124,12 +145,14 @@ public:
         for (BildRef* p : {&r_, &g_, &b_, &gewicht_, &mittel_, &aktuell_, &unscharf_}) p->reset();
         for (BildRef& a : baender_) a.reset();
         vorschau_.Clear();
+        lichter_.reset();
     }
 
 private:
     BildRef r_, g_, b_, gewicht_, mittel_, aktuell_, unscharf_;
     TIEBitmap vorschau_;
     std::array<BildRef, 7> baender_;
+    std::shared_ptr<P1Lichter> lichter_;  // white in every stacked frame
     std::array<P1Band, 7> tabelle_{};
     std::array<std::shared_ptr<TTaskBFgetAndAddLaplace2>, 7> bandTasks_;
     // Tasks still running after a cancel; they end before the work is freed.

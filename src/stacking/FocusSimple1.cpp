@@ -1,5 +1,6 @@
 #include "stacking/FocusSimple1.h"
 
+#include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
 #include "foundation/BrivelHost.h"
@@ -21,12 +22,16 @@ public:
     }
 
     void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
+        stufenzeiten::Folge stufe;
+        stufe.Weiter("weights");
         Gewichten(k.fokusBild, bild);
+        stufe.Weiter("preview");
         k.fokusBild.BFGetBitmapfromGewicht(ergebnis_, r_, g_, b_, w_);
         k.RechtsZeigen(ergebnis_);
     }
 
     bool Ergebnis(StackKontext& k) override {
+        const stufenzeiten::Messung m("result and write");
         k.fokusBild.BFGetBitmapfromGewicht(ergebnis_, r_, g_, b_, w_);
         k.paraBild.BitmapParFilterGaussFloS(ergebnis_, 3);
         k.RechtsZeigen(ergebnis_);

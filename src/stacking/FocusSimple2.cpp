@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "focus/Detailkarten.h"
+#include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
 #include "focus/TTaskBFgetAndAddLaplace.h"
@@ -62,17 +63,23 @@ public:
         const std::vector<std::shared_ptr<TTask>> tasks{TTask::Create(band0_),
                                                         TTask::Create(band1_)};
         for (const auto& t : tasks) t->Start();
+        stufenzeiten::Folge stufe;
+        stufe.Weiter("weights");
         k.fokusBild.BFGewichte55to32fa(bild, r_, g_, b_, w_, 1.0f, -1);
         if (k.bildIndex % 3 == 0) {
+            stufe.Weiter("preview");
             k.fokusBild.BFGetBitmapfromGewicht(basis_, r_, g_, b_, w_);
             k.RechtsZeigen(basis_);
         }
+        stufe.Weiter("wait for the bands");
         TTask::WaitForAll(tasks);
         std::swap(acc0_, band0_->accumulator);
         std::swap(acc1_, band1_->accumulator);
     }
 
     bool Ergebnis(StackKontext& k) override {
+        stufenzeiten::Folge stufe;
+        stufe.Weiter("mean, band sum and composition");
         k.fokusBild.BFGetBitmapfromGewicht(basis_, r_, g_, b_, w_);
         reduziert_.Assign(basis_);
         BitmapReduConFakS(reduziert_, 0.95f, 0.03f);
@@ -95,7 +102,9 @@ public:
                                 .count();
         }
 
+        stufe.Weiter("project files");
         bool ok = ProjektdateienSchreiben(k);
+        stufe.Weiter("result write");
         const BildAnsicht* rechts = k.host.viewRechts();
         const TIEBitmap& ergebnis =
             rechts && !rechts->IEBitmap().IsEmpty() ? rechts->IEBitmap() : reduziert_;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
 #include "focus/TparaBild.h"
@@ -19,6 +20,7 @@
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/view/BildAnsicht.h"
 #include "stacking/Mitteln.h"
+#include "stacking/P1Lichter.h"
 #include "stacking/P1Rechnung.h"
 #include "stacking/TTaskBFErgebnisM.h"
 
@@ -74,7 +76,9 @@ public:
 
     bool Ausfuehren() {
         Schritte();
+        stufe_.Weiter("map writes (wait)");
         if (!karten_.Warten()) ok_ = false;
+        stufe_.Weiter(nullptr);
         return ok_;
     }
 
@@ -92,6 +96,9 @@ private:
         d_.host.setProgress(d_.fortschritt);
     }
     static bool Abbruch() { return flagb_abbruch; }
+    void Lichter(TIEBitmap& bild) const {
+        if (d_.lichter) d_.lichter->Anwenden(bild);
+    }
 
     // Writes a result synchronously; logs and clears the success flag on failure.
     bool Speichern(const TIEBitmap& bild, const fs::path& datei, bool saved = true) {
@@ -157,11 +164,13 @@ private:
         const fs::path& W = d_.arbeitsOrdner;
         auto sudiff = [&](int l) { return W / ("PyramidSUDiff" + std::to_string(l) + "P1.tif"); };
 
+        stufe_.Weiter("band sum and spans");
         // Coarse bands to disk first: nothing changes them from here on.
         for (int l = 3; l <= 6; ++l) karten_.Schreiben(acc[l], sudiff(l));
 
         const P1Glaettung g = P1Entrauschen(gb_StackRauschRed);
         if (g.kern > 0) d_.paraBild.BitmapParFilterGaussFloS(*acc[0], g.kern, g.sigma);
+        d_.paraBild.CreateBitmaps();  // its work copies are not needed again
 
         // Preview: B at 0.81 with bands 0 and 1.
         auto P = std::make_shared<TIEBitmap>();
@@ -210,6 +219,7 @@ private:
         if (ohneSpanne)
             Protokoll("The detail sum has no spread: the results get no detail weighted by it");
 
+        stufe_.Weiter("variants");
         // The eight variants in parallel, sharing base and maps read-only.
         const std::array<P1Variante, 8> varianten = P1Varianten(f, m);
         std::vector<std::shared_ptr<TTaskBFErgebnisM>> procs;
@@ -233,8 +243,10 @@ private:
         const BildRef &EM10 = em[0], &EM11 = em[1], &EM13 = em[2], &EM15 = em[3], &EM16 = em[4],
                       &EM19 = em[5], &EM20 = em[6], &EM21 = em[7];
 
+        stufe_.Weiter("means and luminance order");
         TIEBitmap M6;
         Mitteln06(P.get(), EM10.get(), EM11.get(), EM16.get(), EM20.get(), EM21.get(), &M6);
+        em[0].reset();  // EM10 only enters M6
 
         // The candidates by mean luminance, darkest first; ties keep the listed order.
         std::array<TIEBitmap*, 5> kandidaten{&M6, EM11.get(), EM16.get(), EM20.get(), EM21.get()};
@@ -254,6 +266,10 @@ private:
         Meter();
         Pumpen();
         if (Abbruch()) return;
+
+        stufe_.Weiter("variant and map writes");
+        // Highlights white in every frame stay white in what is written from here on.
+        for (const BildRef& v : {EM13, EM15, EM16, EM19, EM21}) Lichter(*v);
 
         const std::string suffix = P1Suffix(gb_StackSchaerfe, gb_StackStruktur);
         const std::string mitDatum = gflag_DateTimeFiles ? "-" + datum : "";
@@ -302,6 +318,7 @@ private:
         Pumpen();
         if (Abbruch()) return;
 
+        stufe_.Weiter("final images and writes");
         const std::string endDatum = gflag_DateTimeFiles ? "_" + datum : "";
         auto ende = [&](const char* name) {
             return d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
@@ -309,14 +326,17 @@ private:
         TIEBitmap aus;
         aus.Assign(*P);
         BitmapsMulti(*EM15, aus);
+        Lichter(aus);
         if (SpeichernTiefe(aus, ende("EMA"))) {
             Meter();
             Pumpen();
             aus.Assign(M5);
             BitmapsMulti(*EM15, aus);
+            Lichter(aus);
             if (SpeichernTiefe(aus, ende("EMB"))) {
                 aus.Assign(C);
                 BitmapsMulti(*EM15, aus);
+                Lichter(aus);
                 SpeichernTiefe(aus, ende("EMC"), false);
             }
         }
@@ -328,6 +348,7 @@ private:
     bool ok_ = true;
     BildMetadaten md_;
     KartenSchreiber karten_;
+    stufenzeiten::Folge stufe_;
 };
 
 }  // namespace

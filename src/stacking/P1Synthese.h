@@ -12,6 +12,8 @@
 //   W / PyramidEM19, EM21 [-date]_suffix.TIF        ie24RGB unless gflag_16BitRGB
 //   W / Pyramid_MapMittel148P1.tif (the reduced mean), Pyramid_nnXWP1.tif (weight plane)
 //   Pf / PyramidEMA, EMB, EMC [_date].TIF           ie24RGB unless gflag_16BitRGB
+// The variants and the final images take full white where every stacked frame was white
+// (P1Lichter.h); nothing else of them changes.
 // Results are ZIP TIFFs with Artist, XPAuthor (gb_Autor), Copyright (gb_Copyright), Software
 // and the stage's instant as DateTime and DateTimeOriginal.
 //
@@ -26,6 +28,7 @@
 #include "imaging/bitmap/TIEBitmap.h"
 
 class BrivelHost;
+class P1Lichter;
 class TparaBild;
 class TFokusparaBild;
 
@@ -42,6 +45,8 @@ struct P1SyntheseDaten {
     std::array<std::shared_ptr<TIEBitmap>, 7> baender;
     // The progress meter's value; each meter step sets it to (value + 100) / 2.
     int fortschritt = 0;
+    // The pixels white in every stacked frame; null: none.
+    std::shared_ptr<const P1Lichter> lichter;
 };
 
 // Returns false when a file could not be written.

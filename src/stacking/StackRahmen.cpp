@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
 #include "foundation/BrivelGlobals.h"
@@ -176,6 +177,7 @@ private:
     // view. The last file is decoded while the first one is. Returns false, after an error
     // box, when the first image cannot be loaded: there is no frame to stack into.
     bool ErstesUndLetztesBildZeigen() {
+        const stufenzeiten::Messung messung("decode first and last");
         Vorausladen letztesLaden;
         letztesLaden.Start(files_[n_ - 1]);
         TIEBitmap erstes;
@@ -272,8 +274,11 @@ private:
         if (!sicherungZuerst) zustand = ausrichtung_.Sichern(pfad);
         Pumpen();
         if (flagb_abbruch) return false;
+        stufenzeiten::Folge stufe;
+        stufe.Weiter("alignment and write-back");
         if (!ausrichtung_.Ausrichten(i, zustand, bild, [this] { LinksZeigen(); })) return false;
         if (!ausrichtung_.Zurueckschreiben(zustand, bild)) ergebnis_ = false;
+        stufe.Weiter(nullptr);
 
         kontext_->bildIndex = i;
         arbeit_.BildStapeln(*kontext_, bild);
@@ -291,7 +296,10 @@ private:
     // size is not decoded: true, the left view unchanged, and GroesseStimmt skips it.
     bool BildUebernehmen(int i) {
         const std::string& pfad = files_[i];
-        Vorausladen::Ergebnis geladen = voraus_.Warten();
+        Vorausladen::Ergebnis geladen = [this] {
+            const stufenzeiten::Messung m("decode (wait)");
+            return voraus_.Warten();
+        }();
         if (i + 1 < n_) voraus_.Start(files_[i + 1], kontext_->breite0, kontext_->hoehe0);
         andereGroesse_ = geladen.groesseAnders;
         if (andereGroesse_) return true;  // not decoded; GroesseStimmt skips it

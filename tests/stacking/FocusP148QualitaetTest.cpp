@@ -72,3 +72,61 @@ TEST(FocusP148Qualitaet, ResultsComeCloserToTheTruthThanEveryFrameAndS1) {
         EXPECT_GT(p, s1) << name;
     }
 }
+
+// A disc that is white in every frame, its edge blurred by another width in each frame, on a
+// sharp texture: the disc stays white in every final result.
+TEST(FocusP148Qualitaet, AHighlightWhiteInEveryFrameStaysWhite) {
+    constexpr int w = 800, h = 600, n = 6;
+    constexpr double cx = 400, cy = 300, radius = 120;
+    const Ebenen textur = Textur(w, h, 5);
+    brivel_test::TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < n; ++i) {
+        const double sigma = 1.0 + 1.5 * i;  // edge blur of this frame
+        Ebenen f = textur;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double r = std::hypot(x - cx, y - cy);
+                const double a = 0.5 * std::erfc((r - radius) / (std::sqrt(2.0) * sigma));
+                for (int k = 0; k < 3; ++k) f.at(k, x, y) = a * 255 + (1 - a) * f.at(k, x, y);
+            }
+        const fs::path p = dir / ("f" + std::to_string(i) + ".png");
+        std::string err;
+        ASSERT_TRUE(SaveImageFile(p, AlsBild(f), err)) << err;
+        files.push_back(p.string());
+    }
+
+    HeadlessHost host;
+    setBrivelHost(&host);
+    gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
+    gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
+    flagb_abbruch = false;
+    gb_StackSchaerfe = 50;
+    gb_StackStruktur = 50;
+    gb_StackRauschRed = 40;
+    gb_LogDateiNameRTF.clear();
+    ASSERT_TRUE(FocusP148(files, dir.path().string(), false));
+    setBrivelHost(nullptr);
+
+    for (const char* name : {"EMA", "EMB", "EMC"}) {
+        TIEBitmap b;
+        std::string err;
+        ASSERT_TRUE(
+            LoadImageFile(dir / "brivel" / (std::string("Pyramid") + name + ".TIF"), b, err))
+            << err;
+        // Darkest sample of the part that is white in every frame, brightest of the rim.
+        int innen = 255, rand = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double r = std::hypot(x - cx, y - cy);
+                for (int k = 0; k < 3; ++k) {
+                    const int v = b.ScanLine(y)[3 * x + k];
+                    if (r < radius - 30) innen = std::min(innen, v);
+                    if (r > radius - 30 && r < radius + 10) rand = std::max(rand, v);
+                }
+            }
+        std::printf("%s centre %d, darkest inside %d, rim max %d\n", name,
+                    b.ScanLine(static_cast<int>(cy))[3 * static_cast<int>(cx)], innen, rand);
+        EXPECT_EQ(innen, 255) << name;
+    }
+}

@@ -74,7 +74,7 @@ protected:
         gewicht->Fill(2.5);
         std::array<std::shared_ptr<TIEBitmap>, 7> baender;
         for (int l = 0; l < 7; ++l) baender[l] = Band(l, amplitude);
-        P1SyntheseDaten d{host, para, fokus, projekt(), arbeit(), Mittel(), gewicht, baender, 90};
+        P1SyntheseDaten d{host, para, fokus, projekt(), arbeit(), Mittel(), gewicht, baender, 90, nullptr};
         band0 = d.baender[0];
         return P1Synthese(d);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -138,14 +139,13 @@ inline T Lerp1(T s0, T s1, float f, float g) {
 }
 
 // Columns [ox, ox + outW) and rows [oy, oy + outH) of the bilinear resampling of the
-// source to newW x newH, written to the destination (outW x outH, allocated).
-template <class Fmt>
-void MagniBilinFenster(const TIEBitmap& source, TIEBitmap& destination, int newW, int newH, int ox,
-                       int oy) {
+// source to newW x newH, row k written to ziel(k) and then handed to fertig(k, row).
+template <class Fmt, class Ziel, class Fertig>
+void MagniBilinZeilen(const TIEBitmap& source, int newW, int newH, int ox, int oy, int outW,
+                      int outH, Ziel&& ziel, Fertig&& fertig) {
     using T = typename Fmt::Sample;
     constexpr int C = Fmt::Traits::channels;
     const int H = source.Height();
-    const int outW = destination.Width(), outH = destination.Height();
     const int n = outW * C;
     const FlatTaps tx = FlatTapsOf(source.Width(), newW, ox, outW, C, true);
     const FlatTaps ty = FlatTapsOf(H, newH, oy, outH, 1, false);
@@ -182,10 +182,11 @@ void MagniBilinFenster(const TIEBitmap& source, TIEBitmap& destination, int newW
     for (int k = 0; k < outH; ++k) {
         const T* __restrict a = horizontal(ty.off0[k], -1);
         const T* __restrict b = horizontal(ty.off1[k], ty.off0[k]);
-        T* __restrict d = destination.Row<T>(k);
+        T* __restrict d = ziel(k);
         const float f = ty.f[k], g = ty.g[k];
         if (f == 0.0f) {  // the row itself
             std::memcpy(d, a, static_cast<size_t>(n) * sizeof(T));
+            fertig(k, static_cast<const T*>(d));
             continue;
         }
         const V4f fv = {f, f, f, f}, gv = {g, g, g, g};
@@ -202,7 +203,18 @@ void MagniBilinFenster(const TIEBitmap& source, TIEBitmap& destination, int newW
             Lerp4(Lade4(a + j + 4), Lade4(b + j + 4), fv, gv, d + j + 4);
         }
         for (; j < n; ++j) d[j] = Lerp1(a[j], b[j], f, g);
+        fertig(k, static_cast<const T*>(d));
     }
+}
+
+// The same window written to the destination (outW x outH, allocated).
+template <class Fmt>
+void MagniBilinFenster(const TIEBitmap& source, TIEBitmap& destination, int newW, int newH, int ox,
+                       int oy) {
+    using T = typename Fmt::Sample;
+    MagniBilinZeilen<Fmt>(
+        source, newW, newH, ox, oy, destination.Width(), destination.Height(),
+        [&destination](int k) { return destination.Row<T>(k); }, [](int, const T*) {});
 }
 
 // Index into the resampled line (length len + d) that output i of the stretch shows: the
@@ -449,6 +461,22 @@ void BitmapMagniBilin(const TIEBitmap& source, TIEBitmap& destination, float fac
     const int newW = RoundHalfAway(static_cast<float>(source.Width()) * factor);
     const int newH = RoundHalfAway(static_cast<float>(source.Height()) * factor);
     BitmapMagniBilin(source, destination, newW, newH);
+}
+
+bool BitmapMagniBilinZeilen16(const TIEBitmap& source, int newW, int newH,
+                              const std::function<void(int, const uint16_t*)>& zeile) {
+    const TIEPixelFormat f = source.PixelFormat();
+    if ((f != ie48RGB && f != ie16g) || source.IsEmpty() || source.Width() >= newW ||
+        source.Height() >= newH)
+        return false;
+    const int C = f == ie48RGB ? 3 : 1;
+    std::vector<uint16_t> puffer(static_cast<size_t>(newW) * C);
+    const auto ziel = [&puffer](int) { return puffer.data(); };
+    if (f == ie48RGB)
+        MagniBilinZeilen<FormatTag<ie48RGB>>(source, newW, newH, 0, 0, newW, newH, ziel, zeile);
+    else
+        MagniBilinZeilen<FormatTag<ie16g>>(source, newW, newH, 0, 0, newW, newH, ziel, zeile);
+    return true;
 }
 
 void BitmapMagniBilinS(TIEBitmap& image, int newW, int newH) {

@@ -1,6 +1,9 @@
 #pragma once
 // Bilinear enlargement of its own and the content stretch: the content is rescaled by a few
 // pixels and brought back to the image's size, centred.
+#include <cstdint>
+#include <functional>
+
 #include "imaging/bitmap/TIEBitmap.h"
 
 // Bilinear resampling to newW x newH; the first and last pixel of each axis map onto the
@@ -17,6 +20,12 @@ void BitmapMagniBilin(const TIEBitmap& source, TIEBitmap& destination, int newW,
 // Enlargement by the factor on both axes (sizes rounded, halves away from zero).
 void BitmapMagniBilin(const TIEBitmap& source, TIEBitmap& destination, float factor);
 void BitmapMagniBilinS(TIEBitmap& image, int newW, int newH);
+// The enlargement BitmapMagniBilin computes for an ie48RGB or ie16g source that grows on both
+// axes, handed over row by row instead of stored: zeile(y, row) gets output rows 0 .. newH - 1
+// in order (newW x channels samples, valid during the call). Anything else hands over nothing
+// and returns false.
+bool BitmapMagniBilinZeilen16(const TIEBitmap& source, int newW, int newH,
+                              const std::function<void(int, const uint16_t*)>& zeile);
 void BitmapMagniBilinS(TIEBitmap& image, float factor);
 
 // Content rescaled to (W + dx) x (H + dy), then cut (positive values) or mirror-padded

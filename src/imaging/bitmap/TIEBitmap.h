@@ -98,6 +98,9 @@ public:
     //             K = 255 - max(R, G, B), C = (255 - R - K) * 255 / (255 - K) rounded
     //   ieCIELab  L, a, b bytes (L scaled 0..100 -> 0..255, a and b signed) from and to sRGB (D65)
     void SetPixelFormat(TIEPixelFormat format);
+    // Assign(source) followed by SetPixelFormat(format), written straight into this bitmap's
+    // memory when it already has the source's size in that format.
+    void AssignAs(const TIEBitmap& source, TIEPixelFormat format);
 
     // Sets every pixel. The value is truncated to int for integer formats:
     // ie1g: non-zero = all white; ie8g/ie8p: low 8 bits; ie16g: low 16 bits;

@@ -284,3 +284,28 @@ void TIEBitmap::SetPixelFormat(TIEPixelFormat format) {
     });
     if (known) *this = std::move(next);
 }
+
+void TIEBitmap::AssignAs(const TIEBitmap& source, TIEPixelFormat format) {
+    // Bit images are built with or-ed bits: they always start from fresh memory.
+    if (this == &source || format == source.format_ || BitsPerPixel(format) == 0 ||
+        source.IsEmpty() || format == ie1g) {
+        Assign(source);
+        SetPixelFormat(format);
+        return;
+    }
+    if (!(width_ == source.width_ && height_ == source.height_ && format_ == format && data_) &&
+        (!Allocate(source.width_, source.height_, format) || IsEmpty())) {
+        Assign(source);
+        SetPixelFormat(format);
+        return;
+    }
+    const bool known = dispatchAnyFormat(source.format_, [&](auto s) {
+        dispatchAnyFormat(format, [&](auto d) {
+            convertRows<decltype(s)::value, decltype(d)::value>(source, *this);
+        });
+    });
+    if (!known) {
+        Assign(source);
+        SetPixelFormat(format);
+    }
+}

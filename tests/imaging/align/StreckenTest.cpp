@@ -122,4 +122,35 @@ TEST(Strecken, ZeroOrOneAxisStretchLeavesTheContent) {
     EXPECT_TRUE(Gleich(out, src));
 }
 
+TEST(Strecken, MagniBilinRowsAreTheRowsOfTheStoredEnlargement) {
+    struct Fall {
+        TIEPixelFormat f;
+        int w, h, neuW, neuH;
+    };
+    for (const Fall c :
+         {Fall{ie48RGB, 7, 5, 29, 19}, Fall{ie16g, 3, 4, 16, 9}, Fall{ie48RGB, 1, 1, 4, 3}}) {
+        TIEBitmap src = ausrichten_test::Textur(c.w, c.h, 5);
+        src.SetPixelFormat(c.f);
+        TIEBitmap erwartet;
+        BitmapMagniBilin(src, erwartet, c.neuW, c.neuH);
+        TIEBitmap zeilen(c.neuW, c.neuH, c.f);
+        int naechste = 0;
+        ASSERT_TRUE(BitmapMagniBilinZeilen16(src, c.neuW, c.neuH, [&](int y, const uint16_t* z) {
+            EXPECT_EQ(y, naechste++);
+            std::memcpy(zeilen.ScanLine(y), z, zeilen.RowLen());
+        }));
+        EXPECT_EQ(naechste, c.neuH);
+        EXPECT_TRUE(Gleich(zeilen, erwartet)) << c.w << " x " << c.h;
+    }
+    // Not growing on both axes, or an 8-bit format: nothing handed over.
+    TIEBitmap gross = ausrichten_test::Textur(8, 8, 1);
+    gross.SetPixelFormat(ie48RGB);
+    TIEBitmap acht = ausrichten_test::Textur(4, 4, 1);
+    int aufrufe = 0;
+    const auto zaehlen = [&](int, const uint16_t*) { ++aufrufe; };
+    EXPECT_FALSE(BitmapMagniBilinZeilen16(gross, 16, 8, zaehlen));
+    EXPECT_FALSE(BitmapMagniBilinZeilen16(acht, 16, 16, zaehlen));
+    EXPECT_EQ(aufrufe, 0);
+}
+
 }  // namespace

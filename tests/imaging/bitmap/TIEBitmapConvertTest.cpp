@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "imaging/bitmap/TIEBitmap.h"
@@ -169,4 +170,28 @@ TEST(TIEBitmapConvert, GeometryPaddingAndNoOps) {
     p.SetPixelFormat(ie24RGB);
     EXPECT_EQ(p.PixelFormat(), ie24RGB);
     EXPECT_EQ(samples(p), (std::vector<double>{1, 2, 3}));
+}
+
+TEST(TIEBitmapConvert, AssignAsEqualsAssignThenConvertAlsoIntoReusedMemory) {
+    // A 5 x 3 colour ramp; the target first holds another image of every kind it can meet.
+    TIEBitmap src(5, 3, ie24RGB);
+    for (int y = 0; y < 3; ++y)
+        for (int i = 0; i < 15; ++i) src.ScanLine(y)[i] = static_cast<uint8_t>(17 * i + 40 * y);
+    for (TIEPixelFormat f : {ie48RGB, ie8g, ie16g, ie32f, ie1g, ie24RGB}) {
+        TIEBitmap erwartet;
+        erwartet.Assign(src);
+        erwartet.SetPixelFormat(f);
+        for (int vorher : {0, 1, 2}) {
+            TIEBitmap ziel;
+            if (vorher == 1) ziel = TIEBitmap(5, 3, f);  // same size and format: reused
+            if (vorher == 2) ziel = TIEBitmap(7, 2, ie48RGB);
+            if (!ziel.IsEmpty()) ziel.Fill(1.0);
+            ziel.AssignAs(src, f);
+            ASSERT_EQ(ziel.PixelFormat(), erwartet.PixelFormat()) << f;
+            ASSERT_EQ(ziel.Width(), 5);
+            for (int y = 0; y < 3; ++y)
+                EXPECT_EQ(0, std::memcmp(ziel.ScanLine(y), erwartet.ScanLine(y), erwartet.RowLen()))
+                    << "format " << f << ", target " << vorher << ", row " << y;
+        }
+    }
 }
