@@ -15,13 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -41,14 +38,9 @@
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "foundation/TextWriter.h"
-#include "foundation/ui/Bildschirm.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
-#include "stacking/ReworkEintritt.h"
-#include "stacking/ReworkKern.h"
-#include "stacking/ui/BrivelFinish_Form.h"
-#include "windows/BildbetrachterHisto_Form.h"
 #include "workbench/Einstellungen.h"
 #include "workbench/UmbenennenJournal.h"
 #include "workbench/Parameter.h"
@@ -62,43 +54,6 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
 
-QColor farbe(unsigned c) { return QColor(FarbeRot(c), FarbeGruen(c), FarbeBlau(c)); }
-
-void setBackground(QWidget* w, unsigned c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, farbe(c));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-// The main settings key: "Software\TALVO\Ostrafeld\Brivler".
-class QSettingsSpeicher : public EinstellungenSpeicher {
-public:
-    QSettingsSpeicher() : s_("TALVO", "Ostrafeld") { s_.beginGroup("Brivler"); }
-    std::optional<int> leseInt(const std::string& name) const override {
-        const QVariant v = s_.value(qs(name));
-        if (!v.isValid()) return std::nullopt;
-        bool ok = false;
-        const int i = v.toInt(&ok);
-        if (!ok) return std::nullopt;
-        return i;
-    }
-    std::optional<std::string> leseString(const std::string& name) const override {
-        const QVariant v = s_.value(qs(name));
-        if (!v.isValid()) return std::nullopt;
-        if (v.typeId() == QMetaType::QStringList) return ss(v.toStringList().join(", "));
-        return ss(v.toString());
-    }
-    void schreibeInt(const std::string& name, int value) override { s_.setValue(qs(name), value); }
-    void schreibeString(const std::string& name, const std::string& value) override {
-        s_.setValue(qs(name), qs(value));
-    }
-    void sync() { s_.sync(); }
-
-private:
-    mutable QSettings s_;
-};
-
 // Folder "brivel" in the user's documents folder (the home folder when none is known).
 std::string brivelDokumentOrdner() {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -106,12 +61,6 @@ std::string brivelDokumentOrdner() {
     const QString folder = QDir(docs).filePath("brivel") + "/";
     QDir().mkpath(folder);  // a failure is ignored
     return ss(folder);
-}
-
-std::string picturesOrdner() {
-    QString p = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (p.isEmpty() || !QFileInfo(p).isDir()) p = QDir::homePath();
-    return ss(p);
 }
 
 }  // namespace
@@ -408,203 +357,6 @@ void TBrivelBasis_Form::Check_FocusScaleSIClick() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Settings
-
-// The stored values that the controls hold (panel sizes, parameters, pages, options).
-void TBrivelBasis_Form::werteAusSteuerelementen(EinstellungenWerte& w) const {
-    w.Panel_DateienLinksBreite = Splitter_Haupt->sizes().value(0, 196);
-    w.Panel_ViewLinksBreite = Splitter_ViewsHost->sizes().value(0, 410);
-    w.FolderTreeHoehe = FolderTree_Links->height();
-    w.SaveDialogRechts_InitialDir = SaveDialogRechts_InitialDir;
-    w.Spin_KanteAnalyse2 = Spin_KanteAnalyse2->value();
-    w.Spin_KontrastHelligkeit2 = Spin_KontrastHelligkeit2->value();
-    w.Spin_Kontrast2 = Spin_Kontrast2->value();
-    w.Spin_PHaerte = Track_StackSchaerfe->value();
-    w.Spin_PStruktur = Track_StackStruktur->value();
-    w.Spin_HDRfak = Track_HDRfak->value();
-    w.Check_FocusScaleSE = Check_FocusScaleSE->isChecked();
-    w.Check_FocusScaleSI = Check_FocusScaleSI->isChecked();
-    w.Check_FocusShift = Check_FocusShift->isChecked();
-    w.FocusSubStackSize = Spin_FocusSubStackSize->value();
-    w.FocusSubStackOverlap = Spin_FocusSubStackOverlap->value();
-    w.Spin_HDRStructure = Track_HDRStructure->value();
-    w.PageControl_BildCommand = PageControl_BildCommand->currentIndex();
-    w.PageControl_Werkzeuge = PageControl_Werkzeuge->currentIndex();
-    if (BrivelOptionen_Form) {
-        const OptionenWerte o = BrivelOptionen_Form->werte();
-        w.Check_16BitRGB = o.Check_16BitRGB;
-        w.Check_AutomaticBackup = o.Check_AutomaticBackup;
-        w.Check_DateTimeFiles = o.Check_DateTimeFiles;
-        w.OptionenDateilisteDblClick = o.OptionenDateilisteDblClick;
-        w.OptionenDateilisteIcons = o.OptionenDateilisteIcons;
-        w.Check_InitialEinpassen = o.Check_InitialEinpassen;
-        w.Spin_WallisVerstaerkung = o.Spin_WallisVerstaerkung;
-        w.Spin_WallisMittelwertEinfluss = o.Spin_WallisMittelwertEinfluss;
-        w.Spin_WallisGrenze = o.Spin_WallisGrenze;
-        w.Spin_WallisFilterkante = o.Spin_WallisFilterkante;
-        w.Spin_WallisMittelwertZiel = o.Spin_WallisMittelwertZiel;
-        w.Spin_WallisKontrastZiel = o.Spin_WallisKontrastZiel;
-        w.CheckBox_linkseinpassen = o.CheckBox_linkseinpassen;
-        w.ComboBox_DefaultCommand = o.ComboBox_DefaultCommand;
-        w.OptionenAutor = o.Edit_Autor;
-        w.OptionenCopyright = o.Edit_Copyright;
-        w.ExternalProgram = o.Edit_ExternalProgram;
-    }
-}
-
-namespace {
-
-// The histogram viewer's nine stored values, between the settings record and its window.
-HistoEinstellungen histoEinstellungen(const EinstellungenWerte& w) {
-    HistoEinstellungen e;
-    e.x = w.BetrachterFormHistoX;
-    e.y = w.BetrachterFormHistoY;
-    e.breite = w.BetrachterFormHistoBreite;
-    e.hoehe = w.BetrachterFormHistoHoehe;
-    e.darstellung = w.RadioGroup_HistoDarstellung;
-    e.rot = w.Check_HistoRot;
-    e.gruen = w.Check_HistoGruen;
-    e.blau = w.Check_HistoBlau;
-    e.grau = w.Check_HistoGrau;
-    return e;
-}
-
-void histoWerteSetzen(EinstellungenWerte& w, const HistoEinstellungen& e) {
-    w.BetrachterFormHistoX = e.x;
-    w.BetrachterFormHistoY = e.y;
-    w.BetrachterFormHistoBreite = e.breite;
-    w.BetrachterFormHistoHoehe = e.hoehe;
-    w.RadioGroup_HistoDarstellung = e.darstellung;
-    w.Check_HistoRot = e.rot;
-    w.Check_HistoGruen = e.gruen;
-    w.Check_HistoBlau = e.blau;
-    w.Check_HistoGrau = e.grau;
-}
-
-}  // namespace
-
-void TBrivelBasis_Form::getRegVars() {
-    // Defaults for missing values: what the controls show now.
-    EinstellungenWerte w;
-    werteAusSteuerelementen(w);
-    if (BildbetrachterHisto_Form)
-        histoWerteSetzen(w, BildbetrachterHisto_Form->Einstellungen());
-    else
-        histoWerteSetzen(w, histoEinstellungen(histoWerte_));
-    w.Pinselradius = Spin_PinselradiusS->value();
-    w.Pinselhaerte = Track_PinselhaerteS->value();
-    w.Pinselopazitaet = Track_PinselopazitaetS->value();
-
-    EinstellungenUmgebung u;
-    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
-                                                          : QSize(1024, 768);
-    u.screenWidth = screen.width();
-    u.screenHeight = screen.height();
-    u.appOrdner = gb_AppOrdner;
-    u.picturesOrdner = picturesOrdner();
-    QSettingsSpeicher store;
-    leseEinstellungen(store, w, u);
-
-    // Window rectangle, then its state.
-    move(w.BasisFormX, w.BasisFormY);
-    resize(std::max(200, w.BasisFormBreite), std::max(150, w.BasisFormHoehe));
-    aufBildschirm(this);
-    if (w.Fensterstatus == FensterMaximiert)
-        setWindowState(Qt::WindowMaximized);
-    else if (w.Fensterstatus == FensterMinimiert)
-        setWindowState(Qt::WindowMinimized);
-
-    QList<int> hs = Splitter_Haupt->sizes();
-    if (hs.size() == 3 && w.Panel_DateienLinksBreite > 0) {
-        const int total = hs[0] + hs[2];
-        hs[0] = std::min(w.Panel_DateienLinksBreite, std::max(120, total - 300));
-        hs[2] = std::max(300, total - hs[0]);
-        Splitter_Haupt->setSizes(hs);
-    }
-    if (auto* split = FolderTree_Links->parentWidget()
-                          ? qobject_cast<QSplitter*>(FolderTree_Links->parentWidget())
-                          : nullptr) {
-        const QList<int> s = split->sizes();
-        const int total = s.value(0) + s.value(1);
-        if (w.FolderTreeHoehe > 0 && total > 0) {
-            const int tree = std::clamp(w.FolderTreeHoehe, 60, std::max(60, total - 60));
-            split->setSizes({tree, std::max(60, total - tree)});
-        }
-    }
-    Splitter_ViewsHost->setSizes(
-        {w.Panel_ViewLinksBreite, std::max(100, Panel_Views->width() - w.Panel_ViewLinksBreite)});
-    SaveDialogRechts_InitialDir = w.SaveDialogRechts_InitialDir;
-    gb_aktFolderLinks = w.gb_aktFolderLinks;
-    gb_aktFolderRechts = w.gb_aktFolderRechts;
-    Spin_PinselradiusS->setValue(w.Pinselradius);
-    Track_PinselhaerteS->setValue(w.Pinselhaerte);
-    Track_PinselopazitaetS->setValue(w.Pinselopazitaet);
-    Spin_KanteAnalyse2->setValue(w.Spin_KanteAnalyse2);
-    Spin_KontrastHelligkeit2->setValue(w.Spin_KontrastHelligkeit2);
-    Spin_Kontrast2->setValue(w.Spin_Kontrast2);
-    Track_StackSchaerfe->setValue(w.Spin_PHaerte);
-    Track_0StackSchaerfe->setValue(Track_StackSchaerfe->value());
-    Track_StackStruktur->setValue(w.Spin_PStruktur);
-    Track_HDRfak->setValue(w.Spin_HDRfak);
-    Check_FocusScaleSE->setChecked(w.Check_FocusScaleSE);
-    Check_FocusScaleSI->setChecked(w.Check_FocusScaleSI);
-    Check_FocusShift->setChecked(w.Check_FocusShift);
-    Spin_FocusSubStackSize->setValue(w.FocusSubStackSize);
-    Spin_FocusSubStackOverlap->setValue(w.FocusSubStackOverlap);
-    Track_HDRStructure->setValue(w.Spin_HDRStructure);
-    if (w.PageControl_BildCommand >= 0 &&
-        w.PageControl_BildCommand < PageControl_BildCommand->count())
-        PageControl_BildCommand->setCurrentIndex(w.PageControl_BildCommand);
-    if (w.PageControl_Werkzeuge >= 0 && w.PageControl_Werkzeuge < PageControl_Werkzeuge->count())
-        PageControl_Werkzeuge->setCurrentIndex(w.PageControl_Werkzeuge);
-    histoWerte_ = w;
-    if (BildbetrachterHisto_Form) BildbetrachterHisto_Form->SetEinstellungen(histoEinstellungen(w));
-    if (BrivelOptionen_Form) {
-        OptionenWerte o = BrivelOptionen_Form->werte();
-        o.Check_16BitRGB = w.Check_16BitRGB;
-        o.Check_AutomaticBackup = w.Check_AutomaticBackup;
-        o.Check_DateTimeFiles = w.Check_DateTimeFiles;
-        o.OptionenDateilisteDblClick = w.OptionenDateilisteDblClick;
-        o.OptionenDateilisteIcons = w.OptionenDateilisteIcons;
-        o.Check_InitialEinpassen = w.Check_InitialEinpassen;
-        o.Spin_WallisVerstaerkung = w.Spin_WallisVerstaerkung;
-        o.Spin_WallisMittelwertEinfluss = w.Spin_WallisMittelwertEinfluss;
-        o.Spin_WallisGrenze = w.Spin_WallisGrenze;
-        o.Spin_WallisFilterkante = w.Spin_WallisFilterkante;
-        o.Spin_WallisMittelwertZiel = w.Spin_WallisMittelwertZiel;
-        o.Spin_WallisKontrastZiel = w.Spin_WallisKontrastZiel;
-        o.CheckBox_linkseinpassen = w.CheckBox_linkseinpassen;
-        o.ComboBox_DefaultCommand = w.ComboBox_DefaultCommand;
-        o.Edit_Autor = w.OptionenAutor;
-        o.Edit_Copyright = w.OptionenCopyright;
-        o.Edit_ExternalProgram = w.ExternalProgram;
-        BrivelOptionen_Form->setWerte(o);
-    }
-}
-
-void TBrivelBasis_Form::setRegVars() {
-    EinstellungenWerte w = histoWerte_;
-    if (BildbetrachterHisto_Form) histoWerteSetzen(w, BildbetrachterHisto_Form->Einstellungen());
-    const Qt::WindowStates st = windowState();
-    w.Fensterstatus = (st & Qt::WindowMinimized)   ? FensterMinimiert
-                      : (st & Qt::WindowMaximized) ? FensterMaximiert
-                                                   : FensterNormal;
-    w.BasisFormX = x();
-    w.BasisFormY = y();
-    w.BasisFormBreite = width();
-    w.BasisFormHoehe = height();
-    werteAusSteuerelementen(w);
-    w.gb_aktFolderLinks = gb_aktFolderLinks;
-    w.gb_aktFolderRechts = gb_aktFolderRechts;
-    w.Pinselradius = gb_Pinselradius;
-    w.Pinselhaerte = gb_Pinselhaerte;
-    w.Pinselopazitaet = gb_Pinselopazitaet;
-    QSettingsSpeicher store;
-    schreibeEinstellungen(store, w);
-    store.sync();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Parameters and file selection
 
 void TBrivelBasis_Form::setBrivelParameters() {
@@ -885,124 +637,4 @@ bool TBrivelBasis_Form::eventFilter(QObject* watched, QEvent* event) {
         setPfadLabel(l, l->property("pfad").toString());
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Host
-
-void TBrivelBasis_Form::processMessages() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void TBrivelBasis_Form::setInfoLinksText(const std::string& text) {
-    Label_infoLinks->setText(qs(text));
-}
-
-void TBrivelBasis_Form::setInfoLinksColor(unsigned color) { setBackground(Label_infoLinks, color); }
-
-void TBrivelBasis_Form::repaintInfoLinks() { Label_infoLinks->repaint(); }
-
-void TBrivelBasis_Form::reworkVorbereiten(bool p1) {
-    if (BrivelFinish_Form) BrivelFinish_Form->Vorbereiten(p1);
-}
-
-bool TBrivelBasis_Form::reworkZeigen() { return BrivelFinish_Form && BrivelFinish_Form->Zeigen(); }
-
-void TBrivelBasis_Form::reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,
-                                           const TIEBitmap& band1) {
-    ReworkDaten.UebergabeS2(basis, band0, band1);
-    ReworkS2(baumOrdnerLinks(), true);
-}
-
-bool TBrivelBasis_Form::messageBox(MessageKind kind, const std::string& title,
-                                   const std::string& text, bool defaultAnswer) {
-    letzteMeldung = text;
-    if (s_headlessMessages)
-        return kind == MessageKind::Question && headlessFrage ? headlessFrage(text) : defaultAnswer;
-    QString t = qs(text);
-    t.replace("\r\n", "\n");
-    switch (kind) {
-        case MessageKind::Information:
-            QMessageBox::information(this, qs(title), t);
-            return true;
-        case MessageKind::Warning:
-            QMessageBox::warning(this, qs(title), t);
-            return true;
-        case MessageKind::Error:
-            QMessageBox::critical(this, qs(title), t,
-                                  defaultAnswer ? QMessageBox::Ok : QMessageBox::Abort);
-            return true;
-        case MessageKind::Question:
-            return QMessageBox::question(this, qs(title), t, QMessageBox::Yes | QMessageBox::No,
-                                         defaultAnswer ? QMessageBox::Yes : QMessageBox::No) ==
-                   QMessageBox::Yes;
-    }
-    return defaultAnswer;
-}
-
-BrivelHost::JaNeinAlle TBrivelBasis_Form::jaNeinAlleBox(const std::string& title,
-                                                        const std::string& text) {
-    letzteMeldung = text;
-    if (s_headlessMessages) return headlessJaNeinAlle ? headlessJaNeinAlle(text) : JaNeinAlle::Nein;
-    QString t = qs(text);
-    t.replace("\r\n", "\n");
-    QMessageBox box(QMessageBox::Warning, qs(title), t, QMessageBox::NoButton, this);
-    QAbstractButton* ja = box.addButton(QMessageBox::Yes);
-    QAbstractButton* nein = box.addButton(QMessageBox::No);
-    QAbstractButton* alle = box.addButton("All", QMessageBox::YesRole);
-    // The box shows the arrow even while the hourglass is up.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    box.exec();
-    QApplication::restoreOverrideCursor();
-    if (box.clickedButton() == ja) return JaNeinAlle::Ja;
-    if (box.clickedButton() == nein) return JaNeinAlle::Nein;
-    if (box.clickedButton() == alle) return JaNeinAlle::Alle;
-    return JaNeinAlle::Geschlossen;
-}
-
-void TBrivelBasis_Form::repaintView(Ansicht which) {
-    BildAnsicht& m = which == Ansicht::Links ? links_->model : rechts_->model;
-    ImageView* v = which == Ansicht::Links ? View_Links : View_Rechts;
-    m.Update();
-    v->refresh();
-    v->viewport()->repaint();
-    if (which == Ansicht::Links) setInfoLinks();
-}
-
-void TBrivelBasis_Form::fitView(Ansicht which) {
-    (which == Ansicht::Links ? View_Links : View_Rechts)->fit();
-}
-
-void TBrivelBasis_Form::viewsGleichBreit() {
-    Panel_ViewsegalizeDblClick();
-    Panel_ViewLinks->repaint();
-}
-
-void TBrivelBasis_Form::setNameLinks(const std::string& text) {
-    Label_NameLinks->setText(qs(text));
-    Label_NameLinks->repaint();
-}
-
-void TBrivelBasis_Form::setNameRechts(const std::string& text, unsigned color) {
-    Label_NameRechts->setText(qs(text));
-    QPalette p = Label_NameRechts->palette();
-    p.setColor(QPalette::WindowText, farbe(color));
-    Label_NameRechts->setPalette(p);
-    Label_NameRechts->repaint();
-}
-
-void TBrivelBasis_Form::setProgress(int percent) {
-    RzMeter->setValue(std::clamp(percent, 0, 100));
-    RzMeter->repaint();
-}
-
-void TBrivelBasis_Form::setBusyCursor(bool busy) {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
-
-void TBrivelBasis_Form::setSaveDialogRechtsFolder(const std::string& folder) {
-    SaveDialogRechts_InitialDir = folder;
 }
