@@ -59,8 +59,8 @@ protected:
     bool eventFilter(QObject* w, QEvent* e) override {
         const QEvent::Type t = e->type();
         for (bool links : {true, false}) {
-            QTreeView* tree = links ? f_->FolderTree_Links : f_->FolderTree_Rechts;
-            QLabel* label = links ? f_->Label_PfadLinks : f_->Label_PfadRechts;
+            QTreeView* tree = links ? f_->dateienLinks.baum : f_->dateienRechts.baum;
+            QLabel* label = links ? f_->dateienLinks.pfad : f_->dateienRechts.pfad;
             if (w == tree->viewport() && t == QEvent::MouseButtonPress) {
                 auto* m = static_cast<QMouseEvent*>(e);
                 if (m->button() != Qt::RightButton) return false;
@@ -77,7 +77,7 @@ protected:
                 return false;
             }
         }
-        if (w == f_->FileList_Links) {
+        if (w == f_->dateienLinks.liste) {
             if (t == QEvent::KeyRelease) f_->FileList_LinksKeyUp(static_cast<QKeyEvent*>(e)->key());
             if (t == QEvent::Enter) f_->FileList_LinksMouseEnter();
         }
@@ -115,13 +115,13 @@ bool inPapierkorb(const QString& path) {
 void TBrivelBasis_Form::connectBaeume() {
     auto* filter = new BaumEreignisse(this);
     for (QObject* o :
-         {static_cast<QObject*>(FolderTree_Links->viewport()),
-          static_cast<QObject*>(FolderTree_Rechts->viewport()),
-          static_cast<QObject*>(Label_PfadLinks), static_cast<QObject*>(Label_PfadRechts),
-          static_cast<QObject*>(FileList_Links)})
+         {static_cast<QObject*>(dateienLinks.baum->viewport()),
+          static_cast<QObject*>(dateienRechts.baum->viewport()),
+          static_cast<QObject*>(dateienLinks.pfad), static_cast<QObject*>(dateienRechts.pfad),
+          static_cast<QObject*>(dateienLinks.liste)})
         o->installEventFilter(filter);
-    FolderTree_Links->setContextMenuPolicy(Qt::PreventContextMenu);
-    FolderTree_Rechts->setContextMenuPolicy(Qt::PreventContextMenu);
+    dateienLinks.baum->setContextMenuPolicy(Qt::PreventContextMenu);
+    dateienRechts.baum->setContextMenuPolicy(Qt::PreventContextMenu);
 
     auto menu = [this](const char* name) {
         auto* m = new QMenu(this);
@@ -176,18 +176,18 @@ void TBrivelBasis_Form::connectBaeume() {
     }
 
     const std::pair<QWidget*, QMenu*> kontext[] = {
-        {FileList_Links, PopupMenu_FileListLinks},
-        {FileList_Rechts, PopupMenu_FileListRechts},
-        {View_Links, PopupMenu_ViewLinks},
-        {View_Rechts, PopupMenu_ViewRechts},
+        {dateienLinks.liste, PopupMenu_FileListLinks},
+        {dateienRechts.liste, PopupMenu_FileListRechts},
+        {links_->view, PopupMenu_ViewLinks},
+        {rechts_->view, PopupMenu_ViewRechts},
     };
     for (auto [w, m] : kontext)
         connect(w, &QWidget::customContextMenuRequested, this,
                 [w = w, m = m](const QPoint& p) { m->popup(w->mapToGlobal(p)); });
 
-    connect(FileList_Links, &QAbstractItemView::doubleClicked, this,
+    connect(dateienLinks.liste, &QAbstractItemView::doubleClicked, this,
             [this] { FileList_LinksDblClick(); });
-    connect(FileList_Rechts, &QAbstractItemView::doubleClicked, this,
+    connect(dateienRechts.liste, &QAbstractItemView::doubleClicked, this,
             [this] { FileList_RechtsDblClick(); });
     const std::pair<const char*, void (TBrivelBasis_Form::*)()> knoepfe[] = {
         {"Button_selektierenS", &TBrivelBasis_Form::Button_selektierenClick},
@@ -203,9 +203,9 @@ void TBrivelBasis_Form::connectBaeume() {
 // Trees and path labels
 
 std::string TBrivelBasis_Form::baumOrdner(bool links) const {
-    const QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
+    const QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
     const QModelIndex cur = tree->currentIndex();
-    return cur.isValid() ? ss((links ? FolderModel_Links : FolderModel_Rechts)->filePath(cur))
+    return cur.isValid() ? ss((links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell)->filePath(cur))
                          : std::string();
 }
 
@@ -221,7 +221,7 @@ void TBrivelBasis_Form::baumAktualisieren(bool links, const std::string& ordner)
             oeffneOrdnerRechts(ordner);
         processMessages();
     }
-    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
+    QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
     const QModelIndex cur = tree->currentIndex();
     if (!cur.isValid()) return;
     tree->expand(cur);
@@ -276,8 +276,8 @@ void TBrivelBasis_Form::baumScrollFolgen(QTreeView* tree, QFileSystemModel* mode
 }
 
 void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder) {
-    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
-    QFileSystemModel* model = links ? FolderModel_Links : FolderModel_Rechts;
+    QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
+    QFileSystemModel* model = links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell;
     tree->setProperty(kScrollZiel, QString());
     const QModelIndex idx = model->index(qs(folder));
     if (!idx.isValid()) return;
@@ -291,8 +291,8 @@ void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder) {
 void TBrivelBasis_Form::FolderTree_MouseDown(bool links, Qt::MouseButton button,
                                              const QPoint& pos) {
     if (button != Qt::RightButton) return;
-    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
-    QFileSystemModel* model = links ? FolderModel_Links : FolderModel_Rechts;
+    QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
+    QFileSystemModel* model = links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell;
     const QModelIndex idx = tree->indexAt(pos);
     (links ? ug_FolderLinks_RechtsDownFTPfad : ug_FolderRechts_RechtsDownFTPfad) =
         idx.isValid() ? ss(model->filePath(idx)) : std::string();
@@ -301,14 +301,14 @@ void TBrivelBasis_Form::FolderTree_MouseDown(bool links, Qt::MouseButton button,
 }
 
 void TBrivelBasis_Form::Label_PfadDblClick(bool links) {
-    QLabel* label = links ? Label_PfadLinks : Label_PfadRechts;
+    QLabel* label = links ? dateienLinks.pfad : dateienRechts.pfad;
     const QString path = label->property("pfad").toString();
     if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     baumAktualisieren(links, baumOrdner(links));
 }
 
 void TBrivelBasis_Form::Label_PfadMouseDown(bool links, Qt::MouseButton button) {
-    QLabel* label = links ? Label_PfadLinks : Label_PfadRechts;
+    QLabel* label = links ? dateienLinks.pfad : dateienRechts.pfad;
     if (button == Qt::RightButton) {
         // The full path, not the shortened text the label shows.
         QApplication::clipboard()->clear();
@@ -403,7 +403,7 @@ void TBrivelBasis_Form::MenuFolderLinks_OpenLogClick() {
 // Lists
 
 std::string TBrivelBasis_Form::listenDatei(bool links) const {
-    const QListView* list = links ? FileList_Links : FileList_Rechts;
+    const QListView* list = links ? dateienLinks.liste : dateienRechts.liste;
     QModelIndex idx = list->currentIndex();
     if (!idx.isValid() || idx.parent() != list->rootIndex()) return {};
     QFileSystemModel* m = dateiModell(list, idx);
@@ -411,7 +411,7 @@ std::string TBrivelBasis_Form::listenDatei(bool links) const {
 }
 
 std::vector<std::string> TBrivelBasis_Form::ausgewaehlteDateien(bool links) const {
-    const QListView* list = links ? FileList_Links : FileList_Rechts;
+    const QListView* list = links ? dateienLinks.liste : dateienRechts.liste;
     std::vector<std::string> files;
     for (QModelIndex i : ausgewaehlteZeilen(list))
         if (QFileSystemModel* m = dateiModell(list, i)) files.push_back(ss(m->filePath(i)));
@@ -465,7 +465,7 @@ void TBrivelBasis_Form::FileList_LinksKeyUp(int key) {
     if (key == Qt::Key_Delete) MenuFiles_LoeschenClick(true);
 }
 
-void TBrivelBasis_Form::FileList_LinksMouseEnter() { FileList_Links->setFocus(); }
+void TBrivelBasis_Form::FileList_LinksMouseEnter() { dateienLinks.liste->setFocus(); }
 
 void TBrivelBasis_Form::MenuFiles_LoeschenClick(bool links) {
     if (listenDatei(links).empty()) return;
@@ -575,7 +575,7 @@ void TBrivelBasis_Form::Button_selektierenClick() {
     alleAuswaehlen();
 }
 
-void TBrivelBasis_Form::Button_deselektierenClick() { FileList_Links->clearSelection(); }
+void TBrivelBasis_Form::Button_deselektierenClick() { dateienLinks.liste->clearSelection(); }
 
 void TBrivelBasis_Form::Button_BildbetrachterClick() {
     if (listenDatei(true).empty() || !Bildbetrachter_Form) return;

@@ -193,7 +193,7 @@ void TBrivelBasis_Form::Button_SaveCommandClick() {
 }
 
 bool TBrivelBasis_Form::CommanderDragOver(QObject* source) const {
-    return source && source == static_cast<QObject*>(FolderTree_Links);
+    return source && source == static_cast<QObject*>(dateienLinks.baum);
 }
 
 void TBrivelBasis_Form::CLabel_DragDrop(QObject* source, QLabel* label) {

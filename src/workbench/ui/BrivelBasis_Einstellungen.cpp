@@ -66,7 +66,7 @@ std::string picturesOrdner() {
 void TBrivelBasis_Form::werteAusSteuerelementen(EinstellungenWerte& w) const {
     w.Panel_DateienLinksBreite = Splitter_Haupt->sizes().value(0, 196);
     w.Panel_ViewLinksBreite = Splitter_ViewsHost->sizes().value(0, 410);
-    w.FolderTreeHoehe = FolderTree_Links->height();
+    w.FolderTreeHoehe = dateienLinks.baum->height();
     w.SaveDialogRechts_InitialDir = SaveDialogRechts_InitialDir;
     w.Spin_KanteAnalyse2 = Spin_KanteAnalyse2->value();
     w.Spin_KontrastHelligkeit2 = Spin_KontrastHelligkeit2->value();
@@ -173,8 +173,8 @@ void TBrivelBasis_Form::getRegVars() {
         hs[2] = std::max(300, total - hs[0]);
         Splitter_Haupt->setSizes(hs);
     }
-    if (auto* split = FolderTree_Links->parentWidget()
-                          ? qobject_cast<QSplitter*>(FolderTree_Links->parentWidget())
+    if (auto* split = dateienLinks.baum->parentWidget()
+                          ? qobject_cast<QSplitter*>(dateienLinks.baum->parentWidget())
                           : nullptr) {
         const QList<int> s = split->sizes();
         const int total = s.value(0) + s.value(1);

@@ -213,17 +213,17 @@ void TBrivelBasis_Form::FormClose() {
 
 void TBrivelBasis_Form::disenableControls(bool enable) {
     Panel_Steuerung->setEnabled(enable);
-    Panel_DateienLinks->setEnabled(enable);
+    dateienLinks.panel->setEnabled(enable);
     MainMenuBasis_Optionen->setEnabled(enable);
-    Panel_ViewLoben->setEnabled(enable);
-    Panel_ViewRoben->setEnabled(enable);
+    links_->leiste->setEnabled(enable);
+    rechts_->leiste->setEnabled(enable);
     Panel_CommanderLinks->setEnabled(enable);
 }
 
 void TBrivelBasis_Form::disenableControlsAllWithoutShiftLeftSel(bool enable) {
-    for (QWidget* w : {Panel_DateienRechts, Panel_DateienLinks, Panel_Brush, Panel_Grundfunktionen,
-                       static_cast<QWidget*>(PageControl_Werkzeuge), Panel_ViewRoben,
-                       Panel_ViewLoben, Panel_ViewMitte, Panel_CommanderLinks})
+    for (QWidget* w : {dateienRechts.panel, dateienLinks.panel, Panel_Brush, Panel_Grundfunktionen,
+                       static_cast<QWidget*>(PageControl_Werkzeuge), rechts_->leiste,
+                       links_->leiste, Panel_ViewMitte, Panel_CommanderLinks})
         w->setEnabled(enable);
 }
 
@@ -240,8 +240,8 @@ void TBrivelBasis_Form::CheckUndoStatuslinks() {
 void TBrivelBasis_Form::PageControl_WerkzeugePageChange() {
     const bool expert = PageControl_Werkzeuge->currentIndex() != 0;
     Panel_ViewMitte->setVisible(expert);
-    Panel_ViewLoben->setVisible(expert);
-    Panel_ViewRoben->setVisible(expert);
+    links_->leiste->setVisible(expert);
+    rechts_->leiste->setVisible(expert);
     PageControl_BildCommand->setTabVisible(PageControl_BildCommand->indexOf(Tab_Commander), expert);
     if (expert)
         Track_StackSchaerfe->setValue(Track_0StackSchaerfe->value());
@@ -251,8 +251,8 @@ void TBrivelBasis_Form::PageControl_WerkzeugePageChange() {
 
 void TBrivelBasis_Form::setDateiListenIcons() {
     const int entry = optionenWerte().OptionenDateilisteIcons;
-    setDateilisteLook(FileList_Links, entry);
-    setDateilisteLook(FileList_Rechts, entry);
+    setDateilisteLook(dateienLinks.liste, entry);
+    setDateilisteLook(dateienRechts.liste, entry);
 }
 
 void TBrivelBasis_Form::setDateilisteLook(QListView* list, int entry) {
@@ -316,7 +316,7 @@ void TBrivelBasis_Form::MainMenuBasis_InfoClick() {
 
 void TBrivelBasis_Form::setZweiterOrdnerbaum(bool show) {
     const QList<int> before = Splitter_Haupt->sizes();
-    Panel_DateienRechts->setVisible(show);
+    dateienRechts.panel->setVisible(show);
     if (show && Splitter_Haupt->sizes().value(1) < 100) {
         QList<int> s = Splitter_Haupt->sizes();
         s[1] = 211;
@@ -333,8 +333,8 @@ void TBrivelBasis_Form::setZweiterOrdnerbaum(bool show) {
 
 void TBrivelBasis_Form::setDateiControlsEnabled(bool enable) {
     for (QWidget* w :
-         {static_cast<QWidget*>(FileList_Links), static_cast<QWidget*>(FileList_Rechts),
-          static_cast<QWidget*>(FolderTree_Links), static_cast<QWidget*>(FolderTree_Rechts)})
+         {static_cast<QWidget*>(dateienLinks.liste), static_cast<QWidget*>(dateienRechts.liste),
+          static_cast<QWidget*>(dateienLinks.baum), static_cast<QWidget*>(dateienRechts.baum)})
         w->setEnabled(enable);
 }
 
@@ -384,15 +384,15 @@ void TBrivelBasis_Form::setBrivelParameters() {
 }
 
 int TBrivelBasis_Form::anzahlAusgewaehlt() const {
-    return static_cast<int>(ausgewaehlteZeilen(FileList_Links).size());
+    return static_cast<int>(ausgewaehlteZeilen(dateienLinks.liste).size());
 }
 
 void TBrivelBasis_Form::alleAuswaehlen() {
-    QAbstractItemModel* m = FileList_Links->model();
-    const QModelIndex root = FileList_Links->rootIndex();
+    QAbstractItemModel* m = dateienLinks.liste->model();
+    const QModelIndex root = dateienLinks.liste->rootIndex();
     const int n = m->rowCount(root);
     if (n == 0) return;
-    FileList_Links->selectionModel()->select(
+    dateienLinks.liste->selectionModel()->select(
         QItemSelection(m->index(0, 0, root), m->index(n - 1, 0, root)),
         QItemSelectionModel::ClearAndSelect);
 }
@@ -406,20 +406,20 @@ bool TBrivelBasis_Form::CheckImageCount(const std::string& operationName) {
 
 void TBrivelBasis_Form::getDateiliste(std::vector<std::string>& list) {
     list.clear();
-    const QModelIndexList sel = ausgewaehlteZeilen(FileList_Links);
-    auto* proxy = qobject_cast<BrivelDateilisteModell*>(FileList_Links->model());
+    const QModelIndexList sel = ausgewaehlteZeilen(dateienLinks.liste);
+    auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model());
     std::vector<std::string> vonOben;
     for (const QModelIndex& i : sel)
-        vonOben.push_back(ss(FileModel_Links->filePath(proxy->mapToSource(i))));
+        vonOben.push_back(ss(dateienLinks.dateiModell->filePath(proxy->mapToSource(i))));
     list = ordneDateiliste(vonOben, Button_ObenUnten->isChecked());
 }
 
-std::string TBrivelBasis_Form::ordnerLinks() const { return ss(FileModel_Links->rootPath()); }
-std::string TBrivelBasis_Form::ordnerRechts() const { return ss(FileModel_Rechts->rootPath()); }
+std::string TBrivelBasis_Form::ordnerLinks() const { return ss(dateienLinks.dateiModell->rootPath()); }
+std::string TBrivelBasis_Form::ordnerRechts() const { return ss(dateienRechts.dateiModell->rootPath()); }
 
 std::string TBrivelBasis_Form::baumOrdnerLinks() const {
-    const QModelIndex cur = FolderTree_Links->currentIndex();
-    return cur.isValid() ? ss(FolderModel_Links->filePath(cur)) : gb_aktFolderLinks;
+    const QModelIndex cur = dateienLinks.baum->currentIndex();
+    return cur.isValid() ? ss(dateienLinks.ordnerModell->filePath(cur)) : gb_aktFolderLinks;
 }
 
 void TBrivelBasis_Form::oeffneOrdnerLinks(const std::string& folder) {
@@ -440,47 +440,47 @@ void TBrivelBasis_Form::setPfadLabel(QLabel* label, const QString& path) {
 }
 
 void TBrivelBasis_Form::FolderTree_LinksFolderChange() {
-    const QModelIndex cur = FolderTree_Links->currentIndex();
+    const QModelIndex cur = dateienLinks.baum->currentIndex();
     if (!cur.isValid()) return;
-    const QString path = FolderModel_Links->filePath(cur);
-    auto* proxy = qobject_cast<BrivelDateilisteModell*>(FileList_Links->model());
-    const QModelIndex root = FileModel_Links->setRootPath(path);
-    FileList_Links->setRootIndex(proxy->mapFromSource(root));
+    const QString path = dateienLinks.ordnerModell->filePath(cur);
+    auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model());
+    const QModelIndex root = dateienLinks.dateiModell->setRootPath(path);
+    dateienLinks.liste->setRootIndex(proxy->mapFromSource(root));
     gb_aktFolderLinks = ss(path);
-    setPfadLabel(Label_PfadLinks, path);
+    setPfadLabel(dateienLinks.pfad, path);
 }
 
 void TBrivelBasis_Form::FolderTree_RechtsFolderChange() {
-    const QModelIndex cur = FolderTree_Rechts->currentIndex();
+    const QModelIndex cur = dateienRechts.baum->currentIndex();
     if (!cur.isValid()) return;
-    const QString path = FolderModel_Rechts->filePath(cur);
-    auto* proxy = qobject_cast<BrivelDateilisteModell*>(FileList_Rechts->model());
-    const QModelIndex root = FileModel_Rechts->setRootPath(path);
-    FileList_Rechts->setRootIndex(proxy->mapFromSource(root));
+    const QString path = dateienRechts.ordnerModell->filePath(cur);
+    auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienRechts.liste->model());
+    const QModelIndex root = dateienRechts.dateiModell->setRootPath(path);
+    dateienRechts.liste->setRootIndex(proxy->mapFromSource(root));
     gb_aktFolderRechts = ss(path);
-    setPfadLabel(Label_PfadRechts, path);
+    setPfadLabel(dateienRechts.pfad, path);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Views
 
 void TBrivelBasis_Form::connectViews() {
-    connect(View_Links, &ImageView::viewChange, this, [this] {
+    connect(links_->view, &ImageView::viewChange, this, [this] {
         if (!gflag_NoViewChange) SynchronizeRechts();
-        Label_Zoomlinks->setText(QString::number(static_cast<int>(links_->model.Zoom())));
+        links_->zoom->setText(QString::number(static_cast<int>(links_->model.Zoom())));
     });
-    connect(View_Rechts, &ImageView::viewChange, this, [this] {
+    connect(rechts_->view, &ImageView::viewChange, this, [this] {
         if (!gflag_NoViewChange) SynchronizeLinks();
-        Label_Zoomrechts->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
+        rechts_->zoom->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
     });
-    connect(View_Rechts, &ImageView::painted, this, [this] { setInfoRechts(); });
-    connect(View_Links, &ImageView::mouseEntered, this, [this] { View_Links->setFocus(); });
-    connect(View_Rechts, &ImageView::mouseEntered, this, [this] { View_Rechts->setFocus(); });
-    connect(View_Links, &ImageView::mouseMoved, this, [this](int x, int y) {
+    connect(rechts_->view, &ImageView::painted, this, [this] { setInfoRechts(); });
+    connect(links_->view, &ImageView::mouseEntered, this, [this] { links_->view->setFocus(); });
+    connect(rechts_->view, &ImageView::mouseEntered, this, [this] { rechts_->view->setFocus(); });
+    connect(links_->view, &ImageView::mouseMoved, this, [this](int x, int y) {
         setLinksFarbLabel(x, y);
         setRechtsFarbLabel(x, y);
     });
-    connect(View_Rechts, &ImageView::mouseMoved, this, [this](int x, int y) {
+    connect(rechts_->view, &ImageView::mouseMoved, this, [this](int x, int y) {
         setRechtsFarbLabel(x, y);
         setLinksFarbLabel(x, y);
     });
@@ -488,11 +488,11 @@ void TBrivelBasis_Form::connectViews() {
 
 // Error box of a failed load into a view, naming the file selected in the left list.
 void TBrivelBasis_Form::LadefehlerMelden() {
-    const QModelIndex cur = FileList_Links->currentIndex();
+    const QModelIndex cur = dateienLinks.liste->currentIndex();
     const QString sel =
         cur.isValid()
-            ? FileModel_Links->filePath(
-                  qobject_cast<BrivelDateilisteModell*>(FileList_Links->model())->mapToSource(cur))
+            ? dateienLinks.dateiModell->filePath(
+                  qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model())->mapToSource(cur))
             : QString();
     messageBox(MessageKind::Error, "Brivel", ERR_BILDLADENS + ascii_NL + " (" + ss(sel) + ")",
                false);
@@ -508,19 +508,19 @@ bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
     }
     if (optionenWerte().CheckBox_linkseinpassen) {
         gflag_NoViewChange = true;
-        View_Links->fit();
+        links_->view->fit();
         gflag_NoViewChange = false;
     } else {
         gflag_NoViewChange = true;
-        View_Links->setZoom(zoom);
-        View_Links->setViewXY(vx, vy);
+        links_->view->setZoom(zoom);
+        links_->view->setViewXY(vx, vy);
         gflag_NoViewChange = false;
     }
-    View_Links->refresh();
+    links_->view->refresh();
     SynchronizeRechts();
     DateiNameLinks = name;
-    Label_NameLinks->setText(qs(name));
-    Label_Zoomlinks->setText(QString::number(static_cast<int>(links_->model.Zoom())));
+    links_->name->setText(qs(name));
+    links_->zoom->setText(QString::number(static_cast<int>(links_->model.Zoom())));
     CheckUndoStatusrechts();
     if (gflag_retusche && rechts_->model.HasImage() &&
         links_->model.IEBitmap().PixelFormat() != rechts_->model.IEBitmap().PixelFormat()) {
@@ -546,9 +546,9 @@ bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
         LadefehlerMelden();
         return false;
     }
-    View_Rechts->refresh();
+    rechts_->view->refresh();
     DateiNameRechts = name;
-    Label_NameRechts->setText(qs(name));
+    rechts_->name->setText(qs(name));
     rechts_->model.ClearUndo();
     CheckUndoStatusrechts();
     SynchronizeLinks();
@@ -558,7 +558,7 @@ bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
     const QFileInfo fi(qs(name));
     SaveDialogRechts_InitialDir = ss(fi.absolutePath() + "/");
     SaveDialogRechts_FileName = name;
-    Label_Zoomrechts->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
+    rechts_->zoom->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
     if (!flagb_commander && PageControl_BildCommand->currentWidget() == Tab_Commander) {
         PageControl_BildCommand->setCurrentWidget(Tab_Images);
         PageControl_BildCommand->repaint();
@@ -599,32 +599,32 @@ void TBrivelBasis_Form::zoomToggle(ImageView* view) {
 bool TBrivelBasis_Form::eventFilter(QObject* watched, QEvent* event) {
     if (mitteEreignis(watched, event)) return true;
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == Label_Zoomlinks) {
-            zoomToggle(View_Links);
+        if (watched == links_->zoom) {
+            zoomToggle(links_->view);
             return true;
         }
-        if (watched == Label_Zoomrechts) {
-            zoomToggle(View_Rechts);
+        if (watched == rechts_->zoom) {
+            zoomToggle(rechts_->view);
             return true;
         }
-        if (watched == Label_NameLinks) {
-            QString folder = QFileInfo(Label_NameLinks->text()).path();
+        if (watched == links_->name) {
+            QString folder = QFileInfo(links_->name->text()).path();
             while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
             QApplication::clipboard()->setText(folder);
             return true;
         }
         for (QObject* o :
-             {static_cast<QObject*>(Panel_ViewLoben),    static_cast<QObject*>(Panel_ViewRoben),
-              static_cast<QObject*>(Panel_Linksunten),   static_cast<QObject*>(Panel_Rechtsunten),
-              static_cast<QObject*>(Panel_ViewMitte),    static_cast<QObject*>(Label_BreiteLinks),
-              static_cast<QObject*>(Label_HoeheLinks),   static_cast<QObject*>(Label_FormatLinks),
-              static_cast<QObject*>(Label_BreiteRechts), static_cast<QObject*>(Label_HoeheRechts),
-              static_cast<QObject*>(Label_FormatRechts), static_cast<QObject*>(Label_xLinks),
-              static_cast<QObject*>(Label_yLinks),       static_cast<QObject*>(Label_rLinks),
-              static_cast<QObject*>(Label_gLinks),       static_cast<QObject*>(Label_bLinks),
-              static_cast<QObject*>(Label_xRechts),      static_cast<QObject*>(Label_yRechts),
-              static_cast<QObject*>(Label_rRechts),      static_cast<QObject*>(Label_gRechts),
-              static_cast<QObject*>(Label_bRechts)}) {
+             {static_cast<QObject*>(links_->leiste),    static_cast<QObject*>(rechts_->leiste),
+              static_cast<QObject*>(links_->info),   static_cast<QObject*>(rechts_->info),
+              static_cast<QObject*>(Panel_ViewMitte),    static_cast<QObject*>(links_->breite),
+              static_cast<QObject*>(links_->hoehe),   static_cast<QObject*>(links_->format),
+              static_cast<QObject*>(rechts_->breite), static_cast<QObject*>(rechts_->hoehe),
+              static_cast<QObject*>(rechts_->format), static_cast<QObject*>(links_->x),
+              static_cast<QObject*>(links_->y),       static_cast<QObject*>(links_->r),
+              static_cast<QObject*>(links_->g),       static_cast<QObject*>(links_->b),
+              static_cast<QObject*>(rechts_->x),      static_cast<QObject*>(rechts_->y),
+              static_cast<QObject*>(rechts_->r),      static_cast<QObject*>(rechts_->g),
+              static_cast<QObject*>(rechts_->b)}) {
             if (watched == o) {
                 Panel_ViewsegalizeDblClick();
                 return true;
@@ -632,7 +632,7 @@ bool TBrivelBasis_Form::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (event->type() == QEvent::Resize &&
-        (watched == Label_PfadLinks || watched == Label_PfadRechts)) {
+        (watched == dateienLinks.pfad || watched == dateienRechts.pfad)) {
         auto* l = static_cast<QLabel*>(watched);
         setPfadLabel(l, l->property("pfad").toString());
     }

@@ -137,6 +137,8 @@ public:
     BildAnsicht& ansichtRechts() { return rechts_->model; }
     BrivelBildPane& paneLinks() { return *links_; }
     BrivelBildPane& paneRechts() { return *rechts_; }
+    const BrivelBildPane& paneLinks() const { return *links_; }
+    const BrivelBildPane& paneRechts() const { return *rechts_; }
 
     // --- Runs (BrivelBasis_Lauf.cpp) ---
     // Runs an operation inside the frame every operation button and the Commander share: the
@@ -323,20 +325,27 @@ public:
     std::function<JaNeinAlle(const std::string&)> headlessJaNeinAlle;
     JaNeinAlle jaNeinAlleBox(const std::string& title, const std::string& text) override;
 
-    // --- Controls other parts drive (object names as the member names) ---
-    QProgressBar* RzMeter = nullptr;
-    QLabel* Label_infoLinks = nullptr;
-    QWidget* Panel_Oben = nullptr;
-    QWidget* Panel_Testoben = nullptr;
+    // --- Controls other parts drive, grouped by the part of the window that holds them (the
+    // object names are the former member names: "RzMeter", "FileList_Links", ...) ---
+    // The top bar: progress meter, the hidden test bar and the status label.
+    struct ObenLeiste {
+        QWidget* panel = nullptr;        // Panel_Oben
+        QProgressBar* meter = nullptr;   // RzMeter
+        QWidget* testPanel = nullptr;    // Panel_Testoben
+        QCheckBox* pyraPause = nullptr;  // Check_TestPyraPause
+        QLabel* info = nullptr;          // Label_infoLinks
+    } oben;
+    // A file pane: path label, folder tree and file list with their models.
+    struct DateiPane {
+        QWidget* panel = nullptr;                   // Panel_Dateien<Side>
+        QLabel* pfad = nullptr;                     // Label_Pfad<Side>
+        QTreeView* baum = nullptr;                  // FolderTree_<Side>
+        QListView* liste = nullptr;                 // FileList_<Side>
+        QFileSystemModel* ordnerModell = nullptr;   // FolderModel_<Side>
+        QFileSystemModel* dateiModell = nullptr;    // FileModel_<Side>
+    } dateienLinks, dateienRechts;
+    // The image sides' widgets are their panes' (paneLinks(), paneRechts()).
     QSplitter* Splitter_Haupt = nullptr;
-    QWidget* Panel_DateienLinks = nullptr;
-    QLabel* Label_PfadLinks = nullptr;
-    QTreeView* FolderTree_Links = nullptr;
-    QListView* FileList_Links = nullptr;
-    QWidget* Panel_DateienRechts = nullptr;
-    QLabel* Label_PfadRechts = nullptr;
-    QTreeView* FolderTree_Rechts = nullptr;
-    QListView* FileList_Rechts = nullptr;
     QScrollArea* ScrollBox_Steuerung = nullptr;
     QWidget* Panel_Steuerung = nullptr;
     QWidget* Panel_Brush = nullptr;
@@ -347,29 +356,11 @@ public:
     QWidget* Tab_Commander = nullptr;
     QWidget* Panel_Views = nullptr;
     QSplitter* Splitter_ViewsHost = nullptr;
-    QWidget* Panel_ViewLinks = nullptr;
     QWidget* Panel_ViewMitte = nullptr;
-    QWidget* Panel_ViewRechts = nullptr;
-    QWidget* Panel_ViewLoben = nullptr;
-    QWidget* Panel_ViewRoben = nullptr;
-    QWidget* Panel_Linksunten = nullptr;
-    QWidget* Panel_Rechtsunten = nullptr;
     QWidget* Panel_CommanderLinks = nullptr;
     QLabel* Label_Commanderinfo = nullptr;
     QTextEdit* Commander = nullptr;
     QTextEdit* RichEd0 = nullptr;
-    ImageView* View_Links = nullptr;
-    ImageView* View_Rechts = nullptr;
-    QLabel* Label_NameLinks = nullptr;
-    QLabel* Label_NameRechts = nullptr;
-    QLabel *Label_BreiteLinks = nullptr, *Label_HoeheLinks = nullptr, *Label_FormatLinks = nullptr,
-           *Label_Zoomlinks = nullptr;
-    QLabel *Label_BreiteRechts = nullptr, *Label_HoeheRechts = nullptr,
-           *Label_FormatRechts = nullptr, *Label_Zoomrechts = nullptr;
-    QLabel *Label_xLinks = nullptr, *Label_yLinks = nullptr, *Label_rLinks = nullptr,
-           *Label_gLinks = nullptr, *Label_bLinks = nullptr, *Label_hLinks = nullptr;
-    QLabel *Label_xRechts = nullptr, *Label_yRechts = nullptr, *Label_rRechts = nullptr,
-           *Label_gRechts = nullptr, *Label_bRechts = nullptr, *Label_hRechts = nullptr;
     QSlider *Track_StackSchaerfe = nullptr, *Track_0StackSchaerfe = nullptr,
             *Track_StackStruktur = nullptr, *Track_StackDenoise = nullptr, *Track_HDRfak = nullptr,
             *Track_HDRStructure = nullptr;
@@ -377,7 +368,6 @@ public:
     QSpinBox *Spin_PinselradiusS = nullptr, *Spin_Copyshiftx = nullptr, *Spin_Copyshifty = nullptr;
     QCheckBox *Check_FocusScaleSE = nullptr, *Check_FocusScaleSI = nullptr,
               *Check_FocusShift = nullptr;
-    QCheckBox* Check_TestPyraPause = nullptr;
     QSpinBox *Spin_FocusSubStackSize = nullptr, *Spin_FocusSubStackOverlap = nullptr,
              *Spin_Scale = nullptr;
     QRadioButton *Radio_ScaleWidth = nullptr, *Radio_ScaleHeight = nullptr;
@@ -395,10 +385,6 @@ public:
     QAction* MainMenuBasis_Optionen = nullptr;
     QAction* MainMenu_ProtokollFenster = nullptr;
     QAction* MainMenuBasis_Info = nullptr;
-    QFileSystemModel* FolderModel_Links = nullptr;
-    QFileSystemModel* FileModel_Links = nullptr;
-    QFileSystemModel* FolderModel_Rechts = nullptr;
-    QFileSystemModel* FileModel_Rechts = nullptr;
 
     // Save dialogs' remembered folders and names.
     std::string SaveDialogRechts_InitialDir;

@@ -33,12 +33,12 @@ void TBrivelBasis_Form::processMessages() {
 }
 
 void TBrivelBasis_Form::setInfoLinksText(const std::string& text) {
-    Label_infoLinks->setText(ToQString(text));
+    oben.info->setText(ToQString(text));
 }
 
-void TBrivelBasis_Form::setInfoLinksColor(unsigned color) { setBackground(Label_infoLinks, color); }
+void TBrivelBasis_Form::setInfoLinksColor(unsigned color) { setBackground(oben.info, color); }
 
-void TBrivelBasis_Form::repaintInfoLinks() { Label_infoLinks->repaint(); }
+void TBrivelBasis_Form::repaintInfoLinks() { oben.info->repaint(); }
 
 void TBrivelBasis_Form::reworkVorbereiten(bool p1) {
     if (BrivelFinish_Form) BrivelFinish_Form->Vorbereiten(p1);
@@ -100,7 +100,7 @@ BrivelHost::JaNeinAlle TBrivelBasis_Form::jaNeinAlleBox(const std::string& title
 
 void TBrivelBasis_Form::repaintView(Ansicht which) {
     BildAnsicht& m = which == Ansicht::Links ? links_->model : rechts_->model;
-    ImageView* v = which == Ansicht::Links ? View_Links : View_Rechts;
+    ImageView* v = which == Ansicht::Links ? links_->view : rechts_->view;
     m.Update();
     v->refresh();
     v->viewport()->repaint();
@@ -108,30 +108,30 @@ void TBrivelBasis_Form::repaintView(Ansicht which) {
 }
 
 void TBrivelBasis_Form::fitView(Ansicht which) {
-    (which == Ansicht::Links ? View_Links : View_Rechts)->fit();
+    (which == Ansicht::Links ? links_->view : rechts_->view)->fit();
 }
 
 void TBrivelBasis_Form::viewsGleichBreit() {
     Panel_ViewsegalizeDblClick();
-    Panel_ViewLinks->repaint();
+    links_->panel->repaint();
 }
 
 void TBrivelBasis_Form::setNameLinks(const std::string& text) {
-    Label_NameLinks->setText(ToQString(text));
-    Label_NameLinks->repaint();
+    links_->name->setText(ToQString(text));
+    links_->name->repaint();
 }
 
 void TBrivelBasis_Form::setNameRechts(const std::string& text, unsigned color) {
-    Label_NameRechts->setText(ToQString(text));
-    QPalette p = Label_NameRechts->palette();
+    rechts_->name->setText(ToQString(text));
+    QPalette p = rechts_->name->palette();
     p.setColor(QPalette::WindowText, ToQColor(color));
-    Label_NameRechts->setPalette(p);
-    Label_NameRechts->repaint();
+    rechts_->name->setPalette(p);
+    rechts_->name->repaint();
 }
 
 void TBrivelBasis_Form::setProgress(int percent) {
-    RzMeter->setValue(std::clamp(percent, 0, 100));
-    RzMeter->repaint();
+    oben.meter->setValue(std::clamp(percent, 0, 100));
+    oben.meter->repaint();
 }
 
 void TBrivelBasis_Form::setBusyCursor(bool busy) {

@@ -195,54 +195,54 @@ void TBrivelBasis_Form::buildUi() {
     v->setSpacing(0);
 
     // Top bar: progress meter, separator, hidden test bar, status label.
-    Panel_Oben = named(new QWidget(central), "Panel_Oben");
-    Panel_Oben->setFixedHeight(23);
-    Panel_Oben->setAutoFillBackground(true);
+    oben.panel = named(new QWidget(central), "Panel_Oben");
+    oben.panel->setFixedHeight(23);
+    oben.panel->setAutoFillBackground(true);
     {
-        QPalette p = Panel_Oben->palette();
+        QPalette p = oben.panel->palette();
         p.setColor(QPalette::Window, Qt::white);
-        Panel_Oben->setPalette(p);
+        oben.panel->setPalette(p);
     }
-    auto* ob = new QHBoxLayout(Panel_Oben);
+    auto* ob = new QHBoxLayout(oben.panel);
     ob->setContentsMargins(0, 0, 0, 0);
     ob->setSpacing(0);
-    RzMeter = named(new QProgressBar(Panel_Oben), "RzMeter");
-    RzMeter->setFixedWidth(273);
-    RzMeter->setRange(0, 100);
-    RzMeter->setValue(0);
-    RzMeter->setTextVisible(true);
-    RzMeter->setStyleSheet(
+    oben.meter = named(new QProgressBar(oben.panel), "RzMeter");
+    oben.meter->setFixedWidth(273);
+    oben.meter->setRange(0, 100);
+    oben.meter->setValue(0);
+    oben.meter->setTextVisible(true);
+    oben.meter->setStyleSheet(
         "QProgressBar{background:#c0c0c0;border:1px solid #808080;text-align:center;}"
         "QProgressBar::chunk{background:#00ff00;}");
-    auto* sep = new QWidget(Panel_Oben);
+    auto* sep = new QWidget(oben.panel);
     sep->setFixedWidth(3);
     sep->setStyleSheet("background:#808080;");
-    Panel_Testoben = named(new QWidget(Panel_Oben), "Panel_Testoben");
-    Panel_Testoben->setFixedWidth(186);
-    Check_TestPyraPause =
-        named(new QCheckBox("Pyramid pause", Panel_Testoben), "Check_TestPyraPause");
-    Panel_Testoben->hide();
-    Label_infoLinks = label(Panel_Oben, "Label_infoLinks", QString());
+    oben.testPanel = named(new QWidget(oben.panel), "Panel_Testoben");
+    oben.testPanel->setFixedWidth(186);
+    oben.pyraPause =
+        named(new QCheckBox("Pyramid pause", oben.testPanel), "Check_TestPyraPause");
+    oben.testPanel->hide();
+    oben.info = label(oben.panel, "Label_infoLinks", QString());
     {
         QFont lf("Tahoma");
         lf.setPixelSize(13);
         lf.setBold(true);
-        Label_infoLinks->setFont(lf);
+        oben.info->setFont(lf);
     }
-    Label_infoLinks->setAutoFillBackground(true);
+    oben.info->setAutoFillBackground(true);
     setInfoLinksColor(RGBFarbe(234, 235, 255));
-    ob->addWidget(RzMeter);
+    ob->addWidget(oben.meter);
     ob->addWidget(sep);
-    ob->addWidget(Panel_Testoben);
-    ob->addWidget(Label_infoLinks, 1);
-    v->addWidget(Panel_Oben);
+    ob->addWidget(oben.testPanel);
+    ob->addWidget(oben.info, 1);
+    v->addWidget(oben.panel);
 
     // Below: file panes, control column, main pages.
     Splitter_Haupt = named(new QSplitter(Qt::Horizontal, central), "Splitter_Haupt");
     Splitter_Haupt->setChildrenCollapsible(false);
     Splitter_Haupt->setHandleWidth(5);
-    Panel_DateienLinks = buildDateiPane(true);
-    Panel_DateienRechts = buildDateiPane(false);
+    dateienLinks.panel = buildDateiPane(true);
+    dateienRechts.panel = buildDateiPane(false);
     auto* rest = new QWidget(Splitter_Haupt);
     rest->setObjectName("Panel_Arbeit");
     auto* rl = new QHBoxLayout(rest);
@@ -266,8 +266,8 @@ void TBrivelBasis_Form::buildUi() {
         "QTabBar::tab{padding:3px 14px;}");
     rl->addWidget(PageControl_BildCommand, 1);
 
-    Splitter_Haupt->addWidget(Panel_DateienLinks);
-    Splitter_Haupt->addWidget(Panel_DateienRechts);
+    Splitter_Haupt->addWidget(dateienLinks.panel);
+    Splitter_Haupt->addWidget(dateienRechts.panel);
     Splitter_Haupt->addWidget(rest);
     Splitter_Haupt->setStretchFactor(0, 0);
     Splitter_Haupt->setStretchFactor(1, 0);
@@ -276,7 +276,7 @@ void TBrivelBasis_Form::buildUi() {
     Splitter_Haupt->handle(1)->setObjectName("Splitter_DateienRechts");
     Splitter_Haupt->handle(2)->setObjectName("Splitter_DateienLinks");
     for (int i = 1; i <= 2; ++i) Splitter_Haupt->handle(i)->setStyleSheet("background:#000080;");
-    Panel_DateienRechts->hide();
+    dateienRechts.panel->hide();
     Splitter_Haupt->setSizes({196, 211, 1000});
     v->addWidget(Splitter_Haupt, 1);
 
@@ -342,25 +342,19 @@ QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
     split->setSizes({390, 400});
     v->addWidget(split, 1);
 
-    if (links) {
-        Label_PfadLinks = pfad;
-        FolderTree_Links = tree;
-        FileList_Links = list;
-        FolderModel_Links = dirs;
-        FileModel_Links = files;
-        pane->setMinimumWidth(120);
-        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this] { FolderTree_LinksFolderChange(); });
-    } else {
-        Label_PfadRechts = pfad;
-        FolderTree_Rechts = tree;
-        FileList_Rechts = list;
-        FolderModel_Rechts = dirs;
-        FileModel_Rechts = files;
-        pane->setMinimumWidth(120);
-        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this] { FolderTree_RechtsFolderChange(); });
-    }
+    DateiPane& d = links ? dateienLinks : dateienRechts;
+    d.pfad = pfad;
+    d.baum = tree;
+    d.liste = list;
+    d.ordnerModell = dirs;
+    d.dateiModell = files;
+    pane->setMinimumWidth(120);
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, links] {
+        if (links)
+            FolderTree_LinksFolderChange();
+        else
+            FolderTree_RechtsFolderChange();
+    });
     return pane;
 }
 
@@ -441,7 +435,7 @@ QWidget* TBrivelBasis_Form::buildSteuerung() {
             setBrivelParameters();
             alleAuswaehlen();
         });
-        connect(desel, &QToolButton::clicked, this, [this] { FileList_Links->clearSelection(); });
+        connect(desel, &QToolButton::clicked, this, [this] { dateienLinks.liste->clearSelection(); });
     }
     v->addWidget(Panel_Grundfunktionen);
 
@@ -687,23 +681,7 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
     v->addWidget(pane->view, 1);
     v->addWidget(pane->info);
 
-    // The window's names for the pane's widgets.
-    BrivelBildPane& p = *pane;
-    (links ? Panel_ViewLinks : Panel_ViewRechts) = panel;
-    (links ? Panel_ViewLoben : Panel_ViewRoben) = bar;
-    (links ? Label_NameLinks : Label_NameRechts) = p.name;
-    (links ? View_Links : View_Rechts) = p.view;
-    (links ? Panel_Linksunten : Panel_Rechtsunten) = p.info;
-    (links ? Label_BreiteLinks : Label_BreiteRechts) = p.breite;
-    (links ? Label_HoeheLinks : Label_HoeheRechts) = p.hoehe;
-    (links ? Label_FormatLinks : Label_FormatRechts) = p.format;
-    (links ? Label_Zoomlinks : Label_Zoomrechts) = p.zoom;
-    (links ? Label_xLinks : Label_xRechts) = p.x;
-    (links ? Label_yLinks : Label_yRechts) = p.y;
-    (links ? Label_rLinks : Label_rRechts) = p.r;
-    (links ? Label_gLinks : Label_gRechts) = p.g;
-    (links ? Label_bLinks : Label_bRechts) = p.b;
-    (links ? Label_hLinks : Label_hRechts) = p.h;
+    pane->leiste = bar;
     return panel;
 }
 

@@ -163,14 +163,14 @@ void TBrivelBasis_Form::Button_mitteKombinierenClick(MitteOp op) {
 }
 
 bool TBrivelBasis_Form::Button_mitteDragOver(QObject* source) const {
-    return source && source == FileList_Links;
+    return source && source == dateienLinks.liste;
 }
 
 void TBrivelBasis_Form::Button_mitteDragDrop(MitteOp op, QObject* source) {
     BildAnsicht& r = rechts_->model;
     if (gflag_retusche || !r.HasImage()) return;
     Sanduhr sanduhr(*this);
-    if (source == FileList_Links) {
+    if (source == dateienLinks.liste) {
         if (!DragDateiliste.empty()) {
             TIEBitmap geladen;
             std::string fehler;
@@ -178,7 +178,7 @@ void TBrivelBasis_Form::Button_mitteDragDrop(MitteOp op, QObject* source) {
                 r.SaveUndo();
                 geladen.SetPixelFormat(r.IEBitmap().PixelFormat());
                 mitteAnwenden(op, geladen, r.IEBitmap(), false);
-                if (gflag_InitialEinpassen) View_Rechts->fit();
+                if (gflag_InitialEinpassen) rechts_->view->fit();
                 repaintView(Ansicht::Rechts);
                 setInfoRechts();
                 CheckUndoStatusrechts();

@@ -20,6 +20,7 @@ BrivelBildPane::BrivelBildPane(bool isLinks, QWidget* panel, QObject* labelFilte
     const char* suffix = links ? "Links" : "Rechts";
     auto nameOf = [&](const char* stem) { return QString(stem) + suffix; };
 
+    this->panel = panel;
     name = new QLabel(panel);
     name->setObjectName(nameOf("Label_Name"));
     name->setFixedHeight(18);

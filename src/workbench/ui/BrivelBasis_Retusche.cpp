@@ -73,14 +73,14 @@ void TBrivelBasis_Form::connectRetusche() {
             [this] { Button_SelectShiftPointsClick(); });
 
     for (bool links : {true, false}) {
-        ImageView* v = links ? View_Links : View_Rechts;
+        ImageView* v = links ? links_->view : rechts_->view;
         connect(v, &ImageView::mousePressed, this,
                 [this, links](int x, int y, Qt::MouseButton b) { View_MouseDown(links, x, y, b); });
         connect(v, &ImageView::mouseDragged, this,
                 [this, links](int x, int y) { View_MouseMove(links, x, y, true); });
         connect(v, &ImageView::mouseReleased, this, [this] { View_MouseUp(); });
     }
-    connect(View_Rechts, &ImageView::mouseLeft, this, [this] { View_RechtsMouseLeave(); });
+    connect(rechts_->view, &ImageView::mouseLeft, this, [this] { View_RechtsMouseLeave(); });
 
     gb_Pinselradius = Spin_PinselradiusS->value();
     gb_Pinselkante = 2 * gb_Pinselradius;
@@ -109,8 +109,8 @@ void TBrivelBasis_Form::Spin_PinselSChange() {
     gb_Pinselopazitaet = Track_PinselopazitaetS->value();
     ret_.gb_Pinselmaximum = gb_Pinselopazitaet * 65535 / 100;
     if (gflag_retusche) {
-        View_Links->setBrushCircle(gb_Pinselkante);
-        View_Rechts->setBrushCircle(gb_Pinselkante);
+        links_->view->setBrushCircle(gb_Pinselkante);
+        rechts_->view->setBrushCircle(gb_Pinselkante);
     }
     setPinsel();
 }
@@ -175,14 +175,14 @@ void TBrivelBasis_Form::switchRetuscheControls() {
         setFarbe(Spin_PinselradiusS, QColor(242, 247, 168), Qt::black);
     else
         Spin_PinselradiusS->setPalette(QPalette());
-    for (ImageView* v : {View_Links, View_Rechts}) {
+    for (ImageView* v : {links_->view, rechts_->view}) {
         v->setPanWithLeftButton(!on);
         v->setBrushCircle(on ? gb_Pinselkante : 0);
     }
     PageControl_Werkzeuge->setVisible(!on);
     if (Button_RetuscheS_) Button_RetuscheS_->repaint();
-    View_Links->viewport()->update();
-    View_Rechts->viewport()->update();
+    links_->view->viewport()->update();
+    rechts_->view->viewport()->update();
 }
 
 bool TBrivelBasis_Form::retuscheBereit() {
@@ -235,7 +235,7 @@ void TBrivelBasis_Form::tupfen(bool links, int x, int y) {
     CopyPicPartdiff(xs, ys, xt, yt, ws, hs, wt, ht, ret_.PinselKegel, ret_.RBild,
                     ret_.KontrollMaske, quelle, ziel);
     const int l = ret_.PinselKegel.Width() / 2;
-    View_Rechts->updateImageRect(QRect(xt - l, yt - l, 2 * l + 1, 2 * l + 1));
+    rechts_->view->updateImageRect(QRect(xt - l, yt - l, 2 * l + 1, 2 * l + 1));
     gb_RechtsVeraendert = true;
 }
 
@@ -262,7 +262,7 @@ void TBrivelBasis_Form::View_MouseDown(bool links, int x, int y, Qt::MouseButton
             ret_.gb_copydiffy = dy;
             ret_.gb_copyleftsel2 = ret_.gb_copyleftsel3 = false;
             Button_SelectShiftPoints->setPalette(QPalette());
-            View_Links->viewport()->update();
+            links_->view->viewport()->update();
             disenableControlsAllWithoutShiftLeftSel(true);
         }
         return;
@@ -292,7 +292,7 @@ void TBrivelBasis_Form::View_MouseUp() {
 
 void TBrivelBasis_Form::View_RechtsMouseLeave() {
     if (gflag_dontDisturb || !gflag_retusche) return;
-    View_Rechts->viewport()->update();
+    rechts_->view->viewport()->update();
 }
 
 void TBrivelBasis_Form::Button_SelectShiftPointsClick() {

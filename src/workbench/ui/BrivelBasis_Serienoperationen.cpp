@@ -38,7 +38,7 @@ void SerieStarten(TBrivelBasis_Form& f, const std::string& wort, const std::stri
                   const SerienOperation& operation) {
     f.setInfoLinksText("");
     f.setInfoLinksColor(RGBFarbe(245, 245, 245));
-    f.Label_infoLinks->repaint();
+    f.oben.info->repaint();
     LaufArt art;
     art.operation = wort;
     f.LaufStarten(art, [&](LaufKontext& k) {
@@ -77,7 +77,7 @@ std::vector<std::string> listenReihenfolge(TBrivelBasis_Form& f,
 void UmbenennenClick(TBrivelBasis_Form& f) {
     f.setInfoLinksText("");
     f.setInfoLinksColor(RGBFarbe(245, 245, 245));
-    f.Label_infoLinks->repaint();
+    f.oben.info->repaint();
     LaufArt art;
     art.operation = "rename";
     f.LaufStarten(art, [&](LaufKontext& k) {

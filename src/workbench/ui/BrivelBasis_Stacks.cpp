@@ -89,7 +89,7 @@ void TBrivelBasis_Form::Stack_Click(QObject* sender) {
     setNameRechts("", 0);
     setInfoLinksText("");
     setInfoLinksColor(RGBFarbe(245, 245, 245));
-    Label_infoLinks->repaint();
+    oben.info->repaint();
 
     const StackEintrag* eintrag = nullptr;
     for (const StackEintrag& e : kStacks)
@@ -119,7 +119,7 @@ void TBrivelBasis_Form::reworkKlick(bool p1) {
     Protokoll("Reworking " + art + " complete - memory status: " + getProcessMemString());
     TIEBitmap& r = rechts_->model.IEBitmap();
     if (!gflag_16BitRGB && !r.IsEmpty() && r.PixelFormat() != ie24RGB) r.SetPixelFormat(ie24RGB);
-    View_Rechts->fit();
+    rechts_->view->fit();
     repaintView(Ansicht::Rechts);
     setInfoRechts();
 }
@@ -131,7 +131,7 @@ void TBrivelBasis_Form::Button_FocusFinishS2Click() { reworkKlick(false); }
 void TBrivelBasis_Form::Button_HDRStapelSimpleClick() {
     setInfoLinksText("");
     setInfoLinksColor(RGBFarbe(245, 245, 245));
-    Label_infoLinks->repaint();
+    oben.info->repaint();
     LaufArt art;
     art.operation = "HDR";
     const int fak = Track_HDRfak ? Track_HDRfak->value() : 49;

@@ -225,7 +225,7 @@ bool TBrivelBasis_Form::BildSpeichernUnter(bool links, const std::string& datei)
         std::string fehler;
         if (SaveImageFile(pfad, m.IEBitmap(), fehler, opt)) {
             gespeichert = true;
-            (links ? Label_NameLinks : Label_NameRechts)->setText(QString::fromStdString(datei));
+            (links ? links_->name : rechts_->name)->setText(QString::fromStdString(datei));
             (links ? DateiNameLinks : DateiNameRechts) = datei;
             (links ? LinksVeraendert : gb_RechtsVeraendert) = false;
         } else {

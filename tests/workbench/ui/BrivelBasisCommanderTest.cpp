@@ -129,12 +129,12 @@ TEST_F(CommanderTest, FilesDropsAndTheRightClickJump) {
     form->Spin_FocusSubStackSize->setValue(12);
     form->Spin_FocusSubStackOverlap->setValue(3);
     form->DragDateiliste = {ordner};
-    auto* tree = form->FolderTree_Links;
-    EXPECT_FALSE(form->CommanderDragOver(form->FileList_Links));
+    auto* tree = form->dateienLinks.baum;
+    EXPECT_FALSE(form->CommanderDragOver(form->dateienLinks.liste));
     EXPECT_TRUE(form->CommanderDragOver(tree));
     for (const char* n : {"CLabel_substack", "CLabel_flipV", "CLabel_createprojectfolder"})
         form->CLabel_DragDrop(tree, form->findChild<QLabel*>(n));
-    form->CLabel_DragDrop(form->FileList_Links, form->findChild<QLabel*>("CLabel_S1"));
+    form->CLabel_DragDrop(form->dateienLinks.liste, form->findChild<QLabel*>("CLabel_S1"));
     gb_defaultCommand = "S2 ";
     form->CommanderDragDrop(tree);
     gb_defaultCommand = "S2;P1 ";

@@ -47,7 +47,7 @@ TEST_F(BasisFormTest, StartUpCreatesTheLogFoldersAndShowsTheExpertPage) {
     EXPECT_EQ(form->PageControl_BildCommand->currentWidget(), form->Tab_Images);
     EXPECT_TRUE(form->PageControl_BildCommand->isTabVisible(1));
     EXPECT_TRUE(form->Panel_ViewMitte->isVisible());
-    EXPECT_FALSE(form->Panel_DateienRechts->isVisible());
+    EXPECT_FALSE(form->dateienRechts.panel->isVisible());
     EXPECT_EQ(gb_defaultCommand, "S2 ");
     // Controls carry the names other parts look for.
     for (const char* name :
@@ -122,10 +122,10 @@ TEST_F(BasisFormTest, FirstStartOpensTheProgramFolderAndThePicturesFolder) {
         fs::path erwartet;
     };
     auto pruefen = [&](const char* wann) {
-        for (const Seite& s : {Seite{form->FolderTree_Links, form->FolderModel_Links,
-                                     form->Label_PfadLinks, programm},
-                               Seite{form->FolderTree_Rechts, form->FolderModel_Rechts,
-                                     form->Label_PfadRechts, tmp / "Pictures"}}) {
+        for (const Seite& s : {Seite{form->dateienLinks.baum, form->dateienLinks.ordnerModell,
+                                     form->dateienLinks.pfad, programm},
+                               Seite{form->dateienRechts.baum, form->dateienRechts.ordnerModell,
+                                     form->dateienRechts.pfad, tmp / "Pictures"}}) {
             const QModelIndex cur = s.tree->currentIndex();
             ASSERT_TRUE(cur.isValid()) << wann;
             EXPECT_EQ(fs::path(s.model->filePath(cur).toStdString()), s.erwartet) << wann;
@@ -220,7 +220,7 @@ TEST_F(BasisFormTest, FileListOrderAndImageCount) {
     EXPECT_EQ(fs::path(list[0]), dir / "c.png");
     EXPECT_EQ(fs::path(list[2]), dir / "a.jpg");
 
-    form->FileList_Links->clearSelection();
+    form->dateienLinks.liste->clearSelection();
     form->getDateiliste(list);
     EXPECT_TRUE(list.empty());
 }
@@ -229,7 +229,7 @@ TEST_F(BasisFormTest, SelectionsOverSeveralColumnsCountEachFileOnce) {
     start();
     const fs::path dir = makeSeries({"a.jpg", "b.jpg", "c.jpg"});
     openLeft(dir, 3);
-    auto* list = form->FileList_Links;
+    auto* list = form->dateienLinks.liste;
     QAbstractItemModel* m = list->model();
     const QModelIndex root = list->rootIndex();
     ASSERT_GT(m->columnCount(root), 1);
@@ -277,7 +277,7 @@ TEST_F(BasisFormTest, EscDuringALongOperationSetsTheCancelFlagAndIsConsumed) {
     EXPECT_TRUE(other.isVisible());  // a dialog would have closed on Esc
 
     // Ctrl: two presses and one release leave it released.
-    QWidget* target = form->FileList_Links;
+    QWidget* target = form->dateienLinks.liste;
     for (auto t : {QEvent::KeyPress, QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent e(t, Qt::Key_Control,
                     t == QEvent::KeyRelease ? Qt::NoModifier : Qt::ControlModifier);
@@ -302,11 +302,11 @@ TEST_F(BasisFormTest, ClosingIsRefusedWhileBusy) {
 TEST_F(BasisFormTest, EnableGroups) {
     start();
     form->disenableControls(false);
-    for (QWidget* w : {form->Panel_Steuerung, form->Panel_DateienLinks, form->Panel_ViewLoben,
-                       form->Panel_ViewRoben, form->Panel_CommanderLinks})
+    for (QWidget* w : {form->Panel_Steuerung, form->dateienLinks.panel, form->paneLinks().leiste,
+                       form->paneRechts().leiste, form->Panel_CommanderLinks})
         EXPECT_FALSE(w->isEnabled());
     EXPECT_FALSE(form->MainMenuBasis_Optionen->isEnabled());
-    EXPECT_TRUE(form->View_Links->isEnabled());
+    EXPECT_TRUE(form->paneLinks().view->isEnabled());
     form->disenableControls(true);
     EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
     EXPECT_TRUE(form->MainMenuBasis_Optionen->isEnabled());
@@ -323,7 +323,7 @@ TEST_F(BasisFormTest, PixelReadoutsUnderTheViews) {
     p[1] = 100;  // G
     p[2] = 200;  // R
     form->repaintView(BrivelHost::Ansicht::Links);
-    form->View_Links->setZoom(2000);
+    form->paneLinks().view->setZoom(2000);
     auto scr = [&](double bx, double by) {
         return QPoint(static_cast<int>(links.XBmp2Scr(bx + 0.5)),
                       static_cast<int>(links.YBmp2Scr(by + 0.5)));
@@ -331,19 +331,19 @@ TEST_F(BasisFormTest, PixelReadoutsUnderTheViews) {
 
     QPoint s = scr(1, 2);
     form->setLinksFarbLabel(s.x(), s.y());
-    EXPECT_EQ(form->Label_xLinks->text(), "1");
-    EXPECT_EQ(form->Label_yLinks->text(), "2");
-    EXPECT_EQ(form->Label_rLinks->text(), "200");
-    EXPECT_EQ(form->Label_gLinks->text(), "100");
-    EXPECT_EQ(form->Label_bLinks->text(), "0");
-    EXPECT_EQ(form->Label_hLinks->text(), "81");
+    EXPECT_EQ(form->paneLinks().x->text(), "1");
+    EXPECT_EQ(form->paneLinks().y->text(), "2");
+    EXPECT_EQ(form->paneLinks().r->text(), "200");
+    EXPECT_EQ(form->paneLinks().g->text(), "100");
+    EXPECT_EQ(form->paneLinks().b->text(), "0");
+    EXPECT_EQ(form->paneLinks().h->text(), "81");
 
     for (auto [bx, by] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 0}, std::pair{3, 1}}) {
         form->setLinksFarbLabel(scr(1, 2).x(), scr(1, 2).y());
         s = scr(bx, by);
         form->setLinksFarbLabel(s.x(), s.y());
-        for (QLabel* l : {form->Label_xLinks, form->Label_yLinks, form->Label_rLinks,
-                          form->Label_gLinks, form->Label_bLinks, form->Label_hLinks})
+        for (QLabel* l : {form->paneLinks().x, form->paneLinks().y, form->paneLinks().r,
+                          form->paneLinks().g, form->paneLinks().b, form->paneLinks().h})
             EXPECT_TRUE(l->text().isEmpty()) << bx << "," << by;
     }
 
@@ -353,11 +353,11 @@ TEST_F(BasisFormTest, PixelReadoutsUnderTheViews) {
     form->repaintView(BrivelHost::Ansicht::Links);
     s = scr(2, 1);
     form->setLinksFarbLabel(s.x(), s.y());
-    EXPECT_EQ(form->Label_xLinks->text(), "2");
-    EXPECT_EQ(form->Label_rLinks->text(), "200");
-    EXPECT_EQ(form->Label_hLinks->text(), "81");
-    EXPECT_EQ(form->Label_FormatLinks->text().left(8), "Format: ");
-    EXPECT_EQ(form->Label_BreiteLinks->text(), "Width: 3");
+    EXPECT_EQ(form->paneLinks().x->text(), "2");
+    EXPECT_EQ(form->paneLinks().r->text(), "200");
+    EXPECT_EQ(form->paneLinks().h->text(), "81");
+    EXPECT_EQ(form->paneLinks().format->text().left(8), "Format: ");
+    EXPECT_EQ(form->paneLinks().breite->text(), "Width: 3");
 }
 
 TEST_F(BasisFormTest, ViewsFollowEachOthersZoomAndPosition) {
@@ -371,15 +371,15 @@ TEST_F(BasisFormTest, ViewsFollowEachOthersZoomAndPosition) {
     form->repaintView(BrivelHost::Ansicht::Links);
     form->repaintView(BrivelHost::Ansicht::Rechts);
 
-    form->View_Links->setZoom(250);
+    form->paneLinks().view->setZoom(250);
     EXPECT_DOUBLE_EQ(form->ansichtRechts().Zoom(), 250.0);
-    EXPECT_EQ(form->Label_Zoomrechts->text(), "250");
-    form->View_Links->setViewXY(300, 200);
+    EXPECT_EQ(form->paneRechts().zoom->text(), "250");
+    form->paneLinks().view->setViewXY(300, 200);
     EXPECT_EQ(form->ansichtRechts().ViewX(), 300);
     EXPECT_EQ(form->ansichtRechts().ViewY(), 200);
 
     // The mouse wheel on the right view zooms the left one with it.
-    QWidget* vp = form->View_Rechts->viewport();
+    QWidget* vp = form->paneRechts().view->viewport();
     QWheelEvent wheel(QPointF(50, 50), vp->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(vp, &wheel);
@@ -389,9 +389,9 @@ TEST_F(BasisFormTest, ViewsFollowEachOthersZoomAndPosition) {
     EXPECT_FALSE(gflag_NoViewChange);
 
     // Double click on a zoom label: 100 %, then fitted.
-    QTest::mouseDClick(form->Label_Zoomlinks, Qt::LeftButton);
+    QTest::mouseDClick(form->paneLinks().zoom, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(form->ansichtLinks().Zoom(), 100.0);
-    QTest::mouseDClick(form->Label_Zoomlinks, Qt::LeftButton);
+    QTest::mouseDClick(form->paneLinks().zoom, Qt::LeftButton);
     EXPECT_NEAR(form->ansichtLinks().Zoom(), form->ansichtLinks().FitZoom(), 1e-9);
     EXPECT_DOUBLE_EQ(form->ansichtRechts().Zoom(), form->ansichtLinks().Zoom());
 }
@@ -406,8 +406,8 @@ TEST_F(BasisFormTest, LoadingSeriesImagesIntoBothViews) {
     form->PageControl_BildCommand->setCurrentWidget(form->Tab_Commander);
     ASSERT_TRUE(form->BildLadenLinks((pcb / "pcb_001.jpg").string()));
     EXPECT_EQ(form->PageControl_BildCommand->currentWidget(), form->Tab_Images);
-    EXPECT_EQ(form->Label_BreiteLinks->text(), "Width: 2048");
-    EXPECT_EQ(form->Label_HoeheLinks->text(), "Height: 1536");
+    EXPECT_EQ(form->paneLinks().breite->text(), "Width: 2048");
+    EXPECT_EQ(form->paneLinks().hoehe->text(), "Height: 1536");
     EXPECT_EQ(form->ansichtLinks().IEBitmap().PixelFormat(), ie24RGB);
     EXPECT_LT(form->ansichtLinks().Zoom(), 100.0);
     EXPECT_EQ(DateiNameLinks, (pcb / "pcb_001.jpg").string());
@@ -417,8 +417,8 @@ TEST_F(BasisFormTest, LoadingSeriesImagesIntoBothViews) {
     EXPECT_FALSE(form->ansichtRechts().CanUndo());
     EXPECT_FALSE(form->Button_rechtsRueckgaengig->isEnabled());
     EXPECT_DOUBLE_EQ(form->ansichtLinks().Zoom(), form->ansichtRechts().Zoom());
-    EXPECT_EQ(form->Label_NameRechts->text().toStdString(), (pcb / "pcb_007.jpg").string());
-    EXPECT_FALSE(form->View_Rechts->displayImage().isNull());
+    EXPECT_EQ(form->paneRechts().name->text().toStdString(), (pcb / "pcb_007.jpg").string());
+    EXPECT_FALSE(form->paneRechts().view->displayImage().isNull());
 
     // A failed load changes nothing and names the list's selection.
     EXPECT_FALSE(form->BildLadenLinks((tmp / "missing.jpg").string()));
@@ -509,8 +509,8 @@ TEST_F(BasisFormTest, SmallScreensShowEveryControl) {
         // Both views keep a usable image area.
         form->PageControl_BildCommand->setCurrentIndex(0);
         QCoreApplication::processEvents();
-        EXPECT_GE(form->View_Links->height(), 150);
-        EXPECT_GE(form->View_Rechts->width(), 200);
+        EXPECT_GE(form->paneLinks().view->height(), 150);
+        EXPECT_GE(form->paneRechts().view->width(), 200);
     }
 }
 

@@ -115,17 +115,17 @@ TEST_F(PaareTest, DropsCombineOnlyTheFirstDraggedFileFromTheLeftList) {
     ASSERT_TRUE(SaveImageFile(tmp / "weiss.png", andere, fehler));
     ASSERT_TRUE(form->BildLadenRechts(datei.string()));
 
-    EXPECT_FALSE(form->Button_mitteDragOver(form->FileList_Rechts));
-    EXPECT_FALSE(form->Button_mitteDragOver(form->FolderTree_Links));
-    EXPECT_TRUE(form->Button_mitteDragOver(form->FileList_Links));
+    EXPECT_FALSE(form->Button_mitteDragOver(form->dateienRechts.liste));
+    EXPECT_FALSE(form->Button_mitteDragOver(form->dateienLinks.baum));
+    EXPECT_TRUE(form->Button_mitteDragOver(form->dateienLinks.liste));
 
     form->DragDateiliste = {datei.string(), (tmp / "weiss.png").string(),
                             (tmp / "weiss.png").string()};
     // From elsewhere: refused.
-    form->Button_mitteDragDrop(MitteOp::Subtrahieren, form->FileList_Rechts);
+    form->Button_mitteDragDrop(MitteOp::Subtrahieren, form->dateienRechts.liste);
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 0);
 
-    form->Button_mitteDragDrop(MitteOp::Subtrahieren, form->FileList_Links);
+    form->Button_mitteDragDrop(MitteOp::Subtrahieren, form->dateienLinks.liste);
     const TIEBitmap& r = form->ansichtRechts().IEBitmap();
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 1);
     for (int y = 0; y < r.Height(); ++y)
@@ -133,7 +133,7 @@ TEST_F(PaareTest, DropsCombineOnlyTheFirstDraggedFileFromTheLeftList) {
 
     // In retouch mode drops are ignored.
     gflag_retusche = true;
-    form->Button_mitteDragDrop(MitteOp::Addieren, form->FileList_Links);
+    form->Button_mitteDragDrop(MitteOp::Addieren, form->dateienLinks.liste);
     gflag_retusche = false;
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 1);
 }
@@ -153,7 +153,7 @@ TEST_F(PaareTest, AlignmentsOfTheLeftImage) {
     EXPECT_EQ(form->ansichtLinks().UndoCount(), 0);
 
     klick("Button_mitteVerschieben");
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Left image shifted by -6x / 4y");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Left image shifted by -6x / 4y");
     EXPECT_NE(ProtokollRichEd().PlainText().find(
                   "Left image shifted by -6 x pixels and 4 y pixels; image not saved to disk!"),
               std::string::npos);
@@ -227,7 +227,7 @@ TEST_F(PaareTest, EachDropCombinesTheFileWithoutStretching) {
         SCOPED_TRACE(static_cast<int>(f.op));
         zeige(bild(1, 1, [](int, int, int) { return 9; }), rechts());
         form->DragDateiliste = {datei.string()};
-        form->Button_mitteDragDrop(f.op, form->FileList_Links);
+        form->Button_mitteDragDrop(f.op, form->dateienLinks.liste);
         TIEBitmap erwartet = rechts();
         f.erwartet(links(), erwartet);
         EXPECT_TRUE(gleich(form->ansichtRechts().IEBitmap(), erwartet));

@@ -39,8 +39,8 @@ protected:
         form->ansichtRechts().ClearUndo();
         form->repaintView(BrivelHost::Ansicht::Links);
         form->repaintView(BrivelHost::Ansicht::Rechts);
-        form->View_Links->setZoom(100);
-        form->View_Links->setViewXY(0, 0);
+        form->paneLinks().view->setZoom(100);
+        form->paneLinks().view->setViewXY(0, 0);
     }
 
     void pinsel(int radius, int opazitaet, int haerte) {
@@ -57,7 +57,7 @@ protected:
     }
 
     void maus(bool links, QEvent::Type t, int bx, int by) {
-        QWidget* vp = (links ? form->View_Links : form->View_Rechts)->viewport();
+        QWidget* vp = (links ? form->paneLinks().view : form->paneRechts().view)->viewport();
         const QPoint p = scr(links, bx, by);
         QMouseEvent e(t, QPointF(p), vp->mapToGlobal(QPointF(p)), Qt::LeftButton,
                       t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
@@ -94,7 +94,7 @@ TEST_F(RetuscheTest, FullBrushCopiesTheDiscAndAStrokeIsOneUndoStep) {
     form->findChild<QAbstractButton*>("Button_RetuscheS")->click();
     ASSERT_TRUE(gflag_retusche);
     EXPECT_FALSE(form->PageControl_Werkzeuge->isVisible());
-    EXPECT_EQ(form->View_Rechts->brushCircle(), 6);
+    EXPECT_EQ(form->paneRechts().view->brushCircle(), 6);
 
     const TIEBitmap l = kopie(true), vorher = kopie(false);
     tupf(false, 50, 40);
@@ -135,7 +135,7 @@ TEST_F(RetuscheTest, FullBrushCopiesTheDiscAndAStrokeIsOneUndoStep) {
     form->findChild<QAbstractButton*>("Button_RetuscheS")->click();
     EXPECT_FALSE(gflag_retusche);
     EXPECT_TRUE(form->PageControl_Werkzeuge->isVisible());
-    EXPECT_EQ(form->View_Rechts->brushCircle(), 0);
+    EXPECT_EQ(form->paneRechts().view->brushCircle(), 0);
 }
 
 TEST_F(RetuscheTest, HalfOpacityBlendsOnceOn16BitImages) {
@@ -233,13 +233,13 @@ TEST_F(RetuscheTest, ADabPatchesTheDrawnImageLikeAFullRedraw) {
         pinsel(3, 100, 100);
         form->Button_RetuscheClick();
         maus(false, QEvent::MouseButtonPress, 50, 40);
-        const QImage vorher = form->View_Rechts->displayImage().copy();  // drawn at this version
+        const QImage vorher = form->paneRechts().view->displayImage().copy();  // drawn at this version
         maus(false, QEvent::MouseMove, 90, 70);
-        const QImage gepatcht = form->View_Rechts->displayImage().copy();
+        const QImage gepatcht = form->paneRechts().view->displayImage().copy();
         EXPECT_NE(gepatcht.pixel(90, 70), vorher.pixel(90, 70));
         EXPECT_EQ(gepatcht.pixel(20, 100), vorher.pixel(20, 100));
         form->repaintView(BrivelHost::Ansicht::Rechts);
-        EXPECT_TRUE(gepatcht == form->View_Rechts->displayImage());
+        EXPECT_TRUE(gepatcht == form->paneRechts().view->displayImage());
         maus(false, QEvent::MouseButtonRelease, 90, 70);
         form->Button_RetuscheClick();
     }

@@ -106,7 +106,7 @@ TEST_F(SerienTest, GeometryButtonTurnsTheSelectionAndClosesTwice) {
     EXPECT_TRUE(form->letzteMeldung.empty());
     EXPECT_FALSE(gflag_aktion);
     EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
-    EXPECT_TRUE(form->Panel_DateienLinks->isEnabled());
+    EXPECT_TRUE(form->dateienLinks.panel->isEnabled());
 }
 
 TEST_F(SerienTest, FalseResultShowsTheErrorBox) {
@@ -139,10 +139,10 @@ TEST_F(SerienTest, AlignmentsGiveBothViewsEqualWidth) {
         const QList<int> s = form->Splitter_ViewsHost->sizes();
         form->Splitter_ViewsHost->setSizes({200, s.value(0) + s.value(1) - 200});
         QCoreApplication::processEvents();
-        ASSERT_GT(form->Panel_ViewRechts->width() - form->Panel_ViewLinks->width(), 100);
+        ASSERT_GT(form->paneRechts().panel->width() - form->paneLinks().panel->width(), 100);
     };
     auto gleich = [&](const char* wer) {
-        EXPECT_NEAR(form->Panel_ViewLinks->width(), form->Panel_ViewRechts->width(), 1) << wer;
+        EXPECT_NEAR(form->paneLinks().panel->width(), form->paneRechts().panel->width(), 1) << wer;
     };
     for (const char* b :
          {"Button_SerieScaleSE", "Button_SerieScaleSI", "Button_SerieShiftSE", "Button_SerieShiftSI"}) {
@@ -280,7 +280,7 @@ TEST_F(SerienTest, CropButtonHandsTheWindowsRectangleToTheCropOrCancels) {
         EXPECT_NE(log.find("cropping image"), std::string::npos);
         EXPECT_EQ(log.find("Cropping parameters x1: 1, y1: 0, x2: 2, y2: 1") != std::string::npos,
                   fall.ergebnis == 1);
-        EXPECT_EQ(form->Label_infoLinks->text().trimmed().toStdString(), fall.infoLinks);
+        EXPECT_EQ(form->oben.info->text().trimmed().toStdString(), fall.infoLinks);
         EXPECT_TRUE(form->letzteMeldung.empty());
         EXPECT_FALSE(gflag_aktion);
         EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
@@ -346,7 +346,7 @@ TEST_F(SerienTest, AThrowingOperationLeavesTheWindowUsable) {
                  std::runtime_error);
     EXPECT_FALSE(gflag_aktion);
     EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
-    EXPECT_TRUE(form->Panel_DateienLinks->isEnabled());
+    EXPECT_TRUE(form->dateienLinks.panel->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(laden(dir / "a.png").Width(), 4);
 

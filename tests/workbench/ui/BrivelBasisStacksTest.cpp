@@ -38,8 +38,8 @@ protected:
 
     void expectIdle() {
         EXPECT_FALSE(gflag_aktion);
-        for (QWidget* w : {form->Panel_Steuerung, form->Panel_DateienLinks, form->Panel_ViewLoben,
-                           form->Panel_ViewRoben, form->Panel_CommanderLinks})
+        for (QWidget* w : {form->Panel_Steuerung, form->dateienLinks.panel, form->paneLinks().leiste,
+                           form->paneRechts().leiste, form->Panel_CommanderLinks})
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_TRUE(form->MainMenuBasis_Optionen->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -75,7 +75,7 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
     EXPECT_TRUE(form->LaufStarten(art, [&](LaufKontext& k) {
         seen = k;
         busy = gflag_aktion;
-        locked = !form->Panel_Steuerung->isEnabled() && !form->Panel_DateienLinks->isEnabled();
+        locked = !form->Panel_Steuerung->isEnabled() && !form->dateienLinks.panel->isEnabled();
         cancel = flagb_abbruch;
         EXPECT_FALSE(form->close());
     }));
@@ -85,7 +85,7 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
     ASSERT_EQ(seen.dateien.size(), 2u);
     EXPECT_EQ(fs::path(seen.dateien[1]), dir / "c.jpg");
     EXPECT_EQ(fs::path(seen.ordner), dir);
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
     EXPECT_EQ(form->SaveDialogRechts_InitialDir, (dir / "brivel").string() + "/");
     expectIdle();
 
@@ -96,7 +96,7 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
                                        throw std::runtime_error("stand-in failed");
                                    }),
                  std::runtime_error);
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed (canceled by user)");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed (canceled by user)");
     expectIdle();
     // ... and the window is usable again.
     ran = false;
@@ -120,7 +120,7 @@ TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
-        maxProgress = std::max(maxProgress, form->RzMeter->value());
+        maxProgress = std::max(maxProgress, form->oben.meter->value());
         if (ticks == 2) closeRefused = !form->close();
     });
     timer.start();
@@ -136,13 +136,13 @@ TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
     EXPECT_EQ(file.Height(), 1536);
     EXPECT_EQ(file.PixelFormat(), ie24RGB);
     EXPECT_TRUE(gleichePixel(file, form->ansichtRechts().IEBitmap()));
-    EXPECT_FALSE(form->View_Rechts->displayImage().isNull());
+    EXPECT_FALSE(form->paneRechts().view->displayImage().isNull());
 
     EXPECT_GT(ticks, 2);
     EXPECT_GT(maxProgress, 0);
     EXPECT_TRUE(closeRefused);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
     EXPECT_EQ(form->SaveDialogRechts_InitialDir, (dir / "brivel").string() + "/");
     EXPECT_EQ(fs::path(form->baumOrdnerLinks()), dir);
     // The beginner page stacks without alignment; the boxes keep their state.
@@ -165,7 +165,7 @@ TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (++ticks == 3)
             QCoreApplication::postEvent(
-                form->View_Links, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                form->paneLinks().view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
     timer.start();
     form->Button_FocusS1expert->click();
@@ -173,7 +173,7 @@ TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
 
     EXPECT_GE(ticks, 3);
     EXPECT_FALSE(fs::exists(dir / "brivel" / "Simple1.TIF"));
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed (canceled by user)");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed (canceled by user)");
     expectIdle();
 }
 
@@ -202,8 +202,8 @@ TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) 
         form->letzteMeldung.clear();
         form->findChild<QAbstractButton*>(button)->click();
         EXPECT_EQ(form->letzteMeldung, "Error occured! Please check the log.");
-        EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
-        EXPECT_EQ(form->Label_infoLinks->palette().color(QPalette::Window), rot);
+        EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
+        EXPECT_EQ(form->oben.info->palette().color(QPalette::Window), rot);
         expectIdle();
     }
     // A run that succeeds starts and ends without either.
@@ -215,7 +215,7 @@ TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) 
     form->letzteMeldung.clear();
     form->Button_FocusS1beginner->click();
     EXPECT_EQ(form->letzteMeldung, "");
-    EXPECT_EQ(form->Label_infoLinks->palette().color(QPalette::Window), ruhe);
+    EXPECT_EQ(form->oben.info->palette().color(QPalette::Window), ruhe);
 }
 
 TEST_F(StacksTest, ReworkButtonsReportMissingProjectFilesAndStillLogTheirEnd) {
@@ -308,7 +308,7 @@ TEST_F(StacksTest, EveryWiredStackButtonLeavesItsResultAndClosingLine) {
         form->findChild<QAbstractButton*>(f.button)->click();
 
         EXPECT_TRUE(fs::exists(dir / "brivel" / f.ergebnis));
-        EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+        EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
         EXPECT_EQ(form->SaveDialogRechts_InitialDir, (dir / "brivel").string() + "/");
         // The beginner page stacks without alignment, the expert page as its boxes say.
         EXPECT_EQ(gflag_StackShiftSI, f.seite == 1);
@@ -343,7 +343,7 @@ TEST_F(StacksTest, TheSubButtonStacksInRangesWithTheSpinValues) {
     EXPECT_FALSE(fs::exists(projekt / "Substacks" / "substack002.tif"));
     EXPECT_TRUE(fs::exists(projekt / "Simple2.TIF"));
     EXPECT_TRUE(fs::exists(projekt / "workingfiles" / "PyramidSUDiffSS2.tif"));
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
     EXPECT_NE(ProtokollRichEd().PlainText().find("substack done;  Duration: "), std::string::npos);
     EXPECT_EQ(form->SaveDialogRechts_InitialDir, projekt.string() + "/");
     expectIdle();

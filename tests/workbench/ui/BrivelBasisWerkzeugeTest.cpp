@@ -88,7 +88,7 @@ TEST_F(WerkzeugeTest, SaveAsRoundTripDeclinedOverwriteAndFailure) {
     std::string fehler;
     ASSERT_TRUE(LoadImageFile(datei, zurueck, fehler)) << fehler;
     EXPECT_TRUE(gleich(zurueck, r()));
-    EXPECT_EQ(form->Label_NameRechts->text().toStdString(), datei.string());
+    EXPECT_EQ(form->paneRechts().name->text().toStdString(), datei.string());
     EXPECT_EQ(DateiNameRechts, datei.string());
     EXPECT_FALSE(gb_RechtsVeraendert);
     EXPECT_EQ(form->SaveDialogRechts_InitialDir, datei.parent_path().string());
@@ -111,7 +111,7 @@ TEST_F(WerkzeugeTest, SaveAsRoundTripDeclinedOverwriteAndFailure) {
         EXPECT_FALSE(form->BildSpeichernUnter(false, schlecht.string())) << schlecht;
         EXPECT_FALSE(form->letzteMeldung.empty());
         EXPECT_EQ(DateiNameRechts, datei.string());
-        EXPECT_EQ(form->Label_NameRechts->text().toStdString(), datei.string());
+        EXPECT_EQ(form->paneRechts().name->text().toStdString(), datei.string());
         EXPECT_TRUE(gb_RechtsVeraendert);
         EXPECT_FALSE(fs::exists(schlecht));
     }
@@ -240,7 +240,7 @@ TEST_F(WerkzeugeTest, OverwriteAnsweredYesReplacesOnlyAWritableFile) {
         const std::string vorher{std::istreambuf_iterator<char>(in), {}};
         rechts(muster(7, 5));
         DateiNameRechts = "alt.tif";
-        form->Label_NameRechts->setText("alt.tif");
+        form->paneRechts().name->setText("alt.tif");
         gb_RechtsVeraendert = true;
         form->letzteMeldung.clear();
 
@@ -253,7 +253,7 @@ TEST_F(WerkzeugeTest, OverwriteAnsweredYesReplacesOnlyAWritableFile) {
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(nach), {}), vorher);
             EXPECT_NE(form->letzteMeldung.find("ro.tif"), std::string::npos) << form->letzteMeldung;
             EXPECT_EQ(DateiNameRechts, "alt.tif");
-            EXPECT_EQ(form->Label_NameRechts->text(), "alt.tif");
+            EXPECT_EQ(form->paneRechts().name->text(), "alt.tif");
             EXPECT_TRUE(gb_RechtsVeraendert);
         } else {
             EXPECT_EQ(DateiNameRechts, datei.string());
