@@ -74,10 +74,10 @@ TEST(BrivelOptionenForm, LocksTheFileControlsWhileOpenAndTogglesTheSecondTree) {
 
     o.show();
     QCoreApplication::processEvents();
-    for (QWidget* w :
-         {static_cast<QWidget*>(main->dateienLinks.liste), static_cast<QWidget*>(main->dateienRechts.liste),
-          static_cast<QWidget*>(main->dateienLinks.baum),
-          static_cast<QWidget*>(main->dateienRechts.baum)})
+    for (QWidget* w : {static_cast<QWidget*>(main->dateienLinks.liste),
+                       static_cast<QWidget*>(main->dateienRechts.liste),
+                       static_cast<QWidget*>(main->dateienLinks.baum),
+                       static_cast<QWidget*>(main->dateienRechts.baum)})
         EXPECT_FALSE(w->isEnabled());
     o.hide();
     EXPECT_TRUE(main->dateienLinks.liste->isEnabled());

@@ -205,8 +205,9 @@ void TBrivelBasis_Form::connectBaeume() {
 std::string TBrivelBasis_Form::baumOrdner(bool links) const {
     const QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
     const QModelIndex cur = tree->currentIndex();
-    return cur.isValid() ? ss((links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell)->filePath(cur))
-                         : std::string();
+    return cur.isValid()
+               ? ss((links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell)->filePath(cur))
+               : std::string();
 }
 
 void TBrivelBasis_Form::baumAktualisieren(bool links, const std::string& ordner) {

@@ -44,7 +44,9 @@ public:
         if (v.typeId() == QMetaType::QStringList) return FromQString(v.toStringList().join(", "));
         return FromQString(v.toString());
     }
-    void schreibeInt(const std::string& name, int value) override { s_.setValue(ToQString(name), value); }
+    void schreibeInt(const std::string& name, int value) override {
+        s_.setValue(ToQString(name), value);
+    }
     void schreibeString(const std::string& name, const std::string& value) override {
         s_.setValue(ToQString(name), ToQString(value));
     }
@@ -65,23 +67,23 @@ std::string picturesOrdner() {
 // The stored values that the controls hold (panel sizes, parameters, pages, options).
 void TBrivelBasis_Form::werteAusSteuerelementen(EinstellungenWerte& w) const {
     w.Panel_DateienLinksBreite = Splitter_Haupt->sizes().value(0, 196);
-    w.Panel_ViewLinksBreite = Splitter_ViewsHost->sizes().value(0, 410);
+    w.Panel_ViewLinksBreite = seiteBilder.splitter->sizes().value(0, 410);
     w.FolderTreeHoehe = dateienLinks.baum->height();
     w.SaveDialogRechts_InitialDir = SaveDialogRechts_InitialDir;
-    w.Spin_KanteAnalyse2 = Spin_KanteAnalyse2->value();
-    w.Spin_KontrastHelligkeit2 = Spin_KontrastHelligkeit2->value();
-    w.Spin_Kontrast2 = Spin_Kontrast2->value();
-    w.Spin_PHaerte = Track_StackSchaerfe->value();
-    w.Spin_PStruktur = Track_StackStruktur->value();
-    w.Spin_HDRfak = Track_HDRfak->value();
-    w.Check_FocusScaleSE = Check_FocusScaleSE->isChecked();
-    w.Check_FocusScaleSI = Check_FocusScaleSI->isChecked();
-    w.Check_FocusShift = Check_FocusShift->isChecked();
-    w.FocusSubStackSize = Spin_FocusSubStackSize->value();
-    w.FocusSubStackOverlap = Spin_FocusSubStackOverlap->value();
-    w.Spin_HDRStructure = Track_HDRStructure->value();
+    w.Spin_KanteAnalyse2 = seiteBilder.kanteAnalyse->value();
+    w.Spin_KontrastHelligkeit2 = seiteBilder.kontrastHelligkeit->value();
+    w.Spin_Kontrast2 = seiteBilder.kontrast->value();
+    w.Spin_PHaerte = seiteExpert.schaerfe->value();
+    w.Spin_PStruktur = seiteExpert.struktur->value();
+    w.Spin_HDRfak = seiteExpert.hdrFaktor->value();
+    w.Check_FocusScaleSE = seiteExpert.scaleSE->isChecked();
+    w.Check_FocusScaleSI = seiteExpert.scaleSI->isChecked();
+    w.Check_FocusShift = seiteExpert.shift->isChecked();
+    w.FocusSubStackSize = seiteExpert.subStackGroesse->value();
+    w.FocusSubStackOverlap = seiteExpert.subStackUeberlappung->value();
+    w.Spin_HDRStructure = seiteExpert.hdrStruktur->value();
     w.PageControl_BildCommand = PageControl_BildCommand->currentIndex();
-    w.PageControl_Werkzeuge = PageControl_Werkzeuge->currentIndex();
+    w.PageControl_Werkzeuge = steuerung.seiten->currentIndex();
     if (BrivelOptionen_Form) {
         const OptionenWerte o = BrivelOptionen_Form->werte();
         w.Check_16BitRGB = o.Check_16BitRGB;
@@ -143,9 +145,9 @@ void TBrivelBasis_Form::getRegVars() {
         histoWerteSetzen(w, BildbetrachterHisto_Form->Einstellungen());
     else
         histoWerteSetzen(w, histoEinstellungen(histoWerte_));
-    w.Pinselradius = Spin_PinselradiusS->value();
-    w.Pinselhaerte = Track_PinselhaerteS->value();
-    w.Pinselopazitaet = Track_PinselopazitaetS->value();
+    w.Pinselradius = pinselFeld.radius->value();
+    w.Pinselhaerte = pinselFeld.haerte->value();
+    w.Pinselopazitaet = pinselFeld.opazitaet->value();
 
     EinstellungenUmgebung u;
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
@@ -183,32 +185,33 @@ void TBrivelBasis_Form::getRegVars() {
             split->setSizes({tree, std::max(60, total - tree)});
         }
     }
-    Splitter_ViewsHost->setSizes(
-        {w.Panel_ViewLinksBreite, std::max(100, Panel_Views->width() - w.Panel_ViewLinksBreite)});
+    seiteBilder.splitter->setSizes(
+        {w.Panel_ViewLinksBreite,
+         std::max(100, seiteBilder.panel->width() - w.Panel_ViewLinksBreite)});
     SaveDialogRechts_InitialDir = w.SaveDialogRechts_InitialDir;
     gb_aktFolderLinks = w.gb_aktFolderLinks;
     gb_aktFolderRechts = w.gb_aktFolderRechts;
-    Spin_PinselradiusS->setValue(w.Pinselradius);
-    Track_PinselhaerteS->setValue(w.Pinselhaerte);
-    Track_PinselopazitaetS->setValue(w.Pinselopazitaet);
-    Spin_KanteAnalyse2->setValue(w.Spin_KanteAnalyse2);
-    Spin_KontrastHelligkeit2->setValue(w.Spin_KontrastHelligkeit2);
-    Spin_Kontrast2->setValue(w.Spin_Kontrast2);
-    Track_StackSchaerfe->setValue(w.Spin_PHaerte);
-    Track_0StackSchaerfe->setValue(Track_StackSchaerfe->value());
-    Track_StackStruktur->setValue(w.Spin_PStruktur);
-    Track_HDRfak->setValue(w.Spin_HDRfak);
-    Check_FocusScaleSE->setChecked(w.Check_FocusScaleSE);
-    Check_FocusScaleSI->setChecked(w.Check_FocusScaleSI);
-    Check_FocusShift->setChecked(w.Check_FocusShift);
-    Spin_FocusSubStackSize->setValue(w.FocusSubStackSize);
-    Spin_FocusSubStackOverlap->setValue(w.FocusSubStackOverlap);
-    Track_HDRStructure->setValue(w.Spin_HDRStructure);
+    pinselFeld.radius->setValue(w.Pinselradius);
+    pinselFeld.haerte->setValue(w.Pinselhaerte);
+    pinselFeld.opazitaet->setValue(w.Pinselopazitaet);
+    seiteBilder.kanteAnalyse->setValue(w.Spin_KanteAnalyse2);
+    seiteBilder.kontrastHelligkeit->setValue(w.Spin_KontrastHelligkeit2);
+    seiteBilder.kontrast->setValue(w.Spin_Kontrast2);
+    seiteExpert.schaerfe->setValue(w.Spin_PHaerte);
+    seiteBeginner.schaerfe->setValue(seiteExpert.schaerfe->value());
+    seiteExpert.struktur->setValue(w.Spin_PStruktur);
+    seiteExpert.hdrFaktor->setValue(w.Spin_HDRfak);
+    seiteExpert.scaleSE->setChecked(w.Check_FocusScaleSE);
+    seiteExpert.scaleSI->setChecked(w.Check_FocusScaleSI);
+    seiteExpert.shift->setChecked(w.Check_FocusShift);
+    seiteExpert.subStackGroesse->setValue(w.FocusSubStackSize);
+    seiteExpert.subStackUeberlappung->setValue(w.FocusSubStackOverlap);
+    seiteExpert.hdrStruktur->setValue(w.Spin_HDRStructure);
     if (w.PageControl_BildCommand >= 0 &&
         w.PageControl_BildCommand < PageControl_BildCommand->count())
         PageControl_BildCommand->setCurrentIndex(w.PageControl_BildCommand);
-    if (w.PageControl_Werkzeuge >= 0 && w.PageControl_Werkzeuge < PageControl_Werkzeuge->count())
-        PageControl_Werkzeuge->setCurrentIndex(w.PageControl_Werkzeuge);
+    if (w.PageControl_Werkzeuge >= 0 && w.PageControl_Werkzeuge < steuerung.seiten->count())
+        steuerung.seiten->setCurrentIndex(w.PageControl_Werkzeuge);
     histoWerte_ = w;
     if (BildbetrachterHisto_Form) BildbetrachterHisto_Form->SetEinstellungen(histoEinstellungen(w));
     if (BrivelOptionen_Form) {

@@ -42,8 +42,8 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/Einstellungen.h"
-#include "workbench/UmbenennenJournal.h"
 #include "workbench/Parameter.h"
+#include "workbench/UmbenennenJournal.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
 
 TBrivelBasis_Form* BrivelBasis_Form = nullptr;
@@ -144,14 +144,14 @@ void TBrivelBasis_Form::FormShow() {
     gb_defaultCommand = optionenWerte().ComboBox_DefaultCommand + " ";
     Panel_ViewsegalizeDblClick();
 
-    gb_Pinselradius = Spin_PinselradiusS->value();
+    gb_Pinselradius = pinselFeld.radius->value();
     gb_Pinselkante = 2 * gb_Pinselradius;
-    gb_Pinselhaerte = Track_PinselhaerteS->value();
-    gb_Pinselopazitaet = Track_PinselopazitaetS->value();
+    gb_Pinselhaerte = pinselFeld.haerte->value();
+    gb_Pinselopazitaet = pinselFeld.opazitaet->value();
 
     links_->model.IOParams().TIFF_ZIP = true;
     rechts_->model.IOParams().TIFF_ZIP = true;
-    PageControl_BildCommand->setCurrentWidget(Tab_Images);
+    PageControl_BildCommand->setCurrentWidget(seiteBilder.seite);
     rechts_->model.SetUndoLimit(20);
     links_->model.SetUndoLimit(20);
     CheckUndoStatusrechts();
@@ -174,7 +174,7 @@ void TBrivelBasis_Form::FormShow() {
 
     oeffneOrdnerLinks(gb_aktFolderLinks);
     oeffneOrdnerRechts(gb_aktFolderRechts);
-    Button_SelectShiftPoints->setText(QString::fromUtf8("Select copy points"));
+    pinselFeld.kopierpunkte->setText(QString::fromUtf8("Select copy points"));
 
     PageControl_WerkzeugePageChange();
     setDateiListenIcons();
@@ -212,41 +212,42 @@ void TBrivelBasis_Form::FormClose() {
 }
 
 void TBrivelBasis_Form::disenableControls(bool enable) {
-    Panel_Steuerung->setEnabled(enable);
+    steuerung.panel->setEnabled(enable);
     dateienLinks.panel->setEnabled(enable);
-    MainMenuBasis_Optionen->setEnabled(enable);
+    menue.optionen->setEnabled(enable);
     links_->leiste->setEnabled(enable);
     rechts_->leiste->setEnabled(enable);
-    Panel_CommanderLinks->setEnabled(enable);
+    seiteCommander.links->setEnabled(enable);
 }
 
 void TBrivelBasis_Form::disenableControlsAllWithoutShiftLeftSel(bool enable) {
-    for (QWidget* w : {dateienRechts.panel, dateienLinks.panel, Panel_Brush, Panel_Grundfunktionen,
-                       static_cast<QWidget*>(PageControl_Werkzeuge), rechts_->leiste,
-                       links_->leiste, Panel_ViewMitte, Panel_CommanderLinks})
+    for (QWidget* w : {dateienRechts.panel, dateienLinks.panel, pinselFeld.panel,
+                       steuerung.grundfunktionen, static_cast<QWidget*>(steuerung.seiten),
+                       rechts_->leiste, links_->leiste, seiteBilder.mitte, seiteCommander.links})
         w->setEnabled(enable);
 }
 
 void TBrivelBasis_Form::CheckUndoStatusrechts() {
     const bool can = rechts_->model.CanUndo();
-    Button_rechtsRueckgaengig->setEnabled(can);
-    Button_rechtsRueckgaengig1->setEnabled(can);
+    seiteBilder.rechtsRueckgaengig->setEnabled(can);
+    pinselFeld.rueckgaengig->setEnabled(can);
 }
 
 void TBrivelBasis_Form::CheckUndoStatuslinks() {
-    Button_linksRueckgaengig->setEnabled(links_->model.CanUndo());
+    seiteBilder.linksRueckgaengig->setEnabled(links_->model.CanUndo());
 }
 
 void TBrivelBasis_Form::PageControl_WerkzeugePageChange() {
-    const bool expert = PageControl_Werkzeuge->currentIndex() != 0;
-    Panel_ViewMitte->setVisible(expert);
+    const bool expert = steuerung.seiten->currentIndex() != 0;
+    seiteBilder.mitte->setVisible(expert);
     links_->leiste->setVisible(expert);
     rechts_->leiste->setVisible(expert);
-    PageControl_BildCommand->setTabVisible(PageControl_BildCommand->indexOf(Tab_Commander), expert);
+    PageControl_BildCommand->setTabVisible(PageControl_BildCommand->indexOf(seiteCommander.seite),
+                                           expert);
     if (expert)
-        Track_StackSchaerfe->setValue(Track_0StackSchaerfe->value());
+        seiteExpert.schaerfe->setValue(seiteBeginner.schaerfe->value());
     else
-        Track_0StackSchaerfe->setValue(Track_StackSchaerfe->value());
+        seiteBeginner.schaerfe->setValue(seiteExpert.schaerfe->value());
 }
 
 void TBrivelBasis_Form::setDateiListenIcons() {
@@ -339,21 +340,21 @@ void TBrivelBasis_Form::setDateiControlsEnabled(bool enable) {
 }
 
 void TBrivelBasis_Form::Panel_ViewsegalizeDblClick() {
-    const int total = Panel_Views->width();
-    const int mitte = Panel_ViewMitte->isVisible() ? Panel_ViewMitte->width() : 0;
-    const int split = Splitter_ViewsHost->handleWidth();
+    const int total = seiteBilder.panel->width();
+    const int mitte = seiteBilder.mitte->isVisible() ? seiteBilder.mitte->width() : 0;
+    const int split = seiteBilder.splitter->handleWidth();
     const int links = (total - mitte - split) / 2;
-    if (links > 0) Splitter_ViewsHost->setSizes({links, total - split - links});
+    if (links > 0) seiteBilder.splitter->setSizes({links, total - split - links});
 }
 
 void TBrivelBasis_Form::Check_FocusScaleSEClick() {
-    if (Check_FocusScaleSE->isChecked() && Check_FocusScaleSI->isChecked())
-        Check_FocusScaleSI->setChecked(false);
+    if (seiteExpert.scaleSE->isChecked() && seiteExpert.scaleSI->isChecked())
+        seiteExpert.scaleSI->setChecked(false);
 }
 
 void TBrivelBasis_Form::Check_FocusScaleSIClick() {
-    if (Check_FocusScaleSI->isChecked() && Check_FocusScaleSE->isChecked())
-        Check_FocusScaleSE->setChecked(false);
+    if (seiteExpert.scaleSI->isChecked() && seiteExpert.scaleSE->isChecked())
+        seiteExpert.scaleSE->setChecked(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,16 +362,16 @@ void TBrivelBasis_Form::Check_FocusScaleSIClick() {
 
 void TBrivelBasis_Form::setBrivelParameters() {
     ParameterQuelle q;
-    q.expertSeite = PageControl_Werkzeuge->currentIndex() != 0;
-    q.trackStackSchaerfe = Track_StackSchaerfe->value();
-    q.track0StackSchaerfe = Track_0StackSchaerfe->value();
-    q.trackStackStruktur = Track_StackStruktur->value();
-    q.trackStackDenoise = Track_StackDenoise->value();
-    q.checkFocusScaleSE = Check_FocusScaleSE->isChecked();
-    q.checkFocusScaleSI = Check_FocusScaleSI->isChecked();
-    q.checkFocusShift = Check_FocusShift->isChecked();
-    q.spinFocusSubStackSize = Spin_FocusSubStackSize->value();
-    q.spinFocusSubStackOverlap = Spin_FocusSubStackOverlap->value();
+    q.expertSeite = steuerung.seiten->currentIndex() != 0;
+    q.trackStackSchaerfe = seiteExpert.schaerfe->value();
+    q.track0StackSchaerfe = seiteBeginner.schaerfe->value();
+    q.trackStackStruktur = seiteExpert.struktur->value();
+    q.trackStackDenoise = seiteExpert.entrauschen->value();
+    q.checkFocusScaleSE = seiteExpert.scaleSE->isChecked();
+    q.checkFocusScaleSI = seiteExpert.scaleSI->isChecked();
+    q.checkFocusShift = seiteExpert.shift->isChecked();
+    q.spinFocusSubStackSize = seiteExpert.subStackGroesse->value();
+    q.spinFocusSubStackOverlap = seiteExpert.subStackUeberlappung->value();
     if (BrivelOptionen_Form) {
         const OptionenWerte o = BrivelOptionen_Form->werte();
         q.check16BitRGB = o.Check_16BitRGB;
@@ -411,11 +412,15 @@ void TBrivelBasis_Form::getDateiliste(std::vector<std::string>& list) {
     std::vector<std::string> vonOben;
     for (const QModelIndex& i : sel)
         vonOben.push_back(ss(dateienLinks.dateiModell->filePath(proxy->mapToSource(i))));
-    list = ordneDateiliste(vonOben, Button_ObenUnten->isChecked());
+    list = ordneDateiliste(vonOben, steuerung.obenUnten->isChecked());
 }
 
-std::string TBrivelBasis_Form::ordnerLinks() const { return ss(dateienLinks.dateiModell->rootPath()); }
-std::string TBrivelBasis_Form::ordnerRechts() const { return ss(dateienRechts.dateiModell->rootPath()); }
+std::string TBrivelBasis_Form::ordnerLinks() const {
+    return ss(dateienLinks.dateiModell->rootPath());
+}
+std::string TBrivelBasis_Form::ordnerRechts() const {
+    return ss(dateienRechts.dateiModell->rootPath());
+}
 
 std::string TBrivelBasis_Form::baumOrdnerLinks() const {
     const QModelIndex cur = dateienLinks.baum->currentIndex();
@@ -489,11 +494,11 @@ void TBrivelBasis_Form::connectViews() {
 // Error box of a failed load into a view, naming the file selected in the left list.
 void TBrivelBasis_Form::LadefehlerMelden() {
     const QModelIndex cur = dateienLinks.liste->currentIndex();
-    const QString sel =
-        cur.isValid()
-            ? dateienLinks.dateiModell->filePath(
-                  qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model())->mapToSource(cur))
-            : QString();
+    const QString sel = cur.isValid()
+                            ? dateienLinks.dateiModell->filePath(
+                                  qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model())
+                                      ->mapToSource(cur))
+                            : QString();
     messageBox(MessageKind::Error, "Brivel", ERR_BILDLADENS + ascii_NL + " (" + ss(sel) + ")",
                false);
 }
@@ -530,8 +535,8 @@ bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
     resetRetuschePoints();
     setRetusche();
     setInfoLinks();
-    if (!flagb_commander && PageControl_BildCommand->currentWidget() == Tab_Commander) {
-        PageControl_BildCommand->setCurrentWidget(Tab_Images);
+    if (!flagb_commander && PageControl_BildCommand->currentWidget() == seiteCommander.seite) {
+        PageControl_BildCommand->setCurrentWidget(seiteBilder.seite);
         PageControl_BildCommand->repaint();
     }
     return true;
@@ -559,8 +564,8 @@ bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
     SaveDialogRechts_InitialDir = ss(fi.absolutePath() + "/");
     SaveDialogRechts_FileName = name;
     rechts_->zoom->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
-    if (!flagb_commander && PageControl_BildCommand->currentWidget() == Tab_Commander) {
-        PageControl_BildCommand->setCurrentWidget(Tab_Images);
+    if (!flagb_commander && PageControl_BildCommand->currentWidget() == seiteCommander.seite) {
+        PageControl_BildCommand->setCurrentWidget(seiteBilder.seite);
         PageControl_BildCommand->repaint();
     }
     return true;
@@ -615,15 +620,15 @@ bool TBrivelBasis_Form::eventFilter(QObject* watched, QEvent* event) {
         }
         for (QObject* o :
              {static_cast<QObject*>(links_->leiste),    static_cast<QObject*>(rechts_->leiste),
-              static_cast<QObject*>(links_->info),   static_cast<QObject*>(rechts_->info),
-              static_cast<QObject*>(Panel_ViewMitte),    static_cast<QObject*>(links_->breite),
-              static_cast<QObject*>(links_->hoehe),   static_cast<QObject*>(links_->format),
-              static_cast<QObject*>(rechts_->breite), static_cast<QObject*>(rechts_->hoehe),
-              static_cast<QObject*>(rechts_->format), static_cast<QObject*>(links_->x),
-              static_cast<QObject*>(links_->y),       static_cast<QObject*>(links_->r),
-              static_cast<QObject*>(links_->g),       static_cast<QObject*>(links_->b),
-              static_cast<QObject*>(rechts_->x),      static_cast<QObject*>(rechts_->y),
-              static_cast<QObject*>(rechts_->r),      static_cast<QObject*>(rechts_->g),
+              static_cast<QObject*>(links_->info),      static_cast<QObject*>(rechts_->info),
+              static_cast<QObject*>(seiteBilder.mitte), static_cast<QObject*>(links_->breite),
+              static_cast<QObject*>(links_->hoehe),     static_cast<QObject*>(links_->format),
+              static_cast<QObject*>(rechts_->breite),   static_cast<QObject*>(rechts_->hoehe),
+              static_cast<QObject*>(rechts_->format),   static_cast<QObject*>(links_->x),
+              static_cast<QObject*>(links_->y),         static_cast<QObject*>(links_->r),
+              static_cast<QObject*>(links_->g),         static_cast<QObject*>(links_->b),
+              static_cast<QObject*>(rechts_->x),        static_cast<QObject*>(rechts_->y),
+              static_cast<QObject*>(rechts_->r),        static_cast<QObject*>(rechts_->g),
               static_cast<QObject*>(rechts_->b)}) {
             if (watched == o) {
                 Panel_ViewsegalizeDblClick();

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -71,9 +71,9 @@ bool TBrivelBasis_Form::messageBox(MessageKind kind, const std::string& title,
                                   defaultAnswer ? QMessageBox::Ok : QMessageBox::Abort);
             return true;
         case MessageKind::Question:
-            return QMessageBox::question(this, ToQString(title), t, QMessageBox::Yes | QMessageBox::No,
-                                         defaultAnswer ? QMessageBox::Yes : QMessageBox::No) ==
-                   QMessageBox::Yes;
+            return QMessageBox::question(
+                       this, ToQString(title), t, QMessageBox::Yes | QMessageBox::No,
+                       defaultAnswer ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
     }
     return defaultAnswer;
 }

@@ -125,8 +125,8 @@ void TBrivelBasis_Form::mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBi
                                       bool kontrast) {
     switch (op) {
         case MitteOp::Mitteln:
-            BitmapsMitteln(quelle, ziel, static_cast<float>(Spin_mitteMittelnLinksgewicht->value()),
-                           static_cast<float>(Spin_mitteMittelnRechtsgewicht->value()));
+            BitmapsMitteln(quelle, ziel, static_cast<float>(seiteBilder.gewichtLinks->value()),
+                           static_cast<float>(seiteBilder.gewichtRechts->value()));
             break;
         case MitteOp::Multi:
             BitmapsMulti1(quelle, ziel);
@@ -198,8 +198,8 @@ void TBrivelBasis_Form::Button_mitteDimensionenanpassenRechtsClick() {
     r.IEBitmap().Resample(l.IEBitmap().Width(), l.IEBitmap().Height(), TResampleFilter::Bilinear);
     repaintView(Ansicht::Rechts);
     setInfoRechts();
-    Spin_Copyshiftx->setValue(0);
-    Spin_Copyshifty->setValue(0);
+    pinselFeld.kopierX->setValue(0);
+    pinselFeld.kopierY->setValue(0);
     setRetusche();
     CheckUndoStatusrechts();
 }

@@ -64,7 +64,7 @@ protected:
         QObject* quelle = d->source();
         const bool unser = d->mimeData() && d->mimeData()->hasFormat(kZiehTyp) && quelle;
         bool annehmen = false, kopieren = false;
-        if (unser && (ziel == f_->Commander || qobject_cast<QLabel*>(ziel))) {
+        if (unser && (ziel == f_->seiteCommander.editor || qobject_cast<QLabel*>(ziel))) {
             annehmen = f_->CommanderDragOver(quelle);
             kopieren = true;
         } else if (unser) {
@@ -85,24 +85,25 @@ protected:
 private:
     std::vector<QWidget*> zielWidgets() const {
         std::vector<QWidget*> z = {
-            f_->dateienLinks.baum->viewport(), f_->dateienRechts.baum->viewport(),
+            f_->dateienLinks.baum->viewport(),    f_->dateienRechts.baum->viewport(),
             f_->dateienRechts.liste->viewport(),  f_->dateienLinks.liste->viewport(),
-            f_->paneLinks().view->viewport(),       f_->paneRechts().view->viewport(),
-            f_->Commander->viewport()};
-        for (QLabel* l : f_->Tab_Commander->findChildren<QLabel*>())
+            f_->paneLinks().view->viewport(),     f_->paneRechts().view->viewport(),
+            f_->seiteCommander.editor->viewport()};
+        for (QLabel* l : f_->seiteCommander.seite->findChildren<QLabel*>())
             if (l->objectName().startsWith("CLabel_")) z.push_back(l);
         return z;
     }
 
     // The control a drop event of watched belongs to (a view for its viewport).
     QObject* zielVon(QObject* watched) const {
-        for (QAbstractScrollArea* a : {static_cast<QAbstractScrollArea*>(f_->dateienLinks.baum),
-                                       static_cast<QAbstractScrollArea*>(f_->dateienRechts.baum),
-                                       static_cast<QAbstractScrollArea*>(f_->dateienLinks.liste),
-                                       static_cast<QAbstractScrollArea*>(f_->dateienRechts.liste),
-                                       static_cast<QAbstractScrollArea*>(f_->paneLinks().view),
-                                       static_cast<QAbstractScrollArea*>(f_->paneRechts().view),
-                                       static_cast<QAbstractScrollArea*>(f_->Commander)})
+        for (QAbstractScrollArea* a :
+             {static_cast<QAbstractScrollArea*>(f_->dateienLinks.baum),
+              static_cast<QAbstractScrollArea*>(f_->dateienRechts.baum),
+              static_cast<QAbstractScrollArea*>(f_->dateienLinks.liste),
+              static_cast<QAbstractScrollArea*>(f_->dateienRechts.liste),
+              static_cast<QAbstractScrollArea*>(f_->paneLinks().view),
+              static_cast<QAbstractScrollArea*>(f_->paneRechts().view),
+              static_cast<QAbstractScrollArea*>(f_->seiteCommander.editor)})
             if (watched == a->viewport()) return a;
         return qobject_cast<QLabel*>(watched);
     }
@@ -127,7 +128,7 @@ private:
                     f->FileList_RechtsDragDrop(quelle);
                 else if (z == f->paneLinks().view || z == f->paneRechts().view)
                     f->View_DragDrop(z == f->paneLinks().view, quelle);
-                else if (z == f->Commander)
+                else if (z == f->seiteCommander.editor)
                     f->CommanderDragDrop(quelle);
                 else if (auto* l = qobject_cast<QLabel*>(z.data()))
                     f->CLabel_DragDrop(quelle, l);
@@ -205,7 +206,8 @@ void TBrivelBasis_Form::FolderTree_LinksDragDrop(QObject* source, const QModelIn
     const TransferModus modus = gb_ctrldown ? TransferModus::Kopieren : TransferModus::Verschieben;
     if (source == dateienLinks.liste) {
         if (!DragDateiliste.empty() && node.isValid())
-            DateienTransferieren(DragDateiliste, ss(dateienLinks.ordnerModell->filePath(node)) + "/", modus,
+            DateienTransferieren(DragDateiliste,
+                                 ss(dateienLinks.ordnerModell->filePath(node)) + "/", modus,
                                  "Copy or move Files", *this);
         gb_ctrldown = false;
     }
@@ -221,7 +223,8 @@ void TBrivelBasis_Form::FolderTree_RechtsDragDrop(QObject* source, const QModelI
             const std::string q = DragDateiliste.front();
             OrdnerKopieren(q, OrdnerKopierenZiel(q, ordnerRechts()), *this);
         } else if (source == dateienLinks.liste) {
-            DateienTransferieren(DragDateiliste, ss(dateienRechts.ordnerModell->filePath(node)) + "/",
+            DateienTransferieren(DragDateiliste,
+                                 ss(dateienRechts.ordnerModell->filePath(node)) + "/",
                                  TransferModus::Kopieren, "Copy Files", *this);
         }
     }

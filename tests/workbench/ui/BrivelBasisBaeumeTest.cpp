@@ -59,7 +59,9 @@ TEST_F(BaeumeTest, AClickOrAnExpansionLeavesTheClickedRowWhereItWas) {
     }
     QTreeView* tree = form->dateienLinks.baum;
     QFileSystemModel* model = form->dateienLinks.ordnerModell;
-    auto knoten = [&](const fs::path& p) { return model->index(QString::fromStdString(p.string())); };
+    auto knoten = [&](const fs::path& p) {
+        return model->index(QString::fromStdString(p.string()));
+    };
     // Only the test's folder is shown: other programs' folders appearing in the system's temp
     // folder would move the rows below them.
     tree->setRootIndex(knoten(tmp.path()));
@@ -292,7 +294,8 @@ TEST_F(BaeumeTest, AddFolderNameToCommander) {
     form->letzteMeldung.clear();
     form->MenuFolderLinks_TransferClick();
     EXPECT_EQ(form->letzteMeldung, "This folder name cannot be used in a command line");
-    EXPECT_EQ(form->Commander->toPlainText().toStdString().find("a>b"), std::string::npos);
+    EXPECT_EQ(form->seiteCommander.editor->toPlainText().toStdString().find("a>b"),
+              std::string::npos);
 }
 
 TEST_F(BaeumeTest, OpenLogFileOfTheTreesFolder) {
@@ -343,7 +346,7 @@ TEST_F(BaeumeTest, ImageViewerGetsTheSelectionInProcessingOrder) {
     openLeft(dir, 3);
     cursorAuf(0);
     selectRows({0, 2});
-    form->Button_UntenOben->setChecked(true);
+    form->steuerung.untenOben->setChecked(true);
     QTimer::singleShot(0, [] {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });

@@ -85,13 +85,13 @@ TEST_F(PaareTest, CombiningButtonsChangeOnlyTheRightImageWithOneUndoStep) {
         EXPECT_TRUE(gleich(form->ansichtRechts().IEBitmap(), erwartet)) << f.button;
         EXPECT_TRUE(gleich(form->ansichtLinks().IEBitmap(), links())) << f.button;
         EXPECT_EQ(form->ansichtRechts().UndoCount(), 1) << f.button;
-        EXPECT_TRUE(form->Button_rechtsRueckgaengig->isEnabled()) << f.button;
+        EXPECT_TRUE(form->seiteBilder.rechtsRueckgaengig->isEnabled()) << f.button;
     }
 
     // Weighted average 48 / 50: floor((48 L + 50 R) / 98).
     zeige(links(), rechts());
-    form->Spin_mitteMittelnLinksgewicht->setValue(48);
-    form->Spin_mitteMittelnRechtsgewicht->setValue(50);
+    form->seiteBilder.gewichtLinks->setValue(48);
+    form->seiteBilder.gewichtRechts->setValue(50);
     klick("Button_mitteMitteln");
     const TIEBitmap l = links(), r = rechts();
     for (int y = 0; y < 2; ++y)
@@ -183,18 +183,18 @@ TEST_F(PaareTest, AlignmentsOfTheLeftImage) {
 TEST_F(PaareTest, SizeMatching) {
     start();
     zeige(textur(20, 10), textur(40, 30));
-    form->Spin_Copyshiftx->setValue(7);
+    form->pinselFeld.kopierX->setValue(7);
     klick("Button_mitteDimensionenanpassenRechts");
     EXPECT_EQ(form->ansichtRechts().IEBitmap().Width(), 20);
     EXPECT_EQ(form->ansichtRechts().IEBitmap().Height(), 10);
-    EXPECT_EQ(form->Spin_Copyshiftx->value(), 0);
+    EXPECT_EQ(form->pinselFeld.kopierX->value(), 0);
     EXPECT_EQ(form->retusche().KontrollMaske.Width(), 20);
 
     zeige(textur(20, 10), textur(40, 30));
     klick("Button_mitteDimensionenanpassenLinks");
     EXPECT_EQ(form->ansichtLinks().IEBitmap().Width(), 40);
     EXPECT_EQ(form->ansichtLinks().UndoCount(), 1);
-    EXPECT_TRUE(form->Button_linksRueckgaengig->isEnabled());
+    EXPECT_TRUE(form->seiteBilder.linksRueckgaengig->isEnabled());
 }
 
 // The four drops combine the dragged file with the right view like their buttons, but add and
@@ -210,8 +210,8 @@ TEST_F(PaareTest, EachDropCombinesTheFileWithoutStretching) {
     const fs::path datei = tmp / "links.png";
     std::string fehler;
     ASSERT_TRUE(SaveImageFile(datei, links(), fehler)) << fehler;
-    form->Spin_mitteMittelnLinksgewicht->setValue(48);
-    form->Spin_mitteMittelnRechtsgewicht->setValue(50);
+    form->seiteBilder.gewichtLinks->setValue(48);
+    form->seiteBilder.gewichtRechts->setValue(50);
     using Op = void (*)(const TIEBitmap&, TIEBitmap&);
     struct Fall {
         MitteOp op;

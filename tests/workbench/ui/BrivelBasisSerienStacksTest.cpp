@@ -51,8 +51,8 @@ protected:
 
     void expectIdle() {
         EXPECT_FALSE(gflag_aktion);
-        for (QWidget* w : {form->Panel_Steuerung, form->dateienLinks.panel, form->paneLinks().leiste,
-                           form->paneRechts().leiste})
+        for (QWidget* w : {form->steuerung.panel, form->dateienLinks.panel,
+                           form->paneLinks().leiste, form->paneRechts().leiste})
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -77,7 +77,7 @@ TEST_F(SerienStacksTest, AverageAndHdrButtonsLeaveTheirResultsAndTheClosingLine)
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.button);
         const fs::path dir = serie(f.button);
-        form->PageControl_Werkzeuge->setCurrentIndex(f.seite);
+        form->steuerung.seiten->setCurrentIndex(f.seite);
         ProtokollRichEd().Clear();
         klicken(f.button);
 
@@ -136,6 +136,7 @@ TEST_F(SerienStacksTest, CreateProjectSubfolderCopiesTheSelectionAndOpensIt) {
     while (baum.size() > 1 && baum.back() == '/') baum.pop_back();
     EXPECT_EQ(fs::path(baum), ziel);
     QTRY_COMPARE_WITH_TIMEOUT(
-        form->dateienLinks.liste->model()->rowCount(form->dateienLinks.liste->rootIndex()), 2, 5000);
+        form->dateienLinks.liste->model()->rowCount(form->dateienLinks.liste->rootIndex()), 2,
+        5000);
     expectIdle();
 }

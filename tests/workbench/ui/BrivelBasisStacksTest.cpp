@@ -38,10 +38,11 @@ protected:
 
     void expectIdle() {
         EXPECT_FALSE(gflag_aktion);
-        for (QWidget* w : {form->Panel_Steuerung, form->dateienLinks.panel, form->paneLinks().leiste,
-                           form->paneRechts().leiste, form->Panel_CommanderLinks})
+        for (QWidget* w :
+             {form->steuerung.panel, form->dateienLinks.panel, form->paneLinks().leiste,
+              form->paneRechts().leiste, form->seiteCommander.links})
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-        EXPECT_TRUE(form->MainMenuBasis_Optionen->isEnabled());
+        EXPECT_TRUE(form->menue.optionen->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 };
@@ -75,7 +76,7 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
     EXPECT_TRUE(form->LaufStarten(art, [&](LaufKontext& k) {
         seen = k;
         busy = gflag_aktion;
-        locked = !form->Panel_Steuerung->isEnabled() && !form->dateienLinks.panel->isEnabled();
+        locked = !form->steuerung.panel->isEnabled() && !form->dateienLinks.panel->isEnabled();
         cancel = flagb_abbruch;
         EXPECT_FALSE(form->close());
     }));
@@ -108,9 +109,9 @@ TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
     BRIVEL_BEISPIELDATEN_NOETIG();
     start();
     optionen->Check_DateTimeFiles->setChecked(false);
-    form->Check_FocusScaleSE->setChecked(true);
-    form->Check_FocusShift->setChecked(true);
-    form->PageControl_Werkzeuge->setCurrentIndex(0);
+    form->seiteExpert.scaleSE->setChecked(true);
+    form->seiteExpert.shift->setChecked(true);
+    form->steuerung.seiten->setCurrentIndex(0);
     const fs::path dir = pcbSerie();
 
     // A timer keeps firing during the run; the progress meter moves.
@@ -124,7 +125,7 @@ TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
         if (ticks == 2) closeRefused = !form->close();
     });
     timer.start();
-    form->Button_FocusS1beginner->click();
+    form->seiteBeginner.s1->click();
     timer.stop();
 
     const fs::path result = dir / "brivel" / "Simple1.TIF";
@@ -149,8 +150,8 @@ TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
     EXPECT_FALSE(gflag_StackScaleSE);
     EXPECT_FALSE(gflag_StackScaleSI);
     EXPECT_FALSE(gflag_StackShiftSI);
-    EXPECT_TRUE(form->Check_FocusScaleSE->isChecked());
-    EXPECT_TRUE(form->Check_FocusShift->isChecked());
+    EXPECT_TRUE(form->seiteExpert.scaleSE->isChecked());
+    EXPECT_TRUE(form->seiteExpert.shift->isChecked());
     expectIdle();
 }
 
@@ -165,10 +166,11 @@ TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (++ticks == 3)
             QCoreApplication::postEvent(
-                form->paneLinks().view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                form->paneLinks().view,
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
     timer.start();
-    form->Button_FocusS1expert->click();
+    form->seiteExpert.s1->click();
     timer.stop();
 
     EXPECT_GE(ticks, 3);
@@ -198,7 +200,7 @@ TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) 
           std::pair{"Button_Averageexpert", 1}, std::pair{"Button_0HDRStack", 0}}) {
         SCOPED_TRACE(button);
         form->alleAuswaehlen();
-        form->PageControl_Werkzeuge->setCurrentIndex(seite);
+        form->steuerung.seiten->setCurrentIndex(seite);
         form->letzteMeldung.clear();
         form->findChild<QAbstractButton*>(button)->click();
         EXPECT_EQ(form->letzteMeldung, "Error occured! Please check the log.");
@@ -213,7 +215,7 @@ TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) 
     ASSERT_TRUE(SaveImageFile(dir / "f2.tif", heil, fehler)) << fehler;
     form->alleAuswaehlen();
     form->letzteMeldung.clear();
-    form->Button_FocusS1beginner->click();
+    form->seiteBeginner.s1->click();
     EXPECT_EQ(form->letzteMeldung, "");
     EXPECT_EQ(form->oben.info->palette().color(QPalette::Window), ruhe);
 }
@@ -255,10 +257,10 @@ TEST_F(StacksTest, SixteenBitSeriesGiveA48BitFileAndFollowTheExpertBoxes) {
     }
     openLeft(dir, 3);
     form->alleAuswaehlen();
-    form->Check_FocusScaleSE->setChecked(true);
-    form->Check_FocusShift->setChecked(true);
-    form->PageControl_Werkzeuge->setCurrentIndex(1);
-    form->Button_FocusS1expert->click();
+    form->seiteExpert.scaleSE->setChecked(true);
+    form->seiteExpert.shift->setChecked(true);
+    form->steuerung.seiten->setCurrentIndex(1);
+    form->seiteExpert.s1->click();
 
     TIEBitmap datei;
     std::string fehler;
@@ -273,7 +275,7 @@ TEST_F(StacksTest, SixteenBitSeriesGiveA48BitFileAndFollowTheExpertBoxes) {
     // With "16Bit RGB images" on, the right view keeps 48 bits.
     optionen->Check_16BitRGB->setChecked(true);
     form->alleAuswaehlen();
-    form->Button_FocusS1expert->click();
+    form->seiteExpert.s1->click();
     EXPECT_EQ(form->ansichtRechts().IEBitmap().PixelFormat(), ie48RGB);
 }
 
@@ -303,8 +305,8 @@ TEST_F(StacksTest, EveryWiredStackButtonLeavesItsResultAndClosingLine) {
         }
         openLeft(dir, 3);
         form->alleAuswaehlen();
-        form->Check_FocusShift->setChecked(true);
-        form->PageControl_Werkzeuge->setCurrentIndex(f.seite);
+        form->seiteExpert.shift->setChecked(true);
+        form->steuerung.seiten->setCurrentIndex(f.seite);
         form->findChild<QAbstractButton*>(f.button)->click();
 
         EXPECT_TRUE(fs::exists(dir / "brivel" / f.ergebnis));
@@ -331,7 +333,7 @@ TEST_F(StacksTest, TheSubButtonStacksInRangesWithTheSpinValues) {
     }
     openLeft(dir, 9);
     form->alleAuswaehlen();
-    form->PageControl_Werkzeuge->setCurrentIndex(1);
+    form->steuerung.seiten->setCurrentIndex(1);
     form->findChild<QObject*>("Spin_FocusSubStackSize")->setProperty("value", 5);
     form->findChild<QObject*>("Spin_FocusSubStackOverlap")->setProperty("value", 1);
     form->findChild<QAbstractButton*>("Button_FocusSubStackexpert")->click();
@@ -386,7 +388,7 @@ TEST_F(StacksTest, ReworkButtonsOpenTheWindowOnTheProjectAndTakeItsImage) {
         kleineSerie(dir);
         openLeft(dir, 3);
         form->alleAuswaehlen();
-        form->PageControl_Werkzeuge->setCurrentIndex(1);
+        form->steuerung.seiten->setCurrentIndex(1);
         // No rework window yet: the stack only writes its project.
         form->findChild<QAbstractButton*>(f.stack)->click();
         ASSERT_TRUE(fs::is_directory(dir / "brivel" / "workingfiles"));
