@@ -181,11 +181,8 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
     std::error_code ec;
     fs::remove(hdrOrdner / "log.rtf", ec);
     bool ergebnis = lauf.RunLogAnlegen(hdrOrdner);
-    Protokoll("");
-    Protokollfett(std::string(84, '-'));
-    Protokollfett("Folder " + serie.string() + ": HDR stacking; " + std::to_string(n) +
-                  " images will be processed");
-    Protokoll("");
+    SerienStackLauf::Kopfzeilen(serie,
+                                "HDR stacking; " + std::to_string(n) + " images will be processed");
     Protokoll_infolinks("Read and analyze images");
 
     std::vector<TIEBitmap> bilder;

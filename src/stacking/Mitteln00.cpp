@@ -36,10 +36,7 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
 
     SerienStackLauf lauf;
     bool ergebnis = lauf.RunLogAnlegen(logOrdner);
-    Protokoll("");
-    Protokollfett(std::string(84, '-'));
-    Protokollfett("Folder " + serie.string() + ": Averaging images");
-    Protokoll("");
+    SerienStackLauf::Kopfzeilen(serie, "Averaging images");
     const int n = static_cast<int>(files.size());
 
     TIEBitmap referenz, ergebnisBild, r, g, b;
@@ -54,10 +51,8 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
         r.Fill(0);
         g.Assign(r);
         b.Assign(r);
-        lauf.zeigen(Ansicht::Links);
         referenz.Assign(lauf.links());
-        if (gflag_InitialEinpassen) lauf.host().fitView(Ansicht::Links);
-        lauf.pumpen();
+        lauf.erstesZeigen();
         lauf.host().setNameLinks(files[0]);
         lauf.pumpen();
         lauf.rechts().Assign(lauf.links());
