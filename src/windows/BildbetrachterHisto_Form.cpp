@@ -66,8 +66,33 @@ TBildbetrachterHisto_Form::TBildbetrachterHisto_Form(QWidget* parent) : QDialog(
     auto* main = new QVBoxLayout(this);
     main->setSizeConstraint(QLayout::SetNoConstraint);  // the stored size wins over the contents
     main->setContentsMargins(4, 4, 4, 4);
+    main->addWidget(histogrammAufbauen());
+    main->addWidget(infoAufbauen());
+    // Left tools, view, metadata.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    QWidget* links = werkzeugeAufbauen(split);
+    View = new ImageView(&ansicht_, split);
+    View->setObjectName("View");
+    View->setCrossCursor(true);
+    View->setRulers(true);
+    MetaListView = new QTreeWidget(split);
+    MetaListView->setObjectName("MetaListView");
+    MetaListView->setHeaderLabels({"Tag", "Value"});
+    MetaListView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    MetaListView->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                  QAbstractItemView::EditKeyPressed);
+    split->addWidget(links);
+    split->addWidget(View);
+    split->addWidget(MetaListView);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 760, 320});
+    main->addWidget(split, 1);
+    metadatenAnzeigen();
+    verbinden();
+}
 
-    // Histogram panel.
+// The histogram with its display mode, channel choices and the values under the pointer.
+QWidget* TBildbetrachterHisto_Form::histogrammAufbauen() {
     Panel_obenhisto = new QWidget(this);
     Panel_obenhisto->setObjectName("Panel_obenhisto");
     Panel_obenhisto->setMaximumHeight(150);
@@ -108,9 +133,11 @@ TBildbetrachterHisto_Form::TBildbetrachterHisto_Form(QWidget* parent) : QDialog(
     Label_Histob = wert("Label_Histob", "b:");
     Label_Histograu = wert("Label_Histograu", "h:");
     histLay->addLayout(werte);
-    main->addWidget(Panel_obenhisto);
+    return Panel_obenhisto;
+}
 
-    // Info panel.
+// The image's name and message, its size, format and zoom, and the pixel under the pointer.
+QWidget* TBildbetrachterHisto_Form::infoAufbauen() {
     auto* info = new QWidget(this);
     info->setObjectName("Panel_oben1");
     auto* infoLay = new QVBoxLayout(info);
@@ -143,10 +170,12 @@ TBildbetrachterHisto_Form::TBildbetrachterHisto_Form(QWidget* parent) : QDialog(
     Label_h1 = wertLabel(info, z2, "Label_h1", "h1:");
     z2->addStretch(1);
     infoLay->addLayout(z2);
-    main->addWidget(info);
+    return info;
+}
 
-    // Left tools, view, metadata.
-    auto* split = new QSplitter(Qt::Horizontal, this);
+// The left column: conversions, the tool panel, channels, clipboard, save, undo, statistics,
+// date and time.
+QWidget* TBildbetrachterHisto_Form::werkzeugeAufbauen(QWidget* split) {
     auto* links = new QWidget(split);
     links->setObjectName("Panel_links");
     links->setMaximumWidth(220);
@@ -196,24 +225,10 @@ TBildbetrachterHisto_Form::TBildbetrachterHisto_Form(QWidget* parent) : QDialog(
     dtl->addWidget(Label_datetime);
     ll->addWidget(dt);
     ll->addStretch(1);
-    View = new ImageView(&ansicht_, split);
-    View->setObjectName("View");
-    View->setCrossCursor(true);
-    View->setRulers(true);
-    MetaListView = new QTreeWidget(split);
-    MetaListView->setObjectName("MetaListView");
-    MetaListView->setHeaderLabels({"Tag", "Value"});
-    MetaListView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    MetaListView->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                  QAbstractItemView::EditKeyPressed);
-    split->addWidget(links);
-    split->addWidget(View);
-    split->addWidget(MetaListView);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 760, 320});
-    main->addWidget(split, 1);
-    metadatenAnzeigen();
+    return links;
+}
 
+void TBildbetrachterHisto_Form::verbinden() {
     connect(RadioGroup_HistoDarstellungGroup, &QButtonGroup::idClicked, this,
             [this](int) { RadioGroup_HistoModusClick(); });
     for (QCheckBox* c :
