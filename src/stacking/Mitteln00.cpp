@@ -26,6 +26,18 @@ bool Speichern(const fs::path& datei, const TIEBitmap& bild) {
     return false;
 }
 
+// Shifts bild onto the running mean (referenz) and logs the shift of file f.
+void AnReferenzAusrichten(TIEBitmap& bild, const TIEBitmap& referenz, const fs::path& f) {
+    const TDifferenzi d = BitmapsGetShiftPyrMTB(bild, referenz, 20);
+    if (!IstFehler(d) && (d.dx != 0 || d.dy != 0)) {
+        Protokoll(f.filename().string() + " shifted by " + std::to_string(d.dx) + " x pixels and " +
+                  std::to_string(d.dy) + " y pixels");
+        BitmapVerschiebenAS(bild, d.dx, d.dy);
+    } else {
+        Protokoll(f.filename().string() + " not shifted");
+    }
+}
+
 }  // namespace
 
 bool Mitteln00(const std::vector<std::string>& files, const std::string& folder, bool) {
@@ -91,16 +103,7 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
             ergebnis = false;
             continue;
         }
-        if (gflag_StackShiftSI) {
-            const TDifferenzi d = BitmapsGetShiftPyrMTB(l, referenz, 20);
-            if (!IstFehler(d) && (d.dx != 0 || d.dy != 0)) {
-                Protokoll(f.filename().string() + " shifted by " + std::to_string(d.dx) +
-                          " x pixels and " + std::to_string(d.dy) + " y pixels");
-                BitmapVerschiebenAS(l, d.dx, d.dy);
-            } else {
-                Protokoll(f.filename().string() + " not shifted");
-            }
-        }
+        if (gflag_StackShiftSI) AnReferenzAusrichten(l, referenz, f);
         lauf.zeigen(Ansicht::Links);
         lauf.pumpen();
         if ((abgebrochen = abbruch())) break;

@@ -436,6 +436,8 @@ protected:
 
 private:
     void buildUi();
+    void buildMenue();
+    QWidget* buildObenLeiste(QWidget* central);
     QWidget* buildDateiPane(bool links);
     QWidget* buildSteuerung();
     QWidget* buildBeginnerSeite();

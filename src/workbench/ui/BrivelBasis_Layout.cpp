@@ -174,18 +174,7 @@ void TBrivelBasis_Form::buildUi() {
     setFont(f);
     resize(1497, 936);
 
-    // Main menu: three entries that act directly.
-    auto* menu = named(menuBar(), "MainMenu_Basis");
-    menue.optionen = menu->addAction("Options");
-    menue.optionen->setObjectName("MainMenuBasis_Optionen");
-    menue.protokoll = menu->addAction("Show log");
-    menue.protokoll->setObjectName("MainMenu_ProtokollFenster");
-    menue.info = menu->addAction("Info");
-    menue.info->setObjectName("MainMenuBasis_Info");
-    connect(menue.optionen, &QAction::triggered, this, [this] { MainMenuBasis_OptionenClick(); });
-    connect(menue.protokoll, &QAction::triggered, this,
-            [this] { MainMenu_ProtokollFensterClick(); });
-    connect(menue.info, &QAction::triggered, this, [this] { MainMenuBasis_InfoClick(); });
+    buildMenue();
 
     auto* central = new QWidget(this);
     central->setObjectName("Basis_Client");
@@ -193,47 +182,7 @@ void TBrivelBasis_Form::buildUi() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    // Top bar: progress meter, separator, hidden test bar, status label.
-    oben.panel = named(new QWidget(central), "Panel_Oben");
-    oben.panel->setFixedHeight(23);
-    oben.panel->setAutoFillBackground(true);
-    {
-        QPalette p = oben.panel->palette();
-        p.setColor(QPalette::Window, Qt::white);
-        oben.panel->setPalette(p);
-    }
-    auto* ob = new QHBoxLayout(oben.panel);
-    ob->setContentsMargins(0, 0, 0, 0);
-    ob->setSpacing(0);
-    oben.meter = named(new QProgressBar(oben.panel), "RzMeter");
-    oben.meter->setFixedWidth(273);
-    oben.meter->setRange(0, 100);
-    oben.meter->setValue(0);
-    oben.meter->setTextVisible(true);
-    oben.meter->setStyleSheet(
-        "QProgressBar{background:#c0c0c0;border:1px solid #808080;text-align:center;}"
-        "QProgressBar::chunk{background:#00ff00;}");
-    auto* sep = new QWidget(oben.panel);
-    sep->setFixedWidth(3);
-    sep->setStyleSheet("background:#808080;");
-    oben.testPanel = named(new QWidget(oben.panel), "Panel_Testoben");
-    oben.testPanel->setFixedWidth(186);
-    oben.pyraPause = named(new QCheckBox("Pyramid pause", oben.testPanel), "Check_TestPyraPause");
-    oben.testPanel->hide();
-    oben.info = label(oben.panel, "Label_infoLinks", QString());
-    {
-        QFont lf("Tahoma");
-        lf.setPixelSize(13);
-        lf.setBold(true);
-        oben.info->setFont(lf);
-    }
-    oben.info->setAutoFillBackground(true);
-    setInfoLinksColor(RGBFarbe(234, 235, 255));
-    ob->addWidget(oben.meter);
-    ob->addWidget(sep);
-    ob->addWidget(oben.testPanel);
-    ob->addWidget(oben.info, 1);
-    v->addWidget(oben.panel);
+    v->addWidget(buildObenLeiste(central));
 
     // Below: file panes, control column, main pages.
     Splitter_Haupt = named(new QSplitter(Qt::Horizontal, central), "Splitter_Haupt");
@@ -283,6 +232,65 @@ void TBrivelBasis_Form::buildUi() {
     RichEd0->hide();
 
     setCentralWidget(central);
+}
+
+// Main menu: three entries that act directly.
+void TBrivelBasis_Form::buildMenue() {
+    auto* menu = named(menuBar(), "MainMenu_Basis");
+    menue.optionen = menu->addAction("Options");
+    menue.optionen->setObjectName("MainMenuBasis_Optionen");
+    menue.protokoll = menu->addAction("Show log");
+    menue.protokoll->setObjectName("MainMenu_ProtokollFenster");
+    menue.info = menu->addAction("Info");
+    menue.info->setObjectName("MainMenuBasis_Info");
+    connect(menue.optionen, &QAction::triggered, this, [this] { MainMenuBasis_OptionenClick(); });
+    connect(menue.protokoll, &QAction::triggered, this,
+            [this] { MainMenu_ProtokollFensterClick(); });
+    connect(menue.info, &QAction::triggered, this, [this] { MainMenuBasis_InfoClick(); });
+}
+
+// Top bar: progress meter, separator, hidden test bar, status label.
+QWidget* TBrivelBasis_Form::buildObenLeiste(QWidget* central) {
+    oben.panel = named(new QWidget(central), "Panel_Oben");
+    oben.panel->setFixedHeight(23);
+    oben.panel->setAutoFillBackground(true);
+    {
+        QPalette p = oben.panel->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        oben.panel->setPalette(p);
+    }
+    auto* ob = new QHBoxLayout(oben.panel);
+    ob->setContentsMargins(0, 0, 0, 0);
+    ob->setSpacing(0);
+    oben.meter = named(new QProgressBar(oben.panel), "RzMeter");
+    oben.meter->setFixedWidth(273);
+    oben.meter->setRange(0, 100);
+    oben.meter->setValue(0);
+    oben.meter->setTextVisible(true);
+    oben.meter->setStyleSheet(
+        "QProgressBar{background:#c0c0c0;border:1px solid #808080;text-align:center;}"
+        "QProgressBar::chunk{background:#00ff00;}");
+    auto* sep = new QWidget(oben.panel);
+    sep->setFixedWidth(3);
+    sep->setStyleSheet("background:#808080;");
+    oben.testPanel = named(new QWidget(oben.panel), "Panel_Testoben");
+    oben.testPanel->setFixedWidth(186);
+    oben.pyraPause = named(new QCheckBox("Pyramid pause", oben.testPanel), "Check_TestPyraPause");
+    oben.testPanel->hide();
+    oben.info = label(oben.panel, "Label_infoLinks", QString());
+    {
+        QFont lf("Tahoma");
+        lf.setPixelSize(13);
+        lf.setBold(true);
+        oben.info->setFont(lf);
+    }
+    oben.info->setAutoFillBackground(true);
+    setInfoLinksColor(RGBFarbe(234, 235, 255));
+    ob->addWidget(oben.meter);
+    ob->addWidget(sep);
+    ob->addWidget(oben.testPanel);
+    ob->addWidget(oben.info, 1);
+    return oben.panel;
 }
 
 QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
