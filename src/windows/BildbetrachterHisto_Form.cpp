@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/ui/Bildschirm.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/MetadatenListe.h"
@@ -32,8 +33,6 @@
 TBildbetrachterHisto_Form* BildbetrachterHisto_Form = nullptr;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 const char* const kGruppen[] = {"GENERAL", "EXIF", "IPTC", "XMP"};
 constexpr int kSchluesselRolle = Qt::UserRole + 1;
@@ -237,8 +236,9 @@ void TBildbetrachterHisto_Form::verbinden() {
     connect(HistogramBox1, &HistogramBox::selectionChanged, this,
             &TBildbetrachterHisto_Form::HistogramBox1SelectionChanged);
     connect(View, &ImageView::mouseMoved, this, &TBildbetrachterHisto_Form::ViewMouseMove);
-    connect(View, &ImageView::mouseEntered, this,
-            [this] { Label_PixelFormat->setText(qs(getPixelFormatString(ansicht_.IEBitmap()))); });
+    connect(View, &ImageView::mouseEntered, this, [this] {
+        Label_PixelFormat->setText(ToQString(getPixelFormatString(ansicht_.IEBitmap())));
+    });
     connect(View, &ImageView::viewChange, this,
             [this] { Label_Zoom->setText(zoomText(ansicht_.Zoom())); });
     connect(Werkzeuge, &WerkzeugPanel::werkzeug, this, &TBildbetrachterHisto_Form::WerkzeugClick);
@@ -284,8 +284,8 @@ void TBildbetrachterHisto_Form::bildUebernommen(const std::string& name) {
     ansicht_.ClearUndo();
     ansicht_.Update();
     fitBeimZeigen_ = true;
-    Label_BildName->setText(qs(name));
-    if (!name.empty()) SaveDialog_InitialDir = QFileInfo(qs(name)).absolutePath();
+    Label_BildName->setText(ToQString(name));
+    if (!name.empty()) SaveDialog_InitialDir = QFileInfo(ToQString(name)).absolutePath();
     metadatenAnzeigen();
     View->refresh();
     CheckUndoStatus();
@@ -354,11 +354,11 @@ void TBildbetrachterHisto_Form::SetHisto() {
 void TBildbetrachterHisto_Form::SetInfos() {
     const TIEBitmap& b = ansicht_.IEBitmap();
     Label_BreiteHoehe->setText(QString("%1/%2").arg(b.Width()).arg(b.Height()));
-    Label_PixelFormat->setText(qs(getPixelFormatString(b)));
+    Label_PixelFormat->setText(ToQString(getPixelFormatString(b)));
     berechnen();
     Statistik->setzen(stat_);
     const MetadatenEintrag* dt = ansicht_.IOParams().Metadaten.finde("Exif.Image.DateTime");
-    Label_datetime->setText(dt ? qs(dt->wert) : QString());
+    Label_datetime->setText(dt ? ToQString(dt->wert) : QString());
 }
 
 void TBildbetrachterHisto_Form::ClearHistoinfo() {
@@ -505,17 +505,17 @@ void TBildbetrachterHisto_Form::metadatenAnzeigen() {
     auto allgemein = [&](const QString& k, const QString& v) {
         new QTreeWidgetItem(gruppe[0], {k, v});
     };
-    if (!datei.empty()) allgemein("File", qs(datei));
+    if (!datei.empty()) allgemein("File", ToQString(datei));
     if (ansicht_.HasImage()) {
         allgemein("Width", QString::number(b.Width()));
         allgemein("Height", QString::number(b.Height()));
-        allgemein("Pixel format", qs(getPixelFormatString(b)));
+        allgemein("Pixel format", ToQString(getPixelFormatString(b)));
     }
     for (const MetadatenEintrag& e : ansicht_.IOParams().Metadaten.eintraege) {
         const int g = e.gruppe == "EXIF" ? 1 : e.gruppe == "IPTC" ? 2 : 3;
-        auto* it = new QTreeWidgetItem(gruppe[g], {qs(e.name), qs(e.wert)});
-        it->setData(0, kSchluesselRolle, qs(e.schluessel));
-        it->setToolTip(0, qs(e.schluessel));
+        auto* it = new QTreeWidgetItem(gruppe[g], {ToQString(e.name), ToQString(e.wert)});
+        it->setData(0, kSchluesselRolle, ToQString(e.schluessel));
+        it->setToolTip(0, ToQString(e.schluessel));
         if (e.editierbar) it->setFlags(it->flags() | Qt::ItemIsEditable);
     }
     MetaListView->expandAll();

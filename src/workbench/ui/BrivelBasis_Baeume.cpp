@@ -28,6 +28,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/Protokoll.h"
 #include "foundation/ui/Protokoll_Form.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/ui/ImageView.h"
 #include "windows/BildbetrachterHisto_Form.h"
 #include "windows/BildbetrachterS_Form.h"
@@ -44,9 +45,6 @@ std::string ug_FolderRechts_RechtsDownFTPfad;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
 
 const char* const kOrdnerFehler = "This folder name cannot be used in a command line";
 
@@ -206,7 +204,8 @@ std::string TBrivelBasis_Form::baumOrdner(bool links) const {
     const QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
     const QModelIndex cur = tree->currentIndex();
     return cur.isValid()
-               ? ss((links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell)->filePath(cur))
+               ? FromQString((links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell)
+                                 ->filePath(cur))
                : std::string();
 }
 
@@ -280,7 +279,7 @@ void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder) {
     QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
     QFileSystemModel* model = links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell;
     tree->setProperty(kScrollZiel, QString());
-    const QModelIndex idx = model->index(qs(folder));
+    const QModelIndex idx = model->index(ToQString(folder));
     if (!idx.isValid()) return;
     tree->setCurrentIndex(idx);
     tree->expand(idx);
@@ -296,7 +295,7 @@ void TBrivelBasis_Form::FolderTree_MouseDown(bool links, Qt::MouseButton button,
     QFileSystemModel* model = links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell;
     const QModelIndex idx = tree->indexAt(pos);
     (links ? ug_FolderLinks_RechtsDownFTPfad : ug_FolderRechts_RechtsDownFTPfad) =
-        idx.isValid() ? ss(model->filePath(idx)) : std::string();
+        idx.isValid() ? FromQString(model->filePath(idx)) : std::string();
     (links ? PopupMenu_FolderTreeLinks : PopupMenu_FolderTreeRechts)
         ->popup(tree->viewport()->mapToGlobal(pos));
 }
@@ -319,7 +318,7 @@ void TBrivelBasis_Form::Label_PfadMouseDown(bool links, Qt::MouseButton button) 
     if (button != Qt::MiddleButton) return;
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty() || !QFileInfo(text).isDir()) return;
-    const std::string folder = ss(QDir::cleanPath(text));
+    const std::string folder = FromQString(QDir::cleanPath(text));
     if (links)
         oeffneOrdnerLinks(folder);
     else
@@ -346,7 +345,7 @@ void TBrivelBasis_Form::MenuFolder_LoeschenClick(bool links) {
     const std::string t =
         links ? ug_FolderLinks_RechtsDownFTPfad : ug_FolderRechts_RechtsDownFTPfad;
     std::string reason;
-    if (!OrdnerLoeschenErlaubt(t, ss(QDir::homePath()), reason)) {
+    if (!OrdnerLoeschenErlaubt(t, FromQString(QDir::homePath()), reason)) {
         messageBox(MessageKind::Error, "Brivel", reason, true);
         return;
     }
@@ -364,7 +363,7 @@ void TBrivelBasis_Form::MenuFolder_LoeschenClick(bool links) {
         processMessages();
     }
     (links ? gb_aktFolderLinks : gb_aktFolderRechts) = baumOrdner(links);
-    if (!inPapierkorb(qs(t)))
+    if (!inPapierkorb(ToQString(t)))
         messageBox(MessageKind::Error, "Brivel", "Folder " + t + " could not be deleted", true);
     baumAktualisieren(links, links ? gb_aktFolderLinks : gb_aktFolderRechts);
 }
@@ -408,14 +407,15 @@ std::string TBrivelBasis_Form::listenDatei(bool links) const {
     QModelIndex idx = list->currentIndex();
     if (!idx.isValid() || idx.parent() != list->rootIndex()) return {};
     QFileSystemModel* m = dateiModell(list, idx);
-    return m ? ss(m->filePath(idx)) : std::string();
+    return m ? FromQString(m->filePath(idx)) : std::string();
 }
 
 std::vector<std::string> TBrivelBasis_Form::ausgewaehlteDateien(bool links) const {
     const QListView* list = links ? dateienLinks.liste : dateienRechts.liste;
     std::vector<std::string> files;
     for (QModelIndex i : ausgewaehlteZeilen(list))
-        if (QFileSystemModel* m = dateiModell(list, i)) files.push_back(ss(m->filePath(i)));
+        if (QFileSystemModel* m = dateiModell(list, i))
+            files.push_back(FromQString(m->filePath(i)));
     return files;
 }
 
@@ -475,7 +475,7 @@ void TBrivelBasis_Form::MenuFiles_LoeschenClick(bool links) {
     const std::string frage =
         files.size() == 1 ? "Delete " + files.front() : std::string("Delete selected Files?");
     if (!messageBox(MessageKind::Question, "Brivel", frage, false)) return;
-    for (const std::string& f : files) inPapierkorb(qs(f));
+    for (const std::string& f : files) inPapierkorb(ToQString(f));
     processMessages();
 }
 
@@ -489,8 +489,8 @@ void TBrivelBasis_Form::MenuFiles_BildbetrachterClick() {
         messageBox(MessageKind::Error, "Brivel", fehler, true);
         return;
     }
-    h->SaveDialog_InitialDir = qs(baumOrdnerLinks());
-    h->Label_BildName->setText(qs(file));
+    h->SaveDialog_InitialDir = ToQString(baumOrdnerLinks());
+    h->Label_BildName->setText(ToQString(file));
     h->View->viewport()->update();
     h->exec();
 }
@@ -524,7 +524,7 @@ void TBrivelBasis_Form::MenuFiles_RBClick() {
 
 bool TBrivelBasis_Form::ExternOeffnen(const std::string& program, const std::string& file) {
     // The path is the program's one argument, whatever blanks or quotes it holds.
-    if (QProcess::startDetached(qs(program), {qs(file)})) return true;
+    if (QProcess::startDetached(ToQString(program), {ToQString(file)})) return true;
     messageBox(MessageKind::Error, "Brivel", "The program " + program + " could not be started",
                true);
     return false;
@@ -533,7 +533,7 @@ bool TBrivelBasis_Form::ExternOeffnen(const std::string& program, const std::str
 void TBrivelBasis_Form::MenuFile_OpenExternClick() {
     const std::string e = optionenWerte().Edit_ExternalProgram;
     const std::string file = listenDatei(true);
-    if (e.empty() || !QFileInfo(qs(e)).isFile() || file.empty()) return;
+    if (e.empty() || !QFileInfo(ToQString(e)).isFile() || file.empty()) return;
     const std::string ordner = baumOrdner(true);
     ExternOeffnen(e, file);
     baumAktualisieren(true, ordner);
@@ -545,8 +545,8 @@ void TBrivelBasis_Form::MenuFiles_RenameClick() {
     bool ok = false;
     const QString name =
         QInputDialog::getText(this, "Rename file", "Please edit file name", QLineEdit::Normal,
-                              QFileInfo(qs(file)).fileName(), &ok);
-    if (ok) DateiUmbenennenAnwenden(file, ss(name));
+                              QFileInfo(ToQString(file)).fileName(), &ok);
+    if (ok) DateiUmbenennenAnwenden(file, FromQString(name));
 }
 
 bool TBrivelBasis_Form::DateiUmbenennenAnwenden(const std::string& file,
@@ -564,7 +564,7 @@ void TBrivelBasis_Form::View_Menu_UntersuchenClick(bool links) {
     BildAnsicht& m = links ? links_->model : rechts_->model;
     if (m.IsBlank() || !BildbetrachterHisto_Form) return;
     TBildbetrachterHisto_Form* h = BildbetrachterHisto_Form;
-    h->SaveDialog_InitialDir = qs(baumOrdnerLinks());
+    h->SaveDialog_InitialDir = ToQString(baumOrdnerLinks());
     h->BildSetzen(m.IEBitmap(), m.IOParams());
     h->View->viewport()->update();
     if (h->isVisible()) h->close();

@@ -38,6 +38,7 @@
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "foundation/TextWriter.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
@@ -51,16 +52,13 @@ bool TBrivelBasis_Form::s_headlessMessages = false;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
-
 // Folder "brivel" in the user's documents folder (the home folder when none is known).
 std::string brivelDokumentOrdner() {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty()) docs = QDir::homePath();
     const QString folder = QDir(docs).filePath("brivel") + "/";
     QDir().mkpath(folder);  // a failure is ignored
-    return ss(folder);
+    return FromQString(folder);
 }
 
 }  // namespace
@@ -125,11 +123,11 @@ void TBrivelBasis_Form::showEvent(QShowEvent* event) {
 
 void TBrivelBasis_Form::FormShow() {
     processMessages();
-    gb_ProgrammName = ss(QCoreApplication::applicationFilePath());
+    gb_ProgrammName = FromQString(QCoreApplication::applicationFilePath());
     QString working = QCoreApplication::applicationDirPath().trimmed();
     while (working.size() > 1 && working.endsWith('/')) working.chop(1);
-    OpenDialog_Commander_InitialDir = ss(working);
-    gb_AppOrdner = ss(working.endsWith('/') ? working : working + "/");
+    OpenDialog_Commander_InitialDir = FromQString(working);
+    gb_AppOrdner = FromQString(working.endsWith('/') ? working : working + "/");
     raise();
     activateWindow();
     // The image file layer is built in: no codec library can be missing.
@@ -411,20 +409,21 @@ void TBrivelBasis_Form::getDateiliste(std::vector<std::string>& list) {
     auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model());
     std::vector<std::string> vonOben;
     for (const QModelIndex& i : sel)
-        vonOben.push_back(ss(dateienLinks.dateiModell->filePath(proxy->mapToSource(i))));
+        vonOben.push_back(FromQString(dateienLinks.dateiModell->filePath(proxy->mapToSource(i))));
     list = ordneDateiliste(vonOben, steuerung.obenUnten->isChecked());
 }
 
 std::string TBrivelBasis_Form::ordnerLinks() const {
-    return ss(dateienLinks.dateiModell->rootPath());
+    return FromQString(dateienLinks.dateiModell->rootPath());
 }
 std::string TBrivelBasis_Form::ordnerRechts() const {
-    return ss(dateienRechts.dateiModell->rootPath());
+    return FromQString(dateienRechts.dateiModell->rootPath());
 }
 
 std::string TBrivelBasis_Form::baumOrdnerLinks() const {
     const QModelIndex cur = dateienLinks.baum->currentIndex();
-    return cur.isValid() ? ss(dateienLinks.ordnerModell->filePath(cur)) : gb_aktFolderLinks;
+    return cur.isValid() ? FromQString(dateienLinks.ordnerModell->filePath(cur))
+                         : gb_aktFolderLinks;
 }
 
 void TBrivelBasis_Form::oeffneOrdnerLinks(const std::string& folder) {
@@ -451,7 +450,7 @@ void TBrivelBasis_Form::FolderTree_LinksFolderChange() {
     auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model());
     const QModelIndex root = dateienLinks.dateiModell->setRootPath(path);
     dateienLinks.liste->setRootIndex(proxy->mapFromSource(root));
-    gb_aktFolderLinks = ss(path);
+    gb_aktFolderLinks = FromQString(path);
     setPfadLabel(dateienLinks.pfad, path);
 }
 
@@ -462,7 +461,7 @@ void TBrivelBasis_Form::FolderTree_RechtsFolderChange() {
     auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienRechts.liste->model());
     const QModelIndex root = dateienRechts.dateiModell->setRootPath(path);
     dateienRechts.liste->setRootIndex(proxy->mapFromSource(root));
-    gb_aktFolderRechts = ss(path);
+    gb_aktFolderRechts = FromQString(path);
     setPfadLabel(dateienRechts.pfad, path);
 }
 
@@ -499,8 +498,8 @@ void TBrivelBasis_Form::LadefehlerMelden() {
                                   qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model())
                                       ->mapToSource(cur))
                             : QString();
-    messageBox(MessageKind::Error, "Brivel", ERR_BILDLADENS + ascii_NL + " (" + ss(sel) + ")",
-               false);
+    messageBox(MessageKind::Error, "Brivel",
+               ERR_BILDLADENS + ascii_NL + " (" + FromQString(sel) + ")", false);
 }
 
 bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
@@ -524,7 +523,7 @@ bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
     links_->view->refresh();
     SynchronizeRechts();
     DateiNameLinks = name;
-    links_->name->setText(qs(name));
+    links_->name->setText(ToQString(name));
     links_->zoom->setText(QString::number(static_cast<int>(links_->model.Zoom())));
     CheckUndoStatusrechts();
     if (gflag_retusche && rechts_->model.HasImage() &&
@@ -553,15 +552,15 @@ bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
     }
     rechts_->view->refresh();
     DateiNameRechts = name;
-    rechts_->name->setText(qs(name));
+    rechts_->name->setText(ToQString(name));
     rechts_->model.ClearUndo();
     CheckUndoStatusrechts();
     SynchronizeLinks();
     setInfoRechts();
     resetRetuschePoints();
     setRetusche();
-    const QFileInfo fi(qs(name));
-    SaveDialogRechts_InitialDir = ss(fi.absolutePath() + "/");
+    const QFileInfo fi(ToQString(name));
+    SaveDialogRechts_InitialDir = FromQString(fi.absolutePath() + "/");
     SaveDialogRechts_FileName = name;
     rechts_->zoom->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
     if (!flagb_commander && PageControl_BildCommand->currentWidget() == seiteCommander.seite) {

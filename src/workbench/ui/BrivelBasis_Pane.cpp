@@ -6,14 +6,11 @@
 #include <filesystem>
 
 #include "foundation/BrivelGlobals.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/ui/BrivelBasis_LayoutFluss.h"
-
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
 BrivelBildPane::BrivelBildPane(bool isLinks, QWidget* panel, QObject* labelFilter)
     : links(isLinks) {
@@ -87,7 +84,7 @@ void BrivelBildPane::setInfo() {
     if (bmp.IsEmpty()) return;
     breite->setText("Width: " + QString::number(bmp.Width()));
     hoehe->setText("Height: " + QString::number(bmp.Height()));
-    format->setText("Format: " + qs(getPixelFormatString(bmp)));
+    format->setText("Format: " + ToQString(getPixelFormatString(bmp)));
     zeigeZoom();
 }
 
@@ -100,14 +97,14 @@ void BrivelBildPane::setFarbLabel(int sx, int sy) {
         for (QLabel* l : {x, y, r, g, b, h}) l->clear();
         return;
     }
-    x->setText(qs(a.x));
-    y->setText(qs(a.y));
+    x->setText(ToQString(a.x));
+    y->setText(ToQString(a.y));
     if (a.farbe) {
-        r->setText(qs(a.r));
-        g->setText(qs(a.g));
-        b->setText(qs(a.b));
+        r->setText(ToQString(a.r));
+        g->setText(ToQString(a.g));
+        b->setText(ToQString(a.b));
     }
-    if (a.helligkeit) h->setText(qs(a.h));
+    if (a.helligkeit) h->setText(ToQString(a.h));
 }
 
 void BrivelBildPane::folge(const BrivelBildPane& other) {

@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include "foundation/BrivelGlobals.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/Dateitransfer.h"
 #include "workbench/ui/BrivelBasis_Form.h"
@@ -26,8 +27,6 @@
 namespace {
 
 const char* const kZiehTyp = "application/x-brivel-dragliste";
-
-std::string ss(const QString& s) { return s.toStdString(); }
 
 // Starts the drags of the left list and the left tree and hands the drops of every target
 // to the form (after the drop event, so that a question box never runs inside it).
@@ -207,8 +206,8 @@ void TBrivelBasis_Form::FolderTree_LinksDragDrop(QObject* source, const QModelIn
     if (source == dateienLinks.liste) {
         if (!DragDateiliste.empty() && node.isValid())
             DateienTransferieren(DragDateiliste,
-                                 ss(dateienLinks.ordnerModell->filePath(node)) + "/", modus,
-                                 "Copy or move Files", *this);
+                                 FromQString(dateienLinks.ordnerModell->filePath(node)) + "/",
+                                 modus, "Copy or move Files", *this);
         gb_ctrldown = false;
     }
     baumAktualisieren(true, baum);
@@ -224,7 +223,7 @@ void TBrivelBasis_Form::FolderTree_RechtsDragDrop(QObject* source, const QModelI
             OrdnerKopieren(q, OrdnerKopierenZiel(q, ordnerRechts()), *this);
         } else if (source == dateienLinks.liste) {
             DateienTransferieren(DragDateiliste,
-                                 ss(dateienRechts.ordnerModell->filePath(node)) + "/",
+                                 FromQString(dateienRechts.ordnerModell->filePath(node)) + "/",
                                  TransferModus::Kopieren, "Copy Files", *this);
         }
     }
