@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -35,6 +34,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/Protokoll.h"
 #include "foundation/ui/Bildschirm.h"
+#include "foundation/ui/Hauptschluessel.h"
 #include "foundation/ui/UiConvert.h"
 #include "imaging/filter/FilterGauss.h"
 #include "imaging/io/BildMetadaten.h"
@@ -74,28 +74,15 @@ std::function<void()> TBrivelFinish_Form::s_vorKomposition;
 
 namespace {
 
-// The main window's settings key.
+// The Rework values under the main settings key.
 class QSettingsReworkSpeicher : public ReworkSpeicher {
 public:
-    QSettingsReworkSpeicher() : s_("TALVO", "Ostrafeld") { s_.beginGroup("Brivler"); }
-    std::optional<int> leseInt(const std::string& name) const override {
-        const QVariant v = s_.value(ToQString(name));
-        if (!v.isValid()) return std::nullopt;
-        bool ok = false;
-        const int i = v.toInt(&ok);
-        if (!ok) return std::nullopt;
-        return i;
-    }
-    void schreibeInt(const std::string& name, int value) override {
-        s_.setValue(ToQString(name), value);
-    }
-    bool sync() {
-        s_.sync();
-        return s_.status() == QSettings::NoError;
-    }
+    std::optional<int> leseInt(const std::string& name) const override { return s_.leseInt(name); }
+    void schreibeInt(const std::string& name, int value) override { s_.schreibeInt(name, value); }
+    bool sync() { return s_.sync(); }
 
 private:
-    mutable QSettings s_;
+    Hauptschluessel s_;
 };
 
 std::string StandardDialog(TBrivelFinish_Form::Dialog art, const std::string& ordner,

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -19,6 +18,7 @@
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/ui/Bildschirm.h"
+#include "foundation/ui/Hauptschluessel.h"
 #include "foundation/ui/UiConvert.h"
 #include "windows/BildbetrachterHisto_Form.h"
 #include "workbench/Einstellungen.h"
@@ -26,34 +26,21 @@
 
 namespace {
 
-// The main settings key: "Software\TALVO\Ostrafeld\Brivler".
+// The stored values under the main settings key.
 class QSettingsSpeicher : public EinstellungenSpeicher {
 public:
-    QSettingsSpeicher() : s_("TALVO", "Ostrafeld") { s_.beginGroup("Brivler"); }
-    std::optional<int> leseInt(const std::string& name) const override {
-        const QVariant v = s_.value(ToQString(name));
-        if (!v.isValid()) return std::nullopt;
-        bool ok = false;
-        const int i = v.toInt(&ok);
-        if (!ok) return std::nullopt;
-        return i;
-    }
+    std::optional<int> leseInt(const std::string& name) const override { return s_.leseInt(name); }
     std::optional<std::string> leseString(const std::string& name) const override {
-        const QVariant v = s_.value(ToQString(name));
-        if (!v.isValid()) return std::nullopt;
-        if (v.typeId() == QMetaType::QStringList) return FromQString(v.toStringList().join(", "));
-        return FromQString(v.toString());
+        return s_.leseString(name);
     }
-    void schreibeInt(const std::string& name, int value) override {
-        s_.setValue(ToQString(name), value);
-    }
+    void schreibeInt(const std::string& name, int value) override { s_.schreibeInt(name, value); }
     void schreibeString(const std::string& name, const std::string& value) override {
-        s_.setValue(ToQString(name), ToQString(value));
+        s_.schreibeString(name, value);
     }
     void sync() { s_.sync(); }
 
 private:
-    mutable QSettings s_;
+    Hauptschluessel s_;
 };
 
 std::string picturesOrdner() {
