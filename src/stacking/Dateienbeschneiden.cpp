@@ -47,12 +47,7 @@ bool Dateienbeschneiden(const std::vector<std::string>& files, const std::string
     const int n = static_cast<int>(files.size());
 
     if (SerienStackLauf::laden(files[0], lauf.links())) {
-        lauf.erstesZeigen();
-        lauf.host().setNameLinks(files[0]);
-        lauf.pumpen();
-        lauf.rechts().Assign(lauf.links());
-        lauf.zeigen(Ansicht::Rechts);
-        lauf.pumpen();
+        lauf.erstesBeidseitsZeigen(files[0]);
     }
     Protokoll_infolinks("Cropping parameters x1: " + std::to_string(x1) +
                         ", y1: " + std::to_string(y1) + ", x2: " + std::to_string(x2) +

@@ -64,12 +64,7 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
         g.Assign(r);
         b.Assign(r);
         referenz.Assign(lauf.links());
-        lauf.erstesZeigen();
-        lauf.host().setNameLinks(files[0]);
-        lauf.pumpen();
-        lauf.rechts().Assign(lauf.links());
-        lauf.zeigen(Ansicht::Rechts);
-        lauf.pumpen();
+        lauf.erstesBeidseitsZeigen(files[0]);
     } else {
         Protokollfettrot("No first image to average: nothing written");
         ergebnis = false;

@@ -46,6 +46,15 @@ void SerienStackLauf::erstesZeigen() {
     pumpen();
 }
 
+void SerienStackLauf::erstesBeidseitsZeigen(const std::string& name) {
+    erstesZeigen();
+    host_->setNameLinks(name);
+    pumpen();
+    rechts().Assign(links());
+    zeigen(Ansicht::Rechts);
+    pumpen();
+}
+
 void SerienStackLauf::Kopfzeilen(const std::filesystem::path& serie, const std::string& titel) {
     Protokoll("");
     Protokollfett(std::string(84, '-'));
