@@ -58,9 +58,7 @@ bool Collage00(const std::vector<std::string>& files, const std::string& folder,
     TIEPixelFormat format = ienull;
     if (erstesDa) {
         format = SerienArbeitsformat(lauf.links());
-        lauf.zeigen(Ansicht::Links);
-        if (gflag_InitialEinpassen) lauf.host().fitView(Ansicht::Links);
-        lauf.pumpen();
+        lauf.erstesZeigen();
         w = lauf.links().Width();
         h = lauf.links().Height();
         referenz.Assign(lauf.links());

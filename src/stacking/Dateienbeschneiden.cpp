@@ -43,21 +43,11 @@ bool Dateienbeschneiden(const std::vector<std::string>& files, const std::string
 
     SerienStackLauf lauf;
     bool ergebnis = lauf.RunLogAnlegen(projekt);
-    Protokoll("");
-    Protokollfett(std::string(84, '-'));
-    Protokollfett("Folder " + serie.string() + ": Cropping images");
-    Protokoll("");
+    SerienStackLauf::Kopfzeilen(serie, "Cropping images");
     const int n = static_cast<int>(files.size());
 
     if (SerienStackLauf::laden(files[0], lauf.links())) {
-        lauf.zeigen(Ansicht::Links);
-        if (gflag_InitialEinpassen) lauf.host().fitView(Ansicht::Links);
-        lauf.pumpen();
-        lauf.host().setNameLinks(files[0]);
-        lauf.pumpen();
-        lauf.rechts().Assign(lauf.links());
-        lauf.zeigen(Ansicht::Rechts);
-        lauf.pumpen();
+        lauf.erstesBeidseitsZeigen(files[0]);
     }
     Protokoll_infolinks("Cropping parameters x1: " + std::to_string(x1) +
                         ", y1: " + std::to_string(y1) + ", x2: " + std::to_string(x2) +

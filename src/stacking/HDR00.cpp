@@ -156,47 +156,43 @@ std::vector<uint8_t> HDRPaare(const std::vector<const TIEBitmap*>& bilder) {
     return paar;
 }
 
-bool HDR00(const std::vector<std::string>& files, const std::string& folder, int fak, int fakMax,
-           float structure, bool) {
-    const int n = static_cast<int>(files.size());
-    {
-        NullHost nullHost;
-        BrivelHost& host = getBrivelHost() ? *getBrivelHost() : nullHost;
-        if (n >= 12) {
-            host.messageBox(BrivelHost::MessageKind::Information, "",
-                            "A maximum of 11 images ist possible", true);
-            return false;
-        }
-        if (n < 2) {
-            host.messageBox(BrivelHost::MessageKind::Information, "",
-                            "A minimum of 2 images is necessary", true);
-            return false;
-        }
-    }
-    SerienStackLauf lauf;
-    const fs::path serie = OrdnerOhneTrenner(folder);
-    const fs::path projekt = serie / "brivel";
-    const fs::path hdrOrdner = projekt / "HDRproject";
-    if (!LaufOrdnerAnlegen({projekt, hdrOrdner})) return false;
-    std::error_code ec;
-    fs::remove(hdrOrdner / "log.rtf", ec);
-    bool ergebnis = lauf.RunLogAnlegen(hdrOrdner);
-    Protokoll("");
-    Protokollfett(std::string(84, '-'));
-    Protokollfett("Folder " + serie.string() + ": HDR stacking; " + std::to_string(n) +
-                  " images will be processed");
-    Protokoll("");
-    Protokoll_infolinks("Read and analyze images");
+namespace {
 
+// The counts the HDR stack takes (2 to 11 images); otherwise an information box and false.
+bool AnzahlErlaubt(int n) {
+    NullHost nullHost;
+    BrivelHost& host = getBrivelHost() ? *getBrivelHost() : nullHost;
+    if (n >= 12) {
+        host.messageBox(BrivelHost::MessageKind::Information, "",
+                        "A maximum of 11 images ist possible", true);
+        return false;
+    }
+    if (n < 2) {
+        host.messageBox(BrivelHost::MessageKind::Information, "",
+                        "A minimum of 2 images is necessary", true);
+        return false;
+    }
+    return true;
+}
+
+// The series as read: the images (ie24RGB) with their mean brightness, one detail task per
+// image (started as soon as the image is read; destroying a task waits for it, so no way out
+// leaves one running), and the 48-bit sum S of the images.
+struct HDRSerie {
     std::vector<TIEBitmap> bilder;
     std::vector<float> hell;
-    // One detail task per image, started as soon as the image is read; destroying a task
-    // waits for it, so no way out leaves one running.
     std::vector<std::shared_ptr<TTaskHDRUDiffMaske>> procs;
     std::vector<std::shared_ptr<TTask>> tasks;
     TIEBitmap S;
     int w = 0, h = 0;
-    bool abgebrochen = false;
+};
+
+// Reads the files through the left view into s. A file that cannot be read, or whose size
+// differs from the first, is logged and clears ergebnis; a first file that cannot be read ends
+// the reading. True when cancelled (from the second file on).
+bool Einlesen(const std::vector<std::string>& files, SerienStackLauf& lauf, HDRSerie& s,
+              bool& ergebnis) {
+    const int n = static_cast<int>(files.size());
     // The next file is decoded while this one is taken in.
     Vorausladen voraus;
     voraus.Start(files[0]);
@@ -215,33 +211,168 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
         lauf.links() = std::move(bild);
         lauf.host().setNameLinks(f.string());
         lauf.pumpen();
-        if (i >= 1 && abbruch()) {
-            abgebrochen = true;
-            break;
-        }
+        if (i >= 1 && abbruch()) return true;
         TIEBitmap& l = lauf.links();
         if (i == 0) {
-            w = l.Width();
-            h = l.Height();
-            S.Allocate(w, h, ie48RGB);
+            s.w = l.Width();
+            s.h = l.Height();
+            s.S.Allocate(s.w, s.h, ie48RGB);
             if (gflag_InitialEinpassen) lauf.host().fitView(Ansicht::Links);
-        } else if (l.Width() != w || l.Height() != h) {
+        } else if (l.Width() != s.w || l.Height() != s.h) {
             Protokollfettrot(f.string() + ": Image sizes differs");
             ergebnis = false;
             continue;
         }
-        hell.push_back(getmittlereHelligkeit(l));
-        bilder.emplace_back();
-        bilder.back().Assign(l);
-        if (bilder.back().PixelFormat() != ie24RGB) bilder.back().SetPixelFormat(ie24RGB);
-        BitmapsAdd24zu48(bilder.back(), S);
-        procs.push_back(std::make_shared<TTaskHDRUDiffMaske>(&bilder.back(), 7));
-        tasks.push_back(TTask::Create(procs.back()));
-        tasks.back()->Start();
+        s.hell.push_back(getmittlereHelligkeit(l));
+        s.bilder.emplace_back();
+        s.bilder.back().Assign(l);
+        if (s.bilder.back().PixelFormat() != ie24RGB) s.bilder.back().SetPixelFormat(ie24RGB);
+        BitmapsAdd24zu48(s.bilder.back(), s.S);
+        s.procs.push_back(std::make_shared<TTaskHDRUDiffMaske>(&s.bilder.back(), 7));
+        s.tasks.push_back(TTask::Create(s.procs.back()));
+        s.tasks.back()->Start();
         lauf.zeigen(Ansicht::Links);
         lauf.pumpen();
     }
-    const int m = static_cast<int>(bilder.size());
+    return false;
+}
+
+// Darkest first; equal brightness keeps the reading order.
+void NachHelligkeitOrdnen(HDRSerie& s) {
+    const int m = static_cast<int>(s.bilder.size());
+    for (int pass = 0; pass < m; ++pass)
+        for (int j = 0; j + 1 < m; ++j)
+            if (s.hell[j] > s.hell[j + 1]) {
+                std::swap(s.hell[j], s.hell[j + 1]);
+                std::swap(s.bilder[j], s.bilder[j + 1]);
+                std::swap(s.procs[j], s.procs[j + 1]);
+            }
+}
+
+// What the results are made of. The object stays where it was filled: A2 and linie are made
+// on threads of their own from Q and N.
+struct HDRZwischen {
+    TparaBild para, paraA2;
+    TFokusparaBild fokus;
+    TIEBitmap Q, N, A1, M;
+    std::future<TIEBitmap> A2, linie;
+};
+
+// The pair image (stretched, it is the preview in the right view and the base of the mix),
+// the mix Q, A1, the detail sum M and N; A2 and the line image are started beside them.
+void Vorbereiten(HDRSerie& s, SerienStackLauf& lauf, HDRZwischen& z) {
+    const int w = s.w, h = s.h;
+    std::vector<const TIEBitmap*> zeiger;
+    for (const TIEBitmap& b : s.bilder) zeiger.push_back(&b);
+
+    TIEBitmap P, L(w, h, ie48RGB);
+    P.Assign(s.S);
+    PaarBild(zeiger, HDRPaare(zeiger), P, L);
+    TIEBitmap C;
+    C.Assign(P);
+    BitmapContrastRGBS(C);
+    C.SetPixelFormat(ie24RGB);
+    lauf.rechts().Assign(C);
+    lauf.zeigen(Ansicht::Rechts);
+    lauf.pumpen();
+
+    // The detail sum (in the sorted order) is made on a thread of its own while the mix and
+    // the first two results, which need no detail, are made here.
+    std::future<TIEBitmap> detailSumme = std::async(std::launch::async, [&s, w, h] {
+        TTask::WaitForAll(s.tasks);
+        TIEBitmap U(w, h, ie48RGB);
+        for (auto& p : s.procs) BFAdd48U(p->detail, U);
+        return U;
+    });
+    z.Q = Mischen(C, s.bilder.front(), s.bilder.back());
+    C.Clear();
+    z.A2 = std::async(std::launch::async, [&z] { return BildA2(z.Q, z.paraA2); });
+    z.A1 = BildA1(s.S, L, z.Q, z.para);
+    BF48Upmto48U(detailSumme.get(), z.M);
+    s.procs.clear();
+    s.tasks.clear();
+    z.N.Assign(z.Q);
+    z.fokus.BFAdd48U48A(z.M, z.N, 100.0f, 1.0f);
+    // The line image needs nothing else: it is made beside A3 and A0.
+    z.linie = std::async(std::launch::async, [&z] {
+        TIEBitmap Z;
+        Z.Assign(z.N);
+        BitmapContrastRGBS(Z);
+        Z.SetPixelFormat(ie24RGB);
+        BitmapErosionrS(Z, 1.0f, 3);
+        return Z;
+    });
+}
+
+// Makes A3 and A0 and writes A1, A2, A3, A0 and the line image to projekt (HDR_<name>_<date>.TIF),
+// each shown in the right view; A0 stays there. Returns the number of failed writes.
+int ErgebnisseSchreiben(HDRZwischen& z, SerienStackLauf& lauf, const fs::path& projekt, int fak,
+                        int fakMax, float structure) {
+    const std::string datum = getaktDatumString();
+    Protokoll_infolinks("Create and save HDR images");
+    // Each file is written in the background while the next one is computed.
+    HintergrundSchreiber schreiber({}, 5);
+    int fehlgeschlagen = 0;
+    const auto schreiben = [&](const std::string& prefix, const TIEBitmap& bild) {
+        TIEBitmap kopie;
+        kopie.Assign(bild);
+        if (!schreiber.Schreiben(std::move(kopie), projekt / (prefix + datum + ".TIF")))
+            ++fehlgeschlagen;
+        lauf.rechts().Assign(bild);
+        lauf.zeigen(Ansicht::Rechts);
+        lauf.pumpen();
+    };
+    schreiben("HDR_A1_", z.A1);
+    schreiben("HDR_A2_", z.A2.get());
+
+    std::vector<float> rampe(256);
+    std::vector<int> tabelle;
+    setLinief(rampe, 0.0f, 0.0f, 1.0f, 1.0f);
+    fFloatTofInt(rampe, tabelle, 10, 245);
+    TIEBitmap A3, A0;
+    A3.Assign(z.A1);
+    BitmapErsetzeMitArrayS(A3, tabelle);
+    z.fokus.BFAdd48U24A(z.M, A3, 0.9f, 1.0f);
+    z.para.BitmapParFilterGaussFloS(A3, 3, 1.1f);
+    schreiben("HDR_A3_", A3);
+
+    A0.Assign(z.A1);
+    BitmapsMitteln(A3, A0, structure, 1.0f);
+    BitmapContrast3S(A0, 12, 2 * (fak - fakMax / 2));
+    z.para.BitmapParFilterGaussFloS(A0, 3, 1.0f);
+    schreiben("HDR_A0_", A0);
+
+    schreiben("HDR_Line_", z.linie.get());
+    if (!schreiber.Warten()) ++fehlgeschlagen;
+
+    Warten(lauf, 1000);
+    lauf.rechts().Assign(A0);
+    lauf.zeigen(Ansicht::Rechts);
+    lauf.pumpen();
+    return fehlgeschlagen;
+}
+
+}  // namespace
+
+bool HDR00(const std::vector<std::string>& files, const std::string& folder, int fak, int fakMax,
+           float structure, bool) {
+    const int n = static_cast<int>(files.size());
+    if (!AnzahlErlaubt(n)) return false;
+    SerienStackLauf lauf;
+    const fs::path serie = OrdnerOhneTrenner(folder);
+    const fs::path projekt = serie / "brivel";
+    const fs::path hdrOrdner = projekt / "HDRproject";
+    if (!LaufOrdnerAnlegen({projekt, hdrOrdner})) return false;
+    std::error_code ec;
+    fs::remove(hdrOrdner / "log.rtf", ec);
+    bool ergebnis = lauf.RunLogAnlegen(hdrOrdner);
+    SerienStackLauf::Kopfzeilen(serie,
+                                "HDR stacking; " + std::to_string(n) + " images will be processed");
+    Protokoll_infolinks("Read and analyze images");
+
+    HDRSerie s;
+    bool abgebrochen = Einlesen(files, lauf, s, ergebnis);
+    const int m = static_cast<int>(s.bilder.size());
     if (!abgebrochen && m < 2) {
         lauf.host().messageBox(BrivelHost::MessageKind::Information, "",
                                "A minimum of 2 images is necessary", true);
@@ -249,111 +380,20 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
     }
     bool geschrieben = false;
     if (!abgebrochen && m >= 2) {
-        // Darkest first; equal brightness keeps the reading order.
-        for (int pass = 0; pass < m; ++pass)
-            for (int j = 0; j + 1 < m; ++j)
-                if (hell[j] > hell[j + 1]) {
-                    std::swap(hell[j], hell[j + 1]);
-                    std::swap(bilder[j], bilder[j + 1]);
-                    std::swap(procs[j], procs[j + 1]);
-                }
-        std::vector<const TIEBitmap*> zeiger;
-        for (const TIEBitmap& b : bilder) zeiger.push_back(&b);
-
-        TIEBitmap P, L(w, h, ie48RGB);
-        P.Assign(S);
-        PaarBild(zeiger, HDRPaare(zeiger), P, L);
-        // The stretched pair image is the preview and the base of the mix.
-        TIEBitmap C;
-        C.Assign(P);
-        BitmapContrastRGBS(C);
-        C.SetPixelFormat(ie24RGB);
-        lauf.rechts().Assign(C);
-        lauf.zeigen(Ansicht::Rechts);
-        lauf.pumpen();
-
-        // The detail sum (in the sorted order) is made on a thread of its own while the mix and
-        // the first two results, which need no detail, are made here.
-        std::future<TIEBitmap> detailSumme = std::async(std::launch::async, [&] {
-            TTask::WaitForAll(tasks);
-            TIEBitmap U(w, h, ie48RGB);
-            for (auto& p : procs) BFAdd48U(p->detail, U);
-            return U;
-        });
-        TparaBild para, paraA2;
-        TIEBitmap Q = Mischen(C, bilder.front(), bilder.back());
-        C.Clear();
-        std::future<TIEBitmap> A2 =
-            std::async(std::launch::async, [&Q, &paraA2] { return BildA2(Q, paraA2); });
-        TIEBitmap A1 = BildA1(S, L, Q, para);
-        TIEBitmap M;
-        BF48Upmto48U(detailSumme.get(), M);
-        procs.clear();
-        tasks.clear();
-        TFokusparaBild fokus;
-        TIEBitmap N;
-        N.Assign(Q);
-        fokus.BFAdd48U48A(M, N, 100.0f, 1.0f);
-        // The line image needs nothing else: it is made beside A3 and A0.
-        std::future<TIEBitmap> linie = std::async(std::launch::async, [&N] {
-            TIEBitmap Z;
-            Z.Assign(N);
-            BitmapContrastRGBS(Z);
-            Z.SetPixelFormat(ie24RGB);
-            BitmapErosionrS(Z, 1.0f, 3);
-            return Z;
-        });
-
+        NachHelligkeitOrdnen(s);
+        HDRZwischen z;
+        Vorbereiten(s, lauf, z);
         if (abbruch()) {
             abgebrochen = true;
         } else {
-            const std::string datum = getaktDatumString();
-            Protokoll_infolinks("Create and save HDR images");
-            // Each file is written in the background while the next one is computed.
-            HintergrundSchreiber schreiber({}, 5);
-            int fehlgeschlagen = 0;
-            const auto schreiben = [&](const std::string& prefix, const TIEBitmap& bild) {
-                TIEBitmap kopie;
-                kopie.Assign(bild);
-                if (!schreiber.Schreiben(std::move(kopie), projekt / (prefix + datum + ".TIF")))
-                    ++fehlgeschlagen;
-                lauf.rechts().Assign(bild);
-                lauf.zeigen(Ansicht::Rechts);
-                lauf.pumpen();
-            };
-            schreiben("HDR_A1_", A1);
-            schreiben("HDR_A2_", A2.get());
-
-            std::vector<float> rampe(256);
-            std::vector<int> tabelle;
-            setLinief(rampe, 0.0f, 0.0f, 1.0f, 1.0f);
-            fFloatTofInt(rampe, tabelle, 10, 245);
-            TIEBitmap A3, A0;
-            A3.Assign(A1);
-            BitmapErsetzeMitArrayS(A3, tabelle);
-            fokus.BFAdd48U24A(M, A3, 0.9f, 1.0f);
-            para.BitmapParFilterGaussFloS(A3, 3, 1.1f);
-            schreiben("HDR_A3_", A3);
-
-            A0.Assign(A1);
-            BitmapsMitteln(A3, A0, structure, 1.0f);
-            BitmapContrast3S(A0, 12, 2 * (fak - fakMax / 2));
-            para.BitmapParFilterGaussFloS(A0, 3, 1.0f);
-            schreiben("HDR_A0_", A0);
-
-            schreiben("HDR_Line_", linie.get());
-            if (!schreiber.Warten()) ++fehlgeschlagen;
+            const int fehlgeschlagen =
+                ErgebnisseSchreiben(z, lauf, projekt, fak, fakMax, structure);
             if (fehlgeschlagen > 0) ergebnis = false;
             geschrieben = fehlgeschlagen < 5;
-
-            Warten(lauf, 1000);
-            lauf.rechts().Assign(A0);
-            lauf.zeigen(Ansicht::Rechts);
-            lauf.pumpen();
         }
     }
 
-    bilder.clear();
+    s.bilder.clear();
     Protokoll("");
     infolinks("HDR stack done");
     Protokollfett("HDR stack done;  duration: " + std::to_string(lauf.millisekunden()) + " ms");

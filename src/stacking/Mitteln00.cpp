@@ -26,6 +26,18 @@ bool Speichern(const fs::path& datei, const TIEBitmap& bild) {
     return false;
 }
 
+// Shifts bild onto the running mean (referenz) and logs the shift of file f.
+void AnReferenzAusrichten(TIEBitmap& bild, const TIEBitmap& referenz, const fs::path& f) {
+    const TDifferenzi d = BitmapsGetShiftPyrMTB(bild, referenz, 20);
+    if (!IstFehler(d) && (d.dx != 0 || d.dy != 0)) {
+        Protokoll(f.filename().string() + " shifted by " + std::to_string(d.dx) + " x pixels and " +
+                  std::to_string(d.dy) + " y pixels");
+        BitmapVerschiebenAS(bild, d.dx, d.dy);
+    } else {
+        Protokoll(f.filename().string() + " not shifted");
+    }
+}
+
 }  // namespace
 
 bool Mitteln00(const std::vector<std::string>& files, const std::string& folder, bool) {
@@ -36,10 +48,7 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
 
     SerienStackLauf lauf;
     bool ergebnis = lauf.RunLogAnlegen(logOrdner);
-    Protokoll("");
-    Protokollfett(std::string(84, '-'));
-    Protokollfett("Folder " + serie.string() + ": Averaging images");
-    Protokoll("");
+    SerienStackLauf::Kopfzeilen(serie, "Averaging images");
     const int n = static_cast<int>(files.size());
 
     TIEBitmap referenz, ergebnisBild, r, g, b;
@@ -54,15 +63,8 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
         r.Fill(0);
         g.Assign(r);
         b.Assign(r);
-        lauf.zeigen(Ansicht::Links);
         referenz.Assign(lauf.links());
-        if (gflag_InitialEinpassen) lauf.host().fitView(Ansicht::Links);
-        lauf.pumpen();
-        lauf.host().setNameLinks(files[0]);
-        lauf.pumpen();
-        lauf.rechts().Assign(lauf.links());
-        lauf.zeigen(Ansicht::Rechts);
-        lauf.pumpen();
+        lauf.erstesBeidseitsZeigen(files[0]);
     } else {
         Protokollfettrot("No first image to average: nothing written");
         ergebnis = false;
@@ -96,16 +98,7 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
             ergebnis = false;
             continue;
         }
-        if (gflag_StackShiftSI) {
-            const TDifferenzi d = BitmapsGetShiftPyrMTB(l, referenz, 20);
-            if (!IstFehler(d) && (d.dx != 0 || d.dy != 0)) {
-                Protokoll(f.filename().string() + " shifted by " + std::to_string(d.dx) +
-                          " x pixels and " + std::to_string(d.dy) + " y pixels");
-                BitmapVerschiebenAS(l, d.dx, d.dy);
-            } else {
-                Protokoll(f.filename().string() + " not shifted");
-            }
-        }
+        if (gflag_StackShiftSI) AnReferenzAusrichten(l, referenz, f);
         lauf.zeigen(Ansicht::Links);
         lauf.pumpen();
         if ((abgebrochen = abbruch())) break;

@@ -40,6 +40,28 @@ void SerienStackLauf::zeigen(Ansicht a) {
     host_->repaintView(a);
 }
 
+void SerienStackLauf::erstesZeigen() {
+    zeigen(Ansicht::Links);
+    if (gflag_InitialEinpassen) host_->fitView(Ansicht::Links);
+    pumpen();
+}
+
+void SerienStackLauf::erstesBeidseitsZeigen(const std::string& name) {
+    erstesZeigen();
+    host_->setNameLinks(name);
+    pumpen();
+    rechts().Assign(links());
+    zeigen(Ansicht::Rechts);
+    pumpen();
+}
+
+void SerienStackLauf::Kopfzeilen(const std::filesystem::path& serie, const std::string& titel) {
+    Protokoll("");
+    Protokollfett(std::string(84, '-'));
+    Protokollfett("Folder " + serie.string() + ": " + titel);
+    Protokoll("");
+}
+
 bool SerienStackLauf::RunLogAnlegen(const std::filesystem::path& logOrdner) {
     logOrdner_ = logOrdner;
     try {

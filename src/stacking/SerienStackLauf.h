@@ -34,6 +34,15 @@ public:
     TIEBitmap& rechts() { return rechts_->IEBitmap(); }
     // Redraws a view after its image changed.
     void zeigen(Ansicht a);
+    // The first image, loaded into the left view: shown, fitted when gflag_InitialEinpassen is
+    // set, and the host's messages pumped.
+    void erstesZeigen();
+    // erstesZeigen, the left name label set to name, and the first image copied to the right
+    // view and shown there.
+    void erstesBeidseitsZeigen(const std::string& name);
+    // The run's heading in the log: an empty line, a bold rule of 84 "-", the bold line
+    // "Folder " + serie + ": " + titel, and an empty line.
+    static void Kopfzeilen(const std::filesystem::path& serie, const std::string& titel);
 
     // Opens "log.txt" in logOrdner. False after the bold red "Error creating log file".
     bool RunLogAnlegen(const std::filesystem::path& logOrdner);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/ui/Bildschirm.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/MetadatenListe.h"
@@ -32,8 +33,6 @@
 TBildbetrachterHisto_Form* BildbetrachterHisto_Form = nullptr;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 const char* const kGruppen[] = {"GENERAL", "EXIF", "IPTC", "XMP"};
 constexpr int kSchluesselRolle = Qt::UserRole + 1;
@@ -66,8 +65,33 @@ TBildbetrachterHisto_Form::TBildbetrachterHisto_Form(QWidget* parent) : QDialog(
     auto* main = new QVBoxLayout(this);
     main->setSizeConstraint(QLayout::SetNoConstraint);  // the stored size wins over the contents
     main->setContentsMargins(4, 4, 4, 4);
+    main->addWidget(histogrammAufbauen());
+    main->addWidget(infoAufbauen());
+    // Left tools, view, metadata.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    QWidget* links = werkzeugeAufbauen(split);
+    View = new ImageView(&ansicht_, split);
+    View->setObjectName("View");
+    View->setCrossCursor(true);
+    View->setRulers(true);
+    MetaListView = new QTreeWidget(split);
+    MetaListView->setObjectName("MetaListView");
+    MetaListView->setHeaderLabels({"Tag", "Value"});
+    MetaListView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    MetaListView->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                  QAbstractItemView::EditKeyPressed);
+    split->addWidget(links);
+    split->addWidget(View);
+    split->addWidget(MetaListView);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 760, 320});
+    main->addWidget(split, 1);
+    metadatenAnzeigen();
+    verbinden();
+}
 
-    // Histogram panel.
+// The histogram with its display mode, channel choices and the values under the pointer.
+QWidget* TBildbetrachterHisto_Form::histogrammAufbauen() {
     Panel_obenhisto = new QWidget(this);
     Panel_obenhisto->setObjectName("Panel_obenhisto");
     Panel_obenhisto->setMaximumHeight(150);
@@ -108,9 +132,11 @@ TBildbetrachterHisto_Form::TBildbetrachterHisto_Form(QWidget* parent) : QDialog(
     Label_Histob = wert("Label_Histob", "b:");
     Label_Histograu = wert("Label_Histograu", "h:");
     histLay->addLayout(werte);
-    main->addWidget(Panel_obenhisto);
+    return Panel_obenhisto;
+}
 
-    // Info panel.
+// The image's name and message, its size, format and zoom, and the pixel under the pointer.
+QWidget* TBildbetrachterHisto_Form::infoAufbauen() {
     auto* info = new QWidget(this);
     info->setObjectName("Panel_oben1");
     auto* infoLay = new QVBoxLayout(info);
@@ -143,10 +169,12 @@ TBildbetrachterHisto_Form::TBildbetrachterHisto_Form(QWidget* parent) : QDialog(
     Label_h1 = wertLabel(info, z2, "Label_h1", "h1:");
     z2->addStretch(1);
     infoLay->addLayout(z2);
-    main->addWidget(info);
+    return info;
+}
 
-    // Left tools, view, metadata.
-    auto* split = new QSplitter(Qt::Horizontal, this);
+// The left column: conversions, the tool panel, channels, clipboard, save, undo, statistics,
+// date and time.
+QWidget* TBildbetrachterHisto_Form::werkzeugeAufbauen(QWidget* split) {
     auto* links = new QWidget(split);
     links->setObjectName("Panel_links");
     links->setMaximumWidth(220);
@@ -196,24 +224,10 @@ TBildbetrachterHisto_Form::TBildbetrachterHisto_Form(QWidget* parent) : QDialog(
     dtl->addWidget(Label_datetime);
     ll->addWidget(dt);
     ll->addStretch(1);
-    View = new ImageView(&ansicht_, split);
-    View->setObjectName("View");
-    View->setCrossCursor(true);
-    View->setRulers(true);
-    MetaListView = new QTreeWidget(split);
-    MetaListView->setObjectName("MetaListView");
-    MetaListView->setHeaderLabels({"Tag", "Value"});
-    MetaListView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    MetaListView->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                  QAbstractItemView::EditKeyPressed);
-    split->addWidget(links);
-    split->addWidget(View);
-    split->addWidget(MetaListView);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 760, 320});
-    main->addWidget(split, 1);
-    metadatenAnzeigen();
+    return links;
+}
 
+void TBildbetrachterHisto_Form::verbinden() {
     connect(RadioGroup_HistoDarstellungGroup, &QButtonGroup::idClicked, this,
             [this](int) { RadioGroup_HistoModusClick(); });
     for (QCheckBox* c :
@@ -222,8 +236,9 @@ TBildbetrachterHisto_Form::TBildbetrachterHisto_Form(QWidget* parent) : QDialog(
     connect(HistogramBox1, &HistogramBox::selectionChanged, this,
             &TBildbetrachterHisto_Form::HistogramBox1SelectionChanged);
     connect(View, &ImageView::mouseMoved, this, &TBildbetrachterHisto_Form::ViewMouseMove);
-    connect(View, &ImageView::mouseEntered, this,
-            [this] { Label_PixelFormat->setText(qs(getPixelFormatString(ansicht_.IEBitmap()))); });
+    connect(View, &ImageView::mouseEntered, this, [this] {
+        Label_PixelFormat->setText(ToQString(getPixelFormatString(ansicht_.IEBitmap())));
+    });
     connect(View, &ImageView::viewChange, this,
             [this] { Label_Zoom->setText(zoomText(ansicht_.Zoom())); });
     connect(Werkzeuge, &WerkzeugPanel::werkzeug, this, &TBildbetrachterHisto_Form::WerkzeugClick);
@@ -269,8 +284,8 @@ void TBildbetrachterHisto_Form::bildUebernommen(const std::string& name) {
     ansicht_.ClearUndo();
     ansicht_.Update();
     fitBeimZeigen_ = true;
-    Label_BildName->setText(qs(name));
-    if (!name.empty()) SaveDialog_InitialDir = QFileInfo(qs(name)).absolutePath();
+    Label_BildName->setText(ToQString(name));
+    if (!name.empty()) SaveDialog_InitialDir = QFileInfo(ToQString(name)).absolutePath();
     metadatenAnzeigen();
     View->refresh();
     CheckUndoStatus();
@@ -339,11 +354,11 @@ void TBildbetrachterHisto_Form::SetHisto() {
 void TBildbetrachterHisto_Form::SetInfos() {
     const TIEBitmap& b = ansicht_.IEBitmap();
     Label_BreiteHoehe->setText(QString("%1/%2").arg(b.Width()).arg(b.Height()));
-    Label_PixelFormat->setText(qs(getPixelFormatString(b)));
+    Label_PixelFormat->setText(ToQString(getPixelFormatString(b)));
     berechnen();
     Statistik->setzen(stat_);
     const MetadatenEintrag* dt = ansicht_.IOParams().Metadaten.finde("Exif.Image.DateTime");
-    Label_datetime->setText(dt ? qs(dt->wert) : QString());
+    Label_datetime->setText(dt ? ToQString(dt->wert) : QString());
 }
 
 void TBildbetrachterHisto_Form::ClearHistoinfo() {
@@ -490,17 +505,17 @@ void TBildbetrachterHisto_Form::metadatenAnzeigen() {
     auto allgemein = [&](const QString& k, const QString& v) {
         new QTreeWidgetItem(gruppe[0], {k, v});
     };
-    if (!datei.empty()) allgemein("File", qs(datei));
+    if (!datei.empty()) allgemein("File", ToQString(datei));
     if (ansicht_.HasImage()) {
         allgemein("Width", QString::number(b.Width()));
         allgemein("Height", QString::number(b.Height()));
-        allgemein("Pixel format", qs(getPixelFormatString(b)));
+        allgemein("Pixel format", ToQString(getPixelFormatString(b)));
     }
     for (const MetadatenEintrag& e : ansicht_.IOParams().Metadaten.eintraege) {
         const int g = e.gruppe == "EXIF" ? 1 : e.gruppe == "IPTC" ? 2 : 3;
-        auto* it = new QTreeWidgetItem(gruppe[g], {qs(e.name), qs(e.wert)});
-        it->setData(0, kSchluesselRolle, qs(e.schluessel));
-        it->setToolTip(0, qs(e.schluessel));
+        auto* it = new QTreeWidgetItem(gruppe[g], {ToQString(e.name), ToQString(e.wert)});
+        it->setData(0, kSchluesselRolle, ToQString(e.schluessel));
+        it->setToolTip(0, ToQString(e.schluessel));
         if (e.editierbar) it->setFlags(it->flags() | Qt::ItemIsEditable);
     }
     MetaListView->expandAll();

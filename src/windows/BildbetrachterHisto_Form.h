@@ -94,6 +94,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's parts in the order they are built.
+    QWidget* histogrammAufbauen();
+    QWidget* infoAufbauen();
+    QWidget* werkzeugeAufbauen(QWidget* split);
+    void verbinden();
     // After a new image: fresh undo, label and save folder from name (when given), metadata,
     // view and, when visible, fit, histogram and infos.
     void bildUebernommen(const std::string& name);

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
@@ -15,8 +16,6 @@
 TBildbetrachterS_Form* BildbetrachterS_Form = nullptr;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 struct SettingsGruppe {
     QSettings s{"TALVO", "Ostrafeld"};
@@ -87,7 +86,7 @@ TBildbetrachterS_Form::TBildbetrachterS_Form(QWidget* parent) : QDialog(parent) 
 bool TBildbetrachterS_Form::DateiZeigen(const std::string& datei, std::string& fehler) {
     TIEBitmap b;
     if (!LoadImageFile(datei, b, fehler)) {
-        Label_BildName->setText(qs(fehler));
+        Label_BildName->setText(ToQString(fehler));
         return false;
     }
     ansicht_.IEBitmap() = std::move(b);
@@ -101,7 +100,7 @@ bool TBildbetrachterS_Form::DateiZeigen(const std::string& datei, std::string& f
 
 void TBildbetrachterS_Form::infosSetzen() {
     const TIEBitmap& b = ansicht_.IEBitmap();
-    Label_Pixelformat->setText(qs(getPixelFormatString(b)));
+    Label_Pixelformat->setText(ToQString(getPixelFormatString(b)));
     Label_Breite->setText(QString::number(b.Width()));
     Label_Hoehe->setText(QString::number(b.Height()));
 }

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/BildZwischenablage.h"
@@ -20,8 +21,6 @@
 TBildbetrachter_Form* Bildbetrachter_Form = nullptr;
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 struct SettingsGruppe {
     QSettings s{"TALVO", "Ostrafeld"};
@@ -126,8 +125,9 @@ TBildbetrachter_Form::TBildbetrachter_Form(QWidget* parent) : QDialog(parent) {
             &TBildbetrachter_Form::Button_RechtsSpeichernUnter1Click);
     connect(Werkzeuge, &WerkzeugPanel::werkzeug, this, &TBildbetrachter_Form::WerkzeugClick);
     connect(View, &ImageView::mouseMoved, this, &TBildbetrachter_Form::ViewMouseMove);
-    connect(View, &ImageView::mouseEntered, this,
-            [this] { Label_PixelFormat->setText(qs(getPixelFormatString(ansicht_.IEBitmap()))); });
+    connect(View, &ImageView::mouseEntered, this, [this] {
+        Label_PixelFormat->setText(ToQString(getPixelFormatString(ansicht_.IEBitmap())));
+    });
     qApp->installEventFilter(this);
 }
 
@@ -148,7 +148,7 @@ void TBildbetrachter_Form::BilderOeffnen(const std::vector<std::string>& dateien
 
 void TBildbetrachter_Form::zeigeDatei() {
     const std::string& datei = BildListe[BildIndex];
-    Label_BildName->setText(qs(datei));
+    Label_BildName->setText(ToQString(datei));
     std::optional<VorratBild> b = vorrat_.Nimm(datei);
     if (!b) b = VorratLaden(datei);
     // The image just left stays at hand for a step back, unless a tool changed it.
@@ -180,7 +180,7 @@ void TBildbetrachter_Form::zeigeDatei() {
         ansicht_.IEBitmap().Clear();
         ansicht_.IOParams().FileName.clear();
         ansicht_.Update();
-        Label_Nachricht->setText(qs(b->fehler));
+        Label_Nachricht->setText(ToQString(b->fehler));
     }
     View->refresh();
 }
@@ -204,7 +204,7 @@ void TBildbetrachter_Form::SpeedButton_NextDateiClick() { schritt(+1); }
 
 void TBildbetrachter_Form::SetInfos() {
     const TIEBitmap& b = ansicht_.IEBitmap();
-    Label_PixelFormat->setText(qs(getPixelFormatString(b)));
+    Label_PixelFormat->setText(ToQString(getPixelFormatString(b)));
     Label_BreiteHoehe->setText(QString("%1/%2").arg(b.Width()).arg(b.Height()));
     View->refresh();
     if (isVisible()) raise();

@@ -310,6 +310,90 @@ struct LaufEnde {
     ~LaufEnde() { f(); }
 };
 
+enum class ZeilenSchritt { Weiter, Abgebrochen, Ausnahme };
+
+// Line i of n: logged and shown, then carried out (process) or checked, and its outcome
+// logged; a failed line sets fehlerGesehen. An exception is logged and ends the run.
+ZeilenSchritt ZeileBearbeiten(const std::string& line, int i, int n, bool process,
+                              std::vector<std::string>& files, CommanderUmgebung& env,
+                              const CommanderOperationen& ops, bool& fehlerGesehen) {
+    Protokoll_Linie();
+    const CommanderZeile z = CommanderZeileZerlegen(line);
+    const std::string info = std::string(process ? "Processing " : "Checking ") + z.zeile +
+                             "          (" + std::to_string(i + 1) + " of " + std::to_string(n) +
+                             " Lines)";
+    Protokoll(info);
+    CommandProtokollNL(info);
+    if (env.setInfoText) env.setInfoText(info);
+    nachrichten();
+    if (z.art == CommanderZeilenArt::Leer) {
+        Protokoll("Empty line");
+    } else if (z.art == CommanderZeilenArt::Kommentar) {
+        Protokoll("Comment: " + z.zeile);
+    } else {
+        CommanderErgebnis e;
+        try {
+            e = CommanderZeileAusfuehren(z, process, files, env, ops);
+        } catch (const std::exception& ex) {
+            Protokollfettrot("Line: " + z.zeile + "  -  Error: an exception occured (" + ex.what() +
+                             ")");
+            return ZeilenSchritt::Ausnahme;
+        } catch (...) {
+            Protokollfettrot("Line: " + z.zeile + "  -  Error: an exception occured");
+            return ZeilenSchritt::Ausnahme;
+        }
+        if (e.fehler()) {
+            Protokollfettrot("Line: " + z.zeile + "  -  " + CommanderFehlertext(e, z));
+        } else if (e.keineBilder) {
+            Protokollrot("Folder: " + z.ordner + ": No images found");
+        } else if (!process && !e.einstellung) {
+            Protokoll("Checking. Command: " + z.wort + "; folder: " + z.ordner + "; Line ok.");
+        }
+        nachrichten();
+        fehlerGesehen = fehlerGesehen || e.fehler();
+        if (flagb_abbruch) return ZeilenSchritt::Abgebrochen;
+    }
+    Protokoll_Linie();
+    Protokoll(" ");
+    return ZeilenSchritt::Weiter;
+}
+
+// The run's closing lines and message: the error question (opening the log on Yes), the check's
+// result, or the duration of the processing.
+void Schlussmeldung(bool process, bool fehlerGesehen, bool abgebrochen,
+                    std::chrono::steady_clock::time_point start, BrivelHost* host,
+                    CommanderUmgebung& env) {
+    const std::string abbruchText = abgebrochen ? " (canceled by user)" : "";
+    if (fehlerGesehen) {
+        const bool ja = host && host->messageBox(BrivelHost::MessageKind::Question, "",
+                                                 "Errors occured\r\nYou can find details in "
+                                                 "the log\r\nOpen logfile?" +
+                                                     abbruchText,
+                                                 false);
+        if (ja && env.protokollZeigen) env.protokollZeigen();
+    } else if (!process) {
+        Protokollfett("All command lines checked" + abbruchText);
+        if (host)
+            host->messageBox(BrivelHost::MessageKind::Information, "",
+                             "A rough check revealed no problems" + abbruchText, true);
+    } else {
+        Protokollfett("All command lines processed" + abbruchText);
+        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+        Protokoll("Duration: " + std::to_string(ms) + " ms (~ " + std::to_string(ms / 60000) +
+                  ") min");
+        gflag_aktion = false;
+        if (env.nameRechtsLoeschen) env.nameRechtsLoeschen();
+        if (env.steuerungFreigeben) env.steuerungFreigeben(true);
+        Protokoll("Memory status: " + getProcessMemString());
+        if (host)
+            host->messageBox(
+                BrivelHost::MessageKind::Information, "",
+                "All Commands processed on " + TimeToStr(TDateTime::Now()) + abbruchText, true);
+    }
+}
+
 }  // namespace
 
 bool doAllCommands(const std::vector<std::string>& lines, bool process, CommanderUmgebung& env,
@@ -367,51 +451,17 @@ bool doAllCommands(const std::vector<std::string>& lines, bool process, Commande
             abgebrochen = true;
             break;
         }
-        Protokoll_Linie();
-        const CommanderZeile z = CommanderZeileZerlegen(lines[static_cast<size_t>(i)]);
-        const std::string info = std::string(process ? "Processing " : "Checking ") + z.zeile +
-                                 "          (" + std::to_string(i + 1) + " of " +
-                                 std::to_string(n) + " Lines)";
-        Protokoll(info);
-        CommandProtokollNL(info);
-        setInfo(info);
-        nachrichten();
-        if (z.art == CommanderZeilenArt::Leer) {
-            Protokoll("Empty line");
-        } else if (z.art == CommanderZeilenArt::Kommentar) {
-            Protokoll("Comment: " + z.zeile);
-        } else {
-            CommanderErgebnis e;
-            try {
-                e = CommanderZeileAusfuehren(z, process, files, env, ops);
-            } catch (const std::exception& ex) {
-                Protokollfettrot("Line: " + z.zeile + "  -  Error: an exception occured (" +
-                                 ex.what() + ")");
-                ausnahme = true;
-                fehlerGesehen = true;
-                break;
-            } catch (...) {
-                Protokollfettrot("Line: " + z.zeile + "  -  Error: an exception occured");
-                ausnahme = true;
-                fehlerGesehen = true;
-                break;
-            }
-            if (e.fehler()) {
-                Protokollfettrot("Line: " + z.zeile + "  -  " + CommanderFehlertext(e, z));
-            } else if (e.keineBilder) {
-                Protokollrot("Folder: " + z.ordner + ": No images found");
-            } else if (!process && !e.einstellung) {
-                Protokoll("Checking. Command: " + z.wort + "; folder: " + z.ordner + "; Line ok.");
-            }
-            nachrichten();
-            fehlerGesehen = fehlerGesehen || e.fehler();
-            if (flagb_abbruch) {
-                abgebrochen = true;
-                break;
-            }
+        const ZeilenSchritt s = ZeileBearbeiten(lines[static_cast<size_t>(i)], i, n, process, files,
+                                                env, ops, fehlerGesehen);
+        if (s == ZeilenSchritt::Ausnahme) {
+            ausnahme = true;
+            fehlerGesehen = true;
+            break;
         }
-        Protokoll_Linie();
-        Protokoll(" ");
+        if (s == ZeilenSchritt::Abgebrochen) {
+            abgebrochen = true;
+            break;
+        }
     }
 
     Einzugrunter();
@@ -421,35 +471,7 @@ bool doAllCommands(const std::vector<std::string>& lines, bool process, Commande
     CommandProtokollLinie();
     Protokoll("");
     Protokoll_Liniefett();
-    const std::string abbruchText = abgebrochen ? " (canceled by user)" : "";
-    if (fehlerGesehen) {
-        const bool ja = host && host->messageBox(BrivelHost::MessageKind::Question, "",
-                                                 "Errors occured\r\nYou can find details in "
-                                                 "the log\r\nOpen logfile?" +
-                                                     abbruchText,
-                                                 false);
-        if (ja && env.protokollZeigen) env.protokollZeigen();
-    } else if (!process) {
-        Protokollfett("All command lines checked" + abbruchText);
-        if (host)
-            host->messageBox(BrivelHost::MessageKind::Information, "",
-                             "A rough check revealed no problems" + abbruchText, true);
-    } else {
-        Protokollfett("All command lines processed" + abbruchText);
-        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
-        Protokoll("Duration: " + std::to_string(ms) + " ms (~ " + std::to_string(ms / 60000) +
-                  ") min");
-        gflag_aktion = false;
-        if (env.nameRechtsLoeschen) env.nameRechtsLoeschen();
-        if (env.steuerungFreigeben) env.steuerungFreigeben(true);
-        Protokoll("Memory status: " + getProcessMemString());
-        if (host)
-            host->messageBox(
-                BrivelHost::MessageKind::Information, "",
-                "All Commands processed on " + TimeToStr(TDateTime::Now()) + abbruchText, true);
-    }
+    Schlussmeldung(process, fehlerGesehen, abgebrochen, start, host, env);
     Protokoll_Liniefett();
     Protokoll("");
     setInfo("");

@@ -74,20 +74,20 @@ TEST(BrivelOptionenForm, LocksTheFileControlsWhileOpenAndTogglesTheSecondTree) {
 
     o.show();
     QCoreApplication::processEvents();
-    for (QWidget* w :
-         {static_cast<QWidget*>(main->FileList_Links), static_cast<QWidget*>(main->FileList_Rechts),
-          static_cast<QWidget*>(main->FolderTree_Links),
-          static_cast<QWidget*>(main->FolderTree_Rechts)})
+    for (QWidget* w : {static_cast<QWidget*>(main->dateienLinks.liste),
+                       static_cast<QWidget*>(main->dateienRechts.liste),
+                       static_cast<QWidget*>(main->dateienLinks.baum),
+                       static_cast<QWidget*>(main->dateienRechts.baum)})
         EXPECT_FALSE(w->isEnabled());
     o.hide();
-    EXPECT_TRUE(main->FileList_Links->isEnabled());
-    EXPECT_TRUE(main->FolderTree_Rechts->isEnabled());
+    EXPECT_TRUE(main->dateienLinks.liste->isEnabled());
+    EXPECT_TRUE(main->dateienRechts.baum->isEnabled());
 
     for (int i = 0; i < 2; ++i) {
         o.CheckBox_RechtsOrdnerbaum->click();
-        EXPECT_FALSE(main->Panel_DateienRechts->isHidden());
+        EXPECT_FALSE(main->dateienRechts.panel->isHidden());
         o.CheckBox_RechtsOrdnerbaum->click();
-        EXPECT_TRUE(main->Panel_DateienRechts->isHidden());
+        EXPECT_TRUE(main->dateienRechts.panel->isHidden());
     }
 
     BrivelOptionen_Form = nullptr;

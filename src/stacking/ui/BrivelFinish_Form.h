@@ -23,6 +23,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTimer;
+class QVBoxLayout;
 class QToolButton;
 
 class TBrivelFinish_Form : public QDialog {
@@ -135,7 +136,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The layout in named steps (BrivelFinish_Layout.cpp).
     void aufbauen();
+    void kopfAufbauen(QVBoxLayout* haupt);
+    QGridLayout* baenderAufbauen();
+    QGridLayout* helligkeitKontrastAufbauen();
+    QGridLayout* knoepfeAufbauen();
+    QVBoxLayout* spielwieseAufbauen();
+    void ansichtAufbauen(QVBoxLayout* haupt);
+    void verbinden();
     void timerNeu(int ms);
     // P1: restarts Timer_P1 with this delay; S2: composes at once.
     void spaeterKomponieren(int msP1);

@@ -28,6 +28,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/Protokoll.h"
 #include "foundation/ui/Protokoll_Form.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/ui/ImageView.h"
 #include "windows/BildbetrachterHisto_Form.h"
 #include "windows/BildbetrachterS_Form.h"
@@ -45,9 +46,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
-
 const char* const kOrdnerFehler = "This folder name cannot be used in a command line";
 
 // Passes the trees', lists' and path labels' mouse and key events to the form.
@@ -59,8 +57,8 @@ protected:
     bool eventFilter(QObject* w, QEvent* e) override {
         const QEvent::Type t = e->type();
         for (bool links : {true, false}) {
-            QTreeView* tree = links ? f_->FolderTree_Links : f_->FolderTree_Rechts;
-            QLabel* label = links ? f_->Label_PfadLinks : f_->Label_PfadRechts;
+            QTreeView* tree = links ? f_->dateienLinks.baum : f_->dateienRechts.baum;
+            QLabel* label = links ? f_->dateienLinks.pfad : f_->dateienRechts.pfad;
             if (w == tree->viewport() && t == QEvent::MouseButtonPress) {
                 auto* m = static_cast<QMouseEvent*>(e);
                 if (m->button() != Qt::RightButton) return false;
@@ -77,7 +75,7 @@ protected:
                 return false;
             }
         }
-        if (w == f_->FileList_Links) {
+        if (w == f_->dateienLinks.liste) {
             if (t == QEvent::KeyRelease) f_->FileList_LinksKeyUp(static_cast<QKeyEvent*>(e)->key());
             if (t == QEvent::Enter) f_->FileList_LinksMouseEnter();
         }
@@ -115,13 +113,13 @@ bool inPapierkorb(const QString& path) {
 void TBrivelBasis_Form::connectBaeume() {
     auto* filter = new BaumEreignisse(this);
     for (QObject* o :
-         {static_cast<QObject*>(FolderTree_Links->viewport()),
-          static_cast<QObject*>(FolderTree_Rechts->viewport()),
-          static_cast<QObject*>(Label_PfadLinks), static_cast<QObject*>(Label_PfadRechts),
-          static_cast<QObject*>(FileList_Links)})
+         {static_cast<QObject*>(dateienLinks.baum->viewport()),
+          static_cast<QObject*>(dateienRechts.baum->viewport()),
+          static_cast<QObject*>(dateienLinks.pfad), static_cast<QObject*>(dateienRechts.pfad),
+          static_cast<QObject*>(dateienLinks.liste)})
         o->installEventFilter(filter);
-    FolderTree_Links->setContextMenuPolicy(Qt::PreventContextMenu);
-    FolderTree_Rechts->setContextMenuPolicy(Qt::PreventContextMenu);
+    dateienLinks.baum->setContextMenuPolicy(Qt::PreventContextMenu);
+    dateienRechts.baum->setContextMenuPolicy(Qt::PreventContextMenu);
 
     auto menu = [this](const char* name) {
         auto* m = new QMenu(this);
@@ -176,18 +174,18 @@ void TBrivelBasis_Form::connectBaeume() {
     }
 
     const std::pair<QWidget*, QMenu*> kontext[] = {
-        {FileList_Links, PopupMenu_FileListLinks},
-        {FileList_Rechts, PopupMenu_FileListRechts},
-        {View_Links, PopupMenu_ViewLinks},
-        {View_Rechts, PopupMenu_ViewRechts},
+        {dateienLinks.liste, PopupMenu_FileListLinks},
+        {dateienRechts.liste, PopupMenu_FileListRechts},
+        {links_->view, PopupMenu_ViewLinks},
+        {rechts_->view, PopupMenu_ViewRechts},
     };
     for (auto [w, m] : kontext)
         connect(w, &QWidget::customContextMenuRequested, this,
                 [w = w, m = m](const QPoint& p) { m->popup(w->mapToGlobal(p)); });
 
-    connect(FileList_Links, &QAbstractItemView::doubleClicked, this,
+    connect(dateienLinks.liste, &QAbstractItemView::doubleClicked, this,
             [this] { FileList_LinksDblClick(); });
-    connect(FileList_Rechts, &QAbstractItemView::doubleClicked, this,
+    connect(dateienRechts.liste, &QAbstractItemView::doubleClicked, this,
             [this] { FileList_RechtsDblClick(); });
     const std::pair<const char*, void (TBrivelBasis_Form::*)()> knoepfe[] = {
         {"Button_selektierenS", &TBrivelBasis_Form::Button_selektierenClick},
@@ -203,10 +201,12 @@ void TBrivelBasis_Form::connectBaeume() {
 // Trees and path labels
 
 std::string TBrivelBasis_Form::baumOrdner(bool links) const {
-    const QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
+    const QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
     const QModelIndex cur = tree->currentIndex();
-    return cur.isValid() ? ss((links ? FolderModel_Links : FolderModel_Rechts)->filePath(cur))
-                         : std::string();
+    return cur.isValid()
+               ? FromQString((links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell)
+                                 ->filePath(cur))
+               : std::string();
 }
 
 void TBrivelBasis_Form::baumAktualisieren(bool links, const std::string& ordner) {
@@ -221,7 +221,7 @@ void TBrivelBasis_Form::baumAktualisieren(bool links, const std::string& ordner)
             oeffneOrdnerRechts(ordner);
         processMessages();
     }
-    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
+    QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
     const QModelIndex cur = tree->currentIndex();
     if (!cur.isValid()) return;
     tree->expand(cur);
@@ -276,10 +276,10 @@ void TBrivelBasis_Form::baumScrollFolgen(QTreeView* tree, QFileSystemModel* mode
 }
 
 void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder) {
-    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
-    QFileSystemModel* model = links ? FolderModel_Links : FolderModel_Rechts;
+    QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
+    QFileSystemModel* model = links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell;
     tree->setProperty(kScrollZiel, QString());
-    const QModelIndex idx = model->index(qs(folder));
+    const QModelIndex idx = model->index(ToQString(folder));
     if (!idx.isValid()) return;
     tree->setCurrentIndex(idx);
     tree->expand(idx);
@@ -291,24 +291,24 @@ void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder) {
 void TBrivelBasis_Form::FolderTree_MouseDown(bool links, Qt::MouseButton button,
                                              const QPoint& pos) {
     if (button != Qt::RightButton) return;
-    QTreeView* tree = links ? FolderTree_Links : FolderTree_Rechts;
-    QFileSystemModel* model = links ? FolderModel_Links : FolderModel_Rechts;
+    QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
+    QFileSystemModel* model = links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell;
     const QModelIndex idx = tree->indexAt(pos);
     (links ? ug_FolderLinks_RechtsDownFTPfad : ug_FolderRechts_RechtsDownFTPfad) =
-        idx.isValid() ? ss(model->filePath(idx)) : std::string();
+        idx.isValid() ? FromQString(model->filePath(idx)) : std::string();
     (links ? PopupMenu_FolderTreeLinks : PopupMenu_FolderTreeRechts)
         ->popup(tree->viewport()->mapToGlobal(pos));
 }
 
 void TBrivelBasis_Form::Label_PfadDblClick(bool links) {
-    QLabel* label = links ? Label_PfadLinks : Label_PfadRechts;
+    QLabel* label = links ? dateienLinks.pfad : dateienRechts.pfad;
     const QString path = label->property("pfad").toString();
     if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     baumAktualisieren(links, baumOrdner(links));
 }
 
 void TBrivelBasis_Form::Label_PfadMouseDown(bool links, Qt::MouseButton button) {
-    QLabel* label = links ? Label_PfadLinks : Label_PfadRechts;
+    QLabel* label = links ? dateienLinks.pfad : dateienRechts.pfad;
     if (button == Qt::RightButton) {
         // The full path, not the shortened text the label shows.
         QApplication::clipboard()->clear();
@@ -318,7 +318,7 @@ void TBrivelBasis_Form::Label_PfadMouseDown(bool links, Qt::MouseButton button) 
     if (button != Qt::MiddleButton) return;
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty() || !QFileInfo(text).isDir()) return;
-    const std::string folder = ss(QDir::cleanPath(text));
+    const std::string folder = FromQString(QDir::cleanPath(text));
     if (links)
         oeffneOrdnerLinks(folder);
     else
@@ -345,7 +345,7 @@ void TBrivelBasis_Form::MenuFolder_LoeschenClick(bool links) {
     const std::string t =
         links ? ug_FolderLinks_RechtsDownFTPfad : ug_FolderRechts_RechtsDownFTPfad;
     std::string reason;
-    if (!OrdnerLoeschenErlaubt(t, ss(QDir::homePath()), reason)) {
+    if (!OrdnerLoeschenErlaubt(t, FromQString(QDir::homePath()), reason)) {
         messageBox(MessageKind::Error, "Brivel", reason, true);
         return;
     }
@@ -363,7 +363,7 @@ void TBrivelBasis_Form::MenuFolder_LoeschenClick(bool links) {
         processMessages();
     }
     (links ? gb_aktFolderLinks : gb_aktFolderRechts) = baumOrdner(links);
-    if (!inPapierkorb(qs(t)))
+    if (!inPapierkorb(ToQString(t)))
         messageBox(MessageKind::Error, "Brivel", "Folder " + t + " could not be deleted", true);
     baumAktualisieren(links, links ? gb_aktFolderLinks : gb_aktFolderRechts);
 }
@@ -403,18 +403,19 @@ void TBrivelBasis_Form::MenuFolderLinks_OpenLogClick() {
 // Lists
 
 std::string TBrivelBasis_Form::listenDatei(bool links) const {
-    const QListView* list = links ? FileList_Links : FileList_Rechts;
+    const QListView* list = links ? dateienLinks.liste : dateienRechts.liste;
     QModelIndex idx = list->currentIndex();
     if (!idx.isValid() || idx.parent() != list->rootIndex()) return {};
     QFileSystemModel* m = dateiModell(list, idx);
-    return m ? ss(m->filePath(idx)) : std::string();
+    return m ? FromQString(m->filePath(idx)) : std::string();
 }
 
 std::vector<std::string> TBrivelBasis_Form::ausgewaehlteDateien(bool links) const {
-    const QListView* list = links ? FileList_Links : FileList_Rechts;
+    const QListView* list = links ? dateienLinks.liste : dateienRechts.liste;
     std::vector<std::string> files;
     for (QModelIndex i : ausgewaehlteZeilen(list))
-        if (QFileSystemModel* m = dateiModell(list, i)) files.push_back(ss(m->filePath(i)));
+        if (QFileSystemModel* m = dateiModell(list, i))
+            files.push_back(FromQString(m->filePath(i)));
     return files;
 }
 
@@ -465,7 +466,7 @@ void TBrivelBasis_Form::FileList_LinksKeyUp(int key) {
     if (key == Qt::Key_Delete) MenuFiles_LoeschenClick(true);
 }
 
-void TBrivelBasis_Form::FileList_LinksMouseEnter() { FileList_Links->setFocus(); }
+void TBrivelBasis_Form::FileList_LinksMouseEnter() { dateienLinks.liste->setFocus(); }
 
 void TBrivelBasis_Form::MenuFiles_LoeschenClick(bool links) {
     if (listenDatei(links).empty()) return;
@@ -474,7 +475,7 @@ void TBrivelBasis_Form::MenuFiles_LoeschenClick(bool links) {
     const std::string frage =
         files.size() == 1 ? "Delete " + files.front() : std::string("Delete selected Files?");
     if (!messageBox(MessageKind::Question, "Brivel", frage, false)) return;
-    for (const std::string& f : files) inPapierkorb(qs(f));
+    for (const std::string& f : files) inPapierkorb(ToQString(f));
     processMessages();
 }
 
@@ -488,8 +489,8 @@ void TBrivelBasis_Form::MenuFiles_BildbetrachterClick() {
         messageBox(MessageKind::Error, "Brivel", fehler, true);
         return;
     }
-    h->SaveDialog_InitialDir = qs(baumOrdnerLinks());
-    h->Label_BildName->setText(qs(file));
+    h->SaveDialog_InitialDir = ToQString(baumOrdnerLinks());
+    h->Label_BildName->setText(ToQString(file));
     h->View->viewport()->update();
     h->exec();
 }
@@ -523,7 +524,7 @@ void TBrivelBasis_Form::MenuFiles_RBClick() {
 
 bool TBrivelBasis_Form::ExternOeffnen(const std::string& program, const std::string& file) {
     // The path is the program's one argument, whatever blanks or quotes it holds.
-    if (QProcess::startDetached(qs(program), {qs(file)})) return true;
+    if (QProcess::startDetached(ToQString(program), {ToQString(file)})) return true;
     messageBox(MessageKind::Error, "Brivel", "The program " + program + " could not be started",
                true);
     return false;
@@ -532,7 +533,7 @@ bool TBrivelBasis_Form::ExternOeffnen(const std::string& program, const std::str
 void TBrivelBasis_Form::MenuFile_OpenExternClick() {
     const std::string e = optionenWerte().Edit_ExternalProgram;
     const std::string file = listenDatei(true);
-    if (e.empty() || !QFileInfo(qs(e)).isFile() || file.empty()) return;
+    if (e.empty() || !QFileInfo(ToQString(e)).isFile() || file.empty()) return;
     const std::string ordner = baumOrdner(true);
     ExternOeffnen(e, file);
     baumAktualisieren(true, ordner);
@@ -544,8 +545,8 @@ void TBrivelBasis_Form::MenuFiles_RenameClick() {
     bool ok = false;
     const QString name =
         QInputDialog::getText(this, "Rename file", "Please edit file name", QLineEdit::Normal,
-                              QFileInfo(qs(file)).fileName(), &ok);
-    if (ok) DateiUmbenennenAnwenden(file, ss(name));
+                              QFileInfo(ToQString(file)).fileName(), &ok);
+    if (ok) DateiUmbenennenAnwenden(file, FromQString(name));
 }
 
 bool TBrivelBasis_Form::DateiUmbenennenAnwenden(const std::string& file,
@@ -563,7 +564,7 @@ void TBrivelBasis_Form::View_Menu_UntersuchenClick(bool links) {
     BildAnsicht& m = links ? links_->model : rechts_->model;
     if (m.IsBlank() || !BildbetrachterHisto_Form) return;
     TBildbetrachterHisto_Form* h = BildbetrachterHisto_Form;
-    h->SaveDialog_InitialDir = qs(baumOrdnerLinks());
+    h->SaveDialog_InitialDir = ToQString(baumOrdnerLinks());
     h->BildSetzen(m.IEBitmap(), m.IOParams());
     h->View->viewport()->update();
     if (h->isVisible()) h->close();
@@ -575,7 +576,7 @@ void TBrivelBasis_Form::Button_selektierenClick() {
     alleAuswaehlen();
 }
 
-void TBrivelBasis_Form::Button_deselektierenClick() { FileList_Links->clearSelection(); }
+void TBrivelBasis_Form::Button_deselektierenClick() { dateienLinks.liste->clearSelection(); }
 
 void TBrivelBasis_Form::Button_BildbetrachterClick() {
     if (listenDatei(true).empty() || !Bildbetrachter_Form) return;

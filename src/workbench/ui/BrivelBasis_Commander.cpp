@@ -54,8 +54,8 @@ void TBrivelBasis_Form::connectCommander() {
     for (auto [name, slot] : dateiKnoepfe)
         if (auto* b = findChild<QAbstractButton*>(name))
             connect(b, &QAbstractButton::clicked, this, slot);
-    Commander->setContextMenuPolicy(Qt::NoContextMenu);
-    Commander->viewport()->installEventFilter(new MausLos(Commander, this));
+    seiteCommander.editor->setContextMenuPolicy(Qt::NoContextMenu);
+    seiteCommander.editor->viewport()->installEventFilter(new MausLos(seiteCommander.editor, this));
 }
 
 void TBrivelBasis_Form::Button_AllCommandsClick(QObject* sender) {
@@ -67,28 +67,28 @@ void TBrivelBasis_Form::Button_AllCommandsClick(QObject* sender) {
 
     // The lines as they stand now; edits during the run do not reach it.
     std::vector<std::string> lines;
-    if (!Commander->toPlainText().isEmpty()) lines = commanderZeilen();
+    if (!seiteCommander.editor->toPlainText().isEmpty()) lines = commanderZeilen();
 
     CommanderUmgebung env;
-    env.infoText = [this] { return Label_Commanderinfo->text().toStdString(); };
+    env.infoText = [this] { return seiteCommander.info->text().toStdString(); };
     env.setInfoText = [this](const std::string& t) {
-        Label_Commanderinfo->setText(QString::fromStdString(t));
-        Label_Commanderinfo->repaint();
+        seiteCommander.info->setText(QString::fromStdString(t));
+        seiteCommander.info->repaint();
     };
     env.setInfoFarbe = [this](unsigned c) {
-        QPalette p = Label_Commanderinfo->palette();
+        QPalette p = seiteCommander.info->palette();
         p.setColor(QPalette::Window, alsQColor(c));
-        Label_Commanderinfo->setPalette(p);
-        Label_Commanderinfo->repaint();
+        seiteCommander.info->setPalette(p);
+        seiteCommander.info->repaint();
     };
-    env.setStruktur = [this](int v) { Track_StackStruktur->setValue(v); };
-    env.setSchaerfe = [this](int v) { Track_StackSchaerfe->setValue(v); };
-    env.trackMaximum = [this] { return Track_StackStruktur->maximum(); };
+    env.setStruktur = [this](int v) { seiteExpert.struktur->setValue(v); };
+    env.setSchaerfe = [this](int v) { seiteExpert.schaerfe->setValue(v); };
+    env.trackMaximum = [this] { return seiteExpert.struktur->maximum(); };
     env.parameterKopieren = [this] { setBrivelParameters(); };
     env.hdrWerte = [this](int& fak, int& max, int& structure) {
-        fak = Track_HDRfak->value();
-        max = Track_HDRfak->maximum();
-        structure = Track_HDRStructure->value();
+        fak = seiteExpert.hdrFaktor->value();
+        max = seiteExpert.hdrFaktor->maximum();
+        structure = seiteExpert.hdrStruktur->value();
     };
     env.protokollZeigen = [this] { MainMenu_ProtokollFensterClick(); };
     env.steuerungFreigeben = [this](bool on) { disenableControls(on); };
@@ -114,17 +114,17 @@ bool ordnerZulaessig(const std::string& f) {
 
 std::vector<std::string> TBrivelBasis_Form::commanderZeilen() const {
     std::vector<std::string> lines;
-    for (QTextBlock b = Commander->document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = seiteCommander.editor->document()->begin(); b.isValid(); b = b.next())
         lines.push_back(b.text().toStdString());
     return lines;
 }
 
 void TBrivelBasis_Form::CommanderZeileHinzufuegen(const std::string& line) {
-    QTextCursor c(Commander->document());
+    QTextCursor c(seiteCommander.editor->document());
     c.movePosition(QTextCursor::End);
     if (!c.block().text().isEmpty()) c.insertText("\n");
     c.insertText(QString::fromStdString(line) + "\n");
-    Commander->setTextCursor(c);
+    seiteCommander.editor->setTextCursor(c);
 }
 
 bool TBrivelBasis_Form::CommanderLaden(const std::string& file) {
@@ -136,7 +136,7 @@ bool TBrivelBasis_Form::CommanderLaden(const std::string& file) {
     }
     QStringList l;
     for (const auto& s : lines) l << QString::fromStdString(s);
-    Commander->setPlainText(l.join("\n"));
+    seiteCommander.editor->setPlainText(l.join("\n"));
     return true;
 }
 
@@ -150,7 +150,7 @@ bool TBrivelBasis_Form::CommanderAnhaengen(const std::string& file) {
     CommanderZeileHinzufuegen(" ");
     std::string block;
     for (const auto& s : lines) block += s + "\n";
-    QTextCursor c(Commander->document());
+    QTextCursor c(seiteCommander.editor->document());
     c.movePosition(QTextCursor::End);
     c.insertText(QString::fromStdString(block));
     return true;
@@ -193,7 +193,7 @@ void TBrivelBasis_Form::Button_SaveCommandClick() {
 }
 
 bool TBrivelBasis_Form::CommanderDragOver(QObject* source) const {
-    return source && source == static_cast<QObject*>(FolderTree_Links);
+    return source && source == static_cast<QObject*>(dateienLinks.baum);
 }
 
 void TBrivelBasis_Form::CLabel_DragDrop(QObject* source, QLabel* label) {
@@ -207,8 +207,8 @@ void TBrivelBasis_Form::CLabel_DragDrop(QObject* source, QLabel* label) {
     const QString n = label->objectName();
     std::string wort = label->text().toStdString();
     if (n == "CLabel_substack")
-        wort = "substack_" + std::to_string(Spin_FocusSubStackSize->value()) + "_" +
-               std::to_string(Spin_FocusSubStackOverlap->value());
+        wort = "substack_" + std::to_string(seiteExpert.subStackGroesse->value()) + "_" +
+               std::to_string(seiteExpert.subStackUeberlappung->value());
     else if (n == "CLabel_createprojectfolder")
         wort = "create-project-subfolder";
     CommanderZeileHinzufuegen(wort + " <" + f + ">");
@@ -228,9 +228,9 @@ void TBrivelBasis_Form::CommanderDragDrop(QObject* source) {
 
 void TBrivelBasis_Form::CommanderMouseUp(Qt::MouseButton button) {
     if (button != Qt::RightButton) return;
-    QTextCursor c = Commander->textCursor();
+    QTextCursor c = seiteCommander.editor->textCursor();
     const CommanderZeile z = CommanderZeileZerlegen(c.block().text().toStdString());
     c.clearSelection();
-    Commander->setTextCursor(c);
+    seiteCommander.editor->setTextCursor(c);
     if (!z.ordner.empty()) oeffneOrdnerLinks(z.ordner);
 }

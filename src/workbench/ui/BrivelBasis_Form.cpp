@@ -15,13 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -41,17 +38,13 @@
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "foundation/TextWriter.h"
-#include "foundation/ui/Bildschirm.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
-#include "stacking/ReworkEintritt.h"
-#include "stacking/ReworkKern.h"
-#include "stacking/ui/BrivelFinish_Form.h"
-#include "windows/BildbetrachterHisto_Form.h"
 #include "workbench/Einstellungen.h"
-#include "workbench/UmbenennenJournal.h"
 #include "workbench/Parameter.h"
+#include "workbench/UmbenennenJournal.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
 
 TBrivelBasis_Form* BrivelBasis_Form = nullptr;
@@ -59,59 +52,13 @@ bool TBrivelBasis_Form::s_headlessMessages = false;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-std::string ss(const QString& s) { return s.toStdString(); }
-
-QColor farbe(unsigned c) { return QColor(FarbeRot(c), FarbeGruen(c), FarbeBlau(c)); }
-
-void setBackground(QWidget* w, unsigned c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, farbe(c));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-// The main settings key: "Software\TALVO\Ostrafeld\Brivler".
-class QSettingsSpeicher : public EinstellungenSpeicher {
-public:
-    QSettingsSpeicher() : s_("TALVO", "Ostrafeld") { s_.beginGroup("Brivler"); }
-    std::optional<int> leseInt(const std::string& name) const override {
-        const QVariant v = s_.value(qs(name));
-        if (!v.isValid()) return std::nullopt;
-        bool ok = false;
-        const int i = v.toInt(&ok);
-        if (!ok) return std::nullopt;
-        return i;
-    }
-    std::optional<std::string> leseString(const std::string& name) const override {
-        const QVariant v = s_.value(qs(name));
-        if (!v.isValid()) return std::nullopt;
-        if (v.typeId() == QMetaType::QStringList) return ss(v.toStringList().join(", "));
-        return ss(v.toString());
-    }
-    void schreibeInt(const std::string& name, int value) override { s_.setValue(qs(name), value); }
-    void schreibeString(const std::string& name, const std::string& value) override {
-        s_.setValue(qs(name), qs(value));
-    }
-    void sync() { s_.sync(); }
-
-private:
-    mutable QSettings s_;
-};
-
 // Folder "brivel" in the user's documents folder (the home folder when none is known).
 std::string brivelDokumentOrdner() {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty()) docs = QDir::homePath();
     const QString folder = QDir(docs).filePath("brivel") + "/";
     QDir().mkpath(folder);  // a failure is ignored
-    return ss(folder);
-}
-
-std::string picturesOrdner() {
-    QString p = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (p.isEmpty() || !QFileInfo(p).isDir()) p = QDir::homePath();
-    return ss(p);
+    return FromQString(folder);
 }
 
 }  // namespace
@@ -176,11 +123,11 @@ void TBrivelBasis_Form::showEvent(QShowEvent* event) {
 
 void TBrivelBasis_Form::FormShow() {
     processMessages();
-    gb_ProgrammName = ss(QCoreApplication::applicationFilePath());
+    gb_ProgrammName = FromQString(QCoreApplication::applicationFilePath());
     QString working = QCoreApplication::applicationDirPath().trimmed();
     while (working.size() > 1 && working.endsWith('/')) working.chop(1);
-    OpenDialog_Commander_InitialDir = ss(working);
-    gb_AppOrdner = ss(working.endsWith('/') ? working : working + "/");
+    OpenDialog_Commander_InitialDir = FromQString(working);
+    gb_AppOrdner = FromQString(working.endsWith('/') ? working : working + "/");
     raise();
     activateWindow();
     // The image file layer is built in: no codec library can be missing.
@@ -195,14 +142,14 @@ void TBrivelBasis_Form::FormShow() {
     gb_defaultCommand = optionenWerte().ComboBox_DefaultCommand + " ";
     Panel_ViewsegalizeDblClick();
 
-    gb_Pinselradius = Spin_PinselradiusS->value();
+    gb_Pinselradius = pinselFeld.radius->value();
     gb_Pinselkante = 2 * gb_Pinselradius;
-    gb_Pinselhaerte = Track_PinselhaerteS->value();
-    gb_Pinselopazitaet = Track_PinselopazitaetS->value();
+    gb_Pinselhaerte = pinselFeld.haerte->value();
+    gb_Pinselopazitaet = pinselFeld.opazitaet->value();
 
     links_->model.IOParams().TIFF_ZIP = true;
     rechts_->model.IOParams().TIFF_ZIP = true;
-    PageControl_BildCommand->setCurrentWidget(Tab_Images);
+    PageControl_BildCommand->setCurrentWidget(seiteBilder.seite);
     rechts_->model.SetUndoLimit(20);
     links_->model.SetUndoLimit(20);
     CheckUndoStatusrechts();
@@ -225,7 +172,7 @@ void TBrivelBasis_Form::FormShow() {
 
     oeffneOrdnerLinks(gb_aktFolderLinks);
     oeffneOrdnerRechts(gb_aktFolderRechts);
-    Button_SelectShiftPoints->setText(QString::fromUtf8("Select copy points"));
+    pinselFeld.kopierpunkte->setText(QString::fromUtf8("Select copy points"));
 
     PageControl_WerkzeugePageChange();
     setDateiListenIcons();
@@ -263,47 +210,48 @@ void TBrivelBasis_Form::FormClose() {
 }
 
 void TBrivelBasis_Form::disenableControls(bool enable) {
-    Panel_Steuerung->setEnabled(enable);
-    Panel_DateienLinks->setEnabled(enable);
-    MainMenuBasis_Optionen->setEnabled(enable);
-    Panel_ViewLoben->setEnabled(enable);
-    Panel_ViewRoben->setEnabled(enable);
-    Panel_CommanderLinks->setEnabled(enable);
+    steuerung.panel->setEnabled(enable);
+    dateienLinks.panel->setEnabled(enable);
+    menue.optionen->setEnabled(enable);
+    links_->leiste->setEnabled(enable);
+    rechts_->leiste->setEnabled(enable);
+    seiteCommander.links->setEnabled(enable);
 }
 
 void TBrivelBasis_Form::disenableControlsAllWithoutShiftLeftSel(bool enable) {
-    for (QWidget* w : {Panel_DateienRechts, Panel_DateienLinks, Panel_Brush, Panel_Grundfunktionen,
-                       static_cast<QWidget*>(PageControl_Werkzeuge), Panel_ViewRoben,
-                       Panel_ViewLoben, Panel_ViewMitte, Panel_CommanderLinks})
+    for (QWidget* w : {dateienRechts.panel, dateienLinks.panel, pinselFeld.panel,
+                       steuerung.grundfunktionen, static_cast<QWidget*>(steuerung.seiten),
+                       rechts_->leiste, links_->leiste, seiteBilder.mitte, seiteCommander.links})
         w->setEnabled(enable);
 }
 
 void TBrivelBasis_Form::CheckUndoStatusrechts() {
     const bool can = rechts_->model.CanUndo();
-    Button_rechtsRueckgaengig->setEnabled(can);
-    Button_rechtsRueckgaengig1->setEnabled(can);
+    seiteBilder.rechtsRueckgaengig->setEnabled(can);
+    pinselFeld.rueckgaengig->setEnabled(can);
 }
 
 void TBrivelBasis_Form::CheckUndoStatuslinks() {
-    Button_linksRueckgaengig->setEnabled(links_->model.CanUndo());
+    seiteBilder.linksRueckgaengig->setEnabled(links_->model.CanUndo());
 }
 
 void TBrivelBasis_Form::PageControl_WerkzeugePageChange() {
-    const bool expert = PageControl_Werkzeuge->currentIndex() != 0;
-    Panel_ViewMitte->setVisible(expert);
-    Panel_ViewLoben->setVisible(expert);
-    Panel_ViewRoben->setVisible(expert);
-    PageControl_BildCommand->setTabVisible(PageControl_BildCommand->indexOf(Tab_Commander), expert);
+    const bool expert = steuerung.seiten->currentIndex() != 0;
+    seiteBilder.mitte->setVisible(expert);
+    links_->leiste->setVisible(expert);
+    rechts_->leiste->setVisible(expert);
+    PageControl_BildCommand->setTabVisible(PageControl_BildCommand->indexOf(seiteCommander.seite),
+                                           expert);
     if (expert)
-        Track_StackSchaerfe->setValue(Track_0StackSchaerfe->value());
+        seiteExpert.schaerfe->setValue(seiteBeginner.schaerfe->value());
     else
-        Track_0StackSchaerfe->setValue(Track_StackSchaerfe->value());
+        seiteBeginner.schaerfe->setValue(seiteExpert.schaerfe->value());
 }
 
 void TBrivelBasis_Form::setDateiListenIcons() {
     const int entry = optionenWerte().OptionenDateilisteIcons;
-    setDateilisteLook(FileList_Links, entry);
-    setDateilisteLook(FileList_Rechts, entry);
+    setDateilisteLook(dateienLinks.liste, entry);
+    setDateilisteLook(dateienRechts.liste, entry);
 }
 
 void TBrivelBasis_Form::setDateilisteLook(QListView* list, int entry) {
@@ -367,7 +315,7 @@ void TBrivelBasis_Form::MainMenuBasis_InfoClick() {
 
 void TBrivelBasis_Form::setZweiterOrdnerbaum(bool show) {
     const QList<int> before = Splitter_Haupt->sizes();
-    Panel_DateienRechts->setVisible(show);
+    dateienRechts.panel->setVisible(show);
     if (show && Splitter_Haupt->sizes().value(1) < 100) {
         QList<int> s = Splitter_Haupt->sizes();
         s[1] = 211;
@@ -384,224 +332,27 @@ void TBrivelBasis_Form::setZweiterOrdnerbaum(bool show) {
 
 void TBrivelBasis_Form::setDateiControlsEnabled(bool enable) {
     for (QWidget* w :
-         {static_cast<QWidget*>(FileList_Links), static_cast<QWidget*>(FileList_Rechts),
-          static_cast<QWidget*>(FolderTree_Links), static_cast<QWidget*>(FolderTree_Rechts)})
+         {static_cast<QWidget*>(dateienLinks.liste), static_cast<QWidget*>(dateienRechts.liste),
+          static_cast<QWidget*>(dateienLinks.baum), static_cast<QWidget*>(dateienRechts.baum)})
         w->setEnabled(enable);
 }
 
 void TBrivelBasis_Form::Panel_ViewsegalizeDblClick() {
-    const int total = Panel_Views->width();
-    const int mitte = Panel_ViewMitte->isVisible() ? Panel_ViewMitte->width() : 0;
-    const int split = Splitter_ViewsHost->handleWidth();
+    const int total = seiteBilder.panel->width();
+    const int mitte = seiteBilder.mitte->isVisible() ? seiteBilder.mitte->width() : 0;
+    const int split = seiteBilder.splitter->handleWidth();
     const int links = (total - mitte - split) / 2;
-    if (links > 0) Splitter_ViewsHost->setSizes({links, total - split - links});
+    if (links > 0) seiteBilder.splitter->setSizes({links, total - split - links});
 }
 
 void TBrivelBasis_Form::Check_FocusScaleSEClick() {
-    if (Check_FocusScaleSE->isChecked() && Check_FocusScaleSI->isChecked())
-        Check_FocusScaleSI->setChecked(false);
+    if (seiteExpert.scaleSE->isChecked() && seiteExpert.scaleSI->isChecked())
+        seiteExpert.scaleSI->setChecked(false);
 }
 
 void TBrivelBasis_Form::Check_FocusScaleSIClick() {
-    if (Check_FocusScaleSI->isChecked() && Check_FocusScaleSE->isChecked())
-        Check_FocusScaleSE->setChecked(false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Settings
-
-// The stored values that the controls hold (panel sizes, parameters, pages, options).
-void TBrivelBasis_Form::werteAusSteuerelementen(EinstellungenWerte& w) const {
-    w.Panel_DateienLinksBreite = Splitter_Haupt->sizes().value(0, 196);
-    w.Panel_ViewLinksBreite = Splitter_ViewsHost->sizes().value(0, 410);
-    w.FolderTreeHoehe = FolderTree_Links->height();
-    w.SaveDialogRechts_InitialDir = SaveDialogRechts_InitialDir;
-    w.Spin_KanteAnalyse2 = Spin_KanteAnalyse2->value();
-    w.Spin_KontrastHelligkeit2 = Spin_KontrastHelligkeit2->value();
-    w.Spin_Kontrast2 = Spin_Kontrast2->value();
-    w.Spin_PHaerte = Track_StackSchaerfe->value();
-    w.Spin_PStruktur = Track_StackStruktur->value();
-    w.Spin_HDRfak = Track_HDRfak->value();
-    w.Check_FocusScaleSE = Check_FocusScaleSE->isChecked();
-    w.Check_FocusScaleSI = Check_FocusScaleSI->isChecked();
-    w.Check_FocusShift = Check_FocusShift->isChecked();
-    w.FocusSubStackSize = Spin_FocusSubStackSize->value();
-    w.FocusSubStackOverlap = Spin_FocusSubStackOverlap->value();
-    w.Spin_HDRStructure = Track_HDRStructure->value();
-    w.PageControl_BildCommand = PageControl_BildCommand->currentIndex();
-    w.PageControl_Werkzeuge = PageControl_Werkzeuge->currentIndex();
-    if (BrivelOptionen_Form) {
-        const OptionenWerte o = BrivelOptionen_Form->werte();
-        w.Check_16BitRGB = o.Check_16BitRGB;
-        w.Check_AutomaticBackup = o.Check_AutomaticBackup;
-        w.Check_DateTimeFiles = o.Check_DateTimeFiles;
-        w.OptionenDateilisteDblClick = o.OptionenDateilisteDblClick;
-        w.OptionenDateilisteIcons = o.OptionenDateilisteIcons;
-        w.Check_InitialEinpassen = o.Check_InitialEinpassen;
-        w.Spin_WallisVerstaerkung = o.Spin_WallisVerstaerkung;
-        w.Spin_WallisMittelwertEinfluss = o.Spin_WallisMittelwertEinfluss;
-        w.Spin_WallisGrenze = o.Spin_WallisGrenze;
-        w.Spin_WallisFilterkante = o.Spin_WallisFilterkante;
-        w.Spin_WallisMittelwertZiel = o.Spin_WallisMittelwertZiel;
-        w.Spin_WallisKontrastZiel = o.Spin_WallisKontrastZiel;
-        w.CheckBox_linkseinpassen = o.CheckBox_linkseinpassen;
-        w.ComboBox_DefaultCommand = o.ComboBox_DefaultCommand;
-        w.OptionenAutor = o.Edit_Autor;
-        w.OptionenCopyright = o.Edit_Copyright;
-        w.ExternalProgram = o.Edit_ExternalProgram;
-    }
-}
-
-namespace {
-
-// The histogram viewer's nine stored values, between the settings record and its window.
-HistoEinstellungen histoEinstellungen(const EinstellungenWerte& w) {
-    HistoEinstellungen e;
-    e.x = w.BetrachterFormHistoX;
-    e.y = w.BetrachterFormHistoY;
-    e.breite = w.BetrachterFormHistoBreite;
-    e.hoehe = w.BetrachterFormHistoHoehe;
-    e.darstellung = w.RadioGroup_HistoDarstellung;
-    e.rot = w.Check_HistoRot;
-    e.gruen = w.Check_HistoGruen;
-    e.blau = w.Check_HistoBlau;
-    e.grau = w.Check_HistoGrau;
-    return e;
-}
-
-void histoWerteSetzen(EinstellungenWerte& w, const HistoEinstellungen& e) {
-    w.BetrachterFormHistoX = e.x;
-    w.BetrachterFormHistoY = e.y;
-    w.BetrachterFormHistoBreite = e.breite;
-    w.BetrachterFormHistoHoehe = e.hoehe;
-    w.RadioGroup_HistoDarstellung = e.darstellung;
-    w.Check_HistoRot = e.rot;
-    w.Check_HistoGruen = e.gruen;
-    w.Check_HistoBlau = e.blau;
-    w.Check_HistoGrau = e.grau;
-}
-
-}  // namespace
-
-void TBrivelBasis_Form::getRegVars() {
-    // Defaults for missing values: what the controls show now.
-    EinstellungenWerte w;
-    werteAusSteuerelementen(w);
-    if (BildbetrachterHisto_Form)
-        histoWerteSetzen(w, BildbetrachterHisto_Form->Einstellungen());
-    else
-        histoWerteSetzen(w, histoEinstellungen(histoWerte_));
-    w.Pinselradius = Spin_PinselradiusS->value();
-    w.Pinselhaerte = Track_PinselhaerteS->value();
-    w.Pinselopazitaet = Track_PinselopazitaetS->value();
-
-    EinstellungenUmgebung u;
-    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
-                                                          : QSize(1024, 768);
-    u.screenWidth = screen.width();
-    u.screenHeight = screen.height();
-    u.appOrdner = gb_AppOrdner;
-    u.picturesOrdner = picturesOrdner();
-    QSettingsSpeicher store;
-    leseEinstellungen(store, w, u);
-
-    // Window rectangle, then its state.
-    move(w.BasisFormX, w.BasisFormY);
-    resize(std::max(200, w.BasisFormBreite), std::max(150, w.BasisFormHoehe));
-    aufBildschirm(this);
-    if (w.Fensterstatus == FensterMaximiert)
-        setWindowState(Qt::WindowMaximized);
-    else if (w.Fensterstatus == FensterMinimiert)
-        setWindowState(Qt::WindowMinimized);
-
-    QList<int> hs = Splitter_Haupt->sizes();
-    if (hs.size() == 3 && w.Panel_DateienLinksBreite > 0) {
-        const int total = hs[0] + hs[2];
-        hs[0] = std::min(w.Panel_DateienLinksBreite, std::max(120, total - 300));
-        hs[2] = std::max(300, total - hs[0]);
-        Splitter_Haupt->setSizes(hs);
-    }
-    if (auto* split = FolderTree_Links->parentWidget()
-                          ? qobject_cast<QSplitter*>(FolderTree_Links->parentWidget())
-                          : nullptr) {
-        const QList<int> s = split->sizes();
-        const int total = s.value(0) + s.value(1);
-        if (w.FolderTreeHoehe > 0 && total > 0) {
-            const int tree = std::clamp(w.FolderTreeHoehe, 60, std::max(60, total - 60));
-            split->setSizes({tree, std::max(60, total - tree)});
-        }
-    }
-    Splitter_ViewsHost->setSizes(
-        {w.Panel_ViewLinksBreite, std::max(100, Panel_Views->width() - w.Panel_ViewLinksBreite)});
-    SaveDialogRechts_InitialDir = w.SaveDialogRechts_InitialDir;
-    gb_aktFolderLinks = w.gb_aktFolderLinks;
-    gb_aktFolderRechts = w.gb_aktFolderRechts;
-    Spin_PinselradiusS->setValue(w.Pinselradius);
-    Track_PinselhaerteS->setValue(w.Pinselhaerte);
-    Track_PinselopazitaetS->setValue(w.Pinselopazitaet);
-    Spin_KanteAnalyse2->setValue(w.Spin_KanteAnalyse2);
-    Spin_KontrastHelligkeit2->setValue(w.Spin_KontrastHelligkeit2);
-    Spin_Kontrast2->setValue(w.Spin_Kontrast2);
-    Track_StackSchaerfe->setValue(w.Spin_PHaerte);
-    Track_0StackSchaerfe->setValue(Track_StackSchaerfe->value());
-    Track_StackStruktur->setValue(w.Spin_PStruktur);
-    Track_HDRfak->setValue(w.Spin_HDRfak);
-    Check_FocusScaleSE->setChecked(w.Check_FocusScaleSE);
-    Check_FocusScaleSI->setChecked(w.Check_FocusScaleSI);
-    Check_FocusShift->setChecked(w.Check_FocusShift);
-    Spin_FocusSubStackSize->setValue(w.FocusSubStackSize);
-    Spin_FocusSubStackOverlap->setValue(w.FocusSubStackOverlap);
-    Track_HDRStructure->setValue(w.Spin_HDRStructure);
-    if (w.PageControl_BildCommand >= 0 &&
-        w.PageControl_BildCommand < PageControl_BildCommand->count())
-        PageControl_BildCommand->setCurrentIndex(w.PageControl_BildCommand);
-    if (w.PageControl_Werkzeuge >= 0 && w.PageControl_Werkzeuge < PageControl_Werkzeuge->count())
-        PageControl_Werkzeuge->setCurrentIndex(w.PageControl_Werkzeuge);
-    histoWerte_ = w;
-    if (BildbetrachterHisto_Form) BildbetrachterHisto_Form->SetEinstellungen(histoEinstellungen(w));
-    if (BrivelOptionen_Form) {
-        OptionenWerte o = BrivelOptionen_Form->werte();
-        o.Check_16BitRGB = w.Check_16BitRGB;
-        o.Check_AutomaticBackup = w.Check_AutomaticBackup;
-        o.Check_DateTimeFiles = w.Check_DateTimeFiles;
-        o.OptionenDateilisteDblClick = w.OptionenDateilisteDblClick;
-        o.OptionenDateilisteIcons = w.OptionenDateilisteIcons;
-        o.Check_InitialEinpassen = w.Check_InitialEinpassen;
-        o.Spin_WallisVerstaerkung = w.Spin_WallisVerstaerkung;
-        o.Spin_WallisMittelwertEinfluss = w.Spin_WallisMittelwertEinfluss;
-        o.Spin_WallisGrenze = w.Spin_WallisGrenze;
-        o.Spin_WallisFilterkante = w.Spin_WallisFilterkante;
-        o.Spin_WallisMittelwertZiel = w.Spin_WallisMittelwertZiel;
-        o.Spin_WallisKontrastZiel = w.Spin_WallisKontrastZiel;
-        o.CheckBox_linkseinpassen = w.CheckBox_linkseinpassen;
-        o.ComboBox_DefaultCommand = w.ComboBox_DefaultCommand;
-        o.Edit_Autor = w.OptionenAutor;
-        o.Edit_Copyright = w.OptionenCopyright;
-        o.Edit_ExternalProgram = w.ExternalProgram;
-        BrivelOptionen_Form->setWerte(o);
-    }
-}
-
-void TBrivelBasis_Form::setRegVars() {
-    EinstellungenWerte w = histoWerte_;
-    if (BildbetrachterHisto_Form) histoWerteSetzen(w, BildbetrachterHisto_Form->Einstellungen());
-    const Qt::WindowStates st = windowState();
-    w.Fensterstatus = (st & Qt::WindowMinimized)   ? FensterMinimiert
-                      : (st & Qt::WindowMaximized) ? FensterMaximiert
-                                                   : FensterNormal;
-    w.BasisFormX = x();
-    w.BasisFormY = y();
-    w.BasisFormBreite = width();
-    w.BasisFormHoehe = height();
-    werteAusSteuerelementen(w);
-    w.gb_aktFolderLinks = gb_aktFolderLinks;
-    w.gb_aktFolderRechts = gb_aktFolderRechts;
-    w.Pinselradius = gb_Pinselradius;
-    w.Pinselhaerte = gb_Pinselhaerte;
-    w.Pinselopazitaet = gb_Pinselopazitaet;
-    QSettingsSpeicher store;
-    schreibeEinstellungen(store, w);
-    store.sync();
+    if (seiteExpert.scaleSI->isChecked() && seiteExpert.scaleSE->isChecked())
+        seiteExpert.scaleSE->setChecked(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -609,16 +360,16 @@ void TBrivelBasis_Form::setRegVars() {
 
 void TBrivelBasis_Form::setBrivelParameters() {
     ParameterQuelle q;
-    q.expertSeite = PageControl_Werkzeuge->currentIndex() != 0;
-    q.trackStackSchaerfe = Track_StackSchaerfe->value();
-    q.track0StackSchaerfe = Track_0StackSchaerfe->value();
-    q.trackStackStruktur = Track_StackStruktur->value();
-    q.trackStackDenoise = Track_StackDenoise->value();
-    q.checkFocusScaleSE = Check_FocusScaleSE->isChecked();
-    q.checkFocusScaleSI = Check_FocusScaleSI->isChecked();
-    q.checkFocusShift = Check_FocusShift->isChecked();
-    q.spinFocusSubStackSize = Spin_FocusSubStackSize->value();
-    q.spinFocusSubStackOverlap = Spin_FocusSubStackOverlap->value();
+    q.expertSeite = steuerung.seiten->currentIndex() != 0;
+    q.trackStackSchaerfe = seiteExpert.schaerfe->value();
+    q.track0StackSchaerfe = seiteBeginner.schaerfe->value();
+    q.trackStackStruktur = seiteExpert.struktur->value();
+    q.trackStackDenoise = seiteExpert.entrauschen->value();
+    q.checkFocusScaleSE = seiteExpert.scaleSE->isChecked();
+    q.checkFocusScaleSI = seiteExpert.scaleSI->isChecked();
+    q.checkFocusShift = seiteExpert.shift->isChecked();
+    q.spinFocusSubStackSize = seiteExpert.subStackGroesse->value();
+    q.spinFocusSubStackOverlap = seiteExpert.subStackUeberlappung->value();
     if (BrivelOptionen_Form) {
         const OptionenWerte o = BrivelOptionen_Form->werte();
         q.check16BitRGB = o.Check_16BitRGB;
@@ -632,15 +383,15 @@ void TBrivelBasis_Form::setBrivelParameters() {
 }
 
 int TBrivelBasis_Form::anzahlAusgewaehlt() const {
-    return static_cast<int>(ausgewaehlteZeilen(FileList_Links).size());
+    return static_cast<int>(ausgewaehlteZeilen(dateienLinks.liste).size());
 }
 
 void TBrivelBasis_Form::alleAuswaehlen() {
-    QAbstractItemModel* m = FileList_Links->model();
-    const QModelIndex root = FileList_Links->rootIndex();
+    QAbstractItemModel* m = dateienLinks.liste->model();
+    const QModelIndex root = dateienLinks.liste->rootIndex();
     const int n = m->rowCount(root);
     if (n == 0) return;
-    FileList_Links->selectionModel()->select(
+    dateienLinks.liste->selectionModel()->select(
         QItemSelection(m->index(0, 0, root), m->index(n - 1, 0, root)),
         QItemSelectionModel::ClearAndSelect);
 }
@@ -654,20 +405,25 @@ bool TBrivelBasis_Form::CheckImageCount(const std::string& operationName) {
 
 void TBrivelBasis_Form::getDateiliste(std::vector<std::string>& list) {
     list.clear();
-    const QModelIndexList sel = ausgewaehlteZeilen(FileList_Links);
-    auto* proxy = qobject_cast<BrivelDateilisteModell*>(FileList_Links->model());
+    const QModelIndexList sel = ausgewaehlteZeilen(dateienLinks.liste);
+    auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model());
     std::vector<std::string> vonOben;
     for (const QModelIndex& i : sel)
-        vonOben.push_back(ss(FileModel_Links->filePath(proxy->mapToSource(i))));
-    list = ordneDateiliste(vonOben, Button_ObenUnten->isChecked());
+        vonOben.push_back(FromQString(dateienLinks.dateiModell->filePath(proxy->mapToSource(i))));
+    list = ordneDateiliste(vonOben, steuerung.obenUnten->isChecked());
 }
 
-std::string TBrivelBasis_Form::ordnerLinks() const { return ss(FileModel_Links->rootPath()); }
-std::string TBrivelBasis_Form::ordnerRechts() const { return ss(FileModel_Rechts->rootPath()); }
+std::string TBrivelBasis_Form::ordnerLinks() const {
+    return FromQString(dateienLinks.dateiModell->rootPath());
+}
+std::string TBrivelBasis_Form::ordnerRechts() const {
+    return FromQString(dateienRechts.dateiModell->rootPath());
+}
 
 std::string TBrivelBasis_Form::baumOrdnerLinks() const {
-    const QModelIndex cur = FolderTree_Links->currentIndex();
-    return cur.isValid() ? ss(FolderModel_Links->filePath(cur)) : gb_aktFolderLinks;
+    const QModelIndex cur = dateienLinks.baum->currentIndex();
+    return cur.isValid() ? FromQString(dateienLinks.ordnerModell->filePath(cur))
+                         : gb_aktFolderLinks;
 }
 
 void TBrivelBasis_Form::oeffneOrdnerLinks(const std::string& folder) {
@@ -688,47 +444,47 @@ void TBrivelBasis_Form::setPfadLabel(QLabel* label, const QString& path) {
 }
 
 void TBrivelBasis_Form::FolderTree_LinksFolderChange() {
-    const QModelIndex cur = FolderTree_Links->currentIndex();
+    const QModelIndex cur = dateienLinks.baum->currentIndex();
     if (!cur.isValid()) return;
-    const QString path = FolderModel_Links->filePath(cur);
-    auto* proxy = qobject_cast<BrivelDateilisteModell*>(FileList_Links->model());
-    const QModelIndex root = FileModel_Links->setRootPath(path);
-    FileList_Links->setRootIndex(proxy->mapFromSource(root));
-    gb_aktFolderLinks = ss(path);
-    setPfadLabel(Label_PfadLinks, path);
+    const QString path = dateienLinks.ordnerModell->filePath(cur);
+    auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model());
+    const QModelIndex root = dateienLinks.dateiModell->setRootPath(path);
+    dateienLinks.liste->setRootIndex(proxy->mapFromSource(root));
+    gb_aktFolderLinks = FromQString(path);
+    setPfadLabel(dateienLinks.pfad, path);
 }
 
 void TBrivelBasis_Form::FolderTree_RechtsFolderChange() {
-    const QModelIndex cur = FolderTree_Rechts->currentIndex();
+    const QModelIndex cur = dateienRechts.baum->currentIndex();
     if (!cur.isValid()) return;
-    const QString path = FolderModel_Rechts->filePath(cur);
-    auto* proxy = qobject_cast<BrivelDateilisteModell*>(FileList_Rechts->model());
-    const QModelIndex root = FileModel_Rechts->setRootPath(path);
-    FileList_Rechts->setRootIndex(proxy->mapFromSource(root));
-    gb_aktFolderRechts = ss(path);
-    setPfadLabel(Label_PfadRechts, path);
+    const QString path = dateienRechts.ordnerModell->filePath(cur);
+    auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienRechts.liste->model());
+    const QModelIndex root = dateienRechts.dateiModell->setRootPath(path);
+    dateienRechts.liste->setRootIndex(proxy->mapFromSource(root));
+    gb_aktFolderRechts = FromQString(path);
+    setPfadLabel(dateienRechts.pfad, path);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Views
 
 void TBrivelBasis_Form::connectViews() {
-    connect(View_Links, &ImageView::viewChange, this, [this] {
+    connect(links_->view, &ImageView::viewChange, this, [this] {
         if (!gflag_NoViewChange) SynchronizeRechts();
-        Label_Zoomlinks->setText(QString::number(static_cast<int>(links_->model.Zoom())));
+        links_->zoom->setText(QString::number(static_cast<int>(links_->model.Zoom())));
     });
-    connect(View_Rechts, &ImageView::viewChange, this, [this] {
+    connect(rechts_->view, &ImageView::viewChange, this, [this] {
         if (!gflag_NoViewChange) SynchronizeLinks();
-        Label_Zoomrechts->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
+        rechts_->zoom->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
     });
-    connect(View_Rechts, &ImageView::painted, this, [this] { setInfoRechts(); });
-    connect(View_Links, &ImageView::mouseEntered, this, [this] { View_Links->setFocus(); });
-    connect(View_Rechts, &ImageView::mouseEntered, this, [this] { View_Rechts->setFocus(); });
-    connect(View_Links, &ImageView::mouseMoved, this, [this](int x, int y) {
+    connect(rechts_->view, &ImageView::painted, this, [this] { setInfoRechts(); });
+    connect(links_->view, &ImageView::mouseEntered, this, [this] { links_->view->setFocus(); });
+    connect(rechts_->view, &ImageView::mouseEntered, this, [this] { rechts_->view->setFocus(); });
+    connect(links_->view, &ImageView::mouseMoved, this, [this](int x, int y) {
         setLinksFarbLabel(x, y);
         setRechtsFarbLabel(x, y);
     });
-    connect(View_Rechts, &ImageView::mouseMoved, this, [this](int x, int y) {
+    connect(rechts_->view, &ImageView::mouseMoved, this, [this](int x, int y) {
         setRechtsFarbLabel(x, y);
         setLinksFarbLabel(x, y);
     });
@@ -736,14 +492,14 @@ void TBrivelBasis_Form::connectViews() {
 
 // Error box of a failed load into a view, naming the file selected in the left list.
 void TBrivelBasis_Form::LadefehlerMelden() {
-    const QModelIndex cur = FileList_Links->currentIndex();
-    const QString sel =
-        cur.isValid()
-            ? FileModel_Links->filePath(
-                  qobject_cast<BrivelDateilisteModell*>(FileList_Links->model())->mapToSource(cur))
-            : QString();
-    messageBox(MessageKind::Error, "Brivel", ERR_BILDLADENS + ascii_NL + " (" + ss(sel) + ")",
-               false);
+    const QModelIndex cur = dateienLinks.liste->currentIndex();
+    const QString sel = cur.isValid()
+                            ? dateienLinks.dateiModell->filePath(
+                                  qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model())
+                                      ->mapToSource(cur))
+                            : QString();
+    messageBox(MessageKind::Error, "Brivel",
+               ERR_BILDLADENS + ascii_NL + " (" + FromQString(sel) + ")", false);
 }
 
 bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
@@ -756,19 +512,19 @@ bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
     }
     if (optionenWerte().CheckBox_linkseinpassen) {
         gflag_NoViewChange = true;
-        View_Links->fit();
+        links_->view->fit();
         gflag_NoViewChange = false;
     } else {
         gflag_NoViewChange = true;
-        View_Links->setZoom(zoom);
-        View_Links->setViewXY(vx, vy);
+        links_->view->setZoom(zoom);
+        links_->view->setViewXY(vx, vy);
         gflag_NoViewChange = false;
     }
-    View_Links->refresh();
+    links_->view->refresh();
     SynchronizeRechts();
     DateiNameLinks = name;
-    Label_NameLinks->setText(qs(name));
-    Label_Zoomlinks->setText(QString::number(static_cast<int>(links_->model.Zoom())));
+    links_->name->setText(ToQString(name));
+    links_->zoom->setText(QString::number(static_cast<int>(links_->model.Zoom())));
     CheckUndoStatusrechts();
     if (gflag_retusche && rechts_->model.HasImage() &&
         links_->model.IEBitmap().PixelFormat() != rechts_->model.IEBitmap().PixelFormat()) {
@@ -778,8 +534,8 @@ bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
     resetRetuschePoints();
     setRetusche();
     setInfoLinks();
-    if (!flagb_commander && PageControl_BildCommand->currentWidget() == Tab_Commander) {
-        PageControl_BildCommand->setCurrentWidget(Tab_Images);
+    if (!flagb_commander && PageControl_BildCommand->currentWidget() == seiteCommander.seite) {
+        PageControl_BildCommand->setCurrentWidget(seiteBilder.seite);
         PageControl_BildCommand->repaint();
     }
     return true;
@@ -794,21 +550,21 @@ bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
         LadefehlerMelden();
         return false;
     }
-    View_Rechts->refresh();
+    rechts_->view->refresh();
     DateiNameRechts = name;
-    Label_NameRechts->setText(qs(name));
+    rechts_->name->setText(ToQString(name));
     rechts_->model.ClearUndo();
     CheckUndoStatusrechts();
     SynchronizeLinks();
     setInfoRechts();
     resetRetuschePoints();
     setRetusche();
-    const QFileInfo fi(qs(name));
-    SaveDialogRechts_InitialDir = ss(fi.absolutePath() + "/");
+    const QFileInfo fi(ToQString(name));
+    SaveDialogRechts_InitialDir = FromQString(fi.absolutePath() + "/");
     SaveDialogRechts_FileName = name;
-    Label_Zoomrechts->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
-    if (!flagb_commander && PageControl_BildCommand->currentWidget() == Tab_Commander) {
-        PageControl_BildCommand->setCurrentWidget(Tab_Images);
+    rechts_->zoom->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
+    if (!flagb_commander && PageControl_BildCommand->currentWidget() == seiteCommander.seite) {
+        PageControl_BildCommand->setCurrentWidget(seiteBilder.seite);
         PageControl_BildCommand->repaint();
     }
     return true;
@@ -847,32 +603,32 @@ void TBrivelBasis_Form::zoomToggle(ImageView* view) {
 bool TBrivelBasis_Form::eventFilter(QObject* watched, QEvent* event) {
     if (mitteEreignis(watched, event)) return true;
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == Label_Zoomlinks) {
-            zoomToggle(View_Links);
+        if (watched == links_->zoom) {
+            zoomToggle(links_->view);
             return true;
         }
-        if (watched == Label_Zoomrechts) {
-            zoomToggle(View_Rechts);
+        if (watched == rechts_->zoom) {
+            zoomToggle(rechts_->view);
             return true;
         }
-        if (watched == Label_NameLinks) {
-            QString folder = QFileInfo(Label_NameLinks->text()).path();
+        if (watched == links_->name) {
+            QString folder = QFileInfo(links_->name->text()).path();
             while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
             QApplication::clipboard()->setText(folder);
             return true;
         }
         for (QObject* o :
-             {static_cast<QObject*>(Panel_ViewLoben),    static_cast<QObject*>(Panel_ViewRoben),
-              static_cast<QObject*>(Panel_Linksunten),   static_cast<QObject*>(Panel_Rechtsunten),
-              static_cast<QObject*>(Panel_ViewMitte),    static_cast<QObject*>(Label_BreiteLinks),
-              static_cast<QObject*>(Label_HoeheLinks),   static_cast<QObject*>(Label_FormatLinks),
-              static_cast<QObject*>(Label_BreiteRechts), static_cast<QObject*>(Label_HoeheRechts),
-              static_cast<QObject*>(Label_FormatRechts), static_cast<QObject*>(Label_xLinks),
-              static_cast<QObject*>(Label_yLinks),       static_cast<QObject*>(Label_rLinks),
-              static_cast<QObject*>(Label_gLinks),       static_cast<QObject*>(Label_bLinks),
-              static_cast<QObject*>(Label_xRechts),      static_cast<QObject*>(Label_yRechts),
-              static_cast<QObject*>(Label_rRechts),      static_cast<QObject*>(Label_gRechts),
-              static_cast<QObject*>(Label_bRechts)}) {
+             {static_cast<QObject*>(links_->leiste),    static_cast<QObject*>(rechts_->leiste),
+              static_cast<QObject*>(links_->info),      static_cast<QObject*>(rechts_->info),
+              static_cast<QObject*>(seiteBilder.mitte), static_cast<QObject*>(links_->breite),
+              static_cast<QObject*>(links_->hoehe),     static_cast<QObject*>(links_->format),
+              static_cast<QObject*>(rechts_->breite),   static_cast<QObject*>(rechts_->hoehe),
+              static_cast<QObject*>(rechts_->format),   static_cast<QObject*>(links_->x),
+              static_cast<QObject*>(links_->y),         static_cast<QObject*>(links_->r),
+              static_cast<QObject*>(links_->g),         static_cast<QObject*>(links_->b),
+              static_cast<QObject*>(rechts_->x),        static_cast<QObject*>(rechts_->y),
+              static_cast<QObject*>(rechts_->r),        static_cast<QObject*>(rechts_->g),
+              static_cast<QObject*>(rechts_->b)}) {
             if (watched == o) {
                 Panel_ViewsegalizeDblClick();
                 return true;
@@ -880,129 +636,9 @@ bool TBrivelBasis_Form::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (event->type() == QEvent::Resize &&
-        (watched == Label_PfadLinks || watched == Label_PfadRechts)) {
+        (watched == dateienLinks.pfad || watched == dateienRechts.pfad)) {
         auto* l = static_cast<QLabel*>(watched);
         setPfadLabel(l, l->property("pfad").toString());
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Host
-
-void TBrivelBasis_Form::processMessages() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void TBrivelBasis_Form::setInfoLinksText(const std::string& text) {
-    Label_infoLinks->setText(qs(text));
-}
-
-void TBrivelBasis_Form::setInfoLinksColor(unsigned color) { setBackground(Label_infoLinks, color); }
-
-void TBrivelBasis_Form::repaintInfoLinks() { Label_infoLinks->repaint(); }
-
-void TBrivelBasis_Form::reworkVorbereiten(bool p1) {
-    if (BrivelFinish_Form) BrivelFinish_Form->Vorbereiten(p1);
-}
-
-bool TBrivelBasis_Form::reworkZeigen() { return BrivelFinish_Form && BrivelFinish_Form->Zeigen(); }
-
-void TBrivelBasis_Form::reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,
-                                           const TIEBitmap& band1) {
-    ReworkDaten.UebergabeS2(basis, band0, band1);
-    ReworkS2(baumOrdnerLinks(), true);
-}
-
-bool TBrivelBasis_Form::messageBox(MessageKind kind, const std::string& title,
-                                   const std::string& text, bool defaultAnswer) {
-    letzteMeldung = text;
-    if (s_headlessMessages)
-        return kind == MessageKind::Question && headlessFrage ? headlessFrage(text) : defaultAnswer;
-    QString t = qs(text);
-    t.replace("\r\n", "\n");
-    switch (kind) {
-        case MessageKind::Information:
-            QMessageBox::information(this, qs(title), t);
-            return true;
-        case MessageKind::Warning:
-            QMessageBox::warning(this, qs(title), t);
-            return true;
-        case MessageKind::Error:
-            QMessageBox::critical(this, qs(title), t,
-                                  defaultAnswer ? QMessageBox::Ok : QMessageBox::Abort);
-            return true;
-        case MessageKind::Question:
-            return QMessageBox::question(this, qs(title), t, QMessageBox::Yes | QMessageBox::No,
-                                         defaultAnswer ? QMessageBox::Yes : QMessageBox::No) ==
-                   QMessageBox::Yes;
-    }
-    return defaultAnswer;
-}
-
-BrivelHost::JaNeinAlle TBrivelBasis_Form::jaNeinAlleBox(const std::string& title,
-                                                        const std::string& text) {
-    letzteMeldung = text;
-    if (s_headlessMessages) return headlessJaNeinAlle ? headlessJaNeinAlle(text) : JaNeinAlle::Nein;
-    QString t = qs(text);
-    t.replace("\r\n", "\n");
-    QMessageBox box(QMessageBox::Warning, qs(title), t, QMessageBox::NoButton, this);
-    QAbstractButton* ja = box.addButton(QMessageBox::Yes);
-    QAbstractButton* nein = box.addButton(QMessageBox::No);
-    QAbstractButton* alle = box.addButton("All", QMessageBox::YesRole);
-    // The box shows the arrow even while the hourglass is up.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    box.exec();
-    QApplication::restoreOverrideCursor();
-    if (box.clickedButton() == ja) return JaNeinAlle::Ja;
-    if (box.clickedButton() == nein) return JaNeinAlle::Nein;
-    if (box.clickedButton() == alle) return JaNeinAlle::Alle;
-    return JaNeinAlle::Geschlossen;
-}
-
-void TBrivelBasis_Form::repaintView(Ansicht which) {
-    BildAnsicht& m = which == Ansicht::Links ? links_->model : rechts_->model;
-    ImageView* v = which == Ansicht::Links ? View_Links : View_Rechts;
-    m.Update();
-    v->refresh();
-    v->viewport()->repaint();
-    if (which == Ansicht::Links) setInfoLinks();
-}
-
-void TBrivelBasis_Form::fitView(Ansicht which) {
-    (which == Ansicht::Links ? View_Links : View_Rechts)->fit();
-}
-
-void TBrivelBasis_Form::viewsGleichBreit() {
-    Panel_ViewsegalizeDblClick();
-    Panel_ViewLinks->repaint();
-}
-
-void TBrivelBasis_Form::setNameLinks(const std::string& text) {
-    Label_NameLinks->setText(qs(text));
-    Label_NameLinks->repaint();
-}
-
-void TBrivelBasis_Form::setNameRechts(const std::string& text, unsigned color) {
-    Label_NameRechts->setText(qs(text));
-    QPalette p = Label_NameRechts->palette();
-    p.setColor(QPalette::WindowText, farbe(color));
-    Label_NameRechts->setPalette(p);
-    Label_NameRechts->repaint();
-}
-
-void TBrivelBasis_Form::setProgress(int percent) {
-    RzMeter->setValue(std::clamp(percent, 0, 100));
-    RzMeter->repaint();
-}
-
-void TBrivelBasis_Form::setBusyCursor(bool busy) {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
-
-void TBrivelBasis_Form::setSaveDialogRechtsFolder(const std::string& folder) {
-    SaveDialogRechts_InitialDir = folder;
 }

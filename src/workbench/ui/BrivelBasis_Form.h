@@ -137,6 +137,8 @@ public:
     BildAnsicht& ansichtRechts() { return rechts_->model; }
     BrivelBildPane& paneLinks() { return *links_; }
     BrivelBildPane& paneRechts() { return *rechts_; }
+    const BrivelBildPane& paneLinks() const { return *links_; }
+    const BrivelBildPane& paneRechts() const { return *rechts_; }
 
     // --- Runs (BrivelBasis_Lauf.cpp) ---
     // Runs an operation inside the frame every operation button and the Commander share: the
@@ -323,82 +325,103 @@ public:
     std::function<JaNeinAlle(const std::string&)> headlessJaNeinAlle;
     JaNeinAlle jaNeinAlleBox(const std::string& title, const std::string& text) override;
 
-    // --- Controls other parts drive (object names as the member names) ---
-    QProgressBar* RzMeter = nullptr;
-    QLabel* Label_infoLinks = nullptr;
-    QWidget* Panel_Oben = nullptr;
-    QWidget* Panel_Testoben = nullptr;
+    // --- Controls other parts drive, grouped by the part of the window that holds them (the
+    // object names are the former member names: "RzMeter", "FileList_Links", ...) ---
+    // The top bar: progress meter, the hidden test bar and the status label.
+    struct ObenLeiste {
+        QWidget* panel = nullptr;        // Panel_Oben
+        QProgressBar* meter = nullptr;   // RzMeter
+        QWidget* testPanel = nullptr;    // Panel_Testoben
+        QCheckBox* pyraPause = nullptr;  // Check_TestPyraPause
+        QLabel* info = nullptr;          // Label_infoLinks
+    } oben;
+    // A file pane: path label, folder tree and file list with their models.
+    struct DateiPane {
+        QWidget* panel = nullptr;                  // Panel_Dateien<Side>
+        QLabel* pfad = nullptr;                    // Label_Pfad<Side>
+        QTreeView* baum = nullptr;                 // FolderTree_<Side>
+        QListView* liste = nullptr;                // FileList_<Side>
+        QFileSystemModel* ordnerModell = nullptr;  // FolderModel_<Side>
+        QFileSystemModel* dateiModell = nullptr;   // FileModel_<Side>
+    } dateienLinks, dateienRechts;
+    // The image sides' widgets are their panes' (paneLinks(), paneRechts()).
     QSplitter* Splitter_Haupt = nullptr;
-    QWidget* Panel_DateienLinks = nullptr;
-    QLabel* Label_PfadLinks = nullptr;
-    QTreeView* FolderTree_Links = nullptr;
-    QListView* FileList_Links = nullptr;
-    QWidget* Panel_DateienRechts = nullptr;
-    QLabel* Label_PfadRechts = nullptr;
-    QTreeView* FolderTree_Rechts = nullptr;
-    QListView* FileList_Rechts = nullptr;
-    QScrollArea* ScrollBox_Steuerung = nullptr;
-    QWidget* Panel_Steuerung = nullptr;
-    QWidget* Panel_Brush = nullptr;
-    QWidget* Panel_Grundfunktionen = nullptr;
-    QTabWidget* PageControl_Werkzeuge = nullptr;
     QTabWidget* PageControl_BildCommand = nullptr;
-    QWidget* Tab_Images = nullptr;
-    QWidget* Tab_Commander = nullptr;
-    QWidget* Panel_Views = nullptr;
-    QSplitter* Splitter_ViewsHost = nullptr;
-    QWidget* Panel_ViewLinks = nullptr;
-    QWidget* Panel_ViewMitte = nullptr;
-    QWidget* Panel_ViewRechts = nullptr;
-    QWidget* Panel_ViewLoben = nullptr;
-    QWidget* Panel_ViewRoben = nullptr;
-    QWidget* Panel_Linksunten = nullptr;
-    QWidget* Panel_Rechtsunten = nullptr;
-    QWidget* Panel_CommanderLinks = nullptr;
-    QLabel* Label_Commanderinfo = nullptr;
-    QTextEdit* Commander = nullptr;
     QTextEdit* RichEd0 = nullptr;
-    ImageView* View_Links = nullptr;
-    ImageView* View_Rechts = nullptr;
-    QLabel* Label_NameLinks = nullptr;
-    QLabel* Label_NameRechts = nullptr;
-    QLabel *Label_BreiteLinks = nullptr, *Label_HoeheLinks = nullptr, *Label_FormatLinks = nullptr,
-           *Label_Zoomlinks = nullptr;
-    QLabel *Label_BreiteRechts = nullptr, *Label_HoeheRechts = nullptr,
-           *Label_FormatRechts = nullptr, *Label_Zoomrechts = nullptr;
-    QLabel *Label_xLinks = nullptr, *Label_yLinks = nullptr, *Label_rLinks = nullptr,
-           *Label_gLinks = nullptr, *Label_bLinks = nullptr, *Label_hLinks = nullptr;
-    QLabel *Label_xRechts = nullptr, *Label_yRechts = nullptr, *Label_rRechts = nullptr,
-           *Label_gRechts = nullptr, *Label_bRechts = nullptr, *Label_hRechts = nullptr;
-    QSlider *Track_StackSchaerfe = nullptr, *Track_0StackSchaerfe = nullptr,
-            *Track_StackStruktur = nullptr, *Track_StackDenoise = nullptr, *Track_HDRfak = nullptr,
-            *Track_HDRStructure = nullptr;
-    QSlider *Track_PinselopazitaetS = nullptr, *Track_PinselhaerteS = nullptr;
-    QSpinBox *Spin_PinselradiusS = nullptr, *Spin_Copyshiftx = nullptr, *Spin_Copyshifty = nullptr;
-    QCheckBox *Check_FocusScaleSE = nullptr, *Check_FocusScaleSI = nullptr,
-              *Check_FocusShift = nullptr;
-    QCheckBox* Check_TestPyraPause = nullptr;
-    QSpinBox *Spin_FocusSubStackSize = nullptr, *Spin_FocusSubStackOverlap = nullptr,
-             *Spin_Scale = nullptr;
-    QRadioButton *Radio_ScaleWidth = nullptr, *Radio_ScaleHeight = nullptr;
-    QSpinBox *Spin_KanteAnalyse2 = nullptr, *Spin_Kontrast2 = nullptr,
-             *Spin_KontrastHelligkeit2 = nullptr;
-    QSpinBox *Spin_mitteMittelnLinksgewicht = nullptr, *Spin_mitteMittelnRechtsgewicht = nullptr;
-    QToolButton *Button_ObenUnten = nullptr, *Button_UntenOben = nullptr;
-    QToolButton *Button_rechtsRueckgaengig = nullptr, *Button_rechtsRueckgaengig1 = nullptr,
-                *Button_linksRueckgaengig = nullptr;
-    QAbstractButton* Button_SelectShiftPoints = nullptr;
-    QAbstractButton *Button_FocusS1beginner = nullptr, *Button_FocusS1expert = nullptr;
-    QAbstractButton *Button_AlleHKippen = nullptr, *Button_AlleVKippen = nullptr,
-                    *Button_AlleRechtsDrehen = nullptr, *Button_AlleLinksDrehen = nullptr,
-                    *Button_Alle180Drehen = nullptr;
-    QAction* MainMenuBasis_Optionen = nullptr;
-    QAction* MainMenu_ProtokollFenster = nullptr;
-    QAction* MainMenuBasis_Info = nullptr;
-    QFileSystemModel* FolderModel_Links = nullptr;
-    QFileSystemModel* FileModel_Links = nullptr;
-    QFileSystemModel* FolderModel_Rechts = nullptr;
-    QFileSystemModel* FileModel_Rechts = nullptr;
+    // The main menu's entries.
+    struct Menue {
+        QAction* optionen = nullptr;   // MainMenuBasis_Optionen
+        QAction* protokoll = nullptr;  // MainMenu_ProtokollFenster
+        QAction* info = nullptr;       // MainMenuBasis_Info
+    } menue;
+    // The control column: its scroll box, the order buttons and the tool pages.
+    struct Steuerung {
+        QScrollArea* scroll = nullptr;       // ScrollBox_Steuerung
+        QWidget* panel = nullptr;            // Panel_Steuerung
+        QWidget* grundfunktionen = nullptr;  // Panel_Grundfunktionen
+        QTabWidget* seiten = nullptr;        // PageControl_Werkzeuge (beginner, expert)
+        QToolButton* obenUnten = nullptr;    // Button_ObenUnten
+        QToolButton* untenOben = nullptr;    // Button_UntenOben
+    } steuerung;
+    // The brush panel of the control column.
+    struct PinselFeld {
+        QWidget* panel = nullptr;                 // Panel_Brush
+        QSpinBox* radius = nullptr;               // Spin_PinselradiusS
+        QSlider* haerte = nullptr;                // Track_PinselhaerteS
+        QSlider* opazitaet = nullptr;             // Track_PinselopazitaetS
+        QSpinBox* kopierX = nullptr;              // Spin_Copyshiftx
+        QSpinBox* kopierY = nullptr;              // Spin_Copyshifty
+        QAbstractButton* kopierpunkte = nullptr;  // Button_SelectShiftPoints
+        QToolButton* rueckgaengig = nullptr;      // Button_rechtsRueckgaengig1
+    } pinselFeld;
+    // The beginner tool page.
+    struct SeiteBeginner {
+        QSlider* schaerfe = nullptr;    // Track_0StackSchaerfe
+        QAbstractButton* s1 = nullptr;  // Button_FocusS1beginner
+    } seiteBeginner;
+    // The expert tool page: stack parameters, scaling and the series turns and flips.
+    struct SeiteExpert {
+        QSlider* schaerfe = nullptr;                  // Track_StackSchaerfe
+        QSlider* struktur = nullptr;                  // Track_StackStruktur
+        QSlider* entrauschen = nullptr;               // Track_StackDenoise
+        QSlider* hdrFaktor = nullptr;                 // Track_HDRfak
+        QSlider* hdrStruktur = nullptr;               // Track_HDRStructure
+        QCheckBox* scaleSE = nullptr;                 // Check_FocusScaleSE
+        QCheckBox* scaleSI = nullptr;                 // Check_FocusScaleSI
+        QCheckBox* shift = nullptr;                   // Check_FocusShift
+        QSpinBox* subStackGroesse = nullptr;          // Spin_FocusSubStackSize
+        QSpinBox* subStackUeberlappung = nullptr;     // Spin_FocusSubStackOverlap
+        QSpinBox* skalierung = nullptr;               // Spin_Scale
+        QRadioButton* skalierungBreite = nullptr;     // Radio_ScaleWidth
+        QRadioButton* skalierungHoehe = nullptr;      // Radio_ScaleHeight
+        QAbstractButton* s1 = nullptr;                // Button_FocusS1expert
+        QAbstractButton* alleHKippen = nullptr;       // Button_AlleHKippen
+        QAbstractButton* alleVKippen = nullptr;       // Button_AlleVKippen
+        QAbstractButton* alleRechtsDrehen = nullptr;  // Button_AlleRechtsDrehen
+        QAbstractButton* alleLinksDrehen = nullptr;   // Button_AlleLinksDrehen
+        QAbstractButton* alle180Drehen = nullptr;     // Button_Alle180Drehen
+    } seiteExpert;
+    // The "Images" page: the two sides, the middle column and the right side's contrast tools.
+    struct SeiteBilder {
+        QWidget* seite = nullptr;                   // Tab_Images
+        QWidget* panel = nullptr;                   // Panel_Views
+        QSplitter* splitter = nullptr;              // Splitter_ViewsHost
+        QWidget* mitte = nullptr;                   // Panel_ViewMitte
+        QSpinBox* gewichtLinks = nullptr;           // Spin_mitteMittelnLinksgewicht
+        QSpinBox* gewichtRechts = nullptr;          // Spin_mitteMittelnRechtsgewicht
+        QSpinBox* kanteAnalyse = nullptr;           // Spin_KanteAnalyse2
+        QSpinBox* kontrast = nullptr;               // Spin_Kontrast2
+        QSpinBox* kontrastHelligkeit = nullptr;     // Spin_KontrastHelligkeit2
+        QToolButton* linksRueckgaengig = nullptr;   // Button_linksRueckgaengig
+        QToolButton* rechtsRueckgaengig = nullptr;  // Button_rechtsRueckgaengig
+    } seiteBilder;
+    // The "Commander" page.
+    struct SeiteCommander {
+        QWidget* seite = nullptr;     // Tab_Commander
+        QWidget* links = nullptr;     // Panel_CommanderLinks
+        QLabel* info = nullptr;       // Label_Commanderinfo
+        QTextEdit* editor = nullptr;  // Commander
+    } seiteCommander;
 
     // Save dialogs' remembered folders and names.
     std::string SaveDialogRechts_InitialDir;
@@ -413,6 +436,8 @@ protected:
 
 private:
     void buildUi();
+    void buildMenue();
+    QWidget* buildObenLeiste(QWidget* central);
     QWidget* buildDateiPane(bool links);
     QWidget* buildSteuerung();
     QWidget* buildBeginnerSeite();

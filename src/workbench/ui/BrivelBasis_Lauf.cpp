@@ -100,8 +100,8 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
     if (art.baumZurueck) {
         oeffneOrdnerLinks(gb_aktFolderLinks);
         processMessages();
-        const QModelIndex cur = FolderTree_Links->currentIndex();
-        if (cur.isValid()) FolderTree_Links->expand(cur);
+        const QModelIndex cur = dateienLinks.baum->currentIndex();
+        if (cur.isValid()) dateienLinks.baum->expand(cur);
         processMessages();
     }
     return true;

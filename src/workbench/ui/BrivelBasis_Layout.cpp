@@ -174,19 +174,7 @@ void TBrivelBasis_Form::buildUi() {
     setFont(f);
     resize(1497, 936);
 
-    // Main menu: three entries that act directly.
-    auto* menu = named(menuBar(), "MainMenu_Basis");
-    MainMenuBasis_Optionen = menu->addAction("Options");
-    MainMenuBasis_Optionen->setObjectName("MainMenuBasis_Optionen");
-    MainMenu_ProtokollFenster = menu->addAction("Show log");
-    MainMenu_ProtokollFenster->setObjectName("MainMenu_ProtokollFenster");
-    MainMenuBasis_Info = menu->addAction("Info");
-    MainMenuBasis_Info->setObjectName("MainMenuBasis_Info");
-    connect(MainMenuBasis_Optionen, &QAction::triggered, this,
-            [this] { MainMenuBasis_OptionenClick(); });
-    connect(MainMenu_ProtokollFenster, &QAction::triggered, this,
-            [this] { MainMenu_ProtokollFensterClick(); });
-    connect(MainMenuBasis_Info, &QAction::triggered, this, [this] { MainMenuBasis_InfoClick(); });
+    buildMenue();
 
     auto* central = new QWidget(this);
     central->setObjectName("Basis_Client");
@@ -194,80 +182,39 @@ void TBrivelBasis_Form::buildUi() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    // Top bar: progress meter, separator, hidden test bar, status label.
-    Panel_Oben = named(new QWidget(central), "Panel_Oben");
-    Panel_Oben->setFixedHeight(23);
-    Panel_Oben->setAutoFillBackground(true);
-    {
-        QPalette p = Panel_Oben->palette();
-        p.setColor(QPalette::Window, Qt::white);
-        Panel_Oben->setPalette(p);
-    }
-    auto* ob = new QHBoxLayout(Panel_Oben);
-    ob->setContentsMargins(0, 0, 0, 0);
-    ob->setSpacing(0);
-    RzMeter = named(new QProgressBar(Panel_Oben), "RzMeter");
-    RzMeter->setFixedWidth(273);
-    RzMeter->setRange(0, 100);
-    RzMeter->setValue(0);
-    RzMeter->setTextVisible(true);
-    RzMeter->setStyleSheet(
-        "QProgressBar{background:#c0c0c0;border:1px solid #808080;text-align:center;}"
-        "QProgressBar::chunk{background:#00ff00;}");
-    auto* sep = new QWidget(Panel_Oben);
-    sep->setFixedWidth(3);
-    sep->setStyleSheet("background:#808080;");
-    Panel_Testoben = named(new QWidget(Panel_Oben), "Panel_Testoben");
-    Panel_Testoben->setFixedWidth(186);
-    Check_TestPyraPause =
-        named(new QCheckBox("Pyramid pause", Panel_Testoben), "Check_TestPyraPause");
-    Panel_Testoben->hide();
-    Label_infoLinks = label(Panel_Oben, "Label_infoLinks", QString());
-    {
-        QFont lf("Tahoma");
-        lf.setPixelSize(13);
-        lf.setBold(true);
-        Label_infoLinks->setFont(lf);
-    }
-    Label_infoLinks->setAutoFillBackground(true);
-    setInfoLinksColor(RGBFarbe(234, 235, 255));
-    ob->addWidget(RzMeter);
-    ob->addWidget(sep);
-    ob->addWidget(Panel_Testoben);
-    ob->addWidget(Label_infoLinks, 1);
-    v->addWidget(Panel_Oben);
+    v->addWidget(buildObenLeiste(central));
 
     // Below: file panes, control column, main pages.
     Splitter_Haupt = named(new QSplitter(Qt::Horizontal, central), "Splitter_Haupt");
     Splitter_Haupt->setChildrenCollapsible(false);
     Splitter_Haupt->setHandleWidth(5);
-    Panel_DateienLinks = buildDateiPane(true);
-    Panel_DateienRechts = buildDateiPane(false);
+    dateienLinks.panel = buildDateiPane(true);
+    dateienRechts.panel = buildDateiPane(false);
     auto* rest = new QWidget(Splitter_Haupt);
     rest->setObjectName("Panel_Arbeit");
     auto* rl = new QHBoxLayout(rest);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(2);
-    ScrollBox_Steuerung = named(new QScrollArea(rest), "ScrollBox_Steuerung");
-    ScrollBox_Steuerung->setFixedWidth(174 + 8);
-    ScrollBox_Steuerung->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ScrollBox_Steuerung->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ScrollBox_Steuerung->setWidget(buildSteuerung());
-    ScrollBox_Steuerung->setWidgetResizable(true);
-    rl->addWidget(ScrollBox_Steuerung);
+    steuerung.scroll = named(new QScrollArea(rest), "ScrollBox_Steuerung");
+    steuerung.scroll->setFixedWidth(174 + 8);
+    steuerung.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    steuerung.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    steuerung.scroll->setWidget(buildSteuerung());
+    steuerung.scroll->setWidgetResizable(true);
+    rl->addWidget(steuerung.scroll);
 
     PageControl_BildCommand = named(new QTabWidget(rest), "PageControl_BildCommand");
-    Tab_Images = buildBildSeite();
-    Tab_Commander = buildCommanderSeite();
-    PageControl_BildCommand->addTab(Tab_Images, "Images");
-    PageControl_BildCommand->addTab(Tab_Commander, "Commander");
+    seiteBilder.seite = buildBildSeite();
+    seiteCommander.seite = buildCommanderSeite();
+    PageControl_BildCommand->addTab(seiteBilder.seite, "Images");
+    PageControl_BildCommand->addTab(seiteCommander.seite, "Commander");
     PageControl_BildCommand->tabBar()->setStyleSheet(
         "QTabBar::tab:selected{background:#d8e4ff;font-weight:bold;}"
         "QTabBar::tab{padding:3px 14px;}");
     rl->addWidget(PageControl_BildCommand, 1);
 
-    Splitter_Haupt->addWidget(Panel_DateienLinks);
-    Splitter_Haupt->addWidget(Panel_DateienRechts);
+    Splitter_Haupt->addWidget(dateienLinks.panel);
+    Splitter_Haupt->addWidget(dateienRechts.panel);
     Splitter_Haupt->addWidget(rest);
     Splitter_Haupt->setStretchFactor(0, 0);
     Splitter_Haupt->setStretchFactor(1, 0);
@@ -276,7 +223,7 @@ void TBrivelBasis_Form::buildUi() {
     Splitter_Haupt->handle(1)->setObjectName("Splitter_DateienRechts");
     Splitter_Haupt->handle(2)->setObjectName("Splitter_DateienLinks");
     for (int i = 1; i <= 2; ++i) Splitter_Haupt->handle(i)->setStyleSheet("background:#000080;");
-    Panel_DateienRechts->hide();
+    dateienRechts.panel->hide();
     Splitter_Haupt->setSizes({196, 211, 1000});
     v->addWidget(Splitter_Haupt, 1);
 
@@ -285,6 +232,65 @@ void TBrivelBasis_Form::buildUi() {
     RichEd0->hide();
 
     setCentralWidget(central);
+}
+
+// Main menu: three entries that act directly.
+void TBrivelBasis_Form::buildMenue() {
+    auto* menu = named(menuBar(), "MainMenu_Basis");
+    menue.optionen = menu->addAction("Options");
+    menue.optionen->setObjectName("MainMenuBasis_Optionen");
+    menue.protokoll = menu->addAction("Show log");
+    menue.protokoll->setObjectName("MainMenu_ProtokollFenster");
+    menue.info = menu->addAction("Info");
+    menue.info->setObjectName("MainMenuBasis_Info");
+    connect(menue.optionen, &QAction::triggered, this, [this] { MainMenuBasis_OptionenClick(); });
+    connect(menue.protokoll, &QAction::triggered, this,
+            [this] { MainMenu_ProtokollFensterClick(); });
+    connect(menue.info, &QAction::triggered, this, [this] { MainMenuBasis_InfoClick(); });
+}
+
+// Top bar: progress meter, separator, hidden test bar, status label.
+QWidget* TBrivelBasis_Form::buildObenLeiste(QWidget* central) {
+    oben.panel = named(new QWidget(central), "Panel_Oben");
+    oben.panel->setFixedHeight(23);
+    oben.panel->setAutoFillBackground(true);
+    {
+        QPalette p = oben.panel->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        oben.panel->setPalette(p);
+    }
+    auto* ob = new QHBoxLayout(oben.panel);
+    ob->setContentsMargins(0, 0, 0, 0);
+    ob->setSpacing(0);
+    oben.meter = named(new QProgressBar(oben.panel), "RzMeter");
+    oben.meter->setFixedWidth(273);
+    oben.meter->setRange(0, 100);
+    oben.meter->setValue(0);
+    oben.meter->setTextVisible(true);
+    oben.meter->setStyleSheet(
+        "QProgressBar{background:#c0c0c0;border:1px solid #808080;text-align:center;}"
+        "QProgressBar::chunk{background:#00ff00;}");
+    auto* sep = new QWidget(oben.panel);
+    sep->setFixedWidth(3);
+    sep->setStyleSheet("background:#808080;");
+    oben.testPanel = named(new QWidget(oben.panel), "Panel_Testoben");
+    oben.testPanel->setFixedWidth(186);
+    oben.pyraPause = named(new QCheckBox("Pyramid pause", oben.testPanel), "Check_TestPyraPause");
+    oben.testPanel->hide();
+    oben.info = label(oben.panel, "Label_infoLinks", QString());
+    {
+        QFont lf("Tahoma");
+        lf.setPixelSize(13);
+        lf.setBold(true);
+        oben.info->setFont(lf);
+    }
+    oben.info->setAutoFillBackground(true);
+    setInfoLinksColor(RGBFarbe(234, 235, 255));
+    ob->addWidget(oben.meter);
+    ob->addWidget(sep);
+    ob->addWidget(oben.testPanel);
+    ob->addWidget(oben.info, 1);
+    return oben.panel;
 }
 
 QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
@@ -342,119 +348,114 @@ QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
     split->setSizes({390, 400});
     v->addWidget(split, 1);
 
-    if (links) {
-        Label_PfadLinks = pfad;
-        FolderTree_Links = tree;
-        FileList_Links = list;
-        FolderModel_Links = dirs;
-        FileModel_Links = files;
-        pane->setMinimumWidth(120);
-        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this] { FolderTree_LinksFolderChange(); });
-    } else {
-        Label_PfadRechts = pfad;
-        FolderTree_Rechts = tree;
-        FileList_Rechts = list;
-        FolderModel_Rechts = dirs;
-        FileModel_Rechts = files;
-        pane->setMinimumWidth(120);
-        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this] { FolderTree_RechtsFolderChange(); });
-    }
+    DateiPane& d = links ? dateienLinks : dateienRechts;
+    d.pfad = pfad;
+    d.baum = tree;
+    d.liste = list;
+    d.ordnerModell = dirs;
+    d.dateiModell = files;
+    pane->setMinimumWidth(120);
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, links] {
+        if (links)
+            FolderTree_LinksFolderChange();
+        else
+            FolderTree_RechtsFolderChange();
+    });
     return pane;
 }
 
 QWidget* TBrivelBasis_Form::buildSteuerung() {
-    Panel_Steuerung = named(new QWidget, "Panel_Steuerung");
-    Panel_Steuerung->setMinimumWidth(161);
-    auto* v = new QVBoxLayout(Panel_Steuerung);
+    steuerung.panel = named(new QWidget, "Panel_Steuerung");
+    steuerung.panel->setMinimumWidth(161);
+    auto* v = new QVBoxLayout(steuerung.panel);
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(4);
 
     // Retouch controls.
-    Panel_Brush = group(Panel_Steuerung, "Panel_Brush", "Retouch");
+    pinselFeld.panel = group(steuerung.panel, "Panel_Brush", "Retouch");
     {
-        auto* g = new QGridLayout(Panel_Brush);
+        auto* g = new QGridLayout(pinselFeld.panel);
         g->setContentsMargins(4, 4, 4, 4);
         g->setVerticalSpacing(2);
-        auto* ret = button(Panel_Brush, "Button_RetuscheS", "Retouch with brush");
+        auto* ret = button(pinselFeld.panel, "Button_RetuscheS", "Retouch with brush");
         g->addWidget(ret, 0, 0, 1, 3);
-        g->addWidget(new QLabel("brush radius:", Panel_Brush), 1, 0, 1, 2);
-        Spin_PinselradiusS = spin(Panel_Brush, "Spin_PinselradiusS", 3, 700, 50);
-        g->addWidget(Spin_PinselradiusS, 1, 2);
-        Track_PinselopazitaetS = slider(Panel_Brush, "Track_PinselopazitaetS", 1, 100, 100);
-        g->addWidget(sliderRow(Panel_Brush, "Opacity", Track_PinselopazitaetS), 2, 0, 1, 3);
-        Track_PinselhaerteS = slider(Panel_Brush, "Track_PinselhaerteS", 0, 100, 49);
-        g->addWidget(sliderRow(Panel_Brush, "Hardness", Track_PinselhaerteS), 3, 0, 1, 3);
-        Button_SelectShiftPoints =
-            button(Panel_Brush, "Button_SelectShiftPoints", "Select copy points");
-        g->addWidget(Button_SelectShiftPoints, 4, 0, 1, 3);
-        Spin_Copyshiftx = spin(Panel_Brush, "Spin_Copyshiftx", -3000, 3000, 0);
-        Spin_Copyshifty = spin(Panel_Brush, "Spin_Copyshifty", -3000, 3000, 0);
+        g->addWidget(new QLabel("brush radius:", pinselFeld.panel), 1, 0, 1, 2);
+        pinselFeld.radius = spin(pinselFeld.panel, "Spin_PinselradiusS", 3, 700, 50);
+        g->addWidget(pinselFeld.radius, 1, 2);
+        pinselFeld.opazitaet = slider(pinselFeld.panel, "Track_PinselopazitaetS", 1, 100, 100);
+        g->addWidget(sliderRow(pinselFeld.panel, "Opacity", pinselFeld.opazitaet), 2, 0, 1, 3);
+        pinselFeld.haerte = slider(pinselFeld.panel, "Track_PinselhaerteS", 0, 100, 49);
+        g->addWidget(sliderRow(pinselFeld.panel, "Hardness", pinselFeld.haerte), 3, 0, 1, 3);
+        pinselFeld.kopierpunkte =
+            button(pinselFeld.panel, "Button_SelectShiftPoints", "Select copy points");
+        g->addWidget(pinselFeld.kopierpunkte, 4, 0, 1, 3);
+        pinselFeld.kopierX = spin(pinselFeld.panel, "Spin_Copyshiftx", -3000, 3000, 0);
+        pinselFeld.kopierY = spin(pinselFeld.panel, "Spin_Copyshifty", -3000, 3000, 0);
         // A narrow label, so that both spinners show "-3000" in the narrow column.
-        auto* xy = label(Panel_Brush, "Label_Copyshift", "x|y");
+        auto* xy = label(pinselFeld.panel, "Label_Copyshift", "x|y");
         xy->setAlignment(Qt::AlignCenter);
-        g->addWidget(Spin_Copyshiftx, 5, 0);
+        g->addWidget(pinselFeld.kopierX, 5, 0);
         g->addWidget(xy, 5, 1);
-        g->addWidget(Spin_Copyshifty, 5, 2);
+        g->addWidget(pinselFeld.kopierY, 5, 2);
         g->setColumnStretch(0, 1);
         g->setColumnStretch(2, 1);
-        Button_rechtsRueckgaengig1 =
-            tool(Panel_Brush, "Button_rechtsRueckgaengig1",
+        pinselFeld.rueckgaengig =
+            tool(pinselFeld.panel, "Button_rechtsRueckgaengig1",
                  style()->standardIcon(QStyle::SP_ArrowBack), "Undo last operation");
-        g->addWidget(Button_rechtsRueckgaengig1, 6, 2, Qt::AlignRight);
+        g->addWidget(pinselFeld.rueckgaengig, 6, 2, Qt::AlignRight);
     }
-    v->addWidget(Panel_Brush);
+    v->addWidget(pinselFeld.panel);
 
     // Basic functions on the left list.
-    Panel_Grundfunktionen = group(Panel_Steuerung, "Panel_Grundfunktionen", QString());
+    steuerung.grundfunktionen = group(steuerung.panel, "Panel_Grundfunktionen", QString());
     {
-        auto* g = new QGridLayout(Panel_Grundfunktionen);
+        auto* g = new QGridLayout(steuerung.grundfunktionen);
         g->setContentsMargins(4, 4, 4, 4);
         g->setSpacing(2);
         auto* sel =
-            tool(Panel_Grundfunktionen, "Button_selektierenS", glyph("☑"), "Select all images");
-        auto* desel =
-            tool(Panel_Grundfunktionen, "Button_deselektierenS", glyph("☐"), "deselect all images");
-        auto* bb = tool(Panel_Grundfunktionen, "Button_BildbetrachterS", glyph("◫"),
+            tool(steuerung.grundfunktionen, "Button_selektierenS", glyph("☑"), "Select all images");
+        auto* desel = tool(steuerung.grundfunktionen, "Button_deselektierenS", glyph("☐"),
+                           "deselect all images");
+        auto* bb = tool(steuerung.grundfunktionen, "Button_BildbetrachterS", glyph("◫"),
                         "Open image(s) with image viewer");
-        Button_ObenUnten = tool(Panel_Grundfunktionen, "Button_ObenUnten", glyph("↓"),
-                                "Prcess from top to bottom");
-        Button_UntenOben = tool(Panel_Grundfunktionen, "Button_UntenOben", glyph("↑"),
-                                "Process from bottom to top");
-        for (QToolButton* b : {Button_ObenUnten, Button_UntenOben}) b->setCheckable(true);
+        steuerung.obenUnten = tool(steuerung.grundfunktionen, "Button_ObenUnten", glyph("↓"),
+                                   "Prcess from top to bottom");
+        steuerung.untenOben = tool(steuerung.grundfunktionen, "Button_UntenOben", glyph("↑"),
+                                   "Process from bottom to top");
+        for (QToolButton* b : {steuerung.obenUnten, steuerung.untenOben}) b->setCheckable(true);
         orderGroup_ = new QButtonGroup(this);
         orderGroup_->setExclusive(true);
-        orderGroup_->addButton(Button_ObenUnten);
-        orderGroup_->addButton(Button_UntenOben);
-        Button_ObenUnten->setChecked(true);
+        orderGroup_->addButton(steuerung.obenUnten);
+        orderGroup_->addButton(steuerung.untenOben);
+        steuerung.obenUnten->setChecked(true);
         g->addWidget(sel, 0, 0);
         g->addWidget(desel, 0, 1);
         g->addWidget(bb, 0, 2);
-        g->addWidget(Button_ObenUnten, 0, 3);
-        g->addWidget(Button_UntenOben, 0, 4);
-        auto* proj =
-            button(Panel_Grundfunktionen, "Button_CreateProjectFolder", "Create project subfolder",
-                   "Brivel creates a new subfolder and copies the selected  images into it");
+        g->addWidget(steuerung.obenUnten, 0, 3);
+        g->addWidget(steuerung.untenOben, 0, 4);
+        auto* proj = button(
+            steuerung.grundfunktionen, "Button_CreateProjectFolder", "Create project subfolder",
+            "Brivel creates a new subfolder and copies the selected  images into it");
         g->addWidget(proj, 1, 0, 1, 5);
         connect(sel, &QToolButton::clicked, this, [this] {
             setBrivelParameters();
             alleAuswaehlen();
         });
-        connect(desel, &QToolButton::clicked, this, [this] { FileList_Links->clearSelection(); });
+        connect(desel, &QToolButton::clicked, this,
+                [this] { dateienLinks.liste->clearSelection(); });
     }
-    v->addWidget(Panel_Grundfunktionen);
+    v->addWidget(steuerung.grundfunktionen);
 
-    PageControl_Werkzeuge = named(new QTabWidget(Panel_Steuerung), "PageControl_Werkzeuge");
-    PageControl_Werkzeuge->addTab(buildBeginnerSeite(), "beginner");
-    PageControl_Werkzeuge->addTab(buildExpertSeite(), "expert");
-    PageControl_Werkzeuge->setCurrentIndex(1);
-    PageControl_Werkzeuge->setDocumentMode(false);
-    connect(PageControl_Werkzeuge, &QTabWidget::currentChanged, this,
+    steuerung.seiten = named(new QTabWidget(steuerung.panel), "PageControl_Werkzeuge");
+    steuerung.seiten->addTab(buildBeginnerSeite(), "beginner");
+    steuerung.seiten->addTab(buildExpertSeite(), "expert");
+    steuerung.seiten->setCurrentIndex(1);
+    steuerung.seiten->setDocumentMode(false);
+    connect(steuerung.seiten, &QTabWidget::currentChanged, this,
             [this] { PageControl_WerkzeugePageChange(); });
-    v->addWidget(PageControl_Werkzeuge);
+    v->addWidget(steuerung.seiten);
     v->addStretch(1);
-    return Panel_Steuerung;
+    return steuerung.panel;
 }
 
 QWidget* TBrivelBasis_Form::buildBeginnerSeite() {
@@ -479,8 +480,8 @@ QWidget* TBrivelBasis_Form::buildBeginnerSeite() {
         row->addWidget(b);
     }
     v->addLayout(row);
-    Track_0StackSchaerfe = slider(page, "Track_0StackSchaerfe", 0, 100, 50);
-    v->addWidget(sliderRow(page, "Sharpness", Track_0StackSchaerfe));
+    seiteBeginner.schaerfe = slider(page, "Track_0StackSchaerfe", 0, 100, 50);
+    v->addWidget(sliderRow(page, "Sharpness", seiteBeginner.schaerfe));
     auto* rw = new QHBoxLayout;
     rw->addWidget(button(page, "Button_FocusFinishS2beginner", "Rework S2"));
     rw->addWidget(button(page, "Button_FocusFinishP1beginner", "Rework P1"));
@@ -527,28 +528,28 @@ QWidget* TBrivelBasis_Form::buildExpertSeite() {
             textTool(stack, "Button_FocusSubStackexpert", "Sub", "Focus stack in sub-stacks (S2)");
         g->addWidget(sub, 1, 0);
         g->addWidget(new QLabel("Size:", stack), 1, 1, Qt::AlignRight);
-        Spin_FocusSubStackSize = spin(stack, "Spin_FocusSubStackSize", 4, 50, 10);
-        g->addWidget(Spin_FocusSubStackSize, 1, 2, 1, 2);
+        seiteExpert.subStackGroesse = spin(stack, "Spin_FocusSubStackSize", 4, 50, 10);
+        g->addWidget(seiteExpert.subStackGroesse, 1, 2, 1, 2);
         g->addWidget(new QLabel("Overlap:", stack), 2, 0, 1, 2, Qt::AlignRight);
-        Spin_FocusSubStackOverlap = spin(stack, "Spin_FocusSubStackOverlap", 0, 20, 2);
-        g->addWidget(Spin_FocusSubStackOverlap, 2, 2, 1, 2);
-        Check_FocusScaleSE = named(new QCheckBox("Scale SE", stack), "Check_FocusScaleSE");
-        Check_FocusScaleSI = named(new QCheckBox("Scale SI", stack), "Check_FocusScaleSI");
-        Check_FocusShift = named(new QCheckBox("Shift", stack), "Check_FocusShift");
-        g->addWidget(Check_FocusScaleSE, 3, 0, 1, 2);
-        g->addWidget(Check_FocusScaleSI, 3, 2, 1, 2);
-        g->addWidget(Check_FocusShift, 4, 0, 1, 2);
-        Track_StackSchaerfe = slider(stack, "Track_StackSchaerfe", 0, 100, 50);
-        Track_StackStruktur = slider(stack, "Track_StackStruktur", 0, 100, 50);
-        Track_StackDenoise = slider(stack, "Track_StackDenoise", 0, 100, 0);
-        g->addWidget(sliderRow(stack, "Sharpness", Track_StackSchaerfe), 5, 0, 1, 4);
-        g->addWidget(sliderRow(stack, "Structure", Track_StackStruktur), 6, 0, 1, 4);
-        g->addWidget(sliderRow(stack, "Denoise", Track_StackDenoise), 7, 0, 1, 4);
+        seiteExpert.subStackUeberlappung = spin(stack, "Spin_FocusSubStackOverlap", 0, 20, 2);
+        g->addWidget(seiteExpert.subStackUeberlappung, 2, 2, 1, 2);
+        seiteExpert.scaleSE = named(new QCheckBox("Scale SE", stack), "Check_FocusScaleSE");
+        seiteExpert.scaleSI = named(new QCheckBox("Scale SI", stack), "Check_FocusScaleSI");
+        seiteExpert.shift = named(new QCheckBox("Shift", stack), "Check_FocusShift");
+        g->addWidget(seiteExpert.scaleSE, 3, 0, 1, 2);
+        g->addWidget(seiteExpert.scaleSI, 3, 2, 1, 2);
+        g->addWidget(seiteExpert.shift, 4, 0, 1, 2);
+        seiteExpert.schaerfe = slider(stack, "Track_StackSchaerfe", 0, 100, 50);
+        seiteExpert.struktur = slider(stack, "Track_StackStruktur", 0, 100, 50);
+        seiteExpert.entrauschen = slider(stack, "Track_StackDenoise", 0, 100, 0);
+        g->addWidget(sliderRow(stack, "Sharpness", seiteExpert.schaerfe), 5, 0, 1, 4);
+        g->addWidget(sliderRow(stack, "Structure", seiteExpert.struktur), 6, 0, 1, 4);
+        g->addWidget(sliderRow(stack, "Denoise", seiteExpert.entrauschen), 7, 0, 1, 4);
         g->addWidget(button(stack, "Button_FocusFinishS2expert", "Rework S2"), 8, 0, 1, 2);
         g->addWidget(button(stack, "Button_FocusFinishP1expert", "Rework P1"), 8, 2, 1, 2);
-        connect(Check_FocusScaleSE, &QCheckBox::clicked, this,
+        connect(seiteExpert.scaleSE, &QCheckBox::clicked, this,
                 [this] { Check_FocusScaleSEClick(); });
-        connect(Check_FocusScaleSI, &QCheckBox::clicked, this,
+        connect(seiteExpert.scaleSI, &QCheckBox::clicked, this,
                 [this] { Check_FocusScaleSIClick(); });
     }
     v->addWidget(stack);
@@ -559,10 +560,10 @@ QWidget* TBrivelBasis_Form::buildExpertSeite() {
         g->setContentsMargins(4, 4, 4, 4);
         g->setSpacing(2);
         g->addWidget(button(hdr, "Button_HDRStapelSimple", "HDR Stack"));
-        Track_HDRfak = slider(hdr, "Track_HDRfak", 1, 100, 49);
-        Track_HDRStructure = slider(hdr, "Track_HDRStructure", 1, 20, 10);
-        g->addWidget(sliderRow(hdr, "Brightness", Track_HDRfak));
-        g->addWidget(sliderRow(hdr, "Structure", Track_HDRStructure));
+        seiteExpert.hdrFaktor = slider(hdr, "Track_HDRfak", 1, 100, 49);
+        seiteExpert.hdrStruktur = slider(hdr, "Track_HDRStructure", 1, 20, 10);
+        g->addWidget(sliderRow(hdr, "Brightness", seiteExpert.hdrFaktor));
+        g->addWidget(sliderRow(hdr, "Structure", seiteExpert.hdrStruktur));
     }
     v->addWidget(hdr);
 
@@ -583,27 +584,29 @@ QWidget* TBrivelBasis_Form::buildExpertSeite() {
         g->addWidget(textTool(serie, "Button_SerieShiftSI", "Shift SI",
                               "Shift all selected images so that they are congruent"),
                      1, 3, 1, 3);
-        Button_AlleHKippen = tool(serie, "Button_AlleHKippen", glyph("⇆"), "Flip horizontal");
-        Button_AlleVKippen = tool(serie, "Button_AlleVKippen", glyph("⇅"), "Flip vertical");
-        Button_AlleRechtsDrehen =
+        seiteExpert.alleHKippen = tool(serie, "Button_AlleHKippen", glyph("⇆"), "Flip horizontal");
+        seiteExpert.alleVKippen = tool(serie, "Button_AlleVKippen", glyph("⇅"), "Flip vertical");
+        seiteExpert.alleRechtsDrehen =
             tool(serie, "Button_AlleRechtsDrehen", glyph("↻"), "Rotate right (90 degrees)");
-        Button_AlleLinksDrehen =
+        seiteExpert.alleLinksDrehen =
             tool(serie, "Button_AlleLinksDrehen", glyph("↺"), "Rotate left (90 degrees)");
-        Button_Alle180Drehen = tool(serie, "Button_Alle180Drehen",
-                                    glyph("180", QColor(20, 40, 110), 9), "Rotate 180 degrees");
+        seiteExpert.alle180Drehen =
+            tool(serie, "Button_Alle180Drehen", glyph("180", QColor(20, 40, 110), 9),
+                 "Rotate 180 degrees");
         int c = 0;
-        for (QAbstractButton* b : {Button_AlleHKippen, Button_AlleVKippen, Button_AlleRechtsDrehen,
-                                   Button_AlleLinksDrehen, Button_Alle180Drehen})
+        for (QAbstractButton* b :
+             {seiteExpert.alleHKippen, seiteExpert.alleVKippen, seiteExpert.alleRechtsDrehen,
+              seiteExpert.alleLinksDrehen, seiteExpert.alle180Drehen})
             g->addWidget(b, 2, c++);
         auto* skal = textTool(serie, "Button_AlleSkalieren", "Scale", "Scale all selected images");
         g->addWidget(skal, 3, 0, 1, 3);
-        Spin_Scale = spin(serie, "Spin_Scale", 10, 10000, 1998);
-        g->addWidget(Spin_Scale, 3, 3, 1, 3);
-        Radio_ScaleWidth = named(new QRadioButton("Width", serie), "Radio_ScaleWidth");
-        Radio_ScaleHeight = named(new QRadioButton("Height", serie), "Radio_ScaleHeight");
-        Radio_ScaleWidth->setChecked(true);
-        g->addWidget(Radio_ScaleWidth, 4, 0, 1, 3);
-        g->addWidget(Radio_ScaleHeight, 4, 3, 1, 3);
+        seiteExpert.skalierung = spin(serie, "Spin_Scale", 10, 10000, 1998);
+        g->addWidget(seiteExpert.skalierung, 3, 3, 1, 3);
+        seiteExpert.skalierungBreite = named(new QRadioButton("Width", serie), "Radio_ScaleWidth");
+        seiteExpert.skalierungHoehe = named(new QRadioButton("Height", serie), "Radio_ScaleHeight");
+        seiteExpert.skalierungBreite->setChecked(true);
+        g->addWidget(seiteExpert.skalierungBreite, 4, 0, 1, 3);
+        g->addWidget(seiteExpert.skalierungHoehe, 4, 3, 1, 3);
         g->addWidget(wrapButton(serie, "Button_Beschneiden", "Cropp selected images"), 5, 0, 1, 6);
         g->addWidget(wrapButton(serie, "Button_Umbenennen",
                                 "Rename selected images ...  (open additional window)"),
@@ -632,20 +635,20 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
                  "Save as ..."));
         add(tool(bar, "Button_linksInZW", sheets(false), "Copy to clipboard"));
         add(tool(bar, "Button_linksAusZW", sheets(true), "Paste from clipboard"));
-        Button_linksRueckgaengig =
+        seiteBilder.linksRueckgaengig =
             tool(bar, "Button_linksRueckgaengig", st->standardIcon(QStyle::SP_ArrowBack),
                  "Undo last operation");
-        add(Button_linksRueckgaengig);
+        add(seiteBilder.linksRueckgaengig);
         add(tool(bar, "Button_linksbearbeiten", glyph("✎"), "Modify image"));
     } else {
         add(tool(bar, "Button_rechtsSpeichernUnter1", st->standardIcon(QStyle::SP_DialogSaveButton),
                  "Save as ..."));
         add(tool(bar, "Button_rechtsInZW", sheets(false), "Copy to clipboard"));
         add(tool(bar, "Button_rechtsAusZW", sheets(true), "Paste from clipboard"));
-        Button_rechtsRueckgaengig =
+        seiteBilder.rechtsRueckgaengig =
             tool(bar, "Button_rechtsRueckgaengig", st->standardIcon(QStyle::SP_ArrowBack),
                  "Undo last operation");
-        add(Button_rechtsRueckgaengig);
+        add(seiteBilder.rechtsRueckgaengig);
         add(tool(bar, "Button_rechtsBearbeiten", glyph("✎"), "Modify image"));
         auto* s1 = new QFrame(bar);
         s1->setFrameShape(QFrame::VLine);
@@ -653,17 +656,18 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
         add(s1);
         add(tool(bar, "Button_rechtsGaussFilter", glyph("≈"),
                  "Gaussian filter (noise reduction, smoothing)"));
-        Spin_KanteAnalyse2 = spin(bar, "Spin_KanteAnalyse2", 3, 17, 3, "Degree of Smoothing");
-        Spin_KanteAnalyse2->setSingleStep(2);
-        add(Spin_KanteAnalyse2);
+        seiteBilder.kanteAnalyse = spin(bar, "Spin_KanteAnalyse2", 3, 17, 3, "Degree of Smoothing");
+        seiteBilder.kanteAnalyse->setSingleStep(2);
+        add(seiteBilder.kanteAnalyse);
         add(tool(bar, "Button_rechtsSchaerfen", glyph("◭"), "Sharpen image"));
         add(tool(bar, "Button_rechtsKontrastieren2F", glyph("◐"), "Full contrast"));
         add(tool(bar, "Button_rechtsKontrastieren", glyph("◑"), "Contrast image with settings"));
-        Spin_Kontrast2 = spin(bar, "Spin_Kontrast2", -100, 100, 12, "Degree of contrast change");
-        Spin_KontrastHelligkeit2 =
+        seiteBilder.kontrast =
+            spin(bar, "Spin_Kontrast2", -100, 100, 12, "Degree of contrast change");
+        seiteBilder.kontrastHelligkeit =
             spin(bar, "Spin_KontrastHelligkeit2", -100, 100, -1, "Center of contrast (brightness)");
-        add(Spin_Kontrast2);
-        add(Spin_KontrastHelligkeit2);
+        add(seiteBilder.kontrast);
+        add(seiteBilder.kontrastHelligkeit);
         add(tool(bar, "Button_rechtsWallisfilter", glyph("W"), "Wallis filter"));
         add(tool(bar, "Button_rechtsInvert", glyph("◧"), "Invert image"));
         auto* s2 = new QFrame(bar);
@@ -687,37 +691,21 @@ QWidget* TBrivelBasis_Form::buildViewPanel(bool links) {
     v->addWidget(pane->view, 1);
     v->addWidget(pane->info);
 
-    // The window's names for the pane's widgets.
-    BrivelBildPane& p = *pane;
-    (links ? Panel_ViewLinks : Panel_ViewRechts) = panel;
-    (links ? Panel_ViewLoben : Panel_ViewRoben) = bar;
-    (links ? Label_NameLinks : Label_NameRechts) = p.name;
-    (links ? View_Links : View_Rechts) = p.view;
-    (links ? Panel_Linksunten : Panel_Rechtsunten) = p.info;
-    (links ? Label_BreiteLinks : Label_BreiteRechts) = p.breite;
-    (links ? Label_HoeheLinks : Label_HoeheRechts) = p.hoehe;
-    (links ? Label_FormatLinks : Label_FormatRechts) = p.format;
-    (links ? Label_Zoomlinks : Label_Zoomrechts) = p.zoom;
-    (links ? Label_xLinks : Label_xRechts) = p.x;
-    (links ? Label_yLinks : Label_yRechts) = p.y;
-    (links ? Label_rLinks : Label_rRechts) = p.r;
-    (links ? Label_gLinks : Label_gRechts) = p.g;
-    (links ? Label_bLinks : Label_bRechts) = p.b;
-    (links ? Label_hLinks : Label_hRechts) = p.h;
+    pane->leiste = bar;
     return panel;
 }
 
 QWidget* TBrivelBasis_Form::buildMitte() {
-    Panel_ViewMitte = named(new QWidget, "Panel_ViewMitte");
-    Panel_ViewMitte->setFixedWidth(40);
-    auto* v = new QVBoxLayout(Panel_ViewMitte);
+    seiteBilder.mitte = named(new QWidget, "Panel_ViewMitte");
+    seiteBilder.mitte->setFixedWidth(40);
+    auto* v = new QVBoxLayout(seiteBilder.mitte);
     v->setContentsMargins(1, 22, 1, 1);
     v->setSpacing(2);
-    Spin_mitteMittelnLinksgewicht =
-        spin(Panel_ViewMitte, "Spin_mitteMittelnLinksgewicht", 1, 100, 48, "Weight of left image");
-    Spin_mitteMittelnRechtsgewicht = spin(Panel_ViewMitte, "Spin_mitteMittelnRechtsgewicht", 1, 100,
-                                          50, "Weight of right image");
-    for (QSpinBox* s : {Spin_mitteMittelnLinksgewicht, Spin_mitteMittelnRechtsgewicht}) {
+    seiteBilder.gewichtLinks = spin(seiteBilder.mitte, "Spin_mitteMittelnLinksgewicht", 1, 100, 48,
+                                    "Weight of left image");
+    seiteBilder.gewichtRechts = spin(seiteBilder.mitte, "Spin_mitteMittelnRechtsgewicht", 1, 100,
+                                     50, "Weight of right image");
+    for (QSpinBox* s : {seiteBilder.gewichtLinks, seiteBilder.gewichtRechts}) {
         s->setButtonSymbols(QAbstractSpinBox::NoButtons);
         s->setAlignment(Qt::AlignCenter);
         v->addWidget(s);
@@ -747,7 +735,7 @@ QWidget* TBrivelBasis_Form::buildMitte() {
     };
     int i = 0;
     for (const B& b : buttons) {
-        auto* t = tool(Panel_ViewMitte, b.name,
+        auto* t = tool(seiteBilder.mitte, b.name,
                        glyph(QString::fromUtf8(b.glyph), QColor(20, 40, 110), 13), b.hint);
         t->setAutoRaise(false);
         t->setFixedSize(36, 28);
@@ -756,34 +744,35 @@ QWidget* TBrivelBasis_Form::buildMitte() {
         ++i;
     }
     v->addStretch(1);
-    Panel_ViewMitte->installEventFilter(this);
-    return Panel_ViewMitte;
+    seiteBilder.mitte->installEventFilter(this);
+    return seiteBilder.mitte;
 }
 
 QWidget* TBrivelBasis_Form::buildBildSeite() {
     auto* page = named(new QWidget, "Tab_Images");
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
-    Panel_Views = named(new QWidget(page), "Panel_Views");
-    auto* h = new QHBoxLayout(Panel_Views);
+    seiteBilder.panel = named(new QWidget(page), "Panel_Views");
+    auto* h = new QHBoxLayout(seiteBilder.panel);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    Splitter_ViewsHost = named(new QSplitter(Qt::Horizontal, Panel_Views), "Splitter_ViewsHost");
-    Splitter_ViewsHost->setChildrenCollapsible(false);
-    Splitter_ViewsHost->setHandleWidth(4);
-    Splitter_ViewsHost->addWidget(buildViewPanel(true));
-    auto* rest = new QWidget(Splitter_ViewsHost);
+    seiteBilder.splitter =
+        named(new QSplitter(Qt::Horizontal, seiteBilder.panel), "Splitter_ViewsHost");
+    seiteBilder.splitter->setChildrenCollapsible(false);
+    seiteBilder.splitter->setHandleWidth(4);
+    seiteBilder.splitter->addWidget(buildViewPanel(true));
+    auto* rest = new QWidget(seiteBilder.splitter);
     rest->setObjectName("Panel_ViewMitteRechts");
     auto* rh = new QHBoxLayout(rest);
     rh->setContentsMargins(0, 0, 0, 0);
     rh->setSpacing(0);
     rh->addWidget(buildMitte());
     rh->addWidget(buildViewPanel(false), 1);
-    Splitter_ViewsHost->addWidget(rest);
-    Splitter_ViewsHost->handle(1)->setObjectName("Splitter_Views");
-    Splitter_ViewsHost->handle(1)->setStyleSheet("background:#000080;");
-    h->addWidget(Splitter_ViewsHost);
-    v->addWidget(Panel_Views);
+    seiteBilder.splitter->addWidget(rest);
+    seiteBilder.splitter->handle(1)->setObjectName("Splitter_Views");
+    seiteBilder.splitter->handle(1)->setStyleSheet("background:#000080;");
+    h->addWidget(seiteBilder.splitter);
+    v->addWidget(seiteBilder.panel);
     return page;
 }
 
@@ -792,43 +781,43 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    Label_Commanderinfo = label(page, "Label_Commanderinfo", QString());
+    seiteCommander.info = label(page, "Label_Commanderinfo", QString());
     {
         QFont f("Tahoma");
         f.setPixelSize(13);
-        Label_Commanderinfo->setFont(f);
-        Label_Commanderinfo->setMinimumHeight(22);
-        Label_Commanderinfo->setAutoFillBackground(true);
-        QPalette p = Label_Commanderinfo->palette();
+        seiteCommander.info->setFont(f);
+        seiteCommander.info->setMinimumHeight(22);
+        seiteCommander.info->setAutoFillBackground(true);
+        QPalette p = seiteCommander.info->palette();
         p.setColor(QPalette::Window, QColor(234, 235, 255));
-        Label_Commanderinfo->setPalette(p);
+        seiteCommander.info->setPalette(p);
     }
-    v->addWidget(Label_Commanderinfo);
+    v->addWidget(seiteCommander.info);
     auto* h = new QHBoxLayout;
     h->setSpacing(0);
     v->addLayout(h, 1);
 
-    Panel_CommanderLinks = named(new QWidget(page), "Panel_CommanderLinks");
-    Panel_CommanderLinks->setFixedWidth(201);
-    auto* cl = new QVBoxLayout(Panel_CommanderLinks);
+    seiteCommander.links = named(new QWidget(page), "Panel_CommanderLinks");
+    seiteCommander.links->setFixedWidth(201);
+    auto* cl = new QVBoxLayout(seiteCommander.links);
     cl->setContentsMargins(4, 4, 4, 4);
     cl->setSpacing(3);
     auto* bh = new QHBoxLayout;
     bh->setSpacing(1);
     auto* st = style();
     bh->addWidget(
-        tool(Panel_CommanderLinks, "Button_CheckAllCommands", glyph("✓"), "Debug command lines"));
-    bh->addWidget(tool(Panel_CommanderLinks, "Button_ProcessAllCommands",
+        tool(seiteCommander.links, "Button_CheckAllCommands", glyph("✓"), "Debug command lines"));
+    bh->addWidget(tool(seiteCommander.links, "Button_ProcessAllCommands",
                        glyph("▶", QColor(0, 120, 0)), "Process command lines"));
-    bh->addWidget(tool(Panel_CommanderLinks, "Button_LoadCommand",
+    bh->addWidget(tool(seiteCommander.links, "Button_LoadCommand",
                        st->standardIcon(QStyle::SP_DialogOpenButton), "Load command file"));
-    bh->addWidget(tool(Panel_CommanderLinks, "Button_LoadCommandplus", glyph("+"),
+    bh->addWidget(tool(seiteCommander.links, "Button_LoadCommandplus", glyph("+"),
                        "Append command file to existing comand lines"));
-    bh->addWidget(tool(Panel_CommanderLinks, "Button_SaveCommand",
+    bh->addWidget(tool(seiteCommander.links, "Button_SaveCommand",
                        st->standardIcon(QStyle::SP_DialogSaveButton), "Save command file"));
     bh->addStretch(1);
     cl->addLayout(bh);
-    auto* memo1 = label(Panel_CommanderLinks, "Memo1", "Available commands:");
+    auto* memo1 = label(seiteCommander.links, "Memo1", "Available commands:");
     {
         QFont f("Tahoma");
         f.setPixelSize(15);
@@ -852,7 +841,7 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
         {"CLabel_createprojectfolder", "create_project_subfolder"},
     };
     for (auto [name, cap] : labels) {
-        QLabel* l = label(Panel_CommanderLinks, name, cap);
+        QLabel* l = label(seiteCommander.links, name, cap);
         QFont f("Tahoma");
         f.setPixelSize(12);
         f.setBold(true);
@@ -863,7 +852,7 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
         cl->addWidget(l);
     }
     auto* memo2 = label(
-        Panel_CommanderLinks, "Memo2",
+        seiteCommander.links, "Memo2",
         "The folder name follows the \ncommand and must be enclosed \nin sharp brackets. For "
         "example, \n"
         "\"p1 <C:\\images>\" \nprocesses all JPG and TIF files of \nthe folder using the "
@@ -885,21 +874,21 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
     cscroll->setFrameShape(QFrame::NoFrame);
     cscroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cscroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    cscroll->setWidget(Panel_CommanderLinks);
+    cscroll->setWidget(seiteCommander.links);
     cscroll->setWidgetResizable(true);
-    cscroll->setFixedWidth(Panel_CommanderLinks->width() +
+    cscroll->setFixedWidth(seiteCommander.links->width() +
                            cscroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     h->addWidget(cscroll);
 
-    Commander = named(new QTextEdit(page), "Commander");
+    seiteCommander.editor = named(new QTextEdit(page), "Commander");
     {
         QFont f("Consolas");
         f.setStyleHint(QFont::Monospace);
         f.setPixelSize(13);
-        Commander->setFont(f);
-        Commander->setAcceptRichText(true);
-        Commander->setLineWrapMode(QTextEdit::NoWrap);
+        seiteCommander.editor->setFont(f);
+        seiteCommander.editor->setAcceptRichText(true);
+        seiteCommander.editor->setLineWrapMode(QTextEdit::NoWrap);
     }
-    h->addWidget(Commander, 1);
+    h->addWidget(seiteCommander.editor, 1);
     return page;
 }

@@ -125,8 +125,8 @@ void TBrivelBasis_Form::mitteAnwenden(MitteOp op, const TIEBitmap& quelle, TIEBi
                                       bool kontrast) {
     switch (op) {
         case MitteOp::Mitteln:
-            BitmapsMitteln(quelle, ziel, static_cast<float>(Spin_mitteMittelnLinksgewicht->value()),
-                           static_cast<float>(Spin_mitteMittelnRechtsgewicht->value()));
+            BitmapsMitteln(quelle, ziel, static_cast<float>(seiteBilder.gewichtLinks->value()),
+                           static_cast<float>(seiteBilder.gewichtRechts->value()));
             break;
         case MitteOp::Multi:
             BitmapsMulti1(quelle, ziel);
@@ -163,14 +163,14 @@ void TBrivelBasis_Form::Button_mitteKombinierenClick(MitteOp op) {
 }
 
 bool TBrivelBasis_Form::Button_mitteDragOver(QObject* source) const {
-    return source && source == FileList_Links;
+    return source && source == dateienLinks.liste;
 }
 
 void TBrivelBasis_Form::Button_mitteDragDrop(MitteOp op, QObject* source) {
     BildAnsicht& r = rechts_->model;
     if (gflag_retusche || !r.HasImage()) return;
     Sanduhr sanduhr(*this);
-    if (source == FileList_Links) {
+    if (source == dateienLinks.liste) {
         if (!DragDateiliste.empty()) {
             TIEBitmap geladen;
             std::string fehler;
@@ -178,7 +178,7 @@ void TBrivelBasis_Form::Button_mitteDragDrop(MitteOp op, QObject* source) {
                 r.SaveUndo();
                 geladen.SetPixelFormat(r.IEBitmap().PixelFormat());
                 mitteAnwenden(op, geladen, r.IEBitmap(), false);
-                if (gflag_InitialEinpassen) View_Rechts->fit();
+                if (gflag_InitialEinpassen) rechts_->view->fit();
                 repaintView(Ansicht::Rechts);
                 setInfoRechts();
                 CheckUndoStatusrechts();
@@ -198,8 +198,8 @@ void TBrivelBasis_Form::Button_mitteDimensionenanpassenRechtsClick() {
     r.IEBitmap().Resample(l.IEBitmap().Width(), l.IEBitmap().Height(), TResampleFilter::Bilinear);
     repaintView(Ansicht::Rechts);
     setInfoRechts();
-    Spin_Copyshiftx->setValue(0);
-    Spin_Copyshifty->setValue(0);
+    pinselFeld.kopierX->setValue(0);
+    pinselFeld.kopierY->setValue(0);
     setRetusche();
     CheckUndoStatusrechts();
 }

@@ -6,20 +6,18 @@
 #include <filesystem>
 
 #include "foundation/BrivelGlobals.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/ui/BrivelBasis_LayoutFluss.h"
-
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
 BrivelBildPane::BrivelBildPane(bool isLinks, QWidget* panel, QObject* labelFilter)
     : links(isLinks) {
     const char* suffix = links ? "Links" : "Rechts";
     auto nameOf = [&](const char* stem) { return QString(stem) + suffix; };
 
+    this->panel = panel;
     name = new QLabel(panel);
     name->setObjectName(nameOf("Label_Name"));
     name->setFixedHeight(18);
@@ -86,7 +84,7 @@ void BrivelBildPane::setInfo() {
     if (bmp.IsEmpty()) return;
     breite->setText("Width: " + QString::number(bmp.Width()));
     hoehe->setText("Height: " + QString::number(bmp.Height()));
-    format->setText("Format: " + qs(getPixelFormatString(bmp)));
+    format->setText("Format: " + ToQString(getPixelFormatString(bmp)));
     zeigeZoom();
 }
 
@@ -99,14 +97,14 @@ void BrivelBildPane::setFarbLabel(int sx, int sy) {
         for (QLabel* l : {x, y, r, g, b, h}) l->clear();
         return;
     }
-    x->setText(qs(a.x));
-    y->setText(qs(a.y));
+    x->setText(ToQString(a.x));
+    y->setText(ToQString(a.y));
     if (a.farbe) {
-        r->setText(qs(a.r));
-        g->setText(qs(a.g));
-        b->setText(qs(a.b));
+        r->setText(ToQString(a.r));
+        g->setText(ToQString(a.g));
+        b->setText(ToQString(a.b));
     }
-    if (a.helligkeit) h->setText(qs(a.h));
+    if (a.helligkeit) h->setText(ToQString(a.h));
 }
 
 void BrivelBildPane::folge(const BrivelBildPane& other) {

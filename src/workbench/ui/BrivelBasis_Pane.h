@@ -21,6 +21,8 @@ public:
 
     const bool links;
     BildAnsicht model;
+    QWidget* panel = nullptr;   // the side's panel (Panel_ViewLinks, Panel_ViewRechts)
+    QWidget* leiste = nullptr;  // its tool bar, set by the window (Panel_ViewLoben, ...Roben)
     QLabel* name = nullptr;
     ImageView* view = nullptr;
     QWidget* info = nullptr;

@@ -49,8 +49,8 @@ void TBrivelBasis_Form::connectRetusche() {
     if (Button_RetuscheS_)
         connect(Button_RetuscheS_, &QAbstractButton::clicked, this,
                 [this] { Button_RetuscheClick(); });
-    connect(Spin_PinselradiusS, &QSpinBox::valueChanged, this, [this] { Spin_PinselSChange(); });
-    for (QSlider* s : {Track_PinselhaerteS, Track_PinselopazitaetS}) {
+    connect(pinselFeld.radius, &QSpinBox::valueChanged, this, [this] { Spin_PinselSChange(); });
+    for (QSlider* s : {pinselFeld.haerte, pinselFeld.opazitaet}) {
         connect(s, &QSlider::sliderReleased, this, [this] { Track_PinselMouseUp(); });
         // Clicks and keys move the slider without a drag.
         connect(s, &QSlider::actionTriggered, this, [this] {
@@ -58,34 +58,34 @@ void TBrivelBasis_Form::connectRetusche() {
                 this, [this] { Track_PinselMouseUp(); }, Qt::QueuedConnection);
         });
     }
-    connect(Spin_Copyshiftx, &QSpinBox::valueChanged, this,
+    connect(pinselFeld.kopierX, &QSpinBox::valueChanged, this,
             [this](int v) { ret_.gb_copydiffx = v; });
-    connect(Spin_Copyshifty, &QSpinBox::valueChanged, this,
+    connect(pinselFeld.kopierY, &QSpinBox::valueChanged, this,
             [this](int v) { ret_.gb_copydiffy = v; });
     auto* reset = new CopyshiftReset(this);
-    for (QSpinBox* s :
-         {Spin_Copyshiftx, Spin_Copyshifty, Spin_FocusSubStackSize, Spin_FocusSubStackOverlap}) {
+    for (QSpinBox* s : {pinselFeld.kopierX, pinselFeld.kopierY, seiteExpert.subStackGroesse,
+                        seiteExpert.subStackUeberlappung}) {
         s->installEventFilter(reset);
         if (auto* edit = s->findChild<QLineEdit*>()) edit->installEventFilter(reset);
     }
     if (auto* l = findChild<QLabel*>("Label_Copyshift")) l->installEventFilter(reset);
-    connect(Button_SelectShiftPoints, &QAbstractButton::clicked, this,
+    connect(pinselFeld.kopierpunkte, &QAbstractButton::clicked, this,
             [this] { Button_SelectShiftPointsClick(); });
 
     for (bool links : {true, false}) {
-        ImageView* v = links ? View_Links : View_Rechts;
+        ImageView* v = links ? links_->view : rechts_->view;
         connect(v, &ImageView::mousePressed, this,
                 [this, links](int x, int y, Qt::MouseButton b) { View_MouseDown(links, x, y, b); });
         connect(v, &ImageView::mouseDragged, this,
                 [this, links](int x, int y) { View_MouseMove(links, x, y, true); });
         connect(v, &ImageView::mouseReleased, this, [this] { View_MouseUp(); });
     }
-    connect(View_Rechts, &ImageView::mouseLeft, this, [this] { View_RechtsMouseLeave(); });
+    connect(rechts_->view, &ImageView::mouseLeft, this, [this] { View_RechtsMouseLeave(); });
 
-    gb_Pinselradius = Spin_PinselradiusS->value();
+    gb_Pinselradius = pinselFeld.radius->value();
     gb_Pinselkante = 2 * gb_Pinselradius;
-    gb_Pinselhaerte = Track_PinselhaerteS->value();
-    gb_Pinselopazitaet = Track_PinselopazitaetS->value();
+    gb_Pinselhaerte = pinselFeld.haerte->value();
+    gb_Pinselopazitaet = pinselFeld.opazitaet->value();
     ret_.gb_Pinselmaximum = gb_Pinselopazitaet * 65535 / 100;
     setPinsel();
     setPinselRR(11, 10, 65535);
@@ -103,21 +103,21 @@ void TBrivelBasis_Form::setPinselRR(int side, int factor, int peak) {
 }
 
 void TBrivelBasis_Form::Spin_PinselSChange() {
-    gb_Pinselradius = Spin_PinselradiusS->value();
+    gb_Pinselradius = pinselFeld.radius->value();
     gb_Pinselkante = 2 * gb_Pinselradius;
-    gb_Pinselhaerte = Track_PinselhaerteS->value();
-    gb_Pinselopazitaet = Track_PinselopazitaetS->value();
+    gb_Pinselhaerte = pinselFeld.haerte->value();
+    gb_Pinselopazitaet = pinselFeld.opazitaet->value();
     ret_.gb_Pinselmaximum = gb_Pinselopazitaet * 65535 / 100;
     if (gflag_retusche) {
-        View_Links->setBrushCircle(gb_Pinselkante);
-        View_Rechts->setBrushCircle(gb_Pinselkante);
+        links_->view->setBrushCircle(gb_Pinselkante);
+        rechts_->view->setBrushCircle(gb_Pinselkante);
     }
     setPinsel();
 }
 
 void TBrivelBasis_Form::Track_PinselMouseUp() {
-    gb_Pinselhaerte = Track_PinselhaerteS->value();
-    gb_Pinselopazitaet = Track_PinselopazitaetS->value();
+    gb_Pinselhaerte = pinselFeld.haerte->value();
+    gb_Pinselopazitaet = pinselFeld.opazitaet->value();
     ret_.gb_Pinselmaximum = gb_Pinselopazitaet * 65535 / 100;
     setPinsel();
 }
@@ -137,8 +137,8 @@ void TBrivelBasis_Form::setRetusche() {
 }
 
 void TBrivelBasis_Form::resetRetuschePoints() {
-    Spin_Copyshiftx->setValue(0);
-    Spin_Copyshifty->setValue(0);
+    pinselFeld.kopierX->setValue(0);
+    pinselFeld.kopierY->setValue(0);
 }
 
 void TBrivelBasis_Form::Button_RetuscheClick() {
@@ -172,17 +172,17 @@ void TBrivelBasis_Form::switchRetuscheControls() {
             Button_RetuscheS_->setPalette(QPalette());
     }
     if (on)
-        setFarbe(Spin_PinselradiusS, QColor(242, 247, 168), Qt::black);
+        setFarbe(pinselFeld.radius, QColor(242, 247, 168), Qt::black);
     else
-        Spin_PinselradiusS->setPalette(QPalette());
-    for (ImageView* v : {View_Links, View_Rechts}) {
+        pinselFeld.radius->setPalette(QPalette());
+    for (ImageView* v : {links_->view, rechts_->view}) {
         v->setPanWithLeftButton(!on);
         v->setBrushCircle(on ? gb_Pinselkante : 0);
     }
-    PageControl_Werkzeuge->setVisible(!on);
+    steuerung.seiten->setVisible(!on);
     if (Button_RetuscheS_) Button_RetuscheS_->repaint();
-    View_Links->viewport()->update();
-    View_Rechts->viewport()->update();
+    links_->view->viewport()->update();
+    rechts_->view->viewport()->update();
 }
 
 bool TBrivelBasis_Form::retuscheBereit() {
@@ -235,7 +235,7 @@ void TBrivelBasis_Form::tupfen(bool links, int x, int y) {
     CopyPicPartdiff(xs, ys, xt, yt, ws, hs, wt, ht, ret_.PinselKegel, ret_.RBild,
                     ret_.KontrollMaske, quelle, ziel);
     const int l = ret_.PinselKegel.Width() / 2;
-    View_Rechts->updateImageRect(QRect(xt - l, yt - l, 2 * l + 1, 2 * l + 1));
+    rechts_->view->updateImageRect(QRect(xt - l, yt - l, 2 * l + 1, 2 * l + 1));
     gb_RechtsVeraendert = true;
 }
 
@@ -247,22 +247,22 @@ void TBrivelBasis_Form::View_MouseDown(bool links, int x, int y, Qt::MouseButton
         if (ret_.gb_copyleftsel2 && links) {
             ret_.gb_copyselbxleft = m.XScr2Bmp(x);
             ret_.gb_copyselbyleft = m.YScr2Bmp(y);
-            Button_SelectShiftPoints->setText("Select right point");
+            pinselFeld.kopierpunkte->setText("Select right point");
             ret_.gb_copyleftsel2 = false;
             ret_.gb_copyleftsel3 = true;
         } else if (ret_.gb_copyleftsel3 && !links) {
             ret_.gb_copyselbxright = m.XScr2Bmp(x);
             ret_.gb_copyselbyright = m.YScr2Bmp(y);
-            Button_SelectShiftPoints->setText("Select copy points");
+            pinselFeld.kopierpunkte->setText("Select copy points");
             const int dx = ret_.gb_copyselbxright - ret_.gb_copyselbxleft;
             const int dy = ret_.gb_copyselbyright - ret_.gb_copyselbyleft;
-            Spin_Copyshiftx->setValue(dx);
-            Spin_Copyshifty->setValue(dy);
+            pinselFeld.kopierX->setValue(dx);
+            pinselFeld.kopierY->setValue(dy);
             ret_.gb_copydiffx = dx;
             ret_.gb_copydiffy = dy;
             ret_.gb_copyleftsel2 = ret_.gb_copyleftsel3 = false;
-            Button_SelectShiftPoints->setPalette(QPalette());
-            View_Links->viewport()->update();
+            pinselFeld.kopierpunkte->setPalette(QPalette());
+            links_->view->viewport()->update();
             disenableControlsAllWithoutShiftLeftSel(true);
         }
         return;
@@ -292,14 +292,14 @@ void TBrivelBasis_Form::View_MouseUp() {
 
 void TBrivelBasis_Form::View_RechtsMouseLeave() {
     if (gflag_dontDisturb || !gflag_retusche) return;
-    View_Rechts->viewport()->update();
+    rechts_->view->viewport()->update();
 }
 
 void TBrivelBasis_Form::Button_SelectShiftPointsClick() {
-    if (Button_SelectShiftPoints->text() != "Select copy points") return;
-    Button_SelectShiftPoints->setText("Select left point");
-    setFarbe(Button_SelectShiftPoints, Qt::yellow, Qt::black);
-    Button_SelectShiftPoints->repaint();
+    if (pinselFeld.kopierpunkte->text() != "Select copy points") return;
+    pinselFeld.kopierpunkte->setText("Select left point");
+    setFarbe(pinselFeld.kopierpunkte, Qt::yellow, Qt::black);
+    pinselFeld.kopierpunkte->repaint();
     ret_.gb_copyleftsel2 = true;
     disenableControlsAllWithoutShiftLeftSel(false);
 }

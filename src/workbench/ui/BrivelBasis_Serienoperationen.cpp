@@ -38,7 +38,7 @@ void SerieStarten(TBrivelBasis_Form& f, const std::string& wort, const std::stri
                   const SerienOperation& operation) {
     f.setInfoLinksText("");
     f.setInfoLinksColor(RGBFarbe(245, 245, 245));
-    f.Label_infoLinks->repaint();
+    f.oben.info->repaint();
     LaufArt art;
     art.operation = wort;
     f.LaufStarten(art, [&](LaufKontext& k) {
@@ -70,14 +70,15 @@ int geometrieCode(const std::string& button) {
 std::vector<std::string> listenReihenfolge(TBrivelBasis_Form& f,
                                            const std::vector<std::string>& dateien) {
     std::vector<std::string> v = dateien;
-    if (f.Button_ObenUnten && !f.Button_ObenUnten->isChecked()) std::reverse(v.begin(), v.end());
+    if (f.steuerung.obenUnten && !f.steuerung.obenUnten->isChecked())
+        std::reverse(v.begin(), v.end());
     return v;
 }
 
 void UmbenennenClick(TBrivelBasis_Form& f) {
     f.setInfoLinksText("");
     f.setInfoLinksColor(RGBFarbe(245, 245, 245));
-    f.Label_infoLinks->repaint();
+    f.oben.info->repaint();
     LaufArt art;
     art.operation = "rename";
     f.LaufStarten(art, [&](LaufKontext& k) {
@@ -168,8 +169,9 @@ void SerienKnoepfeVerbinden(TBrivelBasis_Form& form) {
         });
     }
     verbinde(form, "Button_AlleSkalieren", [f] {
-        const int v = f->Spin_Scale ? f->Spin_Scale->value() : 1998;
-        const bool breite = !f->Radio_ScaleHeight || !f->Radio_ScaleHeight->isChecked();
+        const int v = f->seiteExpert.skalierung ? f->seiteExpert.skalierung->value() : 1998;
+        const bool breite =
+            !f->seiteExpert.skalierungHoehe || !f->seiteExpert.skalierungHoehe->isChecked();
         SerieStarten(*f, "image geometry", "modifying image size",
                      [v, breite](const std::vector<std::string>& files, const std::string& ordner) {
                          return AlleSkalieren(files, ordner, breite ? v : 0, breite ? 0 : v);

@@ -81,15 +81,15 @@ void TBrivelBasis_Form::connectStacks() {
         connect(b, &QAbstractButton::clicked, this, [this] { Button_CollageClick(); });
     if (auto* b = findChild<QAbstractButton*>("Button_CreateProjectFolder"))
         connect(b, &QAbstractButton::clicked, this, [this] { Button_0CreateProjectFolderClick(); });
-    Button_FocusS1beginner = findChild<QAbstractButton*>("Button_FocusS1beginner");
-    Button_FocusS1expert = findChild<QAbstractButton*>("Button_FocusS1expert");
+    seiteBeginner.s1 = findChild<QAbstractButton*>("Button_FocusS1beginner");
+    seiteExpert.s1 = findChild<QAbstractButton*>("Button_FocusS1expert");
 }
 
 void TBrivelBasis_Form::Stack_Click(QObject* sender) {
     setNameRechts("", 0);
     setInfoLinksText("");
     setInfoLinksColor(RGBFarbe(245, 245, 245));
-    Label_infoLinks->repaint();
+    oben.info->repaint();
 
     const StackEintrag* eintrag = nullptr;
     for (const StackEintrag& e : kStacks)
@@ -119,7 +119,7 @@ void TBrivelBasis_Form::reworkKlick(bool p1) {
     Protokoll("Reworking " + art + " complete - memory status: " + getProcessMemString());
     TIEBitmap& r = rechts_->model.IEBitmap();
     if (!gflag_16BitRGB && !r.IsEmpty() && r.PixelFormat() != ie24RGB) r.SetPixelFormat(ie24RGB);
-    View_Rechts->fit();
+    rechts_->view->fit();
     repaintView(Ansicht::Rechts);
     setInfoRechts();
 }
@@ -131,13 +131,13 @@ void TBrivelBasis_Form::Button_FocusFinishS2Click() { reworkKlick(false); }
 void TBrivelBasis_Form::Button_HDRStapelSimpleClick() {
     setInfoLinksText("");
     setInfoLinksColor(RGBFarbe(245, 245, 245));
-    Label_infoLinks->repaint();
+    oben.info->repaint();
     LaufArt art;
     art.operation = "HDR";
-    const int fak = Track_HDRfak ? Track_HDRfak->value() : 49;
-    const int fakMax = Track_HDRfak ? Track_HDRfak->maximum() : 100;
+    const int fak = seiteExpert.hdrFaktor ? seiteExpert.hdrFaktor->value() : 49;
+    const int fakMax = seiteExpert.hdrFaktor ? seiteExpert.hdrFaktor->maximum() : 100;
     const float struktur =
-        static_cast<float>(Track_HDRStructure ? Track_HDRStructure->value() : 10) / 10.0f;
+        static_cast<float>(seiteExpert.hdrStruktur ? seiteExpert.hdrStruktur->value() : 10) / 10.0f;
     LaufStarten(art, [fak, fakMax, struktur](LaufKontext& k) {
         k.fehlgeschlagen = !HDR00(k.dateien, k.ordner, fak, fakMax, struktur, false);
         Protokoll_infolinks(flagb_abbruch ? "Operation canceled by user" : "Operation completed");

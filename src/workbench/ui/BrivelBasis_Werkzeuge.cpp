@@ -92,7 +92,7 @@ void TBrivelBasis_Form::Button_rechtsGaussFilterClick() {
     rechtsWerkzeug(
         [this](TIEBitmap& b) {
             TparaBild filter;
-            filter.BitmapParFilterGaussFloS(b, Spin_KanteAnalyse2->value());
+            filter.BitmapParFilterGaussFloS(b, seiteBilder.kanteAnalyse->value());
         },
         false, false);
 }
@@ -104,7 +104,8 @@ void TBrivelBasis_Form::Button_rechtsKontrastieren2FClick() {
 void TBrivelBasis_Form::Button_rechtsKontrastierenClick() {
     rechtsWerkzeug(
         [this](TIEBitmap& b) {
-            BitmapContrast3S(b, Spin_Kontrast2->value(), Spin_KontrastHelligkeit2->value());
+            BitmapContrast3S(b, seiteBilder.kontrast->value(),
+                             seiteBilder.kontrastHelligkeit->value());
         },
         true, false);
 }
@@ -123,7 +124,7 @@ void TBrivelBasis_Form::Button_rechtsSchaerfenClick() {
     rechtsWerkzeug(
         [this](TIEBitmap& b) {
             TIEBitmap detail;
-            BFgetUDiff48U(b, detail, 0.02f, SchaerfenKante(Spin_KanteAnalyse2->value()));
+            BFgetUDiff48U(b, detail, 0.02f, SchaerfenKante(seiteBilder.kanteAnalyse->value()));
             switch (b.PixelFormat()) {
                 case ie24RGB:
                     BFAdd48U24A(detail, b);
@@ -225,7 +226,7 @@ bool TBrivelBasis_Form::BildSpeichernUnter(bool links, const std::string& datei)
         std::string fehler;
         if (SaveImageFile(pfad, m.IEBitmap(), fehler, opt)) {
             gespeichert = true;
-            (links ? Label_NameLinks : Label_NameRechts)->setText(QString::fromStdString(datei));
+            (links ? links_->name : rechts_->name)->setText(QString::fromStdString(datei));
             (links ? DateiNameLinks : DateiNameRechts) = datei;
             (links ? LinksVeraendert : gb_RechtsVeraendert) = false;
         } else {

@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include "foundation/BrivelGlobals.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/Dateitransfer.h"
 #include "workbench/ui/BrivelBasis_Form.h"
@@ -27,15 +28,13 @@ namespace {
 
 const char* const kZiehTyp = "application/x-brivel-dragliste";
 
-std::string ss(const QString& s) { return s.toStdString(); }
-
 // Starts the drags of the left list and the left tree and hands the drops of every target
 // to the form (after the drop event, so that a question box never runs inside it).
 class ZiehEreignisse : public QObject {
 public:
     explicit ZiehEreignisse(TBrivelBasis_Form* form) : QObject(form), f_(form) {
-        for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(f_->FileList_Links),
-                                     static_cast<QAbstractItemView*>(f_->FolderTree_Links)})
+        for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(f_->dateienLinks.liste),
+                                     static_cast<QAbstractItemView*>(f_->dateienLinks.baum)})
             v->viewport()->installEventFilter(this);
         for (QWidget* w : zielWidgets()) {
             w->setAcceptDrops(true);
@@ -64,7 +63,7 @@ protected:
         QObject* quelle = d->source();
         const bool unser = d->mimeData() && d->mimeData()->hasFormat(kZiehTyp) && quelle;
         bool annehmen = false, kopieren = false;
-        if (unser && (ziel == f_->Commander || qobject_cast<QLabel*>(ziel))) {
+        if (unser && (ziel == f_->seiteCommander.editor || qobject_cast<QLabel*>(ziel))) {
             annehmen = f_->CommanderDragOver(quelle);
             kopieren = true;
         } else if (unser) {
@@ -85,24 +84,25 @@ protected:
 private:
     std::vector<QWidget*> zielWidgets() const {
         std::vector<QWidget*> z = {
-            f_->FolderTree_Links->viewport(), f_->FolderTree_Rechts->viewport(),
-            f_->FileList_Rechts->viewport(),  f_->FileList_Links->viewport(),
-            f_->View_Links->viewport(),       f_->View_Rechts->viewport(),
-            f_->Commander->viewport()};
-        for (QLabel* l : f_->Tab_Commander->findChildren<QLabel*>())
+            f_->dateienLinks.baum->viewport(),    f_->dateienRechts.baum->viewport(),
+            f_->dateienRechts.liste->viewport(),  f_->dateienLinks.liste->viewport(),
+            f_->paneLinks().view->viewport(),     f_->paneRechts().view->viewport(),
+            f_->seiteCommander.editor->viewport()};
+        for (QLabel* l : f_->seiteCommander.seite->findChildren<QLabel*>())
             if (l->objectName().startsWith("CLabel_")) z.push_back(l);
         return z;
     }
 
     // The control a drop event of watched belongs to (a view for its viewport).
     QObject* zielVon(QObject* watched) const {
-        for (QAbstractScrollArea* a : {static_cast<QAbstractScrollArea*>(f_->FolderTree_Links),
-                                       static_cast<QAbstractScrollArea*>(f_->FolderTree_Rechts),
-                                       static_cast<QAbstractScrollArea*>(f_->FileList_Links),
-                                       static_cast<QAbstractScrollArea*>(f_->FileList_Rechts),
-                                       static_cast<QAbstractScrollArea*>(f_->View_Links),
-                                       static_cast<QAbstractScrollArea*>(f_->View_Rechts),
-                                       static_cast<QAbstractScrollArea*>(f_->Commander)})
+        for (QAbstractScrollArea* a :
+             {static_cast<QAbstractScrollArea*>(f_->dateienLinks.baum),
+              static_cast<QAbstractScrollArea*>(f_->dateienRechts.baum),
+              static_cast<QAbstractScrollArea*>(f_->dateienLinks.liste),
+              static_cast<QAbstractScrollArea*>(f_->dateienRechts.liste),
+              static_cast<QAbstractScrollArea*>(f_->paneLinks().view),
+              static_cast<QAbstractScrollArea*>(f_->paneRechts().view),
+              static_cast<QAbstractScrollArea*>(f_->seiteCommander.editor)})
             if (watched == a->viewport()) return a;
         return qobject_cast<QLabel*>(watched);
     }
@@ -110,7 +110,7 @@ private:
     void abgeben(QObject* ziel, QObject* quelle, const QPoint& pos) {
         QPointer<QObject> q(quelle);
         QPersistentModelIndex knoten;
-        if (ziel == f_->FolderTree_Links || ziel == f_->FolderTree_Rechts)
+        if (ziel == f_->dateienLinks.baum || ziel == f_->dateienRechts.baum)
             knoten = static_cast<QTreeView*>(ziel)->indexAt(pos);
         QPointer<QObject> z(ziel);
         TBrivelBasis_Form* f = f_;
@@ -119,15 +119,15 @@ private:
             [f, z, q, knoten] {
                 if (!z || !q) return;
                 QObject* quelle = q.data();
-                if (z == f->FolderTree_Links)
+                if (z == f->dateienLinks.baum)
                     f->FolderTree_LinksDragDrop(quelle, knoten);
-                else if (z == f->FolderTree_Rechts)
+                else if (z == f->dateienRechts.baum)
                     f->FolderTree_RechtsDragDrop(quelle, knoten);
-                else if (z == f->FileList_Rechts)
+                else if (z == f->dateienRechts.liste)
                     f->FileList_RechtsDragDrop(quelle);
-                else if (z == f->View_Links || z == f->View_Rechts)
-                    f->View_DragDrop(z == f->View_Links, quelle);
-                else if (z == f->Commander)
+                else if (z == f->paneLinks().view || z == f->paneRechts().view)
+                    f->View_DragDrop(z == f->paneLinks().view, quelle);
+                else if (z == f->seiteCommander.editor)
                     f->CommanderDragDrop(quelle);
                 else if (auto* l = qobject_cast<QLabel*>(z.data()))
                     f->CLabel_DragDrop(quelle, l);
@@ -136,9 +136,9 @@ private:
     }
 
     bool ziehStart(QObject* w, QMouseEvent* m) {
-        const bool liste = w == f_->FileList_Links->viewport();
-        QAbstractItemView* view = liste ? static_cast<QAbstractItemView*>(f_->FileList_Links)
-                                        : static_cast<QAbstractItemView*>(f_->FolderTree_Links);
+        const bool liste = w == f_->dateienLinks.liste->viewport();
+        QAbstractItemView* view = liste ? static_cast<QAbstractItemView*>(f_->dateienLinks.liste)
+                                        : static_cast<QAbstractItemView*>(f_->dateienLinks.baum);
         if (w != view->viewport()) return false;
         const QPoint pos = m->position().toPoint();
         if (m->type() == QEvent::MouseButtonPress) {
@@ -173,7 +173,7 @@ void TBrivelBasis_Form::connectZiehen() { new ZiehEreignisse(this); }
 
 void TBrivelBasis_Form::FileList_LinksStartDrag() {
     DragDateiliste.clear();
-    if (FileList_Links->model()->rowCount(FileList_Links->rootIndex()) == 0) return;
+    if (dateienLinks.liste->model()->rowCount(dateienLinks.liste->rootIndex()) == 0) return;
     processMessages();
     DragDateiliste = ausgewaehlteDateien(true);
 }
@@ -187,12 +187,12 @@ void TBrivelBasis_Form::FolderTree_LinksStartDrag() {
 ZiehAnnahme TBrivelBasis_Form::DragOver(QObject* target, QObject* source) const {
     auto stelle = [this](const QObject* o) {
         if (!o) return ZiehStelle::Andere;
-        if (o == FileList_Links) return ZiehStelle::DateilisteLinks;
-        if (o == FolderTree_Links) return ZiehStelle::OrdnerbaumLinks;
-        if (o == FileList_Rechts) return ZiehStelle::DateilisteRechts;
-        if (o == FolderTree_Rechts) return ZiehStelle::OrdnerbaumRechts;
-        if (o == View_Links) return ZiehStelle::ViewLinks;
-        if (o == View_Rechts) return ZiehStelle::ViewRechts;
+        if (o == dateienLinks.liste) return ZiehStelle::DateilisteLinks;
+        if (o == dateienLinks.baum) return ZiehStelle::OrdnerbaumLinks;
+        if (o == dateienRechts.liste) return ZiehStelle::DateilisteRechts;
+        if (o == dateienRechts.baum) return ZiehStelle::OrdnerbaumRechts;
+        if (o == links_->view) return ZiehStelle::ViewLinks;
+        if (o == rechts_->view) return ZiehStelle::ViewRechts;
         if (o == PageControl_BildCommand) return ZiehStelle::BildCommandSeiten;
         return ZiehStelle::Andere;
     };
@@ -203,10 +203,11 @@ void TBrivelBasis_Form::FolderTree_LinksDragDrop(QObject* source, const QModelIn
     Sanduhr sanduhr(*this);
     const std::string baum = baumOrdner(true);
     const TransferModus modus = gb_ctrldown ? TransferModus::Kopieren : TransferModus::Verschieben;
-    if (source == FileList_Links) {
+    if (source == dateienLinks.liste) {
         if (!DragDateiliste.empty() && node.isValid())
-            DateienTransferieren(DragDateiliste, ss(FolderModel_Links->filePath(node)) + "/", modus,
-                                 "Copy or move Files", *this);
+            DateienTransferieren(DragDateiliste,
+                                 FromQString(dateienLinks.ordnerModell->filePath(node)) + "/",
+                                 modus, "Copy or move Files", *this);
         gb_ctrldown = false;
     }
     baumAktualisieren(true, baum);
@@ -217,11 +218,12 @@ void TBrivelBasis_Form::FolderTree_RechtsDragDrop(QObject* source, const QModelI
     Sanduhr sanduhr(*this);
     const std::string baum = baumOrdner(false);
     if (!DragDateiliste.empty() && node.isValid()) {
-        if (source == FolderTree_Links && !ordnerRechts().empty()) {
+        if (source == dateienLinks.baum && !ordnerRechts().empty()) {
             const std::string q = DragDateiliste.front();
             OrdnerKopieren(q, OrdnerKopierenZiel(q, ordnerRechts()), *this);
-        } else if (source == FileList_Links) {
-            DateienTransferieren(DragDateiliste, ss(FolderModel_Rechts->filePath(node)) + "/",
+        } else if (source == dateienLinks.liste) {
+            DateienTransferieren(DragDateiliste,
+                                 FromQString(dateienRechts.ordnerModell->filePath(node)) + "/",
                                  TransferModus::Kopieren, "Copy Files", *this);
         }
     }
@@ -234,11 +236,11 @@ void TBrivelBasis_Form::FileList_RechtsDragDrop(QObject* source) {
     const std::string baum = baumOrdner(false);
     const std::string ziel = ordnerRechts();
     if (!DragDateiliste.empty() && !ziel.empty()) {
-        if (source == FolderTree_Links) {
+        if (source == dateienLinks.baum) {
             const std::string q = DragDateiliste.front();
             OrdnerKopieren(q, OrdnerKopierenZiel(q, ziel), *this);
             baumAktualisieren(false, baum);
-        } else if (source == FileList_Links) {
+        } else if (source == dateienLinks.liste) {
             DateienTransferieren(DragDateiliste, ziel + "/", TransferModus::Kopieren, "Copy Files",
                                  *this);
         }
@@ -248,7 +250,7 @@ void TBrivelBasis_Form::FileList_RechtsDragDrop(QObject* source) {
 
 void TBrivelBasis_Form::View_DragDrop(bool links, QObject* source) {
     Sanduhr sanduhr(*this);
-    if (source == FileList_Links) {
+    if (source == dateienLinks.liste) {
         if (!DragDateiliste.empty()) {
             const bool ok = links ? BildLadenLinks(DragDateiliste.front())
                                   : BildLadenRechts(DragDateiliste.front());

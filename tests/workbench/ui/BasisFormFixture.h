@@ -83,14 +83,14 @@ protected:
     void openLeft(const fs::path& dir, int expectedRows) {
         form->oeffneOrdnerLinks(dir.string());
         QTRY_COMPARE_WITH_TIMEOUT(
-            form->FileList_Links->model()->rowCount(form->FileList_Links->rootIndex()),
+            form->dateienLinks.liste->model()->rowCount(form->dateienLinks.liste->rootIndex()),
             expectedRows, 5000);
-        form->FileList_Links->model()->sort(0);
+        form->dateienLinks.liste->model()->sort(0);
         QCoreApplication::processEvents();
     }
 
     void selectRows(const std::vector<int>& rows) {
-        auto* list = form->FileList_Links;
+        auto* list = form->dateienLinks.liste;
         list->clearSelection();
         for (int r : rows)
             list->selectionModel()->select(list->model()->index(r, 0, list->rootIndex()),

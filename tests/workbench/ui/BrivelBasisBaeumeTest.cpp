@@ -45,7 +45,7 @@ protected:
     }
     // The list's cursor on row r (the list's file).
     void cursorAuf(int r) {
-        auto* list = form->FileList_Links;
+        auto* list = form->dateienLinks.liste;
         list->setCurrentIndex(list->model()->index(r, 0, list->rootIndex()));
     }
 };
@@ -57,9 +57,11 @@ TEST_F(BaeumeTest, AClickOrAnExpansionLeavesTheClickedRowWhereItWas) {
         const std::string n = (i < 10 ? "d0" : "d") + std::to_string(i);
         fs::create_directories(viele / n / "innen");
     }
-    QTreeView* tree = form->FolderTree_Links;
-    QFileSystemModel* model = form->FolderModel_Links;
-    auto knoten = [&](const fs::path& p) { return model->index(QString::fromStdString(p.string())); };
+    QTreeView* tree = form->dateienLinks.baum;
+    QFileSystemModel* model = form->dateienLinks.ordnerModell;
+    auto knoten = [&](const fs::path& p) {
+        return model->index(QString::fromStdString(p.string()));
+    };
     // Only the test's folder is shown: other programs' folders appearing in the system's temp
     // folder would move the rows below them.
     tree->setRootIndex(knoten(tmp.path()));
@@ -158,7 +160,7 @@ TEST_F(BaeumeTest, DeleteFilesNamesASingleFileAndUsesTheTrash) {
         return antwort;
     };
     // Nothing under the cursor: no question.
-    form->FileList_Links->setCurrentIndex(QModelIndex());
+    form->dateienLinks.liste->setCurrentIndex(QModelIndex());
     form->MenuFiles_LoeschenClick(true);
     EXPECT_TRUE(fragen.empty());
 
@@ -224,7 +226,7 @@ TEST_F(BaeumeTest, DoubleClickLoadsByTheOption) {
         BildAnsicht& v = f.links ? form->ansichtLinks() : form->ansichtRechts();
         EXPECT_EQ(v.IEBitmap().Width(), 4) << f.eintrag;
         EXPECT_EQ(v.IEBitmap().PixelFormat(), f.format) << f.eintrag << f.retusche;
-        EXPECT_EQ((f.links ? form->Label_FormatLinks : form->Label_FormatRechts)
+        EXPECT_EQ((f.links ? form->paneLinks().format : form->paneRechts().format)
                       ->text()
                       .startsWith("Format: "),
                   true);
@@ -260,9 +262,9 @@ TEST_F(BaeumeTest, ExternalProgramGetsThePathAsOneArgument) {
 TEST_F(BaeumeTest, PathLabelRightClickCopiesTheFullPath) {
     const fs::path deep = tmp / "a rather long folder name" / "and another long one" / "series";
     fs::create_directories(deep);
-    form->Label_PfadLinks->resize(60, 16);
+    form->dateienLinks.pfad->resize(60, 16);
     form->oeffneOrdnerLinks(deep.string());
-    ASSERT_NE(form->Label_PfadLinks->text().toStdString(), deep.string());
+    ASSERT_NE(form->dateienLinks.pfad->text().toStdString(), deep.string());
     form->Label_PfadMouseDown(true, Qt::RightButton);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), deep.string());
 
@@ -275,7 +277,7 @@ TEST_F(BaeumeTest, PathLabelRightClickCopiesTheFullPath) {
     QApplication::clipboard()->setText(QString::fromStdString(deep.string() + "/"));
     form->Label_PfadMouseDown(true, Qt::MiddleButton);
     EXPECT_EQ(form->baumOrdnerLinks(), deep.string());
-    EXPECT_EQ(form->Label_PfadLinks->property("pfad").toString().toStdString(), deep.string());
+    EXPECT_EQ(form->dateienLinks.pfad->property("pfad").toString().toStdString(), deep.string());
 }
 
 TEST_F(BaeumeTest, AddFolderNameToCommander) {
@@ -292,7 +294,8 @@ TEST_F(BaeumeTest, AddFolderNameToCommander) {
     form->letzteMeldung.clear();
     form->MenuFolderLinks_TransferClick();
     EXPECT_EQ(form->letzteMeldung, "This folder name cannot be used in a command line");
-    EXPECT_EQ(form->Commander->toPlainText().toStdString().find("a>b"), std::string::npos);
+    EXPECT_EQ(form->seiteCommander.editor->toPlainText().toStdString().find("a>b"),
+              std::string::npos);
 }
 
 TEST_F(BaeumeTest, OpenLogFileOfTheTreesFolder) {
@@ -343,7 +346,7 @@ TEST_F(BaeumeTest, ImageViewerGetsTheSelectionInProcessingOrder) {
     openLeft(dir, 3);
     cursorAuf(0);
     selectRows({0, 2});
-    form->Button_UntenOben->setChecked(true);
+    form->steuerung.untenOben->setChecked(true);
     QTimer::singleShot(0, [] {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });

@@ -39,7 +39,7 @@ TEST_F(CommanderTest, ProcessRunsS1OnTwoSeriesAndReportsTheBadLines) {
     BRIVEL_BEISPIELDATEN_NOETIG();
     start();
     optionen->Check_DateTimeFiles->setChecked(false);
-    form->PageControl_Werkzeuge->setCurrentIndex(1);
+    form->steuerung.seiten->setCurrentIndex(1);
     for (const char* s : {"A", "B"}) {
         fs::create_directories(tmp / s);
         for (const auto& e : fs::directory_iterator(pcb)) {
@@ -57,21 +57,21 @@ TEST_F(CommanderTest, ProcessRunsS1OnTwoSeriesAndReportsTheBadLines) {
     const fs::path cmf = tmp / "series.cmf";
     std::ofstream(cmf, std::ios::binary) << lines.toStdString() << "\n";
     ASSERT_TRUE(form->CommanderLaden(cmf.string()));
-    const int schaerfe = form->Track_StackSchaerfe->value();
+    const int schaerfe = form->seiteExpert.schaerfe->value();
     ASSERT_NE(gb_CommandLogDatei, nullptr);
     const fs::path cmdlog = gb_CommandLogDatei->Path();
     const std::string logVorher = ProtokollRichEd().PlainText();
 
     click("Button_CheckAllCommands");
     EXPECT_FALSE(fs::exists(tmp / "A" / "brivel" / "Simple1.TIF"));
-    EXPECT_EQ(form->Track_StackSchaerfe->value(), schaerfe);
+    EXPECT_EQ(form->seiteExpert.schaerfe->value(), schaerfe);
     EXPECT_EQ(form->letzteMeldung,
               "Errors occured\r\nYou can find details in the log\r\nOpen logfile?");
 
     click("Button_ProcessAllCommands");
     EXPECT_TRUE(fs::exists(tmp / "A" / "brivel" / "Simple1.TIF"));
     EXPECT_TRUE(fs::exists(tmp / "B" / "brivel" / "Simple1.TIF"));
-    EXPECT_EQ(form->Track_StackSchaerfe->value(), 70);
+    EXPECT_EQ(form->seiteExpert.schaerfe->value(), 70);
     EXPECT_EQ(form->letzteMeldung,
               "Errors occured\r\nYou can find details in the log\r\nOpen logfile?");
     const std::string log = ProtokollRichEd().PlainText().substr(logVorher.size());
@@ -85,8 +85,8 @@ TEST_F(CommanderTest, ProcessRunsS1OnTwoSeriesAndReportsTheBadLines) {
     EXPECT_EQ(cl.find("Error"), std::string::npos);
     EXPECT_FALSE(gflag_aktion);
     EXPECT_FALSE(flagb_commander);
-    EXPECT_TRUE(form->Panel_CommanderLinks->isEnabled());
-    EXPECT_TRUE(form->Label_Commanderinfo->text().isEmpty());
+    EXPECT_TRUE(form->seiteCommander.links->isEnabled());
+    EXPECT_TRUE(form->seiteCommander.info->text().isEmpty());
 }
 
 TEST_F(CommanderTest, FilesDropsAndTheRightClickJump) {
@@ -94,17 +94,17 @@ TEST_F(CommanderTest, FilesDropsAndTheRightClickJump) {
     const std::string special = (tmp / "Ser {1} \\ M\u00fcll").string();
     const std::string ordner = (tmp / "series").string();
     fs::create_directories(ordner);
-    form->Commander->setPlainText(QString::fromStdString("s1 <" + special + ">\n// x"));
+    form->seiteCommander.editor->setPlainText(QString::fromStdString("s1 <" + special + ">\n// x"));
     const std::vector<std::string> vorher = form->commanderZeilen();
     const std::string f = (tmp / "a.cmf").string();
     ASSERT_TRUE(form->CommanderSpeichern(f));
-    form->Commander->clear();
+    form->seiteCommander.editor->clear();
     ASSERT_TRUE(form->CommanderLaden(f));
     EXPECT_EQ(form->commanderZeilen(), vorher);
 
     // A plain file appended: a blank line, its lines, an empty line.
     std::ofstream(tmp / "p.txt", std::ios::binary) << "s1 <a>\r\ns2 <b>\r\n";
-    form->Commander->setPlainText("x");
+    form->seiteCommander.editor->setPlainText("x");
     ASSERT_TRUE(form->CommanderAnhaengen((tmp / "p.txt").string()));
     EXPECT_EQ(form->commanderZeilen(),
               (std::vector<std::string>{"x", " ", "s1 <a>", "s2 <b>", ""}));
@@ -125,16 +125,16 @@ TEST_F(CommanderTest, FilesDropsAndTheRightClickJump) {
               (std::vector<std::string>{"x", " ", "s1 <a>", "s2 <b>", ""}));
 
     // Drops: only from the left tree; label lines and the default command.
-    form->Commander->clear();
-    form->Spin_FocusSubStackSize->setValue(12);
-    form->Spin_FocusSubStackOverlap->setValue(3);
+    form->seiteCommander.editor->clear();
+    form->seiteExpert.subStackGroesse->setValue(12);
+    form->seiteExpert.subStackUeberlappung->setValue(3);
     form->DragDateiliste = {ordner};
-    auto* tree = form->FolderTree_Links;
-    EXPECT_FALSE(form->CommanderDragOver(form->FileList_Links));
+    auto* tree = form->dateienLinks.baum;
+    EXPECT_FALSE(form->CommanderDragOver(form->dateienLinks.liste));
     EXPECT_TRUE(form->CommanderDragOver(tree));
     for (const char* n : {"CLabel_substack", "CLabel_flipV", "CLabel_createprojectfolder"})
         form->CLabel_DragDrop(tree, form->findChild<QLabel*>(n));
-    form->CLabel_DragDrop(form->FileList_Links, form->findChild<QLabel*>("CLabel_S1"));
+    form->CLabel_DragDrop(form->dateienLinks.liste, form->findChild<QLabel*>("CLabel_S1"));
     gb_defaultCommand = "S2 ";
     form->CommanderDragDrop(tree);
     gb_defaultCommand = "S2;P1 ";
@@ -151,13 +151,14 @@ TEST_F(CommanderTest, FilesDropsAndTheRightClickJump) {
     EXPECT_EQ(form->commanderZeilen().size(), 5u);
 
     // The right-click jump; a line without a folder changes nothing.
-    form->Commander->setPlainText(QString::fromStdString("s1 <" + ordner + ">\n// none"));
-    QTextCursor c(form->Commander->document()->lastBlock());
-    form->Commander->setTextCursor(c);
+    form->seiteCommander.editor->setPlainText(
+        QString::fromStdString("s1 <" + ordner + ">\n// none"));
+    QTextCursor c(form->seiteCommander.editor->document()->lastBlock());
+    form->seiteCommander.editor->setTextCursor(c);
     form->CommanderMouseUp(Qt::RightButton);
     EXPECT_NE(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
-    c = QTextCursor(form->Commander->document()->firstBlock());
-    form->Commander->setTextCursor(c);
+    c = QTextCursor(form->seiteCommander.editor->document()->firstBlock());
+    form->seiteCommander.editor->setTextCursor(c);
     form->CommanderMouseUp(Qt::LeftButton);
     EXPECT_NE(fs::path(form->baumOrdnerLinks()), fs::path(ordner));
     form->CommanderMouseUp(Qt::RightButton);
@@ -210,7 +211,7 @@ TEST_F(CommanderTest, ProcessRunsSubstackAndHdrLines) {
     EXPECT_NE(cl.find("Processing 2 command lines\r\n"), std::string::npos);
     EXPECT_NE(cl.find(zeile2 + "\r\n"), std::string::npos);
     EXPECT_FALSE(gflag_aktion);
-    EXPECT_TRUE(form->Panel_CommanderLinks->isEnabled());
+    EXPECT_TRUE(form->seiteCommander.links->isEnabled());
 }
 
 }  // namespace

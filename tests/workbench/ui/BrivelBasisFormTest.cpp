@@ -1,11 +1,8 @@
 #include "workbench/ui/BrivelBasis_Form.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QProgressBar>
-#include <QRadioButton>
-#include <QScrollArea>
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -43,11 +43,11 @@ TEST_F(BasisFormTest, StartUpCreatesTheLogFoldersAndShowsTheExpertPage) {
     EXPECT_EQ(fs::path(gb_CommandLogDateiNameTXT), docs / "Commandlog.txt");
     EXPECT_EQ(fs::path(gb_LogDateiNameRTF), docs / "log.rtf");
     ASSERT_NE(gb_CommandLogDatei, nullptr);
-    EXPECT_EQ(form->PageControl_Werkzeuge->currentIndex(), 1);
-    EXPECT_EQ(form->PageControl_BildCommand->currentWidget(), form->Tab_Images);
+    EXPECT_EQ(form->steuerung.seiten->currentIndex(), 1);
+    EXPECT_EQ(form->PageControl_BildCommand->currentWidget(), form->seiteBilder.seite);
     EXPECT_TRUE(form->PageControl_BildCommand->isTabVisible(1));
-    EXPECT_TRUE(form->Panel_ViewMitte->isVisible());
-    EXPECT_FALSE(form->Panel_DateienRechts->isVisible());
+    EXPECT_TRUE(form->seiteBilder.mitte->isVisible());
+    EXPECT_FALSE(form->dateienRechts.panel->isVisible());
     EXPECT_EQ(gb_defaultCommand, "S2 ");
     // Controls carry the names other parts look for.
     for (const char* name :
@@ -66,33 +66,33 @@ TEST_F(BasisFormTest, SettingsSurviveARestart) {
     fs::create_directories(tmp / "right");
     form->oeffneOrdnerLinks(series.string());
     form->oeffneOrdnerRechts((tmp / "right").string());
-    form->Track_StackSchaerfe->setValue(70);
-    form->Track_StackDenoise->setValue(12);  // not stored
-    form->Check_FocusScaleSI->setChecked(true);
-    form->Spin_FocusSubStackSize->setValue(23);
-    form->Track_HDRStructure->setValue(17);
-    form->Spin_KontrastHelligkeit2->setValue(-40);
-    form->Spin_PinselradiusS->setValue(120);
+    form->seiteExpert.schaerfe->setValue(70);
+    form->seiteExpert.entrauschen->setValue(12);  // not stored
+    form->seiteExpert.scaleSI->setChecked(true);
+    form->seiteExpert.subStackGroesse->setValue(23);
+    form->seiteExpert.hdrStruktur->setValue(17);
+    form->seiteBilder.kontrastHelligkeit->setValue(-40);
+    form->pinselFeld.radius->setValue(120);
     optionen->Edit_Autor->setText(QString::fromUtf8("Jörg"));
     optionen->ComboBox_DefaultCommand->setCurrentText("P1SH");
     optionen->Check_16BitRGB->setChecked(true);
     optionen->Check_AutomaticBackup->setChecked(false);
     optionen->setDateilisteIconsIndex(3);
     optionen->Spin_WallisGrenze->setValue(99);
-    form->PageControl_Werkzeuge->setCurrentIndex(0);
+    form->steuerung.seiten->setCurrentIndex(0);
     // The brush values are written from the brush globals, which follow the radius spinner.
     EXPECT_EQ(gb_Pinselradius, 120);
     EXPECT_EQ(gb_Pinselkante, 240);
 
     restart();
-    EXPECT_EQ(form->Track_StackSchaerfe->value(), 70);
-    EXPECT_EQ(form->Track_0StackSchaerfe->value(), 70);
-    EXPECT_EQ(form->Track_StackDenoise->value(), 0);
-    EXPECT_TRUE(form->Check_FocusScaleSI->isChecked());
-    EXPECT_EQ(form->Spin_FocusSubStackSize->value(), 23);
-    EXPECT_EQ(form->Track_HDRStructure->value(), 17);
-    EXPECT_EQ(form->Spin_KontrastHelligkeit2->value(), -40);
-    EXPECT_EQ(form->Spin_PinselradiusS->value(), 120);
+    EXPECT_EQ(form->seiteExpert.schaerfe->value(), 70);
+    EXPECT_EQ(form->seiteBeginner.schaerfe->value(), 70);
+    EXPECT_EQ(form->seiteExpert.entrauschen->value(), 0);
+    EXPECT_TRUE(form->seiteExpert.scaleSI->isChecked());
+    EXPECT_EQ(form->seiteExpert.subStackGroesse->value(), 23);
+    EXPECT_EQ(form->seiteExpert.hdrStruktur->value(), 17);
+    EXPECT_EQ(form->seiteBilder.kontrastHelligkeit->value(), -40);
+    EXPECT_EQ(form->pinselFeld.radius->value(), 120);
     EXPECT_EQ(optionen->Edit_Autor->text(), QString::fromUtf8("Jörg"));
     EXPECT_EQ(optionen->ComboBox_DefaultCommand->currentText(), "P1SH");
     EXPECT_EQ(gb_defaultCommand, "P1SH ");
@@ -100,7 +100,7 @@ TEST_F(BasisFormTest, SettingsSurviveARestart) {
     EXPECT_FALSE(optionen->Check_AutomaticBackup->isChecked());
     EXPECT_EQ(optionen->dateilisteIconsIndex(), 3);
     EXPECT_EQ(optionen->Spin_WallisGrenze->value(), 99);
-    EXPECT_EQ(form->PageControl_Werkzeuge->currentIndex(), 0);
+    EXPECT_EQ(form->steuerung.seiten->currentIndex(), 0);
     EXPECT_EQ(fs::path(form->ordnerLinks()), series);
     EXPECT_EQ(fs::path(form->ordnerRechts()), tmp / "right");
 
@@ -122,10 +122,10 @@ TEST_F(BasisFormTest, FirstStartOpensTheProgramFolderAndThePicturesFolder) {
         fs::path erwartet;
     };
     auto pruefen = [&](const char* wann) {
-        for (const Seite& s : {Seite{form->FolderTree_Links, form->FolderModel_Links,
-                                     form->Label_PfadLinks, programm},
-                               Seite{form->FolderTree_Rechts, form->FolderModel_Rechts,
-                                     form->Label_PfadRechts, tmp / "Pictures"}}) {
+        for (const Seite& s : {Seite{form->dateienLinks.baum, form->dateienLinks.ordnerModell,
+                                     form->dateienLinks.pfad, programm},
+                               Seite{form->dateienRechts.baum, form->dateienRechts.ordnerModell,
+                                     form->dateienRechts.pfad, tmp / "Pictures"}}) {
             const QModelIndex cur = s.tree->currentIndex();
             ASSERT_TRUE(cur.isValid()) << wann;
             EXPECT_EQ(fs::path(s.model->filePath(cur).toStdString()), s.erwartet) << wann;
@@ -155,22 +155,22 @@ TEST_F(BasisFormTest, MalformedOrVanishedSettingsFallBackToDefaults) {
         s.setValue("BasisFormBreite", QStringList{"1", "2"});
     }
     start();
-    EXPECT_EQ(form->Track_StackSchaerfe->value(), 50);
+    EXPECT_EQ(form->seiteExpert.schaerfe->value(), 50);
     EXPECT_FALSE(optionen->Check_16BitRGB->isChecked());
-    EXPECT_EQ(form->Spin_FocusSubStackSize->value(), 10);
-    EXPECT_EQ(form->PageControl_Werkzeuge->currentIndex(), 1);
+    EXPECT_EQ(form->seiteExpert.subStackGroesse->value(), 10);
+    EXPECT_EQ(form->steuerung.seiten->currentIndex(), 1);
     EXPECT_EQ(fs::path(form->ordnerLinks()), tmp / "kept");
     EXPECT_GT(form->width(), 150);
 }
 
 TEST_F(BasisFormTest, ParameterCopyFollowsTheShownPage) {
     start();
-    form->Track_StackSchaerfe->setValue(80);
-    form->Track_0StackSchaerfe->setValue(30);
-    form->Track_StackStruktur->setValue(61);
-    form->Track_StackDenoise->setValue(7);
-    form->Check_FocusShift->setChecked(true);
-    form->Spin_FocusSubStackOverlap->setValue(5);
+    form->seiteExpert.schaerfe->setValue(80);
+    form->seiteBeginner.schaerfe->setValue(30);
+    form->seiteExpert.struktur->setValue(61);
+    form->seiteExpert.entrauschen->setValue(7);
+    form->seiteExpert.shift->setChecked(true);
+    form->seiteExpert.subStackUeberlappung->setValue(5);
     optionen->Check_DateTimeFiles->setChecked(false);
     optionen->Edit_Copyright->setText("(c) me");
     form->setBrivelParameters();
@@ -184,15 +184,15 @@ TEST_F(BasisFormTest, ParameterCopyFollowsTheShownPage) {
 
     // Switching to "beginner" carries the expert value over; the copy then reads the beginner
     // slider.
-    form->PageControl_Werkzeuge->setCurrentIndex(0);
-    EXPECT_EQ(form->Track_0StackSchaerfe->value(), 80);
-    form->Track_0StackSchaerfe->setValue(25);
+    form->steuerung.seiten->setCurrentIndex(0);
+    EXPECT_EQ(form->seiteBeginner.schaerfe->value(), 80);
+    form->seiteBeginner.schaerfe->setValue(25);
     form->setBrivelParameters();
     EXPECT_EQ(gb_StackSchaerfe, 25);
-    EXPECT_FALSE(form->Panel_ViewMitte->isVisible());
+    EXPECT_FALSE(form->seiteBilder.mitte->isVisible());
     EXPECT_FALSE(form->PageControl_BildCommand->isTabVisible(1));
-    form->PageControl_Werkzeuge->setCurrentIndex(1);
-    EXPECT_EQ(form->Track_StackSchaerfe->value(), 25);
+    form->steuerung.seiten->setCurrentIndex(1);
+    EXPECT_EQ(form->seiteExpert.schaerfe->value(), 25);
 }
 
 TEST_F(BasisFormTest, FileListOrderAndImageCount) {
@@ -213,14 +213,14 @@ TEST_F(BasisFormTest, FileListOrderAndImageCount) {
     EXPECT_EQ(fs::path(list[1]), dir / "b.TIF");
     EXPECT_EQ(fs::path(list[2]), dir / "c.png");
 
-    form->Button_UntenOben->click();
-    EXPECT_FALSE(form->Button_ObenUnten->isChecked());
+    form->steuerung.untenOben->click();
+    EXPECT_FALSE(form->steuerung.obenUnten->isChecked());
     form->getDateiliste(list);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(fs::path(list[0]), dir / "c.png");
     EXPECT_EQ(fs::path(list[2]), dir / "a.jpg");
 
-    form->FileList_Links->clearSelection();
+    form->dateienLinks.liste->clearSelection();
     form->getDateiliste(list);
     EXPECT_TRUE(list.empty());
 }
@@ -229,7 +229,7 @@ TEST_F(BasisFormTest, SelectionsOverSeveralColumnsCountEachFileOnce) {
     start();
     const fs::path dir = makeSeries({"a.jpg", "b.jpg", "c.jpg"});
     openLeft(dir, 3);
-    auto* list = form->FileList_Links;
+    auto* list = form->dateienLinks.liste;
     QAbstractItemModel* m = list->model();
     const QModelIndex root = list->rootIndex();
     ASSERT_GT(m->columnCount(root), 1);
@@ -277,7 +277,7 @@ TEST_F(BasisFormTest, EscDuringALongOperationSetsTheCancelFlagAndIsConsumed) {
     EXPECT_TRUE(other.isVisible());  // a dialog would have closed on Esc
 
     // Ctrl: two presses and one release leave it released.
-    QWidget* target = form->FileList_Links;
+    QWidget* target = form->dateienLinks.liste;
     for (auto t : {QEvent::KeyPress, QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent e(t, Qt::Key_Control,
                     t == QEvent::KeyRelease ? Qt::NoModifier : Qt::ControlModifier);
@@ -302,14 +302,14 @@ TEST_F(BasisFormTest, ClosingIsRefusedWhileBusy) {
 TEST_F(BasisFormTest, EnableGroups) {
     start();
     form->disenableControls(false);
-    for (QWidget* w : {form->Panel_Steuerung, form->Panel_DateienLinks, form->Panel_ViewLoben,
-                       form->Panel_ViewRoben, form->Panel_CommanderLinks})
+    for (QWidget* w : {form->steuerung.panel, form->dateienLinks.panel, form->paneLinks().leiste,
+                       form->paneRechts().leiste, form->seiteCommander.links})
         EXPECT_FALSE(w->isEnabled());
-    EXPECT_FALSE(form->MainMenuBasis_Optionen->isEnabled());
-    EXPECT_TRUE(form->View_Links->isEnabled());
+    EXPECT_FALSE(form->menue.optionen->isEnabled());
+    EXPECT_TRUE(form->paneLinks().view->isEnabled());
     form->disenableControls(true);
-    EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
-    EXPECT_TRUE(form->MainMenuBasis_Optionen->isEnabled());
+    EXPECT_TRUE(form->steuerung.panel->isEnabled());
+    EXPECT_TRUE(form->menue.optionen->isEnabled());
 }
 
 TEST_F(BasisFormTest, PixelReadoutsUnderTheViews) {
@@ -323,7 +323,7 @@ TEST_F(BasisFormTest, PixelReadoutsUnderTheViews) {
     p[1] = 100;  // G
     p[2] = 200;  // R
     form->repaintView(BrivelHost::Ansicht::Links);
-    form->View_Links->setZoom(2000);
+    form->paneLinks().view->setZoom(2000);
     auto scr = [&](double bx, double by) {
         return QPoint(static_cast<int>(links.XBmp2Scr(bx + 0.5)),
                       static_cast<int>(links.YBmp2Scr(by + 0.5)));
@@ -331,19 +331,19 @@ TEST_F(BasisFormTest, PixelReadoutsUnderTheViews) {
 
     QPoint s = scr(1, 2);
     form->setLinksFarbLabel(s.x(), s.y());
-    EXPECT_EQ(form->Label_xLinks->text(), "1");
-    EXPECT_EQ(form->Label_yLinks->text(), "2");
-    EXPECT_EQ(form->Label_rLinks->text(), "200");
-    EXPECT_EQ(form->Label_gLinks->text(), "100");
-    EXPECT_EQ(form->Label_bLinks->text(), "0");
-    EXPECT_EQ(form->Label_hLinks->text(), "81");
+    EXPECT_EQ(form->paneLinks().x->text(), "1");
+    EXPECT_EQ(form->paneLinks().y->text(), "2");
+    EXPECT_EQ(form->paneLinks().r->text(), "200");
+    EXPECT_EQ(form->paneLinks().g->text(), "100");
+    EXPECT_EQ(form->paneLinks().b->text(), "0");
+    EXPECT_EQ(form->paneLinks().h->text(), "81");
 
     for (auto [bx, by] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 0}, std::pair{3, 1}}) {
         form->setLinksFarbLabel(scr(1, 2).x(), scr(1, 2).y());
         s = scr(bx, by);
         form->setLinksFarbLabel(s.x(), s.y());
-        for (QLabel* l : {form->Label_xLinks, form->Label_yLinks, form->Label_rLinks,
-                          form->Label_gLinks, form->Label_bLinks, form->Label_hLinks})
+        for (QLabel* l : {form->paneLinks().x, form->paneLinks().y, form->paneLinks().r,
+                          form->paneLinks().g, form->paneLinks().b, form->paneLinks().h})
             EXPECT_TRUE(l->text().isEmpty()) << bx << "," << by;
     }
 
@@ -353,11 +353,11 @@ TEST_F(BasisFormTest, PixelReadoutsUnderTheViews) {
     form->repaintView(BrivelHost::Ansicht::Links);
     s = scr(2, 1);
     form->setLinksFarbLabel(s.x(), s.y());
-    EXPECT_EQ(form->Label_xLinks->text(), "2");
-    EXPECT_EQ(form->Label_rLinks->text(), "200");
-    EXPECT_EQ(form->Label_hLinks->text(), "81");
-    EXPECT_EQ(form->Label_FormatLinks->text().left(8), "Format: ");
-    EXPECT_EQ(form->Label_BreiteLinks->text(), "Width: 3");
+    EXPECT_EQ(form->paneLinks().x->text(), "2");
+    EXPECT_EQ(form->paneLinks().r->text(), "200");
+    EXPECT_EQ(form->paneLinks().h->text(), "81");
+    EXPECT_EQ(form->paneLinks().format->text().left(8), "Format: ");
+    EXPECT_EQ(form->paneLinks().breite->text(), "Width: 3");
 }
 
 TEST_F(BasisFormTest, ViewsFollowEachOthersZoomAndPosition) {
@@ -371,15 +371,15 @@ TEST_F(BasisFormTest, ViewsFollowEachOthersZoomAndPosition) {
     form->repaintView(BrivelHost::Ansicht::Links);
     form->repaintView(BrivelHost::Ansicht::Rechts);
 
-    form->View_Links->setZoom(250);
+    form->paneLinks().view->setZoom(250);
     EXPECT_DOUBLE_EQ(form->ansichtRechts().Zoom(), 250.0);
-    EXPECT_EQ(form->Label_Zoomrechts->text(), "250");
-    form->View_Links->setViewXY(300, 200);
+    EXPECT_EQ(form->paneRechts().zoom->text(), "250");
+    form->paneLinks().view->setViewXY(300, 200);
     EXPECT_EQ(form->ansichtRechts().ViewX(), 300);
     EXPECT_EQ(form->ansichtRechts().ViewY(), 200);
 
     // The mouse wheel on the right view zooms the left one with it.
-    QWidget* vp = form->View_Rechts->viewport();
+    QWidget* vp = form->paneRechts().view->viewport();
     QWheelEvent wheel(QPointF(50, 50), vp->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(vp, &wheel);
@@ -389,9 +389,9 @@ TEST_F(BasisFormTest, ViewsFollowEachOthersZoomAndPosition) {
     EXPECT_FALSE(gflag_NoViewChange);
 
     // Double click on a zoom label: 100 %, then fitted.
-    QTest::mouseDClick(form->Label_Zoomlinks, Qt::LeftButton);
+    QTest::mouseDClick(form->paneLinks().zoom, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(form->ansichtLinks().Zoom(), 100.0);
-    QTest::mouseDClick(form->Label_Zoomlinks, Qt::LeftButton);
+    QTest::mouseDClick(form->paneLinks().zoom, Qt::LeftButton);
     EXPECT_NEAR(form->ansichtLinks().Zoom(), form->ansichtLinks().FitZoom(), 1e-9);
     EXPECT_DOUBLE_EQ(form->ansichtRechts().Zoom(), form->ansichtLinks().Zoom());
 }
@@ -403,11 +403,11 @@ TEST_F(BasisFormTest, LoadingSeriesImagesIntoBothViews) {
     form->resize(1400, 900);
     QCoreApplication::processEvents();
     optionen->CheckBox_linkseinpassen->setChecked(true);
-    form->PageControl_BildCommand->setCurrentWidget(form->Tab_Commander);
+    form->PageControl_BildCommand->setCurrentWidget(form->seiteCommander.seite);
     ASSERT_TRUE(form->BildLadenLinks((pcb / "pcb_001.jpg").string()));
-    EXPECT_EQ(form->PageControl_BildCommand->currentWidget(), form->Tab_Images);
-    EXPECT_EQ(form->Label_BreiteLinks->text(), "Width: 2048");
-    EXPECT_EQ(form->Label_HoeheLinks->text(), "Height: 1536");
+    EXPECT_EQ(form->PageControl_BildCommand->currentWidget(), form->seiteBilder.seite);
+    EXPECT_EQ(form->paneLinks().breite->text(), "Width: 2048");
+    EXPECT_EQ(form->paneLinks().hoehe->text(), "Height: 1536");
     EXPECT_EQ(form->ansichtLinks().IEBitmap().PixelFormat(), ie24RGB);
     EXPECT_LT(form->ansichtLinks().Zoom(), 100.0);
     EXPECT_EQ(DateiNameLinks, (pcb / "pcb_001.jpg").string());
@@ -415,10 +415,10 @@ TEST_F(BasisFormTest, LoadingSeriesImagesIntoBothViews) {
     form->ansichtRechts().SaveUndo();
     ASSERT_TRUE(form->BildLadenRechts((pcb / "pcb_007.jpg").string()));
     EXPECT_FALSE(form->ansichtRechts().CanUndo());
-    EXPECT_FALSE(form->Button_rechtsRueckgaengig->isEnabled());
+    EXPECT_FALSE(form->seiteBilder.rechtsRueckgaengig->isEnabled());
     EXPECT_DOUBLE_EQ(form->ansichtLinks().Zoom(), form->ansichtRechts().Zoom());
-    EXPECT_EQ(form->Label_NameRechts->text().toStdString(), (pcb / "pcb_007.jpg").string());
-    EXPECT_FALSE(form->View_Rechts->displayImage().isNull());
+    EXPECT_EQ(form->paneRechts().name->text().toStdString(), (pcb / "pcb_007.jpg").string());
+    EXPECT_FALSE(form->paneRechts().view->displayImage().isNull());
 
     // A failed load changes nothing and names the list's selection.
     EXPECT_FALSE(form->BildLadenLinks((tmp / "missing.jpg").string()));
@@ -438,8 +438,7 @@ QString abgeschnitten(const QWidget* w) {
         r.translate(c->pos());
         if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
             area && area->viewport() == p) {
-            const bool ohneWaagrecht =
-                area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+            const bool ohneWaagrecht = area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
             return ohneWaagrecht && r.right() >= p->width() ? area->objectName() : QString();
         }
         if (!p->rect().contains(r)) return p->objectName().isEmpty() ? "unnamed" : p->objectName();
@@ -460,8 +459,8 @@ void alleSteuerelementeLesbar(QWidget* fenster, const QString& wo) {
         if (!w->isVisible() || (!bedienbar && !qobject_cast<QLabel*>(w))) continue;
         if (w->window() != fenster) continue;
         ++geprueft;
-        const QString name = w->objectName().isEmpty() ? w->metaObject()->className()
-                                                        : w->objectName();
+        const QString name =
+            w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
         EXPECT_EQ(abgeschnitten(w), QString()) << wo.toStdString() << ": " << name.toStdString();
         EXPECT_GE(w->height(), std::min(w->minimumSizeHint().height(), 16))
             << wo.toStdString() << ": " << name.toStdString();
@@ -497,7 +496,7 @@ TEST_F(BasisFormTest, SmallScreensShowEveryControl) {
         EXPECT_LE(form->minimumSizeHint().width(), groesse.width());
         for (int werkzeuge : {0, 1})
             for (int seite : {0, 1}) {
-                form->PageControl_Werkzeuge->setCurrentIndex(werkzeuge);
+                form->steuerung.seiten->setCurrentIndex(werkzeuge);
                 form->PageControl_BildCommand->setCurrentIndex(werkzeuge == 1 ? seite : 0);
                 QCoreApplication::processEvents();
                 alleSteuerelementeLesbar(form, QString("%1x%2 page %3/%4")
@@ -509,19 +508,19 @@ TEST_F(BasisFormTest, SmallScreensShowEveryControl) {
         // Both views keep a usable image area.
         form->PageControl_BildCommand->setCurrentIndex(0);
         QCoreApplication::processEvents();
-        EXPECT_GE(form->View_Links->height(), 150);
-        EXPECT_GE(form->View_Rechts->width(), 200);
+        EXPECT_GE(form->paneLinks().view->height(), 150);
+        EXPECT_GE(form->paneRechts().view->width(), 200);
     }
 }
 
 TEST_F(BasisFormTest, ScaleCheckBoxesExcludeEachOther) {
     start();
-    form->Check_FocusScaleSI->click();
-    form->Check_FocusShift->click();
-    form->Check_FocusScaleSE->click();
-    EXPECT_TRUE(form->Check_FocusScaleSE->isChecked());
-    EXPECT_FALSE(form->Check_FocusScaleSI->isChecked());
-    EXPECT_TRUE(form->Check_FocusShift->isChecked());
-    form->Check_FocusScaleSI->click();
-    EXPECT_FALSE(form->Check_FocusScaleSE->isChecked());
+    form->seiteExpert.scaleSI->click();
+    form->seiteExpert.shift->click();
+    form->seiteExpert.scaleSE->click();
+    EXPECT_TRUE(form->seiteExpert.scaleSE->isChecked());
+    EXPECT_FALSE(form->seiteExpert.scaleSI->isChecked());
+    EXPECT_TRUE(form->seiteExpert.shift->isChecked());
+    form->seiteExpert.scaleSI->click();
+    EXPECT_FALSE(form->seiteExpert.scaleSE->isChecked());
 }

@@ -85,13 +85,13 @@ TEST_F(PaareTest, CombiningButtonsChangeOnlyTheRightImageWithOneUndoStep) {
         EXPECT_TRUE(gleich(form->ansichtRechts().IEBitmap(), erwartet)) << f.button;
         EXPECT_TRUE(gleich(form->ansichtLinks().IEBitmap(), links())) << f.button;
         EXPECT_EQ(form->ansichtRechts().UndoCount(), 1) << f.button;
-        EXPECT_TRUE(form->Button_rechtsRueckgaengig->isEnabled()) << f.button;
+        EXPECT_TRUE(form->seiteBilder.rechtsRueckgaengig->isEnabled()) << f.button;
     }
 
     // Weighted average 48 / 50: floor((48 L + 50 R) / 98).
     zeige(links(), rechts());
-    form->Spin_mitteMittelnLinksgewicht->setValue(48);
-    form->Spin_mitteMittelnRechtsgewicht->setValue(50);
+    form->seiteBilder.gewichtLinks->setValue(48);
+    form->seiteBilder.gewichtRechts->setValue(50);
     klick("Button_mitteMitteln");
     const TIEBitmap l = links(), r = rechts();
     for (int y = 0; y < 2; ++y)
@@ -115,17 +115,17 @@ TEST_F(PaareTest, DropsCombineOnlyTheFirstDraggedFileFromTheLeftList) {
     ASSERT_TRUE(SaveImageFile(tmp / "weiss.png", andere, fehler));
     ASSERT_TRUE(form->BildLadenRechts(datei.string()));
 
-    EXPECT_FALSE(form->Button_mitteDragOver(form->FileList_Rechts));
-    EXPECT_FALSE(form->Button_mitteDragOver(form->FolderTree_Links));
-    EXPECT_TRUE(form->Button_mitteDragOver(form->FileList_Links));
+    EXPECT_FALSE(form->Button_mitteDragOver(form->dateienRechts.liste));
+    EXPECT_FALSE(form->Button_mitteDragOver(form->dateienLinks.baum));
+    EXPECT_TRUE(form->Button_mitteDragOver(form->dateienLinks.liste));
 
     form->DragDateiliste = {datei.string(), (tmp / "weiss.png").string(),
                             (tmp / "weiss.png").string()};
     // From elsewhere: refused.
-    form->Button_mitteDragDrop(MitteOp::Subtrahieren, form->FileList_Rechts);
+    form->Button_mitteDragDrop(MitteOp::Subtrahieren, form->dateienRechts.liste);
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 0);
 
-    form->Button_mitteDragDrop(MitteOp::Subtrahieren, form->FileList_Links);
+    form->Button_mitteDragDrop(MitteOp::Subtrahieren, form->dateienLinks.liste);
     const TIEBitmap& r = form->ansichtRechts().IEBitmap();
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 1);
     for (int y = 0; y < r.Height(); ++y)
@@ -133,7 +133,7 @@ TEST_F(PaareTest, DropsCombineOnlyTheFirstDraggedFileFromTheLeftList) {
 
     // In retouch mode drops are ignored.
     gflag_retusche = true;
-    form->Button_mitteDragDrop(MitteOp::Addieren, form->FileList_Links);
+    form->Button_mitteDragDrop(MitteOp::Addieren, form->dateienLinks.liste);
     gflag_retusche = false;
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 1);
 }
@@ -153,7 +153,7 @@ TEST_F(PaareTest, AlignmentsOfTheLeftImage) {
     EXPECT_EQ(form->ansichtLinks().UndoCount(), 0);
 
     klick("Button_mitteVerschieben");
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Left image shifted by -6x / 4y");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Left image shifted by -6x / 4y");
     EXPECT_NE(ProtokollRichEd().PlainText().find(
                   "Left image shifted by -6 x pixels and 4 y pixels; image not saved to disk!"),
               std::string::npos);
@@ -183,18 +183,18 @@ TEST_F(PaareTest, AlignmentsOfTheLeftImage) {
 TEST_F(PaareTest, SizeMatching) {
     start();
     zeige(textur(20, 10), textur(40, 30));
-    form->Spin_Copyshiftx->setValue(7);
+    form->pinselFeld.kopierX->setValue(7);
     klick("Button_mitteDimensionenanpassenRechts");
     EXPECT_EQ(form->ansichtRechts().IEBitmap().Width(), 20);
     EXPECT_EQ(form->ansichtRechts().IEBitmap().Height(), 10);
-    EXPECT_EQ(form->Spin_Copyshiftx->value(), 0);
+    EXPECT_EQ(form->pinselFeld.kopierX->value(), 0);
     EXPECT_EQ(form->retusche().KontrollMaske.Width(), 20);
 
     zeige(textur(20, 10), textur(40, 30));
     klick("Button_mitteDimensionenanpassenLinks");
     EXPECT_EQ(form->ansichtLinks().IEBitmap().Width(), 40);
     EXPECT_EQ(form->ansichtLinks().UndoCount(), 1);
-    EXPECT_TRUE(form->Button_linksRueckgaengig->isEnabled());
+    EXPECT_TRUE(form->seiteBilder.linksRueckgaengig->isEnabled());
 }
 
 // The four drops combine the dragged file with the right view like their buttons, but add and
@@ -210,8 +210,8 @@ TEST_F(PaareTest, EachDropCombinesTheFileWithoutStretching) {
     const fs::path datei = tmp / "links.png";
     std::string fehler;
     ASSERT_TRUE(SaveImageFile(datei, links(), fehler)) << fehler;
-    form->Spin_mitteMittelnLinksgewicht->setValue(48);
-    form->Spin_mitteMittelnRechtsgewicht->setValue(50);
+    form->seiteBilder.gewichtLinks->setValue(48);
+    form->seiteBilder.gewichtRechts->setValue(50);
     using Op = void (*)(const TIEBitmap&, TIEBitmap&);
     struct Fall {
         MitteOp op;
@@ -227,7 +227,7 @@ TEST_F(PaareTest, EachDropCombinesTheFileWithoutStretching) {
         SCOPED_TRACE(static_cast<int>(f.op));
         zeige(bild(1, 1, [](int, int, int) { return 9; }), rechts());
         form->DragDateiliste = {datei.string()};
-        form->Button_mitteDragDrop(f.op, form->FileList_Links);
+        form->Button_mitteDragDrop(f.op, form->dateienLinks.liste);
         TIEBitmap erwartet = rechts();
         f.erwartet(links(), erwartet);
         EXPECT_TRUE(gleich(form->ansichtRechts().IEBitmap(), erwartet));

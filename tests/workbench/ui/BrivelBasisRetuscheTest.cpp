@@ -39,14 +39,14 @@ protected:
         form->ansichtRechts().ClearUndo();
         form->repaintView(BrivelHost::Ansicht::Links);
         form->repaintView(BrivelHost::Ansicht::Rechts);
-        form->View_Links->setZoom(100);
-        form->View_Links->setViewXY(0, 0);
+        form->paneLinks().view->setZoom(100);
+        form->paneLinks().view->setViewXY(0, 0);
     }
 
     void pinsel(int radius, int opazitaet, int haerte) {
-        form->Spin_PinselradiusS->setValue(radius);
-        form->Track_PinselopazitaetS->setValue(opazitaet);
-        form->Track_PinselhaerteS->setValue(haerte);
+        form->pinselFeld.radius->setValue(radius);
+        form->pinselFeld.opazitaet->setValue(opazitaet);
+        form->pinselFeld.haerte->setValue(haerte);
         form->Track_PinselMouseUp();
     }
 
@@ -57,7 +57,7 @@ protected:
     }
 
     void maus(bool links, QEvent::Type t, int bx, int by) {
-        QWidget* vp = (links ? form->View_Links : form->View_Rechts)->viewport();
+        QWidget* vp = (links ? form->paneLinks().view : form->paneRechts().view)->viewport();
         const QPoint p = scr(links, bx, by);
         QMouseEvent e(t, QPointF(p), vp->mapToGlobal(QPointF(p)), Qt::LeftButton,
                       t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
@@ -93,8 +93,8 @@ TEST_F(RetuscheTest, FullBrushCopiesTheDiscAndAStrokeIsOneUndoStep) {
     pinsel(3, 100, 100);
     form->findChild<QAbstractButton*>("Button_RetuscheS")->click();
     ASSERT_TRUE(gflag_retusche);
-    EXPECT_FALSE(form->PageControl_Werkzeuge->isVisible());
-    EXPECT_EQ(form->View_Rechts->brushCircle(), 6);
+    EXPECT_FALSE(form->steuerung.seiten->isVisible());
+    EXPECT_EQ(form->paneRechts().view->brushCircle(), 6);
 
     const TIEBitmap l = kopie(true), vorher = kopie(false);
     tupf(false, 50, 40);
@@ -121,11 +121,11 @@ TEST_F(RetuscheTest, FullBrushCopiesTheDiscAndAStrokeIsOneUndoStep) {
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 2);
     EXPECT_EQ(probe<uint8_t>(form->ansichtRechts().IEBitmap(), 95, 60, 1),
               probe<uint8_t>(l, 95, 60, 1));
-    form->Button_rechtsRueckgaengig1->click();
+    form->pinselFeld.rueckgaengig->click();
     EXPECT_TRUE(gleich(form->ansichtRechts().IEBitmap(), nachTupf));
-    form->Button_rechtsRueckgaengig->click();
+    form->seiteBilder.rechtsRueckgaengig->click();
     EXPECT_TRUE(gleich(form->ansichtRechts().IEBitmap(), vorher));
-    EXPECT_FALSE(form->Button_rechtsRueckgaengig->isEnabled());
+    EXPECT_FALSE(form->seiteBilder.rechtsRueckgaengig->isEnabled());
 
     // Column 0 paints nothing.
     tupf(false, 0, 50);
@@ -134,8 +134,8 @@ TEST_F(RetuscheTest, FullBrushCopiesTheDiscAndAStrokeIsOneUndoStep) {
     // Leaving the mode brings the tool pages back.
     form->findChild<QAbstractButton*>("Button_RetuscheS")->click();
     EXPECT_FALSE(gflag_retusche);
-    EXPECT_TRUE(form->PageControl_Werkzeuge->isVisible());
-    EXPECT_EQ(form->View_Rechts->brushCircle(), 0);
+    EXPECT_TRUE(form->steuerung.seiten->isVisible());
+    EXPECT_EQ(form->paneRechts().view->brushCircle(), 0);
 }
 
 TEST_F(RetuscheTest, HalfOpacityBlendsOnceOn16BitImages) {
@@ -161,8 +161,8 @@ TEST_F(RetuscheTest, CopyShiftFromEitherViewAndPickedPoints) {
     pinsel(3, 100, 100);
     form->Button_RetuscheClick();
     const TIEBitmap l = kopie(true), vorher = kopie(false);
-    form->Spin_Copyshiftx->setValue(10);
-    form->Spin_Copyshifty->setValue(-5);
+    form->pinselFeld.kopierX->setValue(10);
+    form->pinselFeld.kopierY->setValue(-5);
     for (bool links : {true, false}) {
         if (links)
             tupf(true, 100, 100);
@@ -178,23 +178,23 @@ TEST_F(RetuscheTest, CopyShiftFromEitherViewAndPickedPoints) {
     }
 
     // Picking the points: left (100, 100), then right (130, 90).
-    form->Button_SelectShiftPoints->click();
-    EXPECT_EQ(form->Button_SelectShiftPoints->text(), "Select left point");
-    EXPECT_FALSE(form->Panel_Brush->isEnabled());
+    form->pinselFeld.kopierpunkte->click();
+    EXPECT_EQ(form->pinselFeld.kopierpunkte->text(), "Select left point");
+    EXPECT_FALSE(form->pinselFeld.panel->isEnabled());
     tupf(false, 5, 5);  // ignored
-    EXPECT_EQ(form->Button_SelectShiftPoints->text(), "Select left point");
+    EXPECT_EQ(form->pinselFeld.kopierpunkte->text(), "Select left point");
     tupf(true, 100, 100);
-    EXPECT_EQ(form->Button_SelectShiftPoints->text(), "Select right point");
+    EXPECT_EQ(form->pinselFeld.kopierpunkte->text(), "Select right point");
     tupf(false, 130, 90);
-    EXPECT_EQ(form->Button_SelectShiftPoints->text(), "Select copy points");
-    EXPECT_EQ(form->Spin_Copyshiftx->value(), 30);
-    EXPECT_EQ(form->Spin_Copyshifty->value(), -10);
+    EXPECT_EQ(form->pinselFeld.kopierpunkte->text(), "Select copy points");
+    EXPECT_EQ(form->pinselFeld.kopierX->value(), 30);
+    EXPECT_EQ(form->pinselFeld.kopierY->value(), -10);
     EXPECT_EQ(form->retusche().gb_copydiffx, 30);
-    EXPECT_TRUE(form->Panel_Brush->isEnabled());
+    EXPECT_TRUE(form->pinselFeld.panel->isEnabled());
     EXPECT_TRUE(gleich(form->ansichtRechts().IEBitmap(), vorher));  // picks do not paint
 
     // A double click on the sub-stack size resets the shift.
-    QTest::mouseDClick(form->Spin_FocusSubStackSize, Qt::LeftButton);
+    QTest::mouseDClick(form->seiteExpert.subStackGroesse, Qt::LeftButton);
     EXPECT_EQ(form->retusche().gb_copydiffx, 0);
 }
 
@@ -233,13 +233,14 @@ TEST_F(RetuscheTest, ADabPatchesTheDrawnImageLikeAFullRedraw) {
         pinsel(3, 100, 100);
         form->Button_RetuscheClick();
         maus(false, QEvent::MouseButtonPress, 50, 40);
-        const QImage vorher = form->View_Rechts->displayImage().copy();  // drawn at this version
+        const QImage vorher =
+            form->paneRechts().view->displayImage().copy();  // drawn at this version
         maus(false, QEvent::MouseMove, 90, 70);
-        const QImage gepatcht = form->View_Rechts->displayImage().copy();
+        const QImage gepatcht = form->paneRechts().view->displayImage().copy();
         EXPECT_NE(gepatcht.pixel(90, 70), vorher.pixel(90, 70));
         EXPECT_EQ(gepatcht.pixel(20, 100), vorher.pixel(20, 100));
         form->repaintView(BrivelHost::Ansicht::Rechts);
-        EXPECT_TRUE(gepatcht == form->View_Rechts->displayImage());
+        EXPECT_TRUE(gepatcht == form->paneRechts().view->displayImage());
         maus(false, QEvent::MouseButtonRelease, 90, 70);
         form->Button_RetuscheClick();
     }

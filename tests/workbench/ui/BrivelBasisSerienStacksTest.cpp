@@ -51,8 +51,8 @@ protected:
 
     void expectIdle() {
         EXPECT_FALSE(gflag_aktion);
-        for (QWidget* w : {form->Panel_Steuerung, form->Panel_DateienLinks, form->Panel_ViewLoben,
-                           form->Panel_ViewRoben})
+        for (QWidget* w : {form->steuerung.panel, form->dateienLinks.panel,
+                           form->paneLinks().leiste, form->paneRechts().leiste})
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -77,12 +77,12 @@ TEST_F(SerienStacksTest, AverageAndHdrButtonsLeaveTheirResultsAndTheClosingLine)
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.button);
         const fs::path dir = serie(f.button);
-        form->PageControl_Werkzeuge->setCurrentIndex(f.seite);
+        form->steuerung.seiten->setCurrentIndex(f.seite);
         ProtokollRichEd().Clear();
         klicken(f.button);
 
         for (const std::string& e : f.ergebnisse) EXPECT_TRUE(hatDatei(dir / "brivel", e)) << e;
-        EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+        EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
         const std::string log = ProtokollRichEd().PlainText();
         const size_t ende = log.rfind("Operation completed");
         ASSERT_NE(ende, std::string::npos);
@@ -113,9 +113,9 @@ TEST_F(SerienStacksTest, CollageLaysTheSeriesIntoTheRightView) {
     EXPECT_TRUE(gflag_StackShiftSI);
     EXPECT_TRUE(fs::is_directory(dir / "brivel" / "averageproject"));
     // No closing block of the stacks: the collage's own last line stays.
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Averaging done");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Averaging done");
     EXPECT_EQ(ProtokollRichEd().PlainText().find("Operation completed"), std::string::npos);
-    EXPECT_EQ(form->Label_infoLinks->palette().color(QPalette::Window), QColor(245, 245, 245));
+    EXPECT_EQ(form->oben.info->palette().color(QPalette::Window), QColor(245, 245, 245));
     expectIdle();
 }
 
@@ -136,6 +136,7 @@ TEST_F(SerienStacksTest, CreateProjectSubfolderCopiesTheSelectionAndOpensIt) {
     while (baum.size() > 1 && baum.back() == '/') baum.pop_back();
     EXPECT_EQ(fs::path(baum), ziel);
     QTRY_COMPARE_WITH_TIMEOUT(
-        form->FileList_Links->model()->rowCount(form->FileList_Links->rootIndex()), 2, 5000);
+        form->dateienLinks.liste->model()->rowCount(form->dateienLinks.liste->rootIndex()), 2,
+        5000);
     expectIdle();
 }

@@ -105,8 +105,8 @@ TEST_F(SerienTest, GeometryButtonTurnsTheSelectionAndClosesTwice) {
     EXPECT_EQ(vorkommen(log, "Operation completed"), 3);
     EXPECT_TRUE(form->letzteMeldung.empty());
     EXPECT_FALSE(gflag_aktion);
-    EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
-    EXPECT_TRUE(form->Panel_DateienLinks->isEnabled());
+    EXPECT_TRUE(form->steuerung.panel->isEnabled());
+    EXPECT_TRUE(form->dateienLinks.panel->isEnabled());
 }
 
 TEST_F(SerienTest, FalseResultShowsTheErrorBox) {
@@ -116,7 +116,7 @@ TEST_F(SerienTest, FalseResultShowsTheErrorBox) {
     klicken("Button_Alle180Drehen");
     EXPECT_EQ(form->letzteMeldung, ERR_PROTOKOLLPRUEFENS);
     EXPECT_FALSE(gflag_aktion);
-    EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
+    EXPECT_TRUE(form->steuerung.panel->isEnabled());
 }
 
 TEST_F(SerienTest, AlignmentButtonWritesItsStartLine) {
@@ -136,16 +136,16 @@ TEST_F(SerienTest, AlignmentsGiveBothViewsEqualWidth) {
     QCoreApplication::processEvents();
     pngSerie();
     auto ungleich = [&] {
-        const QList<int> s = form->Splitter_ViewsHost->sizes();
-        form->Splitter_ViewsHost->setSizes({200, s.value(0) + s.value(1) - 200});
+        const QList<int> s = form->seiteBilder.splitter->sizes();
+        form->seiteBilder.splitter->setSizes({200, s.value(0) + s.value(1) - 200});
         QCoreApplication::processEvents();
-        ASSERT_GT(form->Panel_ViewRechts->width() - form->Panel_ViewLinks->width(), 100);
+        ASSERT_GT(form->paneRechts().panel->width() - form->paneLinks().panel->width(), 100);
     };
     auto gleich = [&](const char* wer) {
-        EXPECT_NEAR(form->Panel_ViewLinks->width(), form->Panel_ViewRechts->width(), 1) << wer;
+        EXPECT_NEAR(form->paneLinks().panel->width(), form->paneRechts().panel->width(), 1) << wer;
     };
-    for (const char* b :
-         {"Button_SerieScaleSE", "Button_SerieScaleSI", "Button_SerieShiftSE", "Button_SerieShiftSI"}) {
+    for (const char* b : {"Button_SerieScaleSE", "Button_SerieScaleSI", "Button_SerieShiftSE",
+                          "Button_SerieShiftSI"}) {
         ungleich();
         klicken(b);
         gleich(b);
@@ -280,10 +280,10 @@ TEST_F(SerienTest, CropButtonHandsTheWindowsRectangleToTheCropOrCancels) {
         EXPECT_NE(log.find("cropping image"), std::string::npos);
         EXPECT_EQ(log.find("Cropping parameters x1: 1, y1: 0, x2: 2, y2: 1") != std::string::npos,
                   fall.ergebnis == 1);
-        EXPECT_EQ(form->Label_infoLinks->text().trimmed().toStdString(), fall.infoLinks);
+        EXPECT_EQ(form->oben.info->text().trimmed().toStdString(), fall.infoLinks);
         EXPECT_TRUE(form->letzteMeldung.empty());
         EXPECT_FALSE(gflag_aktion);
-        EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
+        EXPECT_TRUE(form->steuerung.panel->isEnabled());
         fs::remove_all(dir);
     }
 }
@@ -304,7 +304,7 @@ TEST_F(SerienTest, CropButtonShowsTheErrorBoxWhenAFileFails) {
     EXPECT_EQ(form->letzteMeldung, ERR_PROTOKOLLPRUEFENS);
     EXPECT_EQ(laden(dir / "c.png").Width(), 2);
     EXPECT_FALSE(gflag_aktion);
-    EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
+    EXPECT_TRUE(form->steuerung.panel->isEnabled());
 }
 
 TEST_F(SerienTest, CropButtonUsesTheSingleImageWindowsSelection) {
@@ -339,14 +339,14 @@ TEST_F(SerienTest, AThrowingOperationLeavesTheWindowUsable) {
     const fs::path dir = rgbSerie();
     setBeschneidenAuswahlFrage([](const std::string&) -> BeschneidenAuswahl {
         EXPECT_TRUE(gflag_aktion);
-        EXPECT_FALSE(BrivelBasis_Form->Panel_Steuerung->isEnabled());
+        EXPECT_FALSE(BrivelBasis_Form->steuerung.panel->isEnabled());
         throw std::runtime_error("selection failed");
     });
     EXPECT_THROW(form->findChild<QAbstractButton*>("Button_Beschneiden")->click(),
                  std::runtime_error);
     EXPECT_FALSE(gflag_aktion);
-    EXPECT_TRUE(form->Panel_Steuerung->isEnabled());
-    EXPECT_TRUE(form->Panel_DateienLinks->isEnabled());
+    EXPECT_TRUE(form->steuerung.panel->isEnabled());
+    EXPECT_TRUE(form->dateienLinks.panel->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(laden(dir / "a.png").Width(), 4);
 

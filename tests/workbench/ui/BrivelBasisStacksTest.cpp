@@ -38,10 +38,11 @@ protected:
 
     void expectIdle() {
         EXPECT_FALSE(gflag_aktion);
-        for (QWidget* w : {form->Panel_Steuerung, form->Panel_DateienLinks, form->Panel_ViewLoben,
-                           form->Panel_ViewRoben, form->Panel_CommanderLinks})
+        for (QWidget* w :
+             {form->steuerung.panel, form->dateienLinks.panel, form->paneLinks().leiste,
+              form->paneRechts().leiste, form->seiteCommander.links})
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-        EXPECT_TRUE(form->MainMenuBasis_Optionen->isEnabled());
+        EXPECT_TRUE(form->menue.optionen->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 };
@@ -75,7 +76,7 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
     EXPECT_TRUE(form->LaufStarten(art, [&](LaufKontext& k) {
         seen = k;
         busy = gflag_aktion;
-        locked = !form->Panel_Steuerung->isEnabled() && !form->Panel_DateienLinks->isEnabled();
+        locked = !form->steuerung.panel->isEnabled() && !form->dateienLinks.panel->isEnabled();
         cancel = flagb_abbruch;
         EXPECT_FALSE(form->close());
     }));
@@ -85,7 +86,7 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
     ASSERT_EQ(seen.dateien.size(), 2u);
     EXPECT_EQ(fs::path(seen.dateien[1]), dir / "c.jpg");
     EXPECT_EQ(fs::path(seen.ordner), dir);
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
     EXPECT_EQ(form->SaveDialogRechts_InitialDir, (dir / "brivel").string() + "/");
     expectIdle();
 
@@ -96,7 +97,7 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
                                        throw std::runtime_error("stand-in failed");
                                    }),
                  std::runtime_error);
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed (canceled by user)");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed (canceled by user)");
     expectIdle();
     // ... and the window is usable again.
     ran = false;
@@ -108,9 +109,9 @@ TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
     BRIVEL_BEISPIELDATEN_NOETIG();
     start();
     optionen->Check_DateTimeFiles->setChecked(false);
-    form->Check_FocusScaleSE->setChecked(true);
-    form->Check_FocusShift->setChecked(true);
-    form->PageControl_Werkzeuge->setCurrentIndex(0);
+    form->seiteExpert.scaleSE->setChecked(true);
+    form->seiteExpert.shift->setChecked(true);
+    form->steuerung.seiten->setCurrentIndex(0);
     const fs::path dir = pcbSerie();
 
     // A timer keeps firing during the run; the progress meter moves.
@@ -120,11 +121,11 @@ TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
-        maxProgress = std::max(maxProgress, form->RzMeter->value());
+        maxProgress = std::max(maxProgress, form->oben.meter->value());
         if (ticks == 2) closeRefused = !form->close();
     });
     timer.start();
-    form->Button_FocusS1beginner->click();
+    form->seiteBeginner.s1->click();
     timer.stop();
 
     const fs::path result = dir / "brivel" / "Simple1.TIF";
@@ -136,21 +137,21 @@ TEST_F(StacksTest, S1FromTheBeginnerPageStacksThePcbSeries) {
     EXPECT_EQ(file.Height(), 1536);
     EXPECT_EQ(file.PixelFormat(), ie24RGB);
     EXPECT_TRUE(gleichePixel(file, form->ansichtRechts().IEBitmap()));
-    EXPECT_FALSE(form->View_Rechts->displayImage().isNull());
+    EXPECT_FALSE(form->paneRechts().view->displayImage().isNull());
 
     EXPECT_GT(ticks, 2);
     EXPECT_GT(maxProgress, 0);
     EXPECT_TRUE(closeRefused);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
     EXPECT_EQ(form->SaveDialogRechts_InitialDir, (dir / "brivel").string() + "/");
     EXPECT_EQ(fs::path(form->baumOrdnerLinks()), dir);
     // The beginner page stacks without alignment; the boxes keep their state.
     EXPECT_FALSE(gflag_StackScaleSE);
     EXPECT_FALSE(gflag_StackScaleSI);
     EXPECT_FALSE(gflag_StackShiftSI);
-    EXPECT_TRUE(form->Check_FocusScaleSE->isChecked());
-    EXPECT_TRUE(form->Check_FocusShift->isChecked());
+    EXPECT_TRUE(form->seiteExpert.scaleSE->isChecked());
+    EXPECT_TRUE(form->seiteExpert.shift->isChecked());
     expectIdle();
 }
 
@@ -165,15 +166,16 @@ TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (++ticks == 3)
             QCoreApplication::postEvent(
-                form->View_Links, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                form->paneLinks().view,
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
     timer.start();
-    form->Button_FocusS1expert->click();
+    form->seiteExpert.s1->click();
     timer.stop();
 
     EXPECT_GE(ticks, 3);
     EXPECT_FALSE(fs::exists(dir / "brivel" / "Simple1.TIF"));
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed (canceled by user)");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed (canceled by user)");
     expectIdle();
 }
 
@@ -198,12 +200,12 @@ TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) 
           std::pair{"Button_Averageexpert", 1}, std::pair{"Button_0HDRStack", 0}}) {
         SCOPED_TRACE(button);
         form->alleAuswaehlen();
-        form->PageControl_Werkzeuge->setCurrentIndex(seite);
+        form->steuerung.seiten->setCurrentIndex(seite);
         form->letzteMeldung.clear();
         form->findChild<QAbstractButton*>(button)->click();
         EXPECT_EQ(form->letzteMeldung, "Error occured! Please check the log.");
-        EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
-        EXPECT_EQ(form->Label_infoLinks->palette().color(QPalette::Window), rot);
+        EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
+        EXPECT_EQ(form->oben.info->palette().color(QPalette::Window), rot);
         expectIdle();
     }
     // A run that succeeds starts and ends without either.
@@ -213,9 +215,9 @@ TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) 
     ASSERT_TRUE(SaveImageFile(dir / "f2.tif", heil, fehler)) << fehler;
     form->alleAuswaehlen();
     form->letzteMeldung.clear();
-    form->Button_FocusS1beginner->click();
+    form->seiteBeginner.s1->click();
     EXPECT_EQ(form->letzteMeldung, "");
-    EXPECT_EQ(form->Label_infoLinks->palette().color(QPalette::Window), ruhe);
+    EXPECT_EQ(form->oben.info->palette().color(QPalette::Window), ruhe);
 }
 
 TEST_F(StacksTest, ReworkButtonsReportMissingProjectFilesAndStillLogTheirEnd) {
@@ -255,10 +257,10 @@ TEST_F(StacksTest, SixteenBitSeriesGiveA48BitFileAndFollowTheExpertBoxes) {
     }
     openLeft(dir, 3);
     form->alleAuswaehlen();
-    form->Check_FocusScaleSE->setChecked(true);
-    form->Check_FocusShift->setChecked(true);
-    form->PageControl_Werkzeuge->setCurrentIndex(1);
-    form->Button_FocusS1expert->click();
+    form->seiteExpert.scaleSE->setChecked(true);
+    form->seiteExpert.shift->setChecked(true);
+    form->steuerung.seiten->setCurrentIndex(1);
+    form->seiteExpert.s1->click();
 
     TIEBitmap datei;
     std::string fehler;
@@ -273,7 +275,7 @@ TEST_F(StacksTest, SixteenBitSeriesGiveA48BitFileAndFollowTheExpertBoxes) {
     // With "16Bit RGB images" on, the right view keeps 48 bits.
     optionen->Check_16BitRGB->setChecked(true);
     form->alleAuswaehlen();
-    form->Button_FocusS1expert->click();
+    form->seiteExpert.s1->click();
     EXPECT_EQ(form->ansichtRechts().IEBitmap().PixelFormat(), ie48RGB);
 }
 
@@ -303,12 +305,12 @@ TEST_F(StacksTest, EveryWiredStackButtonLeavesItsResultAndClosingLine) {
         }
         openLeft(dir, 3);
         form->alleAuswaehlen();
-        form->Check_FocusShift->setChecked(true);
-        form->PageControl_Werkzeuge->setCurrentIndex(f.seite);
+        form->seiteExpert.shift->setChecked(true);
+        form->steuerung.seiten->setCurrentIndex(f.seite);
         form->findChild<QAbstractButton*>(f.button)->click();
 
         EXPECT_TRUE(fs::exists(dir / "brivel" / f.ergebnis));
-        EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+        EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
         EXPECT_EQ(form->SaveDialogRechts_InitialDir, (dir / "brivel").string() + "/");
         // The beginner page stacks without alignment, the expert page as its boxes say.
         EXPECT_EQ(gflag_StackShiftSI, f.seite == 1);
@@ -331,7 +333,7 @@ TEST_F(StacksTest, TheSubButtonStacksInRangesWithTheSpinValues) {
     }
     openLeft(dir, 9);
     form->alleAuswaehlen();
-    form->PageControl_Werkzeuge->setCurrentIndex(1);
+    form->steuerung.seiten->setCurrentIndex(1);
     form->findChild<QObject*>("Spin_FocusSubStackSize")->setProperty("value", 5);
     form->findChild<QObject*>("Spin_FocusSubStackOverlap")->setProperty("value", 1);
     form->findChild<QAbstractButton*>("Button_FocusSubStackexpert")->click();
@@ -343,7 +345,7 @@ TEST_F(StacksTest, TheSubButtonStacksInRangesWithTheSpinValues) {
     EXPECT_FALSE(fs::exists(projekt / "Substacks" / "substack002.tif"));
     EXPECT_TRUE(fs::exists(projekt / "Simple2.TIF"));
     EXPECT_TRUE(fs::exists(projekt / "workingfiles" / "PyramidSUDiffSS2.tif"));
-    EXPECT_EQ(form->Label_infoLinks->text().trimmed(), "Operation completed");
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
     EXPECT_NE(ProtokollRichEd().PlainText().find("substack done;  Duration: "), std::string::npos);
     EXPECT_EQ(form->SaveDialogRechts_InitialDir, projekt.string() + "/");
     expectIdle();
@@ -386,7 +388,7 @@ TEST_F(StacksTest, ReworkButtonsOpenTheWindowOnTheProjectAndTakeItsImage) {
         kleineSerie(dir);
         openLeft(dir, 3);
         form->alleAuswaehlen();
-        form->PageControl_Werkzeuge->setCurrentIndex(1);
+        form->steuerung.seiten->setCurrentIndex(1);
         // No rework window yet: the stack only writes its project.
         form->findChild<QAbstractButton*>(f.stack)->click();
         ASSERT_TRUE(fs::is_directory(dir / "brivel" / "workingfiles"));

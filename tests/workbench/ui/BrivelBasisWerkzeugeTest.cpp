@@ -56,15 +56,15 @@ TEST_F(WerkzeugeTest, EachToolIsOneUndoStepAndUndosComeBackInOrder) {
     s2.Assign(r());
     klick("Button_rechtsWallisfilter");
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 3);
-    EXPECT_TRUE(form->Button_rechtsRueckgaengig->isEnabled());
-    EXPECT_TRUE(form->Button_rechtsRueckgaengig1->isEnabled());
+    EXPECT_TRUE(form->seiteBilder.rechtsRueckgaengig->isEnabled());
+    EXPECT_TRUE(form->pinselFeld.rueckgaengig->isEnabled());
 
     for (const TIEBitmap* zurueck : {&s2, &s1, &s0}) {
         klick("Button_rechtsRueckgaengig");
         EXPECT_TRUE(gleich(r(), *zurueck));
     }
-    EXPECT_FALSE(form->Button_rechtsRueckgaengig->isEnabled());
-    EXPECT_FALSE(form->Button_rechtsRueckgaengig1->isEnabled());
+    EXPECT_FALSE(form->seiteBilder.rechtsRueckgaengig->isEnabled());
+    EXPECT_FALSE(form->pinselFeld.rueckgaengig->isEnabled());
 
     // A blank image is left alone.
     TIEBitmap schwarz(5, 5, ie24RGB);
@@ -88,7 +88,7 @@ TEST_F(WerkzeugeTest, SaveAsRoundTripDeclinedOverwriteAndFailure) {
     std::string fehler;
     ASSERT_TRUE(LoadImageFile(datei, zurueck, fehler)) << fehler;
     EXPECT_TRUE(gleich(zurueck, r()));
-    EXPECT_EQ(form->Label_NameRechts->text().toStdString(), datei.string());
+    EXPECT_EQ(form->paneRechts().name->text().toStdString(), datei.string());
     EXPECT_EQ(DateiNameRechts, datei.string());
     EXPECT_FALSE(gb_RechtsVeraendert);
     EXPECT_EQ(form->SaveDialogRechts_InitialDir, datei.parent_path().string());
@@ -111,7 +111,7 @@ TEST_F(WerkzeugeTest, SaveAsRoundTripDeclinedOverwriteAndFailure) {
         EXPECT_FALSE(form->BildSpeichernUnter(false, schlecht.string())) << schlecht;
         EXPECT_FALSE(form->letzteMeldung.empty());
         EXPECT_EQ(DateiNameRechts, datei.string());
-        EXPECT_EQ(form->Label_NameRechts->text().toStdString(), datei.string());
+        EXPECT_EQ(form->paneRechts().name->text().toStdString(), datei.string());
         EXPECT_TRUE(gb_RechtsVeraendert);
         EXPECT_FALSE(fs::exists(schlecht));
     }
@@ -144,12 +144,12 @@ TEST_F(WerkzeugeTest, ModifyImageAppliesTheAnswerOrKeepsTheHistory) {
     start();
     rechts(muster(40, 20));
     klick("Button_rechtsInvert");
-    form->Spin_Copyshiftx->setValue(4);
+    form->pinselFeld.kopierX->setValue(4);
 
     form->BearbeitenFrage = [](const TIEBitmap&) { return std::optional<BearbeitenAntwort>(); };
     klick("Button_rechtsBearbeiten");
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 1);
-    EXPECT_EQ(form->Spin_Copyshiftx->value(), 4);
+    EXPECT_EQ(form->pinselFeld.kopierX->value(), 4);
 
     struct Fall {
         BearbeitenAntwort a;
@@ -179,7 +179,7 @@ TEST_F(WerkzeugeTest, ModifyImageAppliesTheAnswerOrKeepsTheHistory) {
         EXPECT_EQ(r().Width(), f.w);
         EXPECT_EQ(r().Height(), f.h);
         EXPECT_EQ(form->retusche().RBild.Width(), f.w);
-        EXPECT_EQ(form->Spin_Copyshiftx->value(), 0);
+        EXPECT_EQ(form->pinselFeld.kopierX->value(), 0);
         klick("Button_rechtsRueckgaengig");
         EXPECT_TRUE(gleich(r(), vorher));
     }
@@ -197,18 +197,18 @@ TEST_F(WerkzeugeTest, TurnsAndSharpening) {
     rechts(muster(6, 4));
     TIEBitmap vorher;
     vorher.Assign(r());
-    form->Spin_Copyshiftx->setValue(9);
+    form->pinselFeld.kopierX->setValue(9);
     klick("Button_rechtsRechtsrotieren");
     EXPECT_EQ(r().Width(), 4);
     EXPECT_EQ(r().Height(), 6);
-    EXPECT_EQ(form->Spin_Copyshiftx->value(), 0);
+    EXPECT_EQ(form->pinselFeld.kopierX->value(), 0);
     EXPECT_EQ(form->retusche().RBild.Width(), 4);
     // Clockwise: the top-left pixel goes to the top-right corner.
     EXPECT_EQ(std::memcmp(r().ScanLine(0) + 3 * 3, vorher.ScanLine(0), 3), 0);
-    form->Spin_Copyshiftx->setValue(9);
+    form->pinselFeld.kopierX->setValue(9);
     klick("Button_rechtsLinksrotieren");
     EXPECT_TRUE(gleich(r(), vorher));
-    EXPECT_EQ(form->Spin_Copyshiftx->value(), 0);
+    EXPECT_EQ(form->pinselFeld.kopierX->value(), 0);
     klick("Button_rechtskippenhor");
     EXPECT_EQ(std::memcmp(r().ScanLine(1), vorher.ScanLine(1) + 3 * 5, 3), 0);
     EXPECT_EQ(form->ansichtRechts().UndoCount(), 3);
@@ -240,7 +240,7 @@ TEST_F(WerkzeugeTest, OverwriteAnsweredYesReplacesOnlyAWritableFile) {
         const std::string vorher{std::istreambuf_iterator<char>(in), {}};
         rechts(muster(7, 5));
         DateiNameRechts = "alt.tif";
-        form->Label_NameRechts->setText("alt.tif");
+        form->paneRechts().name->setText("alt.tif");
         gb_RechtsVeraendert = true;
         form->letzteMeldung.clear();
 
@@ -253,7 +253,7 @@ TEST_F(WerkzeugeTest, OverwriteAnsweredYesReplacesOnlyAWritableFile) {
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(nach), {}), vorher);
             EXPECT_NE(form->letzteMeldung.find("ro.tif"), std::string::npos) << form->letzteMeldung;
             EXPECT_EQ(DateiNameRechts, "alt.tif");
-            EXPECT_EQ(form->Label_NameRechts->text(), "alt.tif");
+            EXPECT_EQ(form->paneRechts().name->text(), "alt.tif");
             EXPECT_TRUE(gb_RechtsVeraendert);
         } else {
             EXPECT_EQ(DateiNameRechts, datei.string());

@@ -50,7 +50,7 @@ protected:
         form->FileList_LinksStartDrag();
     }
     QModelIndex knotenLinks(const fs::path& p) {
-        return form->FolderModel_Links->index(QString::fromStdString(p.string()));
+        return form->dateienLinks.ordnerModell->index(QString::fromStdString(p.string()));
     }
     std::string log() const { return ProtokollRichEd().PlainText(); }
 };
@@ -62,23 +62,23 @@ TEST_F(ZiehenTest, LeftTreeDropCopiesWithCtrlAndMovesWithout) {
     ziehDateien({0, 1, 2});
     ASSERT_EQ(form->DragDateiliste.size(), 3u);
     gb_ctrldown = true;
-    form->FolderTree_LinksDragDrop(form->FileList_Links, knotenLinks(kopie));
+    form->FolderTree_LinksDragDrop(form->dateienLinks.liste, knotenLinks(kopie));
     EXPECT_FALSE(gb_ctrldown);
     EXPECT_NE(log().find("Copy files"), std::string::npos);
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) {
         EXPECT_EQ(lesen(kopie / n), n);
         EXPECT_TRUE(fs::exists(serie / n));
     }
-    EXPECT_EQ(form->RzMeter->value(), 0);
+    EXPECT_EQ(form->oben.meter->value(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Without a node under the pointer, or from another source, nothing happens.
-    form->FolderTree_LinksDragDrop(form->FileList_Links, QModelIndex());
-    form->FolderTree_LinksDragDrop(form->FolderTree_Links, knotenLinks(ziel));
+    form->FolderTree_LinksDragDrop(form->dateienLinks.liste, QModelIndex());
+    form->FolderTree_LinksDragDrop(form->dateienLinks.baum, knotenLinks(ziel));
     EXPECT_TRUE(fs::is_empty(ziel));
 
     ProtokollRichEd().Clear();
-    form->FolderTree_LinksDragDrop(form->FileList_Links, knotenLinks(ziel));
+    form->FolderTree_LinksDragDrop(form->dateienLinks.liste, knotenLinks(ziel));
     EXPECT_NE(log().find("Move files"), std::string::npos);
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) {
         EXPECT_EQ(lesen(ziel / n), n);
@@ -88,7 +88,7 @@ TEST_F(ZiehenTest, LeftTreeDropCopiesWithCtrlAndMovesWithout) {
 
 TEST_F(ZiehenTest, DropOnTheFilesOwnFolderTransfersNothing) {
     ziehDateien({0, 2});
-    form->FolderTree_LinksDragDrop(form->FileList_Links, knotenLinks(serie));
+    form->FolderTree_LinksDragDrop(form->dateienLinks.liste, knotenLinks(serie));
     int rot = 0;
     for (const auto& r : ProtokollRichEd().Runs())
         if (r.color == clRed)
@@ -113,7 +113,7 @@ TEST_F(ZiehenTest, AllAnswersEveryExistingTargetAtOnce) {
     };
     ziehDateien({0, 1, 2});
     gb_ctrldown = true;
-    form->FolderTree_LinksDragDrop(form->FileList_Links, knotenLinks(ziel));
+    form->FolderTree_LinksDragDrop(form->dateienLinks.liste, knotenLinks(ziel));
     EXPECT_EQ(fragen, 1);
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_EQ(lesen(ziel / n), n);
 }
@@ -127,7 +127,7 @@ TEST_F(ZiehenTest, LeftTreeFolderArrivesUnderItsNameInTheRightListsFolder) {
     ASSERT_EQ(form->DragDateiliste, std::vector<std::string>{serie.string()});
 
     form->oeffneOrdnerRechts(work.string());
-    form->FileList_RechtsDragDrop(form->FolderTree_Links);
+    form->FileList_RechtsDragDrop(form->dateienLinks.baum);
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_EQ(lesen(work / "series" / n), n);
     // The right side still shows the folder it showed.
     EXPECT_EQ(form->ordnerRechts(), work.string());
@@ -135,14 +135,14 @@ TEST_F(ZiehenTest, LeftTreeFolderArrivesUnderItsNameInTheRightListsFolder) {
     // On the right tree the folder also goes to the right list's folder, not the node's.
     fs::remove_all(work / "series");
     const QModelIndex knoten =
-        form->FolderModel_Rechts->index(QString::fromStdString(andere.string()));
-    form->FolderTree_RechtsDragDrop(form->FolderTree_Links, knoten);
+        form->dateienRechts.ordnerModell->index(QString::fromStdString(andere.string()));
+    form->FolderTree_RechtsDragDrop(form->dateienLinks.baum, knoten);
     EXPECT_TRUE(fs::exists(work / "series" / "a.jpg"));
     EXPECT_TRUE(fs::is_empty(andere));
 
     // Files of the left list are copied into the right list's folder.
     ziehDateien({1});
-    form->FileList_RechtsDragDrop(form->FileList_Links);
+    form->FileList_RechtsDragDrop(form->dateienLinks.liste);
     EXPECT_EQ(lesen(work / "b.jpg"), "b.jpg");
     EXPECT_TRUE(fs::exists(serie / "b.jpg"));
 }
@@ -158,11 +158,11 @@ TEST_F(ZiehenTest, DropOnAViewLoadsTheFirstFileInListOrder) {
     ASSERT_EQ(form->DragDateiliste.size(), 2u);
     EXPECT_EQ(form->DragDateiliste.front(), (serie / "a.png").string());
     gb_ctrldown = true;
-    form->View_DragDrop(false, form->FileList_Links);
+    form->View_DragDrop(false, form->dateienLinks.liste);
     EXPECT_EQ(form->ansichtRechts().IEBitmap().Width(), 5);
     EXPECT_FALSE(gb_ctrldown);
     // A drag of the left tree is no image.
-    form->View_DragDrop(true, form->FolderTree_Links);
+    form->View_DragDrop(true, form->dateienLinks.baum);
     EXPECT_FALSE(form->ansichtLinks().HasImage());
 }
 
@@ -172,11 +172,11 @@ TEST_F(ZiehenTest, DragFromAnEmptyListCarriesNothing) {
     fs::create_directories(ziel);
     form->DragDateiliste = {(serie / "a.jpg").string()};
     form->oeffneOrdnerLinks(leer.string());
-    QTRY_COMPARE(form->FileList_Links->rootIndex().isValid(), true);
+    QTRY_COMPARE(form->dateienLinks.liste->rootIndex().isValid(), true);
     form->FileList_LinksStartDrag();
     EXPECT_TRUE(form->DragDateiliste.empty());
-    form->FolderTree_LinksDragDrop(form->FileList_Links, knotenLinks(ziel));
-    form->View_DragDrop(true, form->FileList_Links);
+    form->FolderTree_LinksDragDrop(form->dateienLinks.liste, knotenLinks(ziel));
+    form->View_DragDrop(true, form->dateienLinks.liste);
     EXPECT_TRUE(fs::is_empty(ziel));
     EXPECT_FALSE(form->ansichtLinks().HasImage());
 }
@@ -187,17 +187,17 @@ TEST_F(ZiehenTest, AcceptanceFollowsSourceTargetAndCtrl) {
         bool ctrl, annehmen, kopieren;
     };
     const Fall faelle[] = {
-        {form->FolderTree_Links, form->FileList_Links, false, true, false},
-        {form->FolderTree_Links, form->FileList_Links, true, true, true},
-        {form->View_Rechts, form->FileList_Links, false, true, false},
-        {form->FileList_Rechts, form->FileList_Links, false, true, true},
-        {form->FolderTree_Rechts, form->FolderTree_Links, false, true, true},
-        {form->FileList_Links, form->FileList_Links, false, false, false},
-        {form->View_Links, form->FolderTree_Links, false, false, false},
-        {form->PageControl_BildCommand, form->FileList_Links, false, false, false},
-        {form->FolderTree_Links, form->FileList_Rechts, false, false, false},
-        {form->View_Links, form->FolderTree_Rechts, false, false, false},
-        {form->FolderTree_Links, nullptr, false, false, false},
+        {form->dateienLinks.baum, form->dateienLinks.liste, false, true, false},
+        {form->dateienLinks.baum, form->dateienLinks.liste, true, true, true},
+        {form->paneRechts().view, form->dateienLinks.liste, false, true, false},
+        {form->dateienRechts.liste, form->dateienLinks.liste, false, true, true},
+        {form->dateienRechts.baum, form->dateienLinks.baum, false, true, true},
+        {form->dateienLinks.liste, form->dateienLinks.liste, false, false, false},
+        {form->paneLinks().view, form->dateienLinks.baum, false, false, false},
+        {form->PageControl_BildCommand, form->dateienLinks.liste, false, false, false},
+        {form->dateienLinks.baum, form->dateienRechts.liste, false, false, false},
+        {form->paneLinks().view, form->dateienRechts.baum, false, false, false},
+        {form->dateienLinks.baum, nullptr, false, false, false},
     };
     for (const Fall& f : faelle) {
         gb_ctrldown = f.ctrl;
@@ -219,8 +219,8 @@ TEST_F(ZiehenTest, DropsFromOtherProgramsAreRefused) {
     fremd.setUrls({QUrl::fromLocalFile(QString::fromStdString((serie / "a.jpg").string()))});
     QMimeData unser;
     unser.setData("application/x-brivel-dragliste", QByteArray());
-    for (QWidget* w : {form->FolderTree_Links->viewport(), form->FileList_Rechts->viewport(),
-                       form->View_Links->viewport()}) {
+    for (QWidget* w : {form->dateienLinks.baum->viewport(), form->dateienRechts.liste->viewport(),
+                       form->paneLinks().view->viewport()}) {
         for (const QMimeData* m : {&fremd, &unser}) {
             const QPoint p = w->rect().center();
             QDragEnterEvent enter(p, Qt::CopyAction | Qt::MoveAction, m, Qt::LeftButton,
