@@ -262,6 +262,10 @@ private:
 
         TIEBitmap M5;
         Mitteln05(EM15.get(), EM20.get(), c[0], c[1], c[2], &M5);
+        // EM11, EM20 and M6 only enter C and M5.
+        em[1].reset();
+        em[6].reset();
+        M6.Clear();
         Zeigen(M5);
         Meter();
         Pumpen();
@@ -310,6 +314,9 @@ private:
         for (const Schreibergebnis& e : variantenSchreiben.get())
             if (!Melden(e)) break;
         const Ergebnisse kartenErgebnis = kartenSchreiben.get();
+        // Of the written images only EM15 is used again.
+        for (int i : {2, 4, 5, 7}) em[i].reset();
+        R.reset();
         if (Abbruch()) return;
 
         for (const Schreibergebnis& e : kartenErgebnis)
