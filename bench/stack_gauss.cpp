@@ -1,0 +1,39 @@
+// The Gaussian passes of the focus stacks' parallel filter on one 48-bit frame of the pcb
+// size, with the kernels the band tasks use (5 and 7 taps a side, and a wide one). Run it
+// pinned to one core (taskset) to compare the row loops without the scheduling.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+
+#include "focus/TparaBild.h"
+#include "imaging/bitmap/TIEBitmap.h"
+
+namespace {
+
+const TIEBitmap& Bild48() {
+    static TIEBitmap b;
+    if (b.IsEmpty()) {
+        b.Allocate(2048, 1536, ie48RGB);
+        std::mt19937 rng(42);
+        for (int y = 0; y < b.Height(); ++y) {
+            uint8_t* row = b.ScanLine(y);
+            for (int i = 0; i < b.RowLen(); ++i) row[i] = static_cast<uint8_t>(rng());
+        }
+    }
+    return b;
+}
+
+void BM_ParGaussFlo48(benchmark::State& state) {
+    const TIEBitmap& src = Bild48();
+    TIEBitmap dst;
+    TparaBild filter;
+    for (auto _ : state) {
+        filter.BitmapParFilterGaussFlo(src, dst, static_cast<int>(state.range(0)), 1.1f);
+        benchmark::DoNotOptimize(dst.ScanLine(0));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ParGaussFlo48)->Arg(5)->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->UseRealTime();
