@@ -444,25 +444,23 @@ void TBrivelBasis_Form::setPfadLabel(QLabel* label, const QString& path) {
 }
 
 void TBrivelBasis_Form::FolderTree_LinksFolderChange() {
-    const QModelIndex cur = dateienLinks.baum->currentIndex();
-    if (!cur.isValid()) return;
-    const QString path = dateienLinks.ordnerModell->filePath(cur);
-    auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienLinks.liste->model());
-    const QModelIndex root = dateienLinks.dateiModell->setRootPath(path);
-    dateienLinks.liste->setRootIndex(proxy->mapFromSource(root));
-    gb_aktFolderLinks = FromQString(path);
-    setPfadLabel(dateienLinks.pfad, path);
+    ordnerWechseln(dateienLinks, gb_aktFolderLinks);
 }
 
 void TBrivelBasis_Form::FolderTree_RechtsFolderChange() {
-    const QModelIndex cur = dateienRechts.baum->currentIndex();
+    ordnerWechseln(dateienRechts, gb_aktFolderRechts);
+}
+
+// The file list of a side follows its tree's current folder, which becomes the side's folder.
+void TBrivelBasis_Form::ordnerWechseln(DateiPane& seite, std::string& aktFolder) {
+    const QModelIndex cur = seite.baum->currentIndex();
     if (!cur.isValid()) return;
-    const QString path = dateienRechts.ordnerModell->filePath(cur);
-    auto* proxy = qobject_cast<BrivelDateilisteModell*>(dateienRechts.liste->model());
-    const QModelIndex root = dateienRechts.dateiModell->setRootPath(path);
-    dateienRechts.liste->setRootIndex(proxy->mapFromSource(root));
-    gb_aktFolderRechts = FromQString(path);
-    setPfadLabel(dateienRechts.pfad, path);
+    const QString path = seite.ordnerModell->filePath(cur);
+    auto* proxy = qobject_cast<BrivelDateilisteModell*>(seite.liste->model());
+    const QModelIndex root = seite.dateiModell->setRootPath(path);
+    seite.liste->setRootIndex(proxy->mapFromSource(root));
+    aktFolder = FromQString(path);
+    setPfadLabel(seite.pfad, path);
 }
 
 // ---------------------------------------------------------------------------------------------

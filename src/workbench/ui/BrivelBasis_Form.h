@@ -477,6 +477,7 @@ private:
     void connectViews();
     void FolderTree_LinksFolderChange();
     void FolderTree_RechtsFolderChange();
+    void ordnerWechseln(DateiPane& seite, std::string& aktFolder);
     void zoomToggle(ImageView* view);
     void setPfadLabel(QLabel* label, const QString& path);
     void setDateilisteLook(QListView* list, int entry);
