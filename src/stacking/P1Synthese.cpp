@@ -240,8 +240,8 @@ private:
         }
         procs.clear();
         // Variant order: EM10, EM11, EM13, EM15, EM16, EM19, EM20, EM21.
-        const BildRef &EM10 = em[0], &EM11 = em[1], &EM13 = em[2], &EM15 = em[3], &EM16 = em[4],
-                      &EM19 = em[5], &EM20 = em[6], &EM21 = em[7];
+        const BildRef &EM10 = em[0], &EM11 = em[1], &EM15 = em[3], &EM16 = em[4], &EM20 = em[6],
+                      &EM21 = em[7];
 
         stufe_.Weiter("means and luminance order");
         TIEBitmap M6;
@@ -271,6 +271,16 @@ private:
         Pumpen();
         if (Abbruch()) return;
 
+        if (!VariantenUndKartenSchreiben(em, R, datum)) return;
+        Endbilder(*P, M5, C, *EM15, datum);
+    }
+
+    // Writes the variants EM13, EM15, EM16, EM19, EM21 and the maps R and the weight plane;
+    // frees what is not used again (of the variants only EM15 stays). False when cancelled.
+    bool VariantenUndKartenSchreiben(std::array<BildRef, 8>& em, BildRef& R,
+                                     const std::string& datum) {
+        const fs::path& W = d_.arbeitsOrdner;
+        const BildRef &EM13 = em[2], &EM15 = em[3], &EM16 = em[4], &EM19 = em[5], &EM21 = em[7];
         stufe_.Weiter("variant and map writes");
         // Highlights white in every frame stay white in what is written from here on.
         for (const BildRef& v : {EM13, EM15, EM16, EM19, EM21}) Lichter(*v);
@@ -317,32 +327,37 @@ private:
         // Of the written images only EM15 is used again.
         for (int i : {2, 4, 5, 7}) em[i].reset();
         R.reset();
-        if (Abbruch()) return;
+        if (Abbruch()) return false;
 
         for (const Schreibergebnis& e : kartenErgebnis)
             if (!Melden(e)) break;
         Meter();
         Pumpen();
-        if (Abbruch()) return;
+        if (Abbruch()) return false;
+        return true;
+    }
 
+    // The three final images: P, M5 and C each times EM15, written in turn until one fails.
+    void Endbilder(const TIEBitmap& P, const TIEBitmap& M5, const TIEBitmap& C,
+                   const TIEBitmap& EM15, const std::string& datum) {
         stufe_.Weiter("final images and writes");
         const std::string endDatum = gflag_DateTimeFiles ? "_" + datum : "";
         auto ende = [&](const char* name) {
             return d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
         };
         TIEBitmap aus;
-        aus.Assign(*P);
-        BitmapsMulti(*EM15, aus);
+        aus.Assign(P);
+        BitmapsMulti(EM15, aus);
         Lichter(aus);
         if (SpeichernTiefe(aus, ende("EMA"))) {
             Meter();
             Pumpen();
             aus.Assign(M5);
-            BitmapsMulti(*EM15, aus);
+            BitmapsMulti(EM15, aus);
             Lichter(aus);
             if (SpeichernTiefe(aus, ende("EMB"))) {
                 aus.Assign(C);
-                BitmapsMulti(*EM15, aus);
+                BitmapsMulti(EM15, aus);
                 Lichter(aus);
                 SpeichernTiefe(aus, ende("EMC"), false);
             }
