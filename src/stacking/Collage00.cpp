@@ -25,7 +25,7 @@ constexpr TColor kGrau = 0x808080;
 bool LadenUndPruefen(SerienStackLauf& lauf, const fs::path& f, int w, int h,
                      TIEPixelFormat format) {
     TIEBitmap bild;
-    if (!SerienStackLauf::laden(f, bild)) return false;
+    if (!SerienStackLauf::laden(f, bild, w, h)) return false;
     const TIEPixelFormat fi = SerienArbeitsformat(bild);
     lauf.links() = std::move(bild);
     lauf.zeigen(Ansicht::Links);

@@ -199,7 +199,21 @@ bool Einlesen(const std::vector<std::string>& files, SerienStackLauf& lauf, HDRS
     for (int i = 0; i < n; ++i) {
         const fs::path f = files[i];
         Vorausladen::Ergebnis geladen = voraus.Warten();
-        if (i + 1 < n) voraus.Start(files[i + 1]);
+        // Later files are decoded only when their header gives the first image's size.
+        if (i + 1 < n) {
+            if (i == 0 && geladen.ok)
+                voraus.Start(files[1], geladen.bild.Width(), geladen.bild.Height());
+            else if (i > 0)
+                voraus.Start(files[i + 1], s.w, s.h);
+            else
+                voraus.Start(files[1]);
+        }
+        if (geladen.groesseAnders) {
+            Protokollfettrot(f.string() + ": Image sizes differs");
+            ergebnis = false;
+            if (abbruch()) return true;
+            continue;
+        }
         if (!geladen.ok) {
             Protokollfettrot(f.string() + ": Loading error");
             ergebnis = false;

@@ -77,7 +77,7 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
         const fs::path f = files[i];
         Protokoll_infolinks("Averaging image " + std::to_string(i + 1) + " (" + f.string() + ")");
         TIEBitmap bild;
-        if (!SerienStackLauf::laden(f, bild)) {
+        if (!SerienStackLauf::laden(f, bild, w, h)) {
             ergebnis = false;
             continue;
         }

@@ -95,6 +95,14 @@ bool SerienStackLauf::laden(const std::filesystem::path& file, TIEBitmap& dst) {
     return false;
 }
 
+bool SerienStackLauf::laden(const std::filesystem::path& file, TIEBitmap& dst, int w, int h) {
+    std::string fehler;
+    bool andereGroesse = false;
+    if (LoadImageFileSized(file, w, h, dst, fehler, andereGroesse)) return true;
+    Protokollfettrot(file.string() + (andereGroesse ? ": Image sizes differs" : ": Loading error"));
+    return false;
+}
+
 long long SerienStackLauf::millisekunden() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  start_)

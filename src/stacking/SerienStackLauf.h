@@ -52,6 +52,9 @@ public:
     // Loads file into dst. A failure logs path + ": Loading error" in bold red and leaves dst
     // unchanged.
     static bool laden(const std::filesystem::path& file, TIEBitmap& dst);
+    // The same for a later file of a series of w x h images: a file whose header gives another
+    // size is not decoded; it logs path + ": Image sizes differs" in bold red and gives false.
+    static bool laden(const std::filesystem::path& file, TIEBitmap& dst, int w, int h);
 
     // Milliseconds since the run started.
     long long millisekunden() const;
