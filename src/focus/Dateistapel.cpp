@@ -49,8 +49,10 @@ int Stapeln(const std::vector<std::string>& files, Art art, Ziel ziel, bool erst
 
     int ergebnis = 0, gezaehlt = 0;
     for (const std::string& file : files) {
-        const bool gelesen = LoadImageFile(file, bild, fehler) && bild.Width() == W &&
-                             bild.Height() == H && bild.PixelFormat() == format;
+        // A file whose header gives another size is not decoded.
+        bool andereGroesse = false;
+        const bool gelesen = LoadImageFileSized(file, W, H, bild, fehler, andereGroesse) &&
+                             bild.PixelFormat() == format;
         if (!gelesen) ergebnis = ERR_DIMENSIONENDIFFERENT;
         if (gelesen && ziel.zeigen) {
             ziel.zeigen->IEBitmap().Assign(bild);
