@@ -7,7 +7,7 @@
 
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/DateiGemeinsam.h"
-#include "stacking/DateiKopie.h"
+#include "imaging/io/DateiKopie.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiGemeinsam.h"
-#include "stacking/DateiKopie.h"
+#include "imaging/io/DateiKopie.h"
 #include "workbench/Ordnerregeln.h"
 #include "workbench/Umbenennen.h"
 

@@ -1,4 +1,4 @@
-#include "stacking/DateiKopie.h"
+#include "imaging/io/DateiKopie.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "stacking/DateiKopie.h"
+#include "imaging/io/DateiKopie.h"
 
 #include <gtest/gtest.h>
 
