@@ -34,17 +34,19 @@ void P1Lichter::Anwenden(TIEBitmap& bild) const {
     if (!vorhanden_ || bild.Width() != w_ || bild.Height() != h_) return;
     const TIEPixelFormat f = bild.PixelFormat();
     if (f != ie48RGB && f != ie24RGB) return;
-    for (int y = 0; y < h_; ++y) {
-        const uint8_t* m = weiss_.data() + static_cast<size_t>(y) * w_;
-        if (std::find(m, m + w_, 1) == m + w_) continue;
-        if (f == ie48RGB) {
-            uint16_t* s = bild.Row<uint16_t>(y);
+    // Both depths: the sample type and its full scale.
+    const auto setzen = [&](auto voll) {
+        using T = decltype(voll);
+        for (int y = 0; y < h_; ++y) {
+            const uint8_t* m = weiss_.data() + static_cast<size_t>(y) * w_;
+            if (std::find(m, m + w_, 1) == m + w_) continue;
+            T* s = bild.Row<T>(y);
             for (int x = 0; x < w_; ++x)
-                if (m[x]) s[3 * x] = s[3 * x + 1] = s[3 * x + 2] = 0xFFFF;
-        } else {
-            uint8_t* s = bild.ScanLine(y);
-            for (int x = 0; x < w_; ++x)
-                if (m[x]) s[3 * x] = s[3 * x + 1] = s[3 * x + 2] = 0xFF;
+                if (m[x]) s[3 * x] = s[3 * x + 1] = s[3 * x + 2] = voll;
         }
-    }
+    };
+    if (f == ie48RGB)
+        setzen(uint16_t{0xFFFF});
+    else
+        setzen(uint8_t{0xFF});
 }
