@@ -1,13 +1,12 @@
 #include "workbench/UmbenennenJournal.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildNeuSchreiben.h"
+#include "imaging/io/DateiGemeinsam.h"
 #include "workbench/Umbenennen.h"
 
 namespace fs = std::filesystem;
@@ -67,16 +66,13 @@ bool einfacherName(const std::string& n) {
 bool lesen(const fs::path& datei, UmbenennenPhase& phase, std::vector<UmbenennenEintrag>& out,
            std::string& reason) {
     std::error_code ec;
-    const std::uintmax_t groesse = fs::file_size(datei, ec);
-    if (ec || !fs::is_regular_file(fs::symlink_status(datei, ec))) {
+    if (!fs::is_regular_file(fs::symlink_status(datei, ec))) {
         reason = "not a regular file";
         return false;
     }
-    if (groesse > kJournalGroesseMax) {
-        reason = "too large";
-        return false;
-    }
-    std::ifstream in(datei, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    if (!DateiLesenBis(datei, kJournalGroesseMax, bytes, reason)) return false;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string zeile;
     if (!std::getline(in, zeile) || zeile != kKopf || !std::getline(in, zeile) ||
         (zeile != "1" && zeile != "2")) {
@@ -201,8 +197,11 @@ void UmbenennenBeimStart(const std::vector<std::string>& folders) {
              it.increment(ec))
             notizen.push_back(it->path());
         for (const fs::path& datei : notizen) {
-            std::ifstream in(datei, std::ios::binary);
-            const std::string ordner{std::istreambuf_iterator<char>(in), {}};
+            // A note holds one folder path; anything else in the note folder reads as empty.
+            std::vector<uint8_t> bytes;
+            std::string grund;
+            if (!DateiLesenBis(datei, 1u << 16, bytes, grund)) bytes.clear();
+            const std::string ordner(bytes.begin(), bytes.end());
             if (!ordner.empty() && fs::is_directory(ordner, ec)) {
                 if (!existiert(fs::path(ordner) / kJournal)) fs::remove(datei, ec);
                 UmbenennenWiederherstellen(ordner);
