@@ -1,5 +1,6 @@
 #include "stacking/StackRahmen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -77,7 +78,8 @@ public:
           texte_(texte),
           arbeit_(arbeit),
           ordner_(OrdnerBilden(std::move(folder))),
-          ausrichtung_(Einstellungen(arbeit), ordner_.sicherung, n_, host) {
+          ausrichtung_(Einstellungen(arbeit), ordner_.sicherung, n_, host),
+          voraus_(static_cast<size_t>(n_)) {
         links_ = host.viewLinks() ? host.viewLinks() : &eigeneLinks_;
         rechts_ = host.viewRechts() ? host.viewRechts() : &eigeneRechts_;
     }
@@ -174,12 +176,14 @@ private:
     }
 
     // The first image in the left view (it sets the working depth), the last one in the right
-    // view. The last file is decoded while the first one is. Returns false, after an error
-    // box, when the first image cannot be loaded: there is no frame to stack into.
+    // view. The last file is decoded while the first one is, and the loop's first read-aheads
+    // start as soon as the first image's size is known. The last image is kept for its turn
+    // in the loop (LetztesBehalten). Returns false, after an error box, when the first image
+    // cannot be loaded: there is no frame to stack into.
     bool ErstesUndLetztesBildZeigen() {
         const stufenzeiten::Messung messung("decode first and last");
-        Vorausladen letztesLaden;
-        letztesLaden.Start(files_[n_ - 1]);
+        Vorausladen& letztesLaden = voraus_[n_ - 1];
+        if (n_ > 1) letztesLaden.Start(files_[n_ - 1]);
         TIEBitmap erstes;
         std::string fehler;
         if (!LoadImageFile(files_[0], erstes, fehler)) {
@@ -190,6 +194,8 @@ private:
             ergebnis_ = false;
             return false;
         }
+        // The last file's own load is under way; it is never among the early read-aheads.
+        VorauslesenBis(std::min(kVorausTiefe, n_ - 2), erstes.Width(), erstes.Height());
         TIEBitmap erstesGeladen;  // as loaded: the loop's first read-ahead
         erstesGeladen.Assign(erstes);
         SetPixelFormat_24_48(erstes);
@@ -201,9 +207,16 @@ private:
         host_.repaintView(BrivelHost::Ansicht::Links);
         host_.setInfoLinks();
 
-        Vorausladen::Ergebnis letztes = letztesLaden.Warten();
+        Vorausladen::Ergebnis letztes;
+        if (n_ > 1) {
+            letztes = letztesLaden.Warten();
+        } else {
+            letztes.ok = true;
+            letztes.bild.Assign(erstesGeladen);
+        }
         if (letztes.ok) {
             AufArbeitstiefe(letztes.bild, tiefe_);
+            LetztesBehalten(letztes.bild);
             rechts_->IEBitmap() = std::move(letztes.bild);
         } else {
             Protokollfettrot(files_[n_ - 1] + ": Loading error");
@@ -213,8 +226,33 @@ private:
         host_.repaintView(BrivelHost::Ansicht::Rechts);
         host_.setInfoRechts();
         ausrichtung_.ReferenzSetzen(links_->IEBitmap());
-        voraus_.Bereit(std::move(erstesGeladen), files_[0]);
+        voraus_[0].Bereit(std::move(erstesGeladen), files_[0]);
         return true;
+    }
+
+    // A copy of the last image (working depth) is handed to its read-ahead, so that the loop
+    // does not decode it again: only when it has the first image's size (a file of another
+    // size is skipped on its header, not shown) and its file is not earlier in the list (an
+    // earlier turn of the same file may rewrite it).
+    void LetztesBehalten(const TIEBitmap& letztes) {
+        if (n_ < 2 || letztes.Width() != links_->IEBitmap().Width() ||
+            letztes.Height() != links_->IEBitmap().Height())
+            return;
+        const auto ende = files_.end() - 1;
+        if (std::find(files_.begin(), ende, *ende) != ende) return;
+        TIEBitmap kopie;
+        kopie.Assign(letztes);
+        voraus_[n_ - 1].Bereit(std::move(kopie), files_[n_ - 1]);
+    }
+
+    // Starts the read-ahead of every file up to list position bis that has not been started or
+    // handed over yet; a file whose header gives another size than breite x hoehe is not
+    // decoded.
+    void VorauslesenBis(int bis, int breite, int hoehe) {
+        for (; naechsterStart_ <= bis; ++naechsterStart_) {
+            Vorausladen& v = voraus_[naechsterStart_];
+            if (!v.Aktiv()) v.Start(files_[naechsterStart_], breite, hoehe);
+        }
     }
 
     // With alignment on, inputs may be rewritten: before the first of them the series folder
@@ -296,11 +334,11 @@ private:
     // size is not decoded: true, the left view unchanged, and GroesseStimmt skips it.
     bool BildUebernehmen(int i) {
         const std::string& pfad = files_[i];
-        Vorausladen::Ergebnis geladen = [this] {
+        Vorausladen::Ergebnis geladen = [this, i] {
             const stufenzeiten::Messung m("decode (wait)");
-            return voraus_.Warten();
+            return voraus_[i].Warten();
         }();
-        if (i + 1 < n_) voraus_.Start(files_[i + 1], kontext_->breite0, kontext_->hoehe0);
+        VorauslesenBis(std::min(i + kVorausTiefe, n_ - 1), kontext_->breite0, kontext_->hoehe0);
         andereGroesse_ = geladen.groesseAnders;
         if (andereGroesse_) return true;  // not decoded; GroesseStimmt skips it
         if (!geladen.ok) {
@@ -355,7 +393,7 @@ private:
     // Everything the run and its stack hold, except what the host's views show.
     void ObjekteFreigeben() {
         arbeit_.Freigeben();
-        voraus_.Verwerfen();
+        for (Vorausladen& v : voraus_) v.Verwerfen();
         ausrichtung_.Freigeben();
         paraBild_.reset();
         fokusBild_.reset();
@@ -424,7 +462,10 @@ private:
     std::unique_ptr<TparaBild> paraBild_;
     std::unique_ptr<TFokusparaBild> fokusBild_;
     std::unique_ptr<StackKontext> kontext_;
-    Vorausladen voraus_;
+    // Decodes at most this many images ahead of the one being stacked.
+    static constexpr int kVorausTiefe = 2;
+    std::vector<Vorausladen> voraus_;  // one per list position
+    int naechsterStart_ = 1;           // the next list position whose read-ahead is due
     TIEPixelFormat tiefe_ = ie24RGB;
     std::chrono::steady_clock::time_point start_;
     bool ergebnis_ = false;

@@ -38,13 +38,20 @@ const StackTexte kTexte{"prep",
                         "Test done;  No images processed",
                         "S1: Serious internal Error"};
 
+// The first pixel's three bytes of an ie24RGB image, as one number.
+int ErstesPixel(const TIEBitmap& b) {
+    const uint8_t* p = b.ScanLine(0);
+    return p[0] << 16 | p[1] << 8 | p[2];
+}
+
 // A stack that counts what it was given; it throws on image wurfBei (1-based) when set and
 // logs "stack freed" when the frame frees it.
 class ZaehlArbeit : public StackArbeit {
 public:
     void Freigeben() override { Protokoll("stack freed"); }
     void Start(StackKontext&, const TIEBitmap&) override {}
-    void BildStapeln(StackKontext&, TIEBitmap&) override {
+    void BildStapeln(StackKontext&, TIEBitmap& bild) override {
+        gesehen.push_back({bild.PixelFormat(), ErstesPixel(bild)});
         if (++bilder == wurfBei) throw std::runtime_error("boom");
     }
     bool Ergebnis(StackKontext&) override {
@@ -52,6 +59,8 @@ public:
         return true;
     }
     int bilder = 0, ergebnisse = 0, wurfBei = 0;
+    // Format and first pixel of every image handed over, in order.
+    std::vector<std::pair<TIEPixelFormat, int>> gesehen;
 };
 
 // The log line holding text (without its time stamp), or "" when there is none.
@@ -263,6 +272,77 @@ TEST_F(StackRahmenTest, AFileOfAnotherSizeIsSkippedOnItsHeader) {
                   std::string::npos)
             << log;
     EXPECT_EQ(log.find("Loading error"), std::string::npos) << log;
+}
+
+// Every readable image of the first one's size reaches the stack once, in list order and in
+// the working depth, however long the series and whatever the last file is: the last image,
+// decoded early for the right view, is not mistaken for another and not lost.
+TEST_F(StackRahmenTest, EveryImageIsStackedOnceInOrderWhateverTheLastFileIs) {
+    HeadlessHost host;
+    setBrivelHost(&host);
+    enum class Letztes { Gleich, Sechzehn, Anders, Kaputt, Doppelt };
+    struct Fall {
+        int n;
+        Letztes letztes;
+    } faelle[] = {{1, Letztes::Gleich}, {2, Letztes::Gleich},   {3, Letztes::Gleich},
+                  {5, Letztes::Gleich}, {3, Letztes::Sechzehn}, {3, Letztes::Anders},
+                  {4, Letztes::Kaputt}, {3, Letztes::Doppelt}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.n) + " / " + std::to_string(static_cast<int>(f.letztes)));
+        TempDir dir;
+        auto files = Serie(dir.path(), f.n);
+        bool gelingt = true;
+        const fs::path last = dir / "last.tif";
+        std::string err;
+        switch (f.letztes) {
+            case Letztes::Gleich:
+                break;
+            case Letztes::Sechzehn: {
+                TIEBitmap b(40, 30, ie48RGB);
+                b.Fill(200.0 * 257);
+                ASSERT_TRUE(SaveImageFile(last, b, err)) << err;
+                files.back() = last.string();
+                break;
+            }
+            case Letztes::Anders: {
+                TIEBitmap b(41, 30, ie24RGB);
+                b.Fill(99.0);
+                ASSERT_TRUE(SaveImageFile(last, b, err)) << err;
+                files.back() = last.string();
+                gelingt = false;
+                break;
+            }
+            case Letztes::Kaputt: {
+                std::ofstream(last) << "not an image";
+            }
+                files.back() = last.string();
+                gelingt = false;
+                break;
+            case Letztes::Doppelt:
+                files.back() = files.front();
+                break;
+        }
+        // What each readable file of the first one's size gives, in 8 bits.
+        std::vector<std::pair<TIEPixelFormat, int>> erwartet;
+        for (const std::string& datei : files) {
+            TIEBitmap b;
+            if (!LoadImageFile(datei, b, err) || b.Width() != 40) continue;
+            b.SetPixelFormat(ie24RGB);
+            erwartet.push_back({ie24RGB, ErstesPixel(b)});
+        }
+        ASSERT_EQ(erwartet.size(), static_cast<size_t>(gelingt ? f.n : f.n - 1));
+        RichEd0Dokument().Clear();
+        ZaehlArbeit arbeit;
+        EXPECT_EQ(StackRahmenAusfuehren(files, dir.path().string(), kTexte, arbeit), gelingt);
+        EXPECT_EQ(arbeit.gesehen, erwartet);
+        EXPECT_EQ(arbeit.ergebnisse, 1);
+        const std::string log = RichEd0Dokument().PlainText();
+        EXPECT_EQ(log.find("Image sizes differs") != std::string::npos,
+                  f.letztes == Letztes::Anders)
+            << log;
+        EXPECT_EQ(log.find("Loading error") != std::string::npos, f.letztes == Letztes::Kaputt)
+            << log;
+    }
 }
 
 // The run log a killed run left open (brivel/workingfiles/log.txt) is replaced by the next
