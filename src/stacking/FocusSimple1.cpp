@@ -13,8 +13,8 @@ class S1Arbeit : public StackArbeit {
 public:
     explicit S1Arbeit(std::string method) : method_(std::move(method)) {}
 
-    void Start(StackKontext&, const TIEBitmap& erstesBild) override {
-        ergebnis_.Assign(erstesBild);
+    void Start(StackKontext& k, const TIEBitmap& erstesBild) override {
+        k.Arbeitsformat(ergebnis_);
         for (TIEBitmap* p : {&r_, &g_, &b_, &w_}) {
             p->Allocate(erstesBild.Width(), erstesBild.Height(), ie32f);
             p->Fill(0.0);
@@ -26,17 +26,17 @@ public:
         stufe.Weiter("weights");
         Gewichten(k.fokusBild, bild);
         stufe.Weiter("preview");
-        k.fokusBild.BFGetBitmapfromGewicht(ergebnis_, r_, g_, b_, w_);
-        k.RechtsZeigen(ergebnis_);
+        Mitteln(k);
+        k.RechtsZeigenTauschen(ergebnis_);
     }
 
     bool Ergebnis(StackKontext& k) override {
         const stufenzeiten::Messung m("result and write");
-        k.fokusBild.BFGetBitmapfromGewicht(ergebnis_, r_, g_, b_, w_);
+        Mitteln(k);
         k.paraBild.BitmapParFilterGaussFloS(ergebnis_, 3);
-        k.RechtsZeigen(ergebnis_);
+        const TIEBitmap& gezeigt = k.RechtsZeigenTauschen(ergebnis_);
         k.host.processMessages();
-        return k.ErgebnisSpeichern(ergebnis_, "Simple1");
+        return k.ErgebnisSpeichern(gezeigt, "Simple1");
     }
 
     void Freigeben() override {
@@ -48,6 +48,12 @@ public:
     }
 
 private:
+    // The weighted mean so far into ergebnis_, which may hold the view's former image.
+    void Mitteln(StackKontext& k) {
+        k.Arbeitsformat(ergebnis_);
+        k.fokusBild.BFGetBitmapfromGewicht(ergebnis_, r_, g_, b_, w_);
+    }
+
     void Gewichten(TFokusparaBild& f, TIEBitmap& bild) {
         if (method_ == "S1-S55a")
             f.BFGewichte55to32fa(bild, r_, g_, b_, w_, 1.6f, -1);

@@ -1,9 +1,15 @@
 #include "stacking/FocusSimple2.h"
 
+#include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include <oneapi/tbb/task_group.h>
 
 #include "focus/Detailkarten.h"
 #include "focus/Stufenzeiten.h"
@@ -24,6 +30,65 @@
 #include "stacking/StackRahmen.h"
 
 namespace {
+
+// Writes project files uncompressed into the working folder on workers, each beside the
+// others, and logs them in the order they were handed over once all have ended.
+class ProjektSchreiber {
+public:
+    explicit ProjektSchreiber(std::filesystem::path ordner) : ordner_(std::move(ordner)) {}
+    ProjektSchreiber(const ProjektSchreiber&) = delete;
+    ProjektSchreiber& operator=(const ProjektSchreiber&) = delete;
+    // Every way out waits for the writes, which read the caller's images.
+    ~ProjektSchreiber() {
+        try {
+            gruppe_.wait();
+        } catch (...) {
+        }
+    }
+
+    // Writes name + ".tif" from the image bild returns; bild may build it in the scratch
+    // bitmap it is given, on the worker.
+    using Bild = std::function<const TIEBitmap&(TIEBitmap& scratch)>;
+    void Schreiben(const std::string& name, Bild bild) {
+        auftraege_.push_back(std::make_unique<Auftrag>());
+        Auftrag& a = *auftraege_.back();
+        a.datei = ordner_ / (name + ".tif");
+        gruppe_.run([&a, bild = std::move(bild)] {
+            TIEBitmap scratch;
+            SaveOptions opt;
+            opt.tiffCompression = TiffCompression::None;
+            a.ok = SaveImageFile(a.datei, bild(scratch), a.fehler, opt);
+        });
+    }
+
+    // Waits for every write, then logs each file in order: "Saved: <file>", or the cause in
+    // bold red. False when one of them could not be written.
+    bool Abschliessen(StackKontext& k) {
+        gruppe_.wait();
+        bool ok = true;
+        for (const auto& a : auftraege_) {
+            if (!a->ok) {
+                Protokollfettrot(a->fehler);
+                ok = false;
+                continue;
+            }
+            Protokoll_infolinks("Saved: " + a->datei.string());
+            k.host.processMessages();
+        }
+        auftraege_.clear();
+        return ok;
+    }
+
+private:
+    struct Auftrag {
+        std::filesystem::path datei;
+        bool ok = false;
+        std::string fehler;
+    };
+    std::filesystem::path ordner_;
+    std::vector<std::unique_ptr<Auftrag>> auftraege_;
+    oneapi::tbb::task_group gruppe_;
+};
 
 class S2Arbeit : public StackArbeit {
 public:
@@ -56,37 +121,47 @@ public:
         }
     }
 
+    // The image's band tasks run on while the frame goes on to the next image; they are
+    // waited for before the next image's tasks start, and before the result.
     void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
-        band0_->ParsSetzen(bild, acc0_, 0, 0.5f, 0.009f);
-        band1_->ParsSetzen(bild, acc1_, 1, 0.5f, 0.002f);
-        // Destroying a task waits for it, so every way out of here leaves none running.
-        const std::vector<std::shared_ptr<TTask>> tasks{TTask::Create(band0_),
-                                                        TTask::Create(band1_)};
-        for (const auto& t : tasks) t->Start();
         stufenzeiten::Folge stufe;
+        stufe.Weiter("image copy for the bands");
+        // The previous image's tasks read the other copy.
+        std::shared_ptr<TIEBitmap>& kopie = bandBild_[k.gestapelt % 2];
+        if (!kopie) kopie = std::make_shared<TIEBitmap>();
+        kopie->Assign(bild);
+        stufe.Weiter("wait for the bands");
+        BaenderAbwarten();
+        stufe.Weiter(nullptr);
+        band0_->ParsTeilen(kopie, nullptr, acc0_, 0, 0.5f, 0.009f);
+        band1_->ParsTeilen(kopie, nullptr, acc1_, 1, 0.5f, 0.002f);
+        laufend_ = {TTask::Create(band0_), TTask::Create(band1_)};
+        for (const auto& t : laufend_) t->Start();
         stufe.Weiter("weights");
         k.fokusBild.BFGewichte55to32fa(bild, r_, g_, b_, w_, 1.0f, -1);
         if (k.bildIndex % 3 == 0) {
             stufe.Weiter("preview");
-            k.fokusBild.BFGetBitmapfromGewicht(basis_, r_, g_, b_, w_);
-            k.RechtsZeigen(basis_);
+            Mitteln(k);
+            k.RechtsZeigenTauschen(basis_);
         }
-        stufe.Weiter("wait for the bands");
-        TTask::WaitForAll(tasks);
-        std::swap(acc0_, band0_->accumulator);
-        std::swap(acc1_, band1_->accumulator);
     }
 
     bool Ergebnis(StackKontext& k) override {
         stufenzeiten::Folge stufe;
         stufe.Weiter("mean, band sum and composition");
-        k.fokusBild.BFGetBitmapfromGewicht(basis_, r_, g_, b_, w_);
+        Mitteln(k);
         reduziert_.Assign(basis_);
         BitmapReduConFakS(reduziert_, 0.95f, 0.03f);
+        stufe.Weiter("wait for the bands");
+        BaenderAbwarten();
+        stufe.Weiter("mean, band sum and composition");
         summe_.Assign(acc0_);
         BFAdd48U(acc1_, summe_);
 
+        ProjektSchreiber projekt(k.arbeitsOrdner);
         if (flagb_commander) {
+            // The project files do not depend on the composition.
+            ProjektdateienStarten(projekt);
             Komponieren(k);
         } else {
             TIEBitmap basis48;
@@ -100,19 +175,26 @@ public:
             k.wartezeitMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - offen)
                                 .count();
+            ProjektdateienStarten(projekt);
         }
 
-        stufe.Weiter("project files");
-        bool ok = ProjektdateienSchreiben(k);
+        // The result is written while the project files are; the lines are logged in the
+        // order of the writes: the five project files, then the result.
         stufe.Weiter("result write");
         const BildAnsicht* rechts = k.host.viewRechts();
         const TIEBitmap& ergebnis =
             rechts && !rechts->IEBitmap().IsEmpty() ? rechts->IEBitmap() : reduziert_;
-        if (!k.ErgebnisSpeichern(ergebnis, "Simple2")) ok = false;
+        std::string ergebnisFehler;
+        bool ok = k.ErgebnisSpeichern(ergebnis, "Simple2", &ergebnisFehler);
+        stufe.Weiter("project files");
+        if (!projekt.Abschliessen(k)) ok = false;
+        if (!ergebnisFehler.empty()) Protokollfettrot(ergebnisFehler);
         return ok;
     }
 
     void Freigeben() override {
+        laufend_.clear();  // destroying a task waits for it
+        bandBild_ = {};
         for (TIEBitmap* p : {&basis_, &reduziert_, &summe_, &acc0_, &acc1_, &r_, &g_, &b_, &w_})
             p->Clear();
         for (auto* t : {band0_.get(), band1_.get()})
@@ -122,6 +204,22 @@ public:
     }
 
 private:
+    // The weighted mean so far into basis_, which may hold the view's former image.
+    void Mitteln(StackKontext& k) {
+        k.Arbeitsformat(basis_);
+        k.fokusBild.BFGetBitmapfromGewicht(basis_, r_, g_, b_, w_);
+    }
+
+    // Waits for the running band tasks, if any, and takes the accumulators back.
+    void BaenderAbwarten() {
+        if (laufend_.empty()) return;
+        const std::vector<std::shared_ptr<TTask>> tasks = std::move(laufend_);
+        laufend_.clear();
+        TTask::WaitForAll(tasks);
+        std::swap(acc0_, band0_->accumulator);
+        std::swap(acc1_, band1_->accumulator);
+    }
+
     // The automatic composition of a Commander run, shown in the right view.
     void Komponieren(StackKontext& k) {
         const S2Faktor f = S2FaktorBerechnen(reduziert_, summe_);
@@ -131,38 +229,28 @@ private:
         const float w = S2Gewicht(f.factor, static_cast<float>(gb_StackSchaerfe));
         S2BaenderAuftragen(k.fokusBild, acc0_, acc1_, reduziert_, w);
         if (!gflag_16BitRGB) reduziert_.SetPixelFormat(ie24RGB);
-        k.RechtsZeigen(reduziert_);
+        k.RechtsZeigenTauschen(reduziert_);
         k.host.processMessages();
     }
 
-    bool Speichern(StackKontext& k, const TIEBitmap& bild, const std::string& name) {
-        const std::filesystem::path datei = k.arbeitsOrdner / (name + ".tif");
-        std::string fehler;
-        SaveOptions opt;
-        opt.tiffCompression = TiffCompression::None;
-        if (!SaveImageFile(datei, bild, fehler, opt)) {
-            Protokollfettrot(fehler);
-            return false;
-        }
-        Protokoll_infolinks("Saved: " + datei.string());
-        k.host.processMessages();
-        return true;
-    }
-
-    bool ProjektdateienSchreiben(StackKontext& k) {
-        TIEBitmap mittel48;
-        mittel48.Assign(basis_);
-        mittel48.SetPixelFormat(ie48RGB);
-        bool ok = Speichern(k, mittel48, PYR_MAPMITTEL148S2S);
-        mittel48.Clear();
-        ok = Speichern(k, summe_, PYR_SUDIFFSS2S) && ok;
-        ok = Speichern(k, w_, PYR_NNXWS2S) && ok;
-        ok = Speichern(k, acc0_, PYR_SUDIFF0S2S) && ok;
-        ok = Speichern(k, acc1_, PYR_SUDIFF1S2S) && ok;
-        return ok;
+    // The five project files, in their order: the unreduced mean (as ie48RGB), the band sum,
+    // the weight sums and the two bands. None of them is changed until they are written.
+    void ProjektdateienStarten(ProjektSchreiber& projekt) {
+        projekt.Schreiben(PYR_MAPMITTEL148S2S, [this](TIEBitmap& mittel48) -> const TIEBitmap& {
+            mittel48.Assign(basis_);
+            mittel48.SetPixelFormat(ie48RGB);
+            return mittel48;
+        });
+        for (const auto& [name, bild] : {std::pair{PYR_SUDIFFSS2S, &summe_},
+                                         {PYR_NNXWS2S, &w_},
+                                         {PYR_SUDIFF0S2S, &acc0_},
+                                         {PYR_SUDIFF1S2S, &acc1_}})
+            projekt.Schreiben(name, [b = bild](TIEBitmap&) -> const TIEBitmap& { return *b; });
     }
 
     std::shared_ptr<TTaskBFgetAndAddLaplace3> band0_, band1_;
+    std::vector<std::shared_ptr<TTask>> laufend_;         // the last image's band tasks
+    std::array<std::shared_ptr<TIEBitmap>, 2> bandBild_;  // the images they read, alternately
     TIEBitmap basis_, reduziert_, summe_, acc0_, acc1_, r_, g_, b_, w_;
 };
 

@@ -488,7 +488,23 @@ void StackKontext::RechtsZeigen(const TIEBitmap& bild) {
     host.repaintView(BrivelHost::Ansicht::Rechts);
 }
 
-bool StackKontext::ErgebnisSpeichern(const TIEBitmap& bild, const std::string& basisName) {
+TIEBitmap& StackKontext::RechtsZeigenTauschen(TIEBitmap& bild) {
+    BildAnsicht* r = host.viewRechts();
+    if (r) {
+        std::swap(r->IEBitmap(), bild);
+        r->Update();
+    }
+    host.repaintView(BrivelHost::Ansicht::Rechts);
+    return r ? r->IEBitmap() : bild;
+}
+
+void StackKontext::Arbeitsformat(TIEBitmap& b) const {
+    if (b.Width() != breite0 || b.Height() != hoehe0 || b.PixelFormat() != tiefe)
+        b.Allocate(breite0, hoehe0, tiefe);
+}
+
+bool StackKontext::ErgebnisSpeichern(const TIEBitmap& bild, const std::string& basisName,
+                                     std::string* fehlerZeile) {
     std::string name = basisName;
     if (gflag_DateTimeFiles) name += "_" + getaktDatumString();
     const fs::path datei = projektOrdner / (name + ".TIF");
@@ -496,7 +512,10 @@ bool StackKontext::ErgebnisSpeichern(const TIEBitmap& bild, const std::string& b
     SaveOptions opt;
     opt.tiffCompression = TiffCompression::Zip;
     if (!SaveImageFile(datei, bild, fehler, opt)) {
-        Protokollfettrot(fehler);
+        if (fehlerZeile)
+            *fehlerZeile = fehler;
+        else
+            Protokollfettrot(fehler);
         return false;
     }
     if (BildAnsicht* r = host.viewRechts()) r->IOParams().FileName = datei.string();

@@ -44,9 +44,19 @@ struct StackKontext {
 
     // Repaints the right view after its bitmap was changed.
     void RechtsZeigen(const TIEBitmap& bild);
+    // Shows bild in the right view without copying it: bild and the view's bitmap change
+    // places, so that bild then holds the view's former image (of any size and format, or
+    // empty). Without a view bild keeps its pixels. Returns the bitmap now holding bild's
+    // pixels: the view's, or bild without a view.
+    TIEBitmap& RechtsZeigenTauschen(TIEBitmap& bild);
+    // Gives b the frame's size and the working depth unless it has them; the pixels of a
+    // reallocated b are undefined.
+    void Arbeitsformat(TIEBitmap& b) const;
     // Saves a result file: projektOrdner / base [+ "_" + date] + ".TIF", ZIP-compressed.
-    // Returns false (and logs why) when the file cannot be written.
-    bool ErgebnisSpeichern(const TIEBitmap& bild, const std::string& basisName);
+    // Returns false when the file cannot be written, and logs why, or with fehlerZeile leaves
+    // the line to log there.
+    bool ErgebnisSpeichern(const TIEBitmap& bild, const std::string& basisName,
+                           std::string* fehlerZeile = nullptr);
 };
 
 class StackArbeit {

@@ -257,6 +257,40 @@ TEST_F(FocusSimple2Test, BlockedProjectFileFailsTheRunAndIsNotReportedSaved) {
     EXPECT_TRUE(fs::exists(dir / "brivel" / "Simple2.TIF"));
 }
 
+// The project files and the result are written side by side, but their lines stand in the
+// order of the files, a failed one's cause in its place; the composition's line before them.
+TEST_F(FocusSimple2Test, ClosingLinesFollowTheOrderOfTheFiles) {
+    const std::vector<std::string> reihe{
+        "freeMF: ",           "Pyramid_MapMittel148S2.tif", "PyramidSUDiffSS2.tif",
+        "Pyramid_nnXWS2.tif", "PyramidSUDiff0S2.tif",       "PyramidSUDiff1S2.tif",
+        "Simple2.TIF"};
+    for (const std::string blockiert : {"", "PyramidSUDiffSS2.tif", "Simple2.TIF"}) {
+        SCOPED_TRACE(blockiert);
+        RichEd0Dokument().Clear();
+        TempDir dir;
+        const auto files = Serie(dir.path(), ".png", ie24RGB);
+        const fs::path work = dir / "brivel" / "workingfiles";
+        if (!blockiert.empty())  // a folder of the file's name
+            fs::create_directories((blockiert == "Simple2.TIF" ? dir / "brivel" : work) /
+                                   blockiert);
+        flagb_commander = true;
+        EXPECT_EQ(FocusSimple2(files, dir.path().string(), "S2-S55a"), blockiert.empty());
+        const std::string log = RichEd0Dokument().PlainText();
+        size_t vorher = 0;
+        for (const std::string& text : reihe) {
+            if (text == "Simple2.TIF" && blockiert != text) continue;  // no line when written
+            const size_t p = log.find(text);
+            ASSERT_NE(p, std::string::npos) << text << "\n" << log;
+            EXPECT_LT(vorher, p) << text << "\n" << log;
+            vorher = p;
+            const size_t a = log.rfind('\n', p) + 1;
+            const std::string zeile = log.substr(a, log.find('\n', p) - a);
+            if (text != reihe[0])
+                EXPECT_EQ(zeile.find("Saved: ") != std::string::npos, text != blockiert) << zeile;
+        }
+    }
+}
+
 TEST_F(FocusSimple2Test, FlatSeriesAddsNoDetailAndSaysSo) {
     TempDir dir;
     std::vector<std::string> files;
