@@ -11,7 +11,6 @@
 
 #include <oneapi/tbb/task_group.h>
 
-#include "focus/Detailkarten.h"
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
@@ -152,17 +151,17 @@ public:
         Mitteln(k);
         reduziert_.Assign(basis_);
         BitmapReduConFakS(reduziert_, 0.95f, 0.03f);
+        const int freeMF = flagb_commander ? S2FreierBereich(reduziert_) : 0;
         stufe.Weiter("wait for the bands");
         BaenderAbwarten();
         stufe.Weiter("mean, band sum and composition");
-        summe_.Assign(acc0_);
-        BFAdd48U(acc1_, summe_);
+        S2BandSumme(acc0_, acc1_, summe_);
 
         ProjektSchreiber projekt(k.arbeitsOrdner);
         if (flagb_commander) {
             // The project files do not depend on the composition.
             ProjektdateienStarten(projekt);
-            Komponieren(k);
+            Komponieren(k, freeMF);
         } else {
             TIEBitmap basis48;
             basis48.Assign(reduziert_);
@@ -220,9 +219,10 @@ private:
         std::swap(acc1_, band1_->accumulator);
     }
 
-    // The automatic composition of a Commander run, shown in the right view.
-    void Komponieren(StackKontext& k) {
-        const S2Faktor f = S2FaktorBerechnen(reduziert_, summe_);
+    // The automatic composition of a Commander run, shown in the right view; freeMF is the
+    // reduced base's.
+    void Komponieren(StackKontext& k, int freeMF) {
+        const S2Faktor f = S2FaktorBerechnen(freeMF, summe_);
         Protokoll("freeMF: " + GleitText(f.freeMF) + ";    span0: " + GleitText(f.span0) +
                   ";    factor: " + GleitText(f.factor));
         if (!(f.span0 > 0.0f)) Protokollrot("Detail bands have no spread; no detail added");
