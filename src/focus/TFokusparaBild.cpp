@@ -29,12 +29,11 @@ inline int Spiegeln(int i, int n) {
     return i;
 }
 
-// trunc(v) limited to 0 .. top.
+// trunc(v) limited to 0 .. Top; NaN gives 0. Without branches, so that loops over it vectorise.
 template <int Top>
 inline int Kanal(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= static_cast<float>(Top)) return Top;
-    return static_cast<int>(v);
+    const float m = std::min(v, static_cast<float>(Top));
+    return static_cast<int>(v > 0.0f ? m : 0.0f);
 }
 
 bool IstEbene(const TIEBitmap& p, int w, int h) {
@@ -325,16 +324,28 @@ void TFokusparaBild::BFGetBitmapFromGewichtEvent(void*, int row) {
     const float* pg = quellEbenen_[1]->Row<float>(row);
     const float* pb = quellEbenen_[2]->Row<float>(row);
     const float* pw = quellEbenen_[3]->Row<float>(row);
-    for (int x = 0; x < Breite; ++x) {
-        float d;
-        if constexpr (F == ie48RGB)
-            d = std::max(pw[x], 1.0f);
-        else
-            d = pw[x] > 0.0f ? pw[x] : 0.01f;
-        S* p = o + 3 * x;
-        p[T::R] = static_cast<S>(Kanal<top>(pr[x] / d));
-        p[T::G] = static_cast<S>(Kanal<top>(pg[x] / d));
-        p[T::B] = static_cast<S>(Kanal<top>(pb[x] / d));
+    // The quotients in blocks, without branches so that they vectorise, then interleaved.
+    constexpr int kBlock = 256;
+    int q[3][kBlock];
+    for (int x0 = 0; x0 < Breite; x0 += kBlock) {
+        const int n = std::min(kBlock, Breite - x0);
+        for (int i = 0; i < n; ++i) {
+            const float w = pw[x0 + i];
+            float d;
+            if constexpr (F == ie48RGB)
+                d = std::max(w, 1.0f);
+            else
+                d = w > 0.0f ? w : 0.01f;
+            q[0][i] = Kanal<top>(pr[x0 + i] / d);
+            q[1][i] = Kanal<top>(pg[x0 + i] / d);
+            q[2][i] = Kanal<top>(pb[x0 + i] / d);
+        }
+        S* p = o + 3 * x0;
+        for (int i = 0; i < n; ++i, p += 3) {
+            p[T::R] = static_cast<S>(q[0][i]);
+            p[T::G] = static_cast<S>(q[1][i]);
+            p[T::B] = static_cast<S>(q[2][i]);
+        }
     }
 }
 

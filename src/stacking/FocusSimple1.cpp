@@ -15,10 +15,9 @@ public:
 
     void Start(StackKontext& k, const TIEBitmap& erstesBild) override {
         k.Arbeitsformat(ergebnis_);
-        for (TIEBitmap* p : {&r_, &g_, &b_, &w_}) {
+        // New pixels are zero: the sums start empty.
+        for (TIEBitmap* p : {&r_, &g_, &b_, &w_})
             p->Allocate(erstesBild.Width(), erstesBild.Height(), ie32f);
-            p->Fill(0.0);
-        }
     }
 
     void BildStapeln(StackKontext& k, TIEBitmap& bild) override {

@@ -114,10 +114,8 @@ public:
         acc0_.Allocate(w, h, ie48RGB);
         BitmapFill48RGB(acc0_, 0x7FFF, 0x7FFF, 0x7FFF);
         acc1_.Assign(acc0_);
-        for (TIEBitmap* p : {&r_, &g_, &b_, &w_}) {
-            p->Allocate(w, h, ie32f);
-            p->Fill(0.0);
-        }
+        // New pixels are zero: the sums start empty.
+        for (TIEBitmap* p : {&r_, &g_, &b_, &w_}) p->Allocate(w, h, ie32f);
     }
 
     // The image's band tasks run on while the frame goes on to the next image; they are

@@ -372,6 +372,32 @@ TEST(TFokusparaBild, BitmapFromWeights) {
                 EXPECT_EQ(v, c.soll[x][k]) << "pixel " << x << " channel " << k;
             }
     }
+    // Rows wider than the loop's blocks: every pixel in its place.
+    constexpr int kBreit = 600;
+    Ebenen breit(kBreit, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < kBreit; ++x) {
+            breit.w.Row<float>(y)[x] = 1.0f;
+            breit.r.Row<float>(y)[x] = static_cast<float>(x);
+            breit.g.Row<float>(y)[x] = static_cast<float>(kBreit - x + y);
+            breit.b.Row<float>(y)[x] = static_cast<float>(3 * x);
+        }
+    for (const TIEPixelFormat format : {ie24RGB, ie48RGB}) {
+        const int top = format == ie48RGB ? 65535 : 255;
+        TIEBitmap out(kBreit, 2, format);
+        ASSERT_EQ(f.BFGetBitmapfromGewicht(out, breit.r, breit.g, breit.b, breit.w), 0);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < kBreit; ++x) {
+                const int soll[3] = {std::min(x, top), std::min(kBreit - x + y, top),
+                                     std::min(3 * x, top)};
+                for (int k = 0; k < 3; ++k) {
+                    const int mem = format == ie48RGB ? k : 2 - k;
+                    const int v = format == ie48RGB ? out.Row<uint16_t>(y)[3 * x + mem]
+                                                    : out.Row<uint8_t>(y)[3 * x + mem];
+                    ASSERT_EQ(v, soll[k]) << format << " " << x << "," << y << " " << k;
+                }
+            }
+    }
     // Other output format: unchanged; planes smaller than the output or not float: refused.
     TIEBitmap grau(5, 1, ie16g);
     grau.Fill(77);
