@@ -242,7 +242,8 @@ template void TFokusparaBild::BFGewichteQ55to32faEvent<ie48RGB>(void*, int);
 template void TFokusparaBild::BFGewichteQ55to32faEvent<ie24RGB>(void*, int);
 
 int TFokusparaBild::Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g,
-                             TIEBitmap& b, TIEBitmap& w, TIEBitmap* maxPlane, float slope) {
+                             TIEBitmap& b, TIEBitmap& w, TIEBitmap* maxPlane, float slope,
+                             TIEBitmap* mittel) {
     const TIEPixelFormat f = src.PixelFormat();
     if ((f != ie48RGB && f != ie24RGB) || src.IsEmpty()) return 0;
     const int W = src.Width(), H = src.Height();
@@ -286,11 +287,39 @@ int TFokusparaBild::Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBit
                      : &TFokusparaBild::BFGewichteQ55to32faEvent<ie24RGB>;
             break;
     }
+    Event mittelEv = nullptr;
+    if (mittel) {
+        mittelEv = mittel->PixelFormat() == ie48RGB
+                       ? &TFokusparaBild::BFGetBitmapFromGewichtEvent<ie48RGB>
+                       : &TFokusparaBild::BFGetBitmapFromGewichtEvent<ie24RGB>;
+        ausgabe_ = mittel;
+        quellEbenen_ = {&r, &g, &b, &w};
+    }
     TParallel::For(
-        stride, 0, yMax, [this, ev](int y) { (this->*ev)(nullptr, y); }, Pool.get());
+        stride, 0, yMax,
+        [this, ev, mittelEv](int y) {
+            (this->*ev)(nullptr, y);
+            if (mittelEv) (this->*mittelEv)(nullptr, y);
+        },
+        Pool.get());
     ebenen_ = {};
     quelle_ = nullptr;
+    ausgabe_ = nullptr;
+    quellEbenen_ = {};
     return 0;
+}
+
+int TFokusparaBild::GewichteUndMittel(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g,
+                                      TIEBitmap& b, TIEBitmap& w, TIEBitmap* maxPlane, float slope,
+                                      TIEBitmap& out) {
+    if (art == Art::B55 && !maxPlane) return ERR_DIMENSIONENDIFFERENT;
+    const auto farbig = [](const TIEBitmap& bild) {
+        return (bild.PixelFormat() == ie24RGB || bild.PixelFormat() == ie48RGB) && !bild.IsEmpty();
+    };
+    if (farbig(src) && farbig(out) && out.Width() == src.Width() && out.Height() == src.Height())
+        return Gewichte(art, src, r, g, b, w, maxPlane, slope, &out);
+    const int e = Gewichte(art, src, r, g, b, w, maxPlane, slope);
+    return e != 0 ? e : BFGetBitmapfromGewicht(out, r, g, b, w);
 }
 
 int TFokusparaBild::BFGewichte33to32fa(const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g,

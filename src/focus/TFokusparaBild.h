@@ -87,6 +87,16 @@ public:
     int BFGetBitmapfromGewicht(TIEBitmap& out, const TIEBitmap& r, const TIEBitmap& g,
                                const TIEBitmap& b, const TIEBitmap& w);
 
+    // The weight operations by kind: A33 = BFGewichte33to32fa, A55 = 55to32fa, Q55 =
+    // Q55to32fa, B55 = 55to32fb (maxPlane required, else ERR_DIMENSIONENDIFFERENT).
+    enum class Art { A33, A55, B55, Q55 };
+    // The weight operation of art, then BFGetBitmapfromGewicht(out, r, g, b, w), with the
+    // same results; for out of src's size in ie24RGB or ie48RGB both run in one pass over the
+    // rows, so that each plane row is read while it is in the cache. A refused weight
+    // operation leaves out unchanged.
+    int GewichteUndMittel(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
+                          TIEBitmap& w, TIEBitmap* maxPlane, float slope, TIEBitmap& out);
+
     // Detail maps (48U, see focus/Detailkarten.h), row-parallel. Inputs not in ie48RGB are
     // converted into copies in work bitmaps 0 (A, U1 or U) and 1 (B); a result (U, U2 or the
     // image) in another format than ie48RGB (24A: ie24RGB) is converted in work bitmap 3 and
@@ -128,9 +138,10 @@ public:
     void BFGetBitmapFromGewichtEvent(void* sender, int row);
 
 private:
-    enum class Art { A33, A55, B55, Q55 };
+    // With mittel (of src's size, ie24RGB or ie48RGB), each row's weighted mean follows its
+    // weights.
     int Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBitmap& g, TIEBitmap& b,
-                 TIEBitmap& w, TIEBitmap* maxPlane, float slope);
+                 TIEBitmap& w, TIEBitmap* maxPlane, float slope, TIEBitmap* mittel = nullptr);
     void KurveBauen(TIEPixelFormat format, float slope);
     // Copies the source into work bitmap 0 with a mirror border of `rand` pixels, through
     // Gamma16 when asked.

@@ -20,12 +20,11 @@ public:
             p->Allocate(erstesBild.Width(), erstesBild.Height(), ie32f);
     }
 
+    // The weights and, in the same pass, the preview: the weighted mean so far.
     void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
-        stufenzeiten::Folge stufe;
-        stufe.Weiter("weights");
-        Gewichten(k.fokusBild, bild);
-        stufe.Weiter("preview");
-        Mitteln(k);
+        const stufenzeiten::Messung m("weights and preview");
+        k.Arbeitsformat(ergebnis_);
+        k.fokusBild.GewichteUndMittel(Art(), bild, r_, g_, b_, w_, nullptr, 1.6f, ergebnis_);
         k.RechtsZeigenTauschen(ergebnis_);
     }
 
@@ -53,13 +52,10 @@ private:
         k.fokusBild.BFGetBitmapfromGewicht(ergebnis_, r_, g_, b_, w_);
     }
 
-    void Gewichten(TFokusparaBild& f, TIEBitmap& bild) {
-        if (method_ == "S1-S55a")
-            f.BFGewichte55to32fa(bild, r_, g_, b_, w_, 1.6f, -1);
-        else if (method_ == "S1-Q55")
-            f.BFGewichteQ55to32fa(bild, r_, g_, b_, w_, 1.6f, -1);
-        else
-            f.BFGewichte33to32fa(bild, r_, g_, b_, w_, 1.6f, -1);
+    TFokusparaBild::Art Art() const {
+        if (method_ == "S1-S55a") return TFokusparaBild::Art::A55;
+        if (method_ == "S1-Q55") return TFokusparaBild::Art::Q55;
+        return TFokusparaBild::Art::A33;
     }
 
     std::string method_;

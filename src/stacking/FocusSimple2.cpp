@@ -134,12 +134,15 @@ public:
         band1_->ParsTeilen(kopie, nullptr, acc1_, 1, 0.5f, 0.002f);
         laufend_ = {TTask::Create(band0_), TTask::Create(band1_)};
         for (const auto& t : laufend_) t->Start();
-        stufe.Weiter("weights");
-        k.fokusBild.BFGewichte55to32fa(bild, r_, g_, b_, w_, 1.0f, -1);
         if (k.bildIndex % 3 == 0) {
-            stufe.Weiter("preview");
-            Mitteln(k);
+            stufe.Weiter("weights and preview");
+            k.Arbeitsformat(basis_);
+            k.fokusBild.GewichteUndMittel(TFokusparaBild::Art::A55, bild, r_, g_, b_, w_, nullptr,
+                                          1.0f, basis_);
             k.RechtsZeigenTauschen(basis_);
+        } else {
+            stufe.Weiter("weights");
+            k.fokusBild.BFGewichte55to32fa(bild, r_, g_, b_, w_, 1.0f, -1);
         }
     }
 

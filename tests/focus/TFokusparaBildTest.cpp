@@ -439,6 +439,57 @@ TEST(TFokusparaBild, SameBitsWithOneOrEightWorkers) {
         }
 }
 
+// Weights and mean in one pass give the bits of the two calls one after the other: for every
+// kind, output depth and source depth, with planes that already hold sums; an output of
+// another size or a source of another format as the two calls treat them.
+TEST(TFokusparaBild, WeightsWithMeanEqualTheTwoCalls) {
+    const TFokusparaBild::Art arten[] = {TFokusparaBild::Art::A33, TFokusparaBild::Art::A55,
+                                         TFokusparaBild::Art::B55, TFokusparaBild::Art::Q55};
+    const TIEBitmap src48 = Zufall(301, 203, ie48RGB, 0, 65535, 21);
+    const TIEBitmap src24 = Zufall(301, 203, ie24RGB, 0, 255, 22);
+    TIEBitmap grau(301, 203, ie16g);
+    grau.Fill(1234);
+    struct Fall {
+        const TIEBitmap* src;
+        TIEPixelFormat aus;
+        int ausBreite;
+    } faelle[] = {{&src48, ie48RGB, 301}, {&src48, ie24RGB, 301}, {&src24, ie24RGB, 301},
+                  {&src24, ie48RGB, 301}, {&src24, ie24RGB, 300}, {&grau, ie24RGB, 301}};
+    for (size_t a = 0; a < 4; ++a)
+        for (const Fall& c : faelle) {
+            SCOPED_TRACE(Name(kAlle[a]) + std::string(" ") + std::to_string(c.src->PixelFormat()) +
+                         " -> " + std::to_string(c.aus) + " " + std::to_string(c.ausBreite));
+            TFokusparaBild f;
+            Ebenen zwei(301, 203), eins(301, 203);
+            for (Ebenen* e : {&zwei, &eins}) {
+                ZufallsEbene(e->r, 0.0f, 1e5f, 1);
+                ZufallsEbene(e->g, 0.0f, 1e5f, 2);
+                ZufallsEbene(e->b, 0.0f, 1e5f, 3);
+                ZufallsEbene(e->w, 0.0f, 500.0f, 4);
+            }
+            TIEBitmap soll(c.ausBreite, 203, c.aus), ist(c.ausBreite, 203, c.aus);
+            ASSERT_EQ(Gewichten(f, kAlle[a], *c.src, zwei, 1.6f), 0);
+            ASSERT_EQ(f.BFGetBitmapfromGewicht(soll, zwei.r, zwei.g, zwei.b, zwei.w), 0);
+            ASSERT_EQ(f.GewichteUndMittel(arten[a], *c.src, eins.r, eins.g, eins.b, eins.w, &eins.m,
+                                          1.6f, ist),
+                      0);
+            EXPECT_TRUE(GleicheBits(eins.w, zwei.w));
+            EXPECT_TRUE(GleicheBits(eins.r, zwei.r));
+            EXPECT_TRUE(GleicheBits(ist, soll));
+        }
+    // Refused planes: nothing written.
+    TFokusparaBild f;
+    Ebenen klein(300, 203);
+    TIEBitmap aus(301, 203, ie24RGB);
+    aus.Fill(0x010203);
+    TIEBitmap vorher;
+    vorher.Assign(aus);
+    EXPECT_EQ(f.GewichteUndMittel(TFokusparaBild::Art::A55, src24, klein.r, klein.g, klein.b,
+                                  klein.w, nullptr, 1.6f, aus),
+              ERR_DIMENSIONENDIFFERENT);
+    EXPECT_TRUE(GleicheBits(aus, vorher));
+}
+
 // Two objects working at the same time on two threads give what they give one after the other.
 TEST(TFokusparaBild, TwoObjectsSideBySide) {
     const TIEBitmap a = Zufall(257, 129, ie48RGB, 0, 65535, 41);
