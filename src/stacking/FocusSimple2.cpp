@@ -9,12 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/task_group.h>
 
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
 #include "focus/TTaskBFgetAndAddLaplace.h"
+#include "focus/TparaBild.h"
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
@@ -89,6 +91,23 @@ private:
     oneapi::tbb::task_group gruppe_;
 };
 
+// What the band tasks of one image read: a copy of the image and its pre-blurs, made the
+// way the tasks would make them (row-parallel Gauss 5, width 1.0 for level 0 and 1.1 for
+// level 1), the three side by side.
+struct BandEingabe {
+    std::shared_ptr<TIEBitmap> bild, unscharf0, unscharf1;
+
+    // para: one object per blur, as one object runs one operation at a time.
+    void Vorbereiten(std::array<TparaBild, 2>& para, const TIEBitmap& quelle) {
+        for (auto* p : {&bild, &unscharf0, &unscharf1})
+            if (!*p) *p = std::make_shared<TIEBitmap>();
+        oneapi::tbb::parallel_invoke(
+            [&] { bild->Assign(quelle); },
+            [&] { para[0].BitmapParFilterGaussFlo(quelle, *unscharf0, 5, 1.0f); },
+            [&] { para[1].BitmapParFilterGaussFlo(quelle, *unscharf1, 5, 1.1f); });
+    }
+};
+
 class S2Arbeit : public StackArbeit {
 public:
     S2Arbeit()
@@ -122,16 +141,16 @@ public:
     // waited for before the next image's tasks start, and before the result.
     void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
         stufenzeiten::Folge stufe;
-        stufe.Weiter("image copy for the bands");
-        // The previous image's tasks read the other copy.
-        std::shared_ptr<TIEBitmap>& kopie = bandBild_[k.gestapelt % 2];
-        if (!kopie) kopie = std::make_shared<TIEBitmap>();
-        kopie->Assign(bild);
+        // The image and its blurs do not depend on the accumulators: they are made while the
+        // previous image's tasks run, which read the other set.
+        stufe.Weiter("image copy and blurs for the bands");
+        BandEingabe& e = bandEingabe_[k.gestapelt % 2];
+        e.Vorbereiten(unschaerfe_, bild);
         stufe.Weiter("wait for the bands");
         BaenderAbwarten();
         stufe.Weiter(nullptr);
-        band0_->ParsTeilen(kopie, nullptr, acc0_, 0, 0.5f, 0.009f);
-        band1_->ParsTeilen(kopie, nullptr, acc1_, 1, 0.5f, 0.002f);
+        band0_->ParsTeilen(e.bild, e.unscharf0, acc0_, 0, 0.5f, 0.009f);
+        band1_->ParsTeilen(e.bild, e.unscharf1, acc1_, 1, 0.5f, 0.002f);
         laufend_ = {TTask::Create(band0_), TTask::Create(band1_)};
         for (const auto& t : laufend_) t->Start();
         if (k.bildIndex % 3 == 0) {
@@ -194,7 +213,7 @@ public:
 
     void Freigeben() override {
         laufend_.clear();  // destroying a task waits for it
-        bandBild_ = {};
+        bandEingabe_ = {};
         for (TIEBitmap* p : {&basis_, &reduziert_, &summe_, &acc0_, &acc1_, &r_, &g_, &b_, &w_})
             p->Clear();
         for (auto* t : {band0_.get(), band1_.get()})
@@ -250,8 +269,9 @@ private:
     }
 
     std::shared_ptr<TTaskBFgetAndAddLaplace3> band0_, band1_;
-    std::vector<std::shared_ptr<TTask>> laufend_;         // the last image's band tasks
-    std::array<std::shared_ptr<TIEBitmap>, 2> bandBild_;  // the images they read, alternately
+    std::vector<std::shared_ptr<TTask>> laufend_;  // the last image's band tasks
+    std::array<BandEingabe, 2> bandEingabe_;       // what they read, alternately
+    std::array<TparaBild, 2> unschaerfe_;          // the blurs of BandEingabe
     TIEBitmap basis_, reduziert_, summe_, acc0_, acc1_, r_, g_, b_, w_;
 };
 
