@@ -149,37 +149,64 @@ void TFokusparaBild::GewichtZeile(int row) {
     const int W = Breite;
     const int n = C * W;
 
-    // Rows row .. row + 2R of the bordered copy, each from its first image column on.
-    const TIEBitmap& q = *Bilder[0];
-    const S* z[2 * R + 1];
-    for (int k = 0; k <= 2 * R; ++k) z[k] = q.Row<S>(row + k) + C * R;
-
     thread_local std::vector<int> summen;
     if (summen.size() < static_cast<size_t>(n)) summen.resize(static_cast<size_t>(n));
     int* d = summen.data();
 
-    // Per sample: the sum of |centre - neighbour| over the neighbourhood.
-    const S* m = z[R];
-    const S* o1 = z[R - 1];
-    const S* u1 = z[R + 1];
-    if constexpr (R == 1) {
-        for (int i = 0; i < n; ++i) {
-            const int c = m[i];
-            d[i] = std::abs(c - m[i - C]) + std::abs(c - m[i + C]) + std::abs(c - o1[i - C]) +
-                   std::abs(c - o1[i]) + std::abs(c - o1[i + C]) + std::abs(c - u1[i - C]) +
-                   std::abs(c - u1[i]) + std::abs(c - u1[i + C]);
+    // Per sample: the sum of |centre - neighbour| over the neighbourhood. z[k] points at the
+    // sample of column 0 in row row - R + k; z[k][j +- C * dx] must be readable for j < m.
+    const auto summieren = [](const S* const* z, int m, int* out) {
+        const S* m0 = z[R];
+        const S* o1 = z[R - 1];
+        const S* u1 = z[R + 1];
+        if constexpr (R == 1) {
+            for (int i = 0; i < m; ++i) {
+                const int c = m0[i];
+                out[i] = std::abs(c - m0[i - C]) + std::abs(c - m0[i + C]) +
+                         std::abs(c - o1[i - C]) + std::abs(c - o1[i]) + std::abs(c - o1[i + C]) +
+                         std::abs(c - u1[i - C]) + std::abs(c - u1[i]) + std::abs(c - u1[i + C]);
+            }
+        } else {
+            const S* o2 = z[0];
+            const S* u2 = z[4];
+            for (int i = 0; i < m; ++i) {
+                const int c = m0[i];
+                out[i] = std::abs(c - m0[i - C]) + std::abs(c - m0[i + C]) +
+                         std::abs(c - o1[i - C]) + std::abs(c - o1[i]) + std::abs(c - o1[i + C]) +
+                         std::abs(c - u1[i - C]) + std::abs(c - u1[i]) + std::abs(c - u1[i + C]) +
+                         std::abs(c - m0[i - 2 * C]) + std::abs(c - m0[i + 2 * C]) +
+                         std::abs(c - o2[i - 2 * C]) + std::abs(c - o2[i]) +
+                         std::abs(c - o2[i + 2 * C]) + std::abs(c - u2[i - 2 * C]) +
+                         std::abs(c - u2[i]) + std::abs(c - u2[i + 2 * C]);
+            }
         }
+    };
+
+    const S* z[2 * R + 1];
+    if (!direkt_) {
+        // Rows row .. row + 2R of the bordered copy, each from its first image column on.
+        const TIEBitmap& q = *Bilder[0];
+        for (int k = 0; k <= 2 * R; ++k) z[k] = q.Row<S>(row + k) + C * R;
+        summieren(z, n, d);
     } else {
-        const S* o2 = z[0];
-        const S* u2 = z[4];
-        for (int i = 0; i < n; ++i) {
-            const int c = m[i];
-            d[i] = std::abs(c - m[i - C]) + std::abs(c - m[i + C]) + std::abs(c - o1[i - C]) +
-                   std::abs(c - o1[i]) + std::abs(c - o1[i + C]) + std::abs(c - u1[i - C]) +
-                   std::abs(c - u1[i]) + std::abs(c - u1[i + C]) + std::abs(c - m[i - 2 * C]) +
-                   std::abs(c - m[i + 2 * C]) + std::abs(c - o2[i - 2 * C]) + std::abs(c - o2[i]) +
-                   std::abs(c - o2[i + 2 * C]) + std::abs(c - u2[i - 2 * C]) + std::abs(c - u2[i]) +
-                   std::abs(c - u2[i + 2 * C]);
+        // The source's rows, mirrored at the top and bottom; the columns within R of the left
+        // and right edge from short mirrored copies of their neighbourhoods.
+        const int H = yMax + 1;
+        for (int k = 0; k <= 2 * R; ++k) z[k] = quelle_->Row<S>(Spiegeln(row - R + k, H));
+        const S* innen[2 * R + 1];
+        for (int k = 0; k <= 2 * R; ++k) innen[k] = z[k] + C * R;
+        summieren(innen, n - 2 * C * R, d + C * R);
+        S kante[2][2 * R + 1][C * 3 * R];
+        for (int seite = 0; seite < 2; ++seite) {
+            const int x0 = seite == 0 ? -R : W - 2 * R;  // first column of the copy
+            const S* zeiger[2 * R + 1];
+            for (int k = 0; k <= 2 * R; ++k) {
+                for (int x = 0; x < 3 * R; ++x)
+                    for (int c = 0; c < C; ++c)
+                        kante[seite][k][C * x + c] = z[k][C * Spiegeln(x0 + x, W) + c];
+                zeiger[k] = kante[seite][k] + C * R;
+            }
+            summieren(zeiger, C * R, seite == 0 ? d : d + n - C * R);
         }
     }
 
@@ -259,8 +286,13 @@ int TFokusparaBild::Gewichte(Art art, const TIEBitmap& src, TIEBitmap& r, TIEBit
     const int stride = (H + 2 * spiegelRand) / 15;
     const bool gamma = f == ie48RGB && (art == Art::A33 || art == Art::A55);
     KurveBauen(f, slope);
-    QuelleVorbereiten(src, rand, spiegelRand, gamma, stride);
-    if (Bilder[0]->IsEmpty()) throw std::bad_alloc();
+    // Without the gamma mapping the rows read the source itself, unless it is too small for
+    // the mirror border of the edge columns.
+    direkt_ = !gamma && std::min(W, H) > 2 * rand;
+    if (!direkt_) {
+        QuelleVorbereiten(src, rand, spiegelRand, gamma, stride);
+        if (Bilder[0]->IsEmpty()) throw std::bad_alloc();
+    }
     Breite = W;
     yMax = H - 1;
     quelle_ = &src;

@@ -59,8 +59,8 @@ public:
     void ClearBitmaps();
     void DeleteBitmaps();
 
-    // Work bitmaps 0 .. 11. 0: the (bordered, for 16-bit gamma variants mapped) source copy
-    // of the weight operations.
+    // Work bitmaps 0 .. 11. 0: the bordered, gamma-mapped source copy of the 16-bit gamma
+    // variants of the weight operations (and of sources too small for their border).
     std::array<std::unique_ptr<TIEBitmap>, 12> Bilder;
 
     int Breite = 0;  // columns the events process
@@ -171,6 +171,7 @@ private:
     std::array<TIEBitmap*, 5> ebenen_{};
     std::array<const TIEBitmap*, 4> quellEbenen_{};
     const TIEBitmap* quelle_ = nullptr;
+    bool direkt_ = false;  // the weight rows read quelle_ itself, not the bordered copy
     TIEBitmap* ausgabe_ = nullptr;
 
     // The curve of the last (format, slope) it was built for.

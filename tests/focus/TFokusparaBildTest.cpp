@@ -179,7 +179,7 @@ TEST(TFokusparaBild, WeightsMatchBorderedReference) {
     struct Groesse {
         int w, h;
     };
-    const Groesse groessen[] = {{1, 1}, {2, 7}, {3, 3}, {6, 2}, {5, 4}, {19, 17}};
+    const Groesse groessen[] = {{1, 1}, {2, 7}, {3, 3}, {6, 2}, {5, 4}, {5, 5}, {7, 6}, {19, 17}};
     struct Daten {
         TIEPixelFormat f;
         int lo, hi;
