@@ -176,16 +176,22 @@ private:
     }
 
     // The first image in the left view (it sets the working depth), the last one in the right
-    // view. The last file is decoded while the first one is, and the loop's first read-aheads
-    // start as soon as the first image's size is known. The last image is kept for its turn
+    // view. The last file is decoded while the first one is, and so are the loop's first
+    // read-aheads, for the size the first file's header gives. The last image is kept for its turn
     // in the loop (LetztesBehalten). Returns false, after an error box, when the first image
     // cannot be loaded: there is no frame to stack into.
     bool ErstesUndLetztesBildZeigen() {
         const stufenzeiten::Messung messung("decode first and last");
         Vorausladen& letztesLaden = voraus_[n_ - 1];
         if (n_ > 1) letztesLaden.Start(files_[n_ - 1]);
-        TIEBitmap erstes;
+        // The last file's own load is under way; it is never among the early read-aheads.
+        const int frueheBis = std::min(kVorausTiefe, n_ - 2);
+        ImageFileInfo kopf;
         std::string fehler;
+        if (ReadImageInfo(files_[0], kopf, fehler))
+            VorauslesenBis(frueheBis, kopf.width, kopf.height);
+        TIEBitmap erstes;
+        fehler.clear();
         if (!LoadImageFile(files_[0], erstes, fehler)) {
             Protokollfettrot(files_[0] + ": Loading error");
             Protokollfettrot(fehler);
@@ -194,8 +200,12 @@ private:
             ergebnis_ = false;
             return false;
         }
-        // The last file's own load is under way; it is never among the early read-aheads.
-        VorauslesenBis(std::min(kVorausTiefe, n_ - 2), erstes.Width(), erstes.Height());
+        if (erstes.Width() != kopf.width || erstes.Height() != kopf.height) {
+            // The header did not give the decoded size: the early loads start again with it.
+            for (int j = 1; j < naechsterStart_; ++j) voraus_[j].Verwerfen();
+            naechsterStart_ = 1;
+        }
+        VorauslesenBis(frueheBis, erstes.Width(), erstes.Height());
         TIEBitmap erstesGeladen;  // as loaded: the loop's first read-ahead
         erstesGeladen.Assign(erstes);
         SetPixelFormat_24_48(erstes);
