@@ -6,9 +6,9 @@
 // the image's detail into two accumulators on the default task pool while the weights are
 // added on the calling thread. The tasks read a copy of the image and its pre-blurs, made by
 // the stack while the previous image's tasks run; they run on while the frame takes the next
-// image, and are waited for before that image's tasks start and before the result. The preview (the
-// weighted mean so far) is shown for list positions 0, 3, 6, ... At the end the mean is
-// reduced in contrast (0.95, 0.03) and
+// image, and are waited for before that image's tasks start and before the result. The
+// preview (the weighted mean so far) is shown for list positions 0, 3, 6, ... At the end the
+// mean is reduced in contrast (0.95, 0.03) and
 //  - under the Commander the bands (band 1 first) are added with w = gb_StackSchaerfe x
 //    freeMF / span0 / 20 + 0.0001 (S2Komposition.h; the numbers are logged on a "freeMF: "
 //    line; a band sum without spread adds no detail, logged in red);
