@@ -285,8 +285,9 @@ TEST_F(FocusSimple2Test, ClosingLinesFollowTheOrderOfTheFiles) {
             vorher = p;
             const size_t a = log.rfind('\n', p) + 1;
             const std::string zeile = log.substr(a, log.find('\n', p) - a);
-            if (text != reihe[0])
+            if (text != reihe[0]) {
                 EXPECT_EQ(zeile.find("Saved: ") != std::string::npos, text != blockiert) << zeile;
+            }
         }
     }
 }
