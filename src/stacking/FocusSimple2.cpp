@@ -213,7 +213,10 @@ public:
 
     void Freigeben() override {
         laufend_.clear();  // destroying a task waits for it
-        bandEingabe_ = {};
+        // The tasks still share these bitmaps: their pixels go, the objects stay.
+        for (BandEingabe& e : bandEingabe_)
+            for (const auto& p : {e.bild, e.unscharf0, e.unscharf1})
+                if (p) p->Clear();
         for (TIEBitmap* p : {&basis_, &reduziert_, &summe_, &acc0_, &acc1_, &r_, &g_, &b_, &w_})
             p->Clear();
         for (auto* t : {band0_.get(), band1_.get()})
