@@ -177,9 +177,9 @@ private:
 
     // The first image in the left view (it sets the working depth), the last one in the right
     // view. The last file is decoded while the first one is, and so are the loop's first
-    // read-aheads, for the size the first file's header gives. The last image is kept for its turn
-    // in the loop (LetztesBehalten). Returns false, after an error box, when the first image
-    // cannot be loaded: there is no frame to stack into.
+    // read-aheads, for the size the first file's header gives. The last image is kept for its
+    // turn in the loop (LetztesBehalten). Returns false, after an error box, when the first
+    // image cannot be loaded: there is no frame to stack into.
     bool ErstesUndLetztesBildZeigen() {
         const stufenzeiten::Messung messung("decode first and last");
         Vorausladen& letztesLaden = voraus_[n_ - 1];
