@@ -1,5 +1,6 @@
 #include "stacking/FocusSimple2.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "foundation/StringUtils.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/point/Punktoperationen.h"
 #include "imaging/point/Tonwerte.h"
@@ -130,9 +132,13 @@ public:
     void Start(StackKontext&, const TIEBitmap& erstesBild) override {
         const int w = erstesBild.Width(), h = erstesBild.Height();
         basis_.Allocate(w, h, erstesBild.PixelFormat());
+        // Both sums start without detail (0x7FFF in every sample), filled row-parallel.
         acc0_.Allocate(w, h, ie48RGB);
-        BitmapFill48RGB(acc0_, 0x7FFF, 0x7FFF, 0x7FFF);
-        acc1_.Assign(acc0_);
+        acc1_.Allocate(w, h, ie48RGB);
+        TParallel::For(h / 32, 0, h - 1, [&](int y) {
+            for (TIEBitmap* a : {&acc0_, &acc1_})
+                std::fill_n(a->Row<uint16_t>(y), 3 * static_cast<size_t>(w), uint16_t{0x7FFF});
+        });
         // New pixels are zero: the sums start empty.
         for (TIEBitmap* p : {&r_, &g_, &b_, &w_}) p->Allocate(w, h, ie32f);
     }
