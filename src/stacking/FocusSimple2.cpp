@@ -129,7 +129,13 @@ public:
                BildDateiHoechstens(w, h, ie32f);
     }
 
-    void Start(StackKontext&, const TIEBitmap& erstesBild) override {
+    void Start(StackKontext& k, const TIEBitmap& erstesBild) override {
+        // The blurs' pools are sized like the frame's.
+        const int kerne = k.host.coreCount();
+        for (TparaBild& p : unschaerfe_) {
+            p.Pool->SetMinWorkerThreads(kerne);
+            p.Pool->SetMaxWorkerThreads(6 * kerne);
+        }
         const int w = erstesBild.Width(), h = erstesBild.Height();
         basis_.Allocate(w, h, erstesBild.PixelFormat());
         // Both sums start without detail (0x7FFF in every sample), filled row-parallel.
