@@ -36,15 +36,17 @@ void SchreibFehler(const fs::path& datei, const std::string& fehler) {
 }
 
 // The band maps go to disk on worker threads while the synthesis goes on. The maps must not
-// change until Warten; the destructor waits too, so no write outlives its map.
+// change until Warten; the destructor waits too, so no write outlives its map. A write lets go
+// of its map as soon as it is done.
 class KartenSchreiber {
 public:
     void Schreiben(std::shared_ptr<const TIEBitmap> karte, fs::path datei) {
-        auftraege_.push_back({datei, std::async(std::launch::async, [karte, datei] {
+        auftraege_.push_back({datei, std::async(std::launch::async, [karte, datei]() mutable {
                                   std::string fehler;
                                   SaveOptions opt;
                                   opt.tiffCompression = TiffCompression::None;
                                   SaveImageFile(datei, *karte, fehler, opt);
+                                  karte.reset();
                                   return fehler;
                               })});
     }
@@ -100,28 +102,14 @@ private:
         if (d_.lichter) d_.lichter->Anwenden(bild);
     }
 
-    // Writes a result synchronously; logs and clears the success flag on failure.
-    bool Speichern(const TIEBitmap& bild, const fs::path& datei, bool saved = true) {
-        std::string fehler;
-        SaveOptions opt;
-        opt.tiffCompression = TiffCompression::Zip;
-        if (!SaveImageFileWithMetadata(datei, bild, md_, fehler, opt)) {
-            SchreibFehler(datei, fehler);
-            ok_ = false;
-            return false;
-        }
-        if (saved) Protokoll_infolinks("Saved: " + datei.string());
-        Pumpen();
-        return true;
-    }
     // The outcome of a write done on a worker.
     struct Schreibergebnis {
         fs::path datei;
         bool ok = false;
         std::string fehler;
     };
-    // Writes as Speichern (SpeichernTiefe with tiefeWahl) does, without logging: safe on a
-    // worker.
+    // Writes a ZIP TIFF with the metadata, without logging: safe on a worker. With tiefeWahl
+    // the image is written as ie24RGB unless 16-bit results are asked for.
     Schreibergebnis SchreibenStill(const TIEBitmap& bild, const fs::path& datei,
                                    bool tiefeWahl) const {
         Schreibergebnis e{datei, false, {}};
@@ -137,26 +125,17 @@ private:
         }
         return e;
     }
-    // Logs the outcome of SchreibenStill as Speichern does.
-    bool Melden(const Schreibergebnis& e) {
+    // Logs the outcome of SchreibenStill: the error, or "Saved: " (unless saved is false).
+    bool Melden(const Schreibergebnis& e, bool saved = true) {
         if (!e.ok) {
             SchreibFehler(e.datei, e.fehler);
             ok_ = false;
             return false;
         }
-        Protokoll_infolinks("Saved: " + e.datei.string());
+        if (saved) Protokoll_infolinks("Saved: " + e.datei.string());
         Pumpen();
         return true;
     }
-    // Writes bild, reduced to ie24RGB first unless 16-bit results are asked for.
-    bool SpeichernTiefe(const TIEBitmap& bild, const fs::path& datei, bool saved = true) {
-        if (gflag_16BitRGB || bild.PixelFormat() == ie24RGB) return Speichern(bild, datei, saved);
-        TIEBitmap aus;
-        aus.Assign(bild);
-        aus.SetPixelFormat(ie24RGB);
-        return Speichern(aus, datei, saved);
-    }
-
     void Schritte() {
         auto& acc = d_.baender;
         const TIEBitmap& B = *d_.mittel;
@@ -206,6 +185,8 @@ private:
         const std::array<float, 7> gs = P1BandsummenGewichte(f);
         for (int l = 6; l >= 0; --l) d_.fokusBild.BFAdd48U(*acc[l], *S, gs[l]);
         karten_.Schreiben(S, W / (PYR_SUDIFFSP1S + ".tif"));
+        // Bands 4 .. 6 only enter the band sum (their writes hold them until done).
+        for (int l = 4; l <= 6; ++l) acc[l].reset();
 
         auto R = std::make_shared<TIEBitmap>();
         BitmapReduCon(B, *R, 0.81f);
@@ -239,6 +220,10 @@ private:
             em[i] = std::make_shared<TIEBitmap>(std::move(procs[i]->Ergebnis()));
         }
         procs.clear();
+        // The bands and the mean only enter the variants.
+        for (int l = 0; l <= 3; ++l) acc[l].reset();
+        d_.mittel.reset();
+        S.reset();
         // Variant order: EM10, EM11, EM13, EM15, EM16, EM19, EM20, EM21.
         const BildRef &EM10 = em[0], &EM11 = em[1], &EM15 = em[3], &EM16 = em[4], &EM20 = em[6],
                       &EM21 = em[7];
@@ -271,17 +256,19 @@ private:
         Pumpen();
         if (Abbruch()) return;
 
-        if (!VariantenUndKartenSchreiben(em, R, datum)) return;
-        Endbilder(*P, M5, C, *EM15, datum);
+        Schreiben(em, R, P, M5, C, datum);
     }
 
-    // Writes the variants EM13, EM15, EM16, EM19, EM21 and the maps R and the weight plane;
-    // frees what is not used again (of the variants only EM15 stays). False when cancelled.
-    bool VariantenUndKartenSchreiben(std::array<BildRef, 8>& em, BildRef& R,
-                                     const std::string& datum) {
+    // Writes the variants EM13, EM15, EM16, EM19, EM21, the maps R and the weight plane, and
+    // the three final images (P, M5 and C each times EM15) on three lists that run beside
+    // each other, each in its order and stopping at its first failure (the final images also
+    // at a cancel). The outcomes are logged here, in the order of the lists: variants, maps,
+    // final images. Frees what is not used again as soon as its list is done.
+    void Schreiben(std::array<BildRef, 8>& em, BildRef& R, BildRef& P, TIEBitmap& M5,
+                   TIEBitmap& C, const std::string& datum) {
         const fs::path& W = d_.arbeitsOrdner;
         const BildRef &EM13 = em[2], &EM15 = em[3], &EM16 = em[4], &EM19 = em[5], &EM21 = em[7];
-        stufe_.Weiter("variant and map writes");
+        stufe_.Weiter("variant, map and final writes");
         // Highlights white in every frame stay white in what is written from here on.
         for (const BildRef& v : {EM13, EM15, EM16, EM19, EM21}) Lichter(*v);
 
@@ -297,8 +284,6 @@ private:
                                     {"EM16", &EM16, false},
                                     {"EM19", &EM19, true},
                                     {"EM21", &EM21, true}};
-        // The result variants and the two maps are written on workers, each list in its order
-        // and stopping at its first failure; the outcomes are logged here in that order.
         using Ergebnisse = std::vector<Schreibergebnis>;
         auto variantenSchreiben = std::async(std::launch::async, [&] {
             Ergebnisse e;
@@ -321,46 +306,51 @@ private:
             }
             return e;
         });
+        const std::string endDatum = gflag_DateTimeFiles ? "_" + datum : "";
+        auto endbilderSchreiben = std::async(std::launch::async, [&] {
+            Ergebnisse e;
+            const std::pair<const char*, const TIEBitmap*> liste[] = {
+                {"EMA", P.get()}, {"EMB", &M5}, {"EMC", &C}};
+            TIEBitmap aus;
+            for (const auto& [name, basis] : liste) {
+                if (Abbruch()) break;
+                aus.Assign(*basis);
+                BitmapsMulti(*EM15, aus);
+                Lichter(aus);
+                if (!gflag_16BitRGB) aus.SetPixelFormat(ie24RGB);
+                const fs::path datei =
+                    d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
+                e.push_back(SchreibenStill(aus, datei, false));
+                if (!e.back().ok) break;
+            }
+            return e;
+        });
+
         for (const Schreibergebnis& e : variantenSchreiben.get())
             if (!Melden(e)) break;
         const Ergebnisse kartenErgebnis = kartenSchreiben.get();
-        // Of the written images only EM15 is used again.
+        // Of the written images only EM15 is used again, by the final images.
         for (int i : {2, 4, 5, 7}) em[i].reset();
         R.reset();
-        if (Abbruch()) return false;
+        if (Abbruch()) return endbilderSchreiben.wait();
 
         for (const Schreibergebnis& e : kartenErgebnis)
             if (!Melden(e)) break;
         Meter();
         Pumpen();
-        if (Abbruch()) return false;
-        return true;
-    }
+        const Ergebnisse endErgebnis = endbilderSchreiben.get();
+        em[3].reset();
+        P.reset();
+        M5.Clear();
+        C.Clear();
+        if (Abbruch()) return;
 
-    // The three final images: P, M5 and C each times EM15, written in turn until one fails.
-    void Endbilder(const TIEBitmap& P, const TIEBitmap& M5, const TIEBitmap& C,
-                   const TIEBitmap& EM15, const std::string& datum) {
-        stufe_.Weiter("final images and writes");
-        const std::string endDatum = gflag_DateTimeFiles ? "_" + datum : "";
-        auto ende = [&](const char* name) {
-            return d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
-        };
-        TIEBitmap aus;
-        aus.Assign(P);
-        BitmapsMulti(EM15, aus);
-        Lichter(aus);
-        if (SpeichernTiefe(aus, ende("EMA"))) {
+        // EMA, then EMB and EMC each only when the one before was written; EMC unlogged.
+        if (!endErgebnis.empty() && Melden(endErgebnis[0])) {
             Meter();
             Pumpen();
-            aus.Assign(M5);
-            BitmapsMulti(EM15, aus);
-            Lichter(aus);
-            if (SpeichernTiefe(aus, ende("EMB"))) {
-                aus.Assign(C);
-                BitmapsMulti(EM15, aus);
-                Lichter(aus);
-                SpeichernTiefe(aus, ende("EMC"), false);
-            }
+            if (endErgebnis.size() > 1 && Melden(endErgebnis[1]) && endErgebnis.size() > 2)
+                Melden(endErgebnis[2], false);
         }
         Meter();
         Pumpen();

@@ -19,8 +19,11 @@
 //
 // Reads the run parameters (sharpness, structure, denoise, 16-bit, date-in-names, author,
 // copyright) from the globals. Polls flagb_abbruch between its steps and stops there,
-// writing nothing more. Runs on the GUI thread; its result tasks and map writes run beside
-// it on worker threads.
+// writing nothing more; the final images also stop at a cancel before their next write. Runs
+// on the GUI thread; its result tasks and the writes run beside it on worker threads. The
+// variants, the two maps and the final images are written on three lists beside each other,
+// each in its order and stopping at its first failure; the outcomes are logged in that order
+// (variants, maps, final images).
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -40,6 +43,8 @@ struct P1SyntheseDaten {
     std::filesystem::path arbeitsOrdner;  // projektOrdner / "workingfiles"
     // The mean B (ie48RGB), the weight plane (ie32f) and the band accumulators acc0 .. acc6
     // (ie48RGB maps), all of one size. acc0 is smoothed in place by the denoise setting.
+    // The stage resets these pointers as soon as it no longer reads an image, so that images
+    // the caller does not share are freed early.
     std::shared_ptr<TIEBitmap> mittel;
     std::shared_ptr<TIEBitmap> gewicht;
     std::array<std::shared_ptr<TIEBitmap>, 7> baender;
