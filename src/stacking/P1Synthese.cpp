@@ -1,5 +1,6 @@
 #include "stacking/P1Synthese.h"
 
+#include <cstdint>
 #include <future>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ public:
     bool Ausfuehren() {
         Schritte();
         stufe_.Weiter("map writes (wait)");
-        if (!karten_.Warten()) ok_ = false;
+        if (!bandKarten_.Warten()) ok_ = false;
         stufe_.Weiter(nullptr);
         return ok_;
     }
@@ -145,7 +146,7 @@ private:
 
         stufe_.Weiter("band sum and spans");
         // Coarse bands to disk first: nothing changes them from here on.
-        for (int l = 3; l <= 6; ++l) karten_.Schreiben(acc[l], sudiff(l));
+        for (int l = 3; l <= 6; ++l) bandKarten_.Schreiben(acc[l], sudiff(l));
 
         const P1Glaettung g = P1Entrauschen(gb_StackRauschRed);
         if (g.kern > 0) d_.paraBild.BitmapParFilterGaussFloS(*acc[0], g.kern, g.sigma);
@@ -174,7 +175,7 @@ private:
         const P1Faktoren f = P1FaktorenBerechnen(gb_StackSchaerfe, gb_StackStruktur);
         if (Abbruch()) return;
 
-        for (int l = 0; l <= 2; ++l) karten_.Schreiben(acc[l], sudiff(l));
+        for (int l = 0; l <= 2; ++l) bandKarten_.Schreiben(acc[l], sudiff(l));
         Protokoll_infolinks(
             "-----------------------> All images were analyzed. Now we create the stacked "
             "image.");
@@ -184,7 +185,7 @@ private:
         BitmapFill48RGB(*S, 0x7FFF, 0x7FFF, 0x7FFF);
         const std::array<float, 7> gs = P1BandsummenGewichte(f);
         for (int l = 6; l >= 0; --l) d_.fokusBild.BFAdd48U(*acc[l], *S, gs[l]);
-        karten_.Schreiben(S, W / (PYR_SUDIFFSP1S + ".tif"));
+        bandKarten_.Schreiben(S, W / (PYR_SUDIFFSP1S + ".tif"));
         // Bands 4 .. 6 only enter the band sum (their writes hold them until done).
         for (int l = 4; l <= 6; ++l) acc[l].reset();
 
@@ -199,6 +200,10 @@ private:
             P1KontrastFaktor(spanneR[0], spanneR[1], spanneS[0], spanneS[1], ohneSpanne);
         if (ohneSpanne)
             Protokoll("The detail sum has no spread: the results get no detail weighted by it");
+
+        // The reduced mean and the weight plane do not change any more: to disk beside the rest.
+        karten_ = ListeStarten({{R, W / (PYR_MAPMITTEL148P1S + ".tif"), false},
+                                {d_.gewicht, W / (PYR_NNXWP1S + ".tif"), false}});
 
         stufe_.Weiter("variants");
         // The eight variants in parallel, sharing base and maps read-only.
@@ -220,18 +225,39 @@ private:
             em[i] = std::make_shared<TIEBitmap>(std::move(procs[i]->Ergebnis()));
         }
         procs.clear();
-        // The bands and the mean only enter the variants.
+        // The bands, the mean, the band sum and R only enter the variants.
         for (int l = 0; l <= 3; ++l) acc[l].reset();
         d_.mittel.reset();
         S.reset();
+        R.reset();
         // Variant order: EM10, EM11, EM13, EM15, EM16, EM19, EM20, EM21.
-        const BildRef &EM10 = em[0], &EM11 = em[1], &EM15 = em[3], &EM16 = em[4], &EM20 = em[6],
-                      &EM21 = em[7];
+        BildRef EM10 = std::move(em[0]), EM11 = std::move(em[1]), EM13 = std::move(em[2]),
+                EM15 = std::move(em[3]), EM16 = std::move(em[4]), EM19 = std::move(em[5]),
+                EM20 = std::move(em[6]), EM21 = std::move(em[7]);
+
+        // The variants are written in this order. EM13 goes at once; the others enter the
+        // means first and go when the means are done. Highlights white in every frame stay
+        // white in what is written.
+        const std::string suffix = P1Suffix(gb_StackSchaerfe, gb_StackStruktur);
+        const std::string mitDatum = gflag_DateTimeFiles ? "-" + datum : "";
+        auto variante = [&](const char* name) {
+            return W / (std::string("Pyramid") + name + mitDatum + "_" + suffix + ".TIF");
+        };
+        Lichter(*EM13);
+        Lichter(*EM19);
+        varianten_ = ListeStarten({{EM13, variante("EM13"), false},
+                                   {EM15, variante("EM15"), false},
+                                   {EM16, variante("EM16"), false},
+                                   {EM19, variante("EM19"), true},
+                                   {EM21, variante("EM21"), true}},
+                                  meansFertig_.get_future().share(), 1);
+        EM13.reset();
+        EM19.reset();
 
         stufe_.Weiter("means and luminance order");
         TIEBitmap M6;
         Mitteln06(P.get(), EM10.get(), EM11.get(), EM16.get(), EM20.get(), EM21.get(), &M6);
-        em[0].reset();  // EM10 only enters M6
+        EM10.reset();  // EM10 only enters M6
 
         // The candidates by mean luminance, darkest first; ties keep the listed order.
         std::array<TIEBitmap*, 5> kandidaten{&M6, EM11.get(), EM16.get(), EM20.get(), EM21.get()};
@@ -241,108 +267,64 @@ private:
         std::array<TIEBitmap*, 5> c{};
         for (int i = 0; i < 5; ++i) c[i] = kandidaten[ord[i]];
 
-        TIEBitmap C;
-        C.Assign(*c[3]);
-        BitmapsMulti(*c[4], C);
+        auto C = std::make_shared<TIEBitmap>();
+        C->Assign(*c[3]);
+        BitmapsMulti(*c[4], *C);
 
-        TIEBitmap M5;
-        Mitteln05(EM15.get(), EM20.get(), c[0], c[1], c[2], &M5);
+        auto M5 = std::make_shared<TIEBitmap>();
+        Mitteln05(EM15.get(), EM20.get(), c[0], c[1], c[2], M5.get());
         // EM11, EM20 and M6 only enter C and M5.
-        em[1].reset();
-        em[6].reset();
+        EM11.reset();
+        EM20.reset();
         M6.Clear();
-        Zeigen(M5);
+        for (const BildRef& v : {EM15, EM16, EM21}) Lichter(*v);
+        Zeigen(*M5);
         Meter();
         Pumpen();
-        if (Abbruch()) return;
+        if (Abbruch()) return meansFertig_.set_value(false);
 
-        Schreiben(em, R, P, M5, C, datum);
-    }
-
-    // Writes the variants EM13, EM15, EM16, EM19, EM21, the maps R and the weight plane, and
-    // the three final images (P, M5 and C each times EM15) on three lists that run beside
-    // each other, each in its order and stopping at its first failure (the final images also
-    // at a cancel). The outcomes are logged here, in the order of the lists: variants, maps,
-    // final images. Frees what is not used again as soon as its list is done.
-    void Schreiben(std::array<BildRef, 8>& em, BildRef& R, BildRef& P, TIEBitmap& M5,
-                   TIEBitmap& C, const std::string& datum) {
-        const fs::path& W = d_.arbeitsOrdner;
-        const BildRef &EM13 = em[2], &EM15 = em[3], &EM16 = em[4], &EM19 = em[5], &EM21 = em[7];
         stufe_.Weiter("variant, map and final writes");
-        // Highlights white in every frame stay white in what is written from here on.
-        for (const BildRef& v : {EM13, EM15, EM16, EM19, EM21}) Lichter(*v);
-
-        const std::string suffix = P1Suffix(gb_StackSchaerfe, gb_StackStruktur);
-        const std::string mitDatum = gflag_DateTimeFiles ? "-" + datum : "";
-        struct Ausgabe {
-            const char* name;
-            const BildRef* bild;
-            bool tiefeWahl;
-        };
-        const Ausgabe ausgaben[] = {{"EM13", &EM13, false},
-                                    {"EM15", &EM15, false},
-                                    {"EM16", &EM16, false},
-                                    {"EM19", &EM19, true},
-                                    {"EM21", &EM21, true}};
-        using Ergebnisse = std::vector<Schreibergebnis>;
-        auto variantenSchreiben = std::async(std::launch::async, [&] {
-            Ergebnisse e;
-            for (const Ausgabe& a : ausgaben) {
-                const fs::path datei =
-                    W / (std::string("Pyramid") + a.name + mitDatum + "_" + suffix + ".TIF");
-                e.push_back(SchreibenStill(**a.bild, datei, a.tiefeWahl));
-                if (!e.back().ok) break;
-            }
-            return e;
-        });
-        auto kartenSchreiben = std::async(std::launch::async, [&] {
-            Ergebnisse e;
-            const std::pair<const TIEBitmap*, fs::path> liste[] = {
-                {R.get(), W / (PYR_MAPMITTEL148P1S + ".tif")},
-                {d_.gewicht.get(), W / (PYR_NNXWP1S + ".tif")}};
-            for (const auto& [bild, datei] : liste) {
-                e.push_back(SchreibenStill(*bild, datei, false));
-                if (!e.back().ok) break;
-            }
-            return e;
-        });
+        // The final images (P, M5 and C each times EM15) beside the variants and maps.
         const std::string endDatum = gflag_DateTimeFiles ? "_" + datum : "";
-        auto endbilderSchreiben = std::async(std::launch::async, [&] {
+        auto ende = [&](const char* name) {
+            return d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
+        };
+        endbilder_ = std::async(std::launch::async, [this, EM15, liste = std::vector<Auftrag>{
+                                                                   {P, ende("EMA"), true},
+                                                                   {M5, ende("EMB"), true},
+                                                                   {C, ende("EMC"), true}}]() mutable {
             Ergebnisse e;
-            const std::pair<const char*, const TIEBitmap*> liste[] = {
-                {"EMA", P.get()}, {"EMB", &M5}, {"EMC", &C}};
             TIEBitmap aus;
-            for (const auto& [name, basis] : liste) {
+            for (Auftrag& a : liste) {
                 if (Abbruch()) break;
-                aus.Assign(*basis);
+                aus.Assign(*a.bild);
+                a.bild.reset();
                 BitmapsMulti(*EM15, aus);
                 Lichter(aus);
                 if (!gflag_16BitRGB) aus.SetPixelFormat(ie24RGB);
-                const fs::path datei =
-                    d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
-                e.push_back(SchreibenStill(aus, datei, false));
+                e.push_back(SchreibenStill(aus, a.datei, false));
                 if (!e.back().ok) break;
             }
             return e;
         });
+        meansFertig_.set_value(true);
+        EM15.reset();
+        EM16.reset();
+        EM21.reset();
+        P.reset();
+        M5.reset();
+        C.reset();
 
-        for (const Schreibergebnis& e : variantenSchreiben.get())
+        for (const Schreibergebnis& e : varianten_.get())
             if (!Melden(e)) break;
-        const Ergebnisse kartenErgebnis = kartenSchreiben.get();
-        // Of the written images only EM15 is used again, by the final images.
-        for (int i : {2, 4, 5, 7}) em[i].reset();
-        R.reset();
-        if (Abbruch()) return endbilderSchreiben.wait();
+        const Ergebnisse kartenErgebnis = karten_.get();
+        if (Abbruch()) return;
 
         for (const Schreibergebnis& e : kartenErgebnis)
             if (!Melden(e)) break;
         Meter();
         Pumpen();
-        const Ergebnisse endErgebnis = endbilderSchreiben.get();
-        em[3].reset();
-        P.reset();
-        M5.Clear();
-        C.Clear();
+        const Ergebnisse endErgebnis = endbilder_.get();
         if (Abbruch()) return;
 
         // EMA, then EMB and EMC each only when the one before was written; EMC unlogged.
@@ -356,11 +338,44 @@ private:
         Pumpen();
     }
 
+    using Ergebnisse = std::vector<Schreibergebnis>;
+    // An image to write; with tiefeWahl in ie24RGB unless 16-bit results are asked for.
+    struct Auftrag {
+        std::shared_ptr<const TIEBitmap> bild;
+        fs::path datei;
+        bool tiefeWahl = false;
+    };
+    // Writes the list in its order on a worker, letting go of each image once written; stops
+    // at the first failure and at a cancel. From index torAb on the writes wait for tor to
+    // open (false: the list stops there).
+    std::future<Ergebnisse> ListeStarten(std::vector<Auftrag> liste,
+                                         std::shared_future<bool> tor = {},
+                                         size_t torAb = SIZE_MAX) {
+        return std::async(std::launch::async,
+                          [this, liste = std::move(liste), tor, torAb]() mutable {
+                              Ergebnisse e;
+                              for (size_t i = 0; i < liste.size(); ++i) {
+                                  if (i == torAb && !tor.get()) break;
+                                  if (Abbruch()) break;
+                                  Auftrag& a = liste[i];
+                                  e.push_back(SchreibenStill(*a.bild, a.datei, a.tiefeWahl));
+                                  a.bild.reset();
+                                  if (!e.back().ok) break;
+                              }
+                              return e;
+                          });
+    }
+
     P1SyntheseDaten& d_;
     bool ok_ = true;
     BildMetadaten md_;
-    KartenSchreiber karten_;
+    KartenSchreiber bandKarten_;
     stufenzeiten::Folge stufe_;
+    // The write lists; destroyed first, each waiting for its worker. The variants wait for
+    // the means before their second write; an unset promise (a step that ended early) stops
+    // them there.
+    std::future<Ergebnisse> karten_, varianten_, endbilder_;
+    std::promise<bool> meansFertig_;
 };
 
 }  // namespace

@@ -18,12 +18,13 @@
 // and the stage's instant as DateTime and DateTimeOriginal.
 //
 // Reads the run parameters (sharpness, structure, denoise, 16-bit, date-in-names, author,
-// copyright) from the globals. Polls flagb_abbruch between its steps and stops there,
-// writing nothing more; the final images also stop at a cancel before their next write. Runs
-// on the GUI thread; its result tasks and the writes run beside it on worker threads. The
-// variants, the two maps and the final images are written on three lists beside each other,
-// each in its order and stopping at its first failure; the outcomes are logged in that order
-// (variants, maps, final images).
+// copyright) from the globals. Polls flagb_abbruch between its steps and stops there, starting
+// no write after it (a write already running ends). Runs on the GUI thread; its result tasks
+// and the writes run beside it on worker threads. The variants (EM13 .. EM21), the two maps
+// (reduced mean, weight plane) and the final images (EMA, EMB, EMC) are written on three lists
+// beside each other, each in its order and stopping at its first failure: the maps start once
+// the spans are known, EM13 once the variants are, the rest once the means are done. The
+// outcomes are logged in list order (variants, maps, final images) after all are done.
 #include <array>
 #include <filesystem>
 #include <memory>
