@@ -180,6 +180,13 @@ private:
             "-----------------------> All images were analyzed. Now we create the stacked "
             "image.");
 
+        // The reduced mean and its span on a worker, beside the band sum.
+        auto R = std::make_shared<TIEBitmap>();
+        auto spanneRLauf = std::async(std::launch::async, [&B, R] {
+            BitmapReduCon(B, *R, 0.81f);
+            return getProzSpanne(*R, 0.995f);
+        });
+
         // Band sum, coarse to fine.
         auto S = std::make_shared<TIEBitmap>(w, h, ie48RGB);
         BitmapFill48RGB(*S, 0x7FFF, 0x7FFF, 0x7FFF);
@@ -189,10 +196,8 @@ private:
         // Bands 4 .. 6 only enter the band sum (their writes hold them until done).
         for (int l = 4; l <= 6; ++l) acc[l].reset();
 
-        auto R = std::make_shared<TIEBitmap>();
-        BitmapReduCon(B, *R, 0.81f);
-        const auto spanneR = getProzSpanne(*R, 0.995f);
         const auto spanneS = getProzSpanne(*S, 0.995f);
+        const auto spanneR = spanneRLauf.get();
         if (Abbruch()) return;
 
         bool ohneSpanne = false;
