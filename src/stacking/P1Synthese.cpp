@@ -294,31 +294,27 @@ private:
         auto ende = [&](const char* name) {
             return d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
         };
-        endbilder_ = std::async(std::launch::async, [this, EM15, liste = std::vector<Auftrag>{
-                                                                   {P, ende("EMA"), true},
-                                                                   {M5, ende("EMB"), true},
-                                                                   {C, ende("EMC"), true}}]() mutable {
-            Ergebnisse e;
-            TIEBitmap aus;
-            for (Auftrag& a : liste) {
-                if (Abbruch()) break;
-                aus.Assign(*a.bild);
-                a.bild.reset();
-                BitmapsMulti(*EM15, aus);
-                Lichter(aus);
-                if (!gflag_16BitRGB) aus.SetPixelFormat(ie24RGB);
-                e.push_back(SchreibenStill(aus, a.datei, false));
-                if (!e.back().ok) break;
-            }
-            return e;
-        });
+        // The list owns P, M5 and C from here on and turns each into its final image in place.
+        std::vector<std::pair<BildRef, fs::path>> endListe{
+            {std::move(P), ende("EMA")}, {std::move(M5), ende("EMB")}, {std::move(C), ende("EMC")}};
+        endbilder_ = std::async(std::launch::async,
+                                [this, EM15, liste = std::move(endListe)]() mutable {
+                                    Ergebnisse e;
+                                    for (auto& [bild, datei] : liste) {
+                                        if (Abbruch()) break;
+                                        BitmapsMulti(*EM15, *bild);
+                                        Lichter(*bild);
+                                        if (!gflag_16BitRGB) bild->SetPixelFormat(ie24RGB);
+                                        e.push_back(SchreibenStill(*bild, datei, false));
+                                        bild.reset();
+                                        if (!e.back().ok) break;
+                                    }
+                                    return e;
+                                });
         meansFertig_.set_value(true);
         EM15.reset();
         EM16.reset();
         EM21.reset();
-        P.reset();
-        M5.reset();
-        C.reset();
 
         for (const Schreibergebnis& e : varianten_.get())
             if (!Melden(e)) break;
