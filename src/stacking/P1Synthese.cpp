@@ -109,21 +109,12 @@ private:
         bool ok = false;
         std::string fehler;
     };
-    // Writes a ZIP TIFF with the metadata, without logging: safe on a worker. With tiefeWahl
-    // the image is written as ie24RGB unless 16-bit results are asked for.
-    Schreibergebnis SchreibenStill(const TIEBitmap& bild, const fs::path& datei,
-                                   bool tiefeWahl) const {
+    // Writes a ZIP TIFF with the metadata, without logging: safe on a worker.
+    Schreibergebnis SchreibenStill(const TIEBitmap& bild, const fs::path& datei) const {
         Schreibergebnis e{datei, false, {}};
         SaveOptions opt;
         opt.tiffCompression = TiffCompression::Zip;
-        if (tiefeWahl && !gflag_16BitRGB && bild.PixelFormat() != ie24RGB) {
-            TIEBitmap aus;
-            aus.Assign(bild);
-            aus.SetPixelFormat(ie24RGB);
-            e.ok = SaveImageFileWithMetadata(datei, aus, md_, e.fehler, opt);
-        } else {
-            e.ok = SaveImageFileWithMetadata(datei, bild, md_, e.fehler, opt);
-        }
+        e.ok = SaveImageFileWithMetadata(datei, bild, md_, e.fehler, opt);
         return e;
     }
     // Logs the outcome of SchreibenStill: the error, or "Saved: " (unless saved is false).
@@ -305,7 +296,7 @@ private:
                                         BitmapsMulti(*EM15, *bild);
                                         Lichter(*bild);
                                         if (!gflag_16BitRGB) bild->SetPixelFormat(ie24RGB);
-                                        e.push_back(SchreibenStill(*bild, datei, false));
+                                        e.push_back(SchreibenStill(*bild, datei));
                                         bild.reset();
                                         if (!e.back().ok) break;
                                     }
@@ -340,9 +331,10 @@ private:
     }
 
     using Ergebnisse = std::vector<Schreibergebnis>;
-    // An image to write; with tiefeWahl in ie24RGB unless 16-bit results are asked for.
+    // An image to write; with tiefeWahl in ie24RGB unless 16-bit results are asked for, then
+    // converted in place: the list must be the image's only user by then.
     struct Auftrag {
-        std::shared_ptr<const TIEBitmap> bild;
+        BildRef bild;
         fs::path datei;
         bool tiefeWahl = false;
     };
@@ -359,7 +351,9 @@ private:
                                   if (i == torAb && !tor.get()) break;
                                   if (Abbruch()) break;
                                   Auftrag& a = liste[i];
-                                  e.push_back(SchreibenStill(*a.bild, a.datei, a.tiefeWahl));
+                                  if (a.tiefeWahl && !gflag_16BitRGB)
+                                      a.bild->SetPixelFormat(ie24RGB);
+                                  e.push_back(SchreibenStill(*a.bild, a.datei));
                                   a.bild.reset();
                                   if (!e.back().ok) break;
                               }
