@@ -251,24 +251,33 @@ private:
         EM19.reset();
 
         stufe_.Weiter("means and luminance order");
+        // The candidates by mean luminance, darkest first; ties keep the listed order. The
+        // variants' luminances are taken on workers while M6 is built (all inputs are ie48RGB,
+        // so Mitteln06 converts none of them).
         TIEBitmap M6;
+        std::array<TIEBitmap*, 5> kandidaten{&M6, EM11.get(), EM16.get(), EM20.get(), EM21.get()};
+        std::array<std::future<int>, 5> hellLauf;
+        for (int i = 1; i < 5; ++i)
+            hellLauf[i] = std::async(std::launch::async,
+                                     [b = kandidaten[i]] { return getStat12(*b)[11]; });
         Mitteln06(P.get(), EM10.get(), EM11.get(), EM16.get(), EM20.get(), EM21.get(), &M6);
         EM10.reset();  // EM10 only enters M6
-
-        // The candidates by mean luminance, darkest first; ties keep the listed order.
-        std::array<TIEBitmap*, 5> kandidaten{&M6, EM11.get(), EM16.get(), EM20.get(), EM21.get()};
         std::array<int, 5> hell{};
-        for (int i = 0; i < 5; ++i) hell[i] = getStat12(*kandidaten[i])[11];
+        hell[0] = getStat12(M6)[11];
+        for (int i = 1; i < 5; ++i) hell[i] = hellLauf[i].get();
         const std::array<int, 5> ord = P1HelligkeitsOrdnung(hell);
         std::array<TIEBitmap*, 5> c{};
         for (int i = 0; i < 5; ++i) c[i] = kandidaten[ord[i]];
 
+        // C on a worker beside M5.
         auto C = std::make_shared<TIEBitmap>();
-        C->Assign(*c[3]);
-        BitmapsMulti(*c[4], *C);
-
+        auto cLauf = std::async(std::launch::async, [&C, &c] {
+            C->Assign(*c[3]);
+            BitmapsMulti(*c[4], *C);
+        });
         auto M5 = std::make_shared<TIEBitmap>();
         Mitteln05(EM15.get(), EM20.get(), c[0], c[1], c[2], M5.get());
+        cLauf.get();
         // EM11, EM20 and M6 only enter C and M5.
         EM11.reset();
         EM20.reset();
