@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <oneapi/tbb/task_arena.h>
+
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
@@ -246,7 +248,7 @@ private:
                                    {EM16, variante("EM16"), false},
                                    {EM19, variante("EM19"), true},
                                    {EM21, variante("EM21"), true}},
-                                  meansFertig_.get_future().share(), 1);
+                                  meansFertig_.get_future().share(), 1, &vorrang_);
         EM13.reset();
         EM19.reset();
 
@@ -352,9 +354,10 @@ private:
     // open (false: the list stops there).
     std::future<Ergebnisse> ListeStarten(std::vector<Auftrag> liste,
                                          std::shared_future<bool> tor = {},
-                                         size_t torAb = SIZE_MAX) {
+                                         size_t torAb = SIZE_MAX,
+                                         oneapi::tbb::task_arena* arena = nullptr) {
         return std::async(std::launch::async,
-                          [this, liste = std::move(liste), tor, torAb]() mutable {
+                          [this, liste = std::move(liste), tor, torAb, arena]() mutable {
                               Ergebnisse e;
                               for (size_t i = 0; i < liste.size(); ++i) {
                                   if (i == torAb && !tor.get()) break;
@@ -362,7 +365,12 @@ private:
                                   Auftrag& a = liste[i];
                                   if (a.tiefeWahl && !gflag_16BitRGB)
                                       a.bild->SetPixelFormat(ie24RGB);
-                                  e.push_back(SchreibenStill(*a.bild, a.datei));
+                                  if (arena)
+                                      arena->execute([&] {
+                                          e.push_back(SchreibenStill(*a.bild, a.datei));
+                                      });
+                                  else
+                                      e.push_back(SchreibenStill(*a.bild, a.datei));
                                   a.bild.reset();
                                   if (!e.back().ok) break;
                               }
@@ -378,6 +386,9 @@ private:
     // The write lists; destroyed first, each waiting for its worker. The variants wait for
     // the means before their second write; an unset promise (a step that ended early) stops
     // them there.
+    // The variants are the longest list: their compression goes first on the workers.
+    oneapi::tbb::task_arena vorrang_{oneapi::tbb::task_arena::automatic, 1,
+                                     oneapi::tbb::task_arena::priority::high};
     std::future<Ergebnisse> karten_, varianten_, endbilder_;
     std::promise<bool> meansFertig_;
 };
