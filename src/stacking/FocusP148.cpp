@@ -36,7 +36,7 @@ public:
         }
         Protokoll_infolinks("Preparing Pyramid");
         k.host.processMessages();
-        mittel_ = std::make_shared<TIEBitmap>(w, h, ie48RGB);
+        vorschau_.Allocate(w, h, ie48RGB);
         for (BildRef& a : baender_) {
             a = std::make_shared<TIEBitmap>(w, h, ie48RGB);
             BitmapFill48RGB(*a, 0x7FFF, 0x7FFF, 0x7FFF);
@@ -65,8 +65,8 @@ public:
         BitmapsMulti(erstes, saat);
         BitmapFilterGaussFloS(saat, 17, 1.2f);
         BFAddto32f(saat, *r_, *g_, *b_, *gewicht_, 1.0f);
-        k.fokusBild.BFGetBitmapfromGewicht(*mittel_, *r_, *g_, *b_, *gewicht_);
-        k.RechtsZeigen(*mittel_);
+        k.fokusBild.BFGetBitmapfromGewicht(vorschau_, *r_, *g_, *b_, *gewicht_);
+        k.RechtsZeigen(vorschau_);
     }
 
     void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
@@ -82,17 +82,18 @@ public:
         }
 
         // The band tasks share the image and its blur read-only while the weights are computed
-        // here. Each task owns its level's sum while it runs: levels 0 and 1 get a copy (the
-        // preview reads their sums meanwhile), the others get the sum itself, swapped back
-        // after the wait.
+        // here. Each task owns its level's sum while it runs, swapped back after the wait. The
+        // preview reads the sums of levels 0 and 1 meanwhile: level 1 gets a copy, level 0
+        // (the shortest task) starts once the preview is done.
         std::vector<std::shared_ptr<TTask>> tasks;
-        for (int l = 0; l < 7; ++l) {
-            if (l < 2) bandTasks_[l]->accumulator.Assign(*baender_[l]);
+        auto starten = [&](int l) {
             bandTasks_[l]->ParsTeilen(aktuell_, unscharf_, *baender_[l], l, tabelle_[l].gewicht,
                                       tabelle_[l].schwelle);
             tasks.push_back(TTask::Create(bandTasks_[l]));
             tasks.back()->Start();
-        }
+        };
+        bandTasks_[1]->accumulator.Assign(*baender_[1]);
+        for (int l = 1; l < 7; ++l) starten(l);
         laufend_ = tasks;
         k.host.processMessages();
         if (flagb_abbruch) return;
@@ -102,11 +103,14 @@ public:
             k.fokusBild.BFGewichte33to32fa(aktuell, *r_, *g_, *b_, *gewicht_, 1.0f, -1);
         }
         {
+            // The mean itself is needed only after the last image (Ergebnis): the preview is
+            // built on it in place.
             const stufenzeiten::Messung m("mean and preview");
-            k.fokusBild.BFGetBitmapfromGewicht(*mittel_, *r_, *g_, *b_, *gewicht_);
-            vorschau_.Assign(*mittel_);
+            k.fokusBild.BFGetBitmapfromGewicht(vorschau_, *r_, *g_, *b_, *gewicht_);
             k.fokusBild.BFAdd48U48A(*baender_[0], vorschau_, 0.7f, 0.9f);
             k.fokusBild.BFAdd48U48A(*baender_[1], vorschau_, 0.6f, 1.0f);
+            starten(0);
+            laufend_ = tasks;
             k.RechtsZeigen(vorschau_);
         }
         k.host.processMessages();
@@ -126,13 +130,24 @@ public:
         // The band tasks' copies are not needed any more: their memory goes to the synthesis.
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
-        // So does what only the loop needed: the colour planes, the image and its blur, the
-        // preview and the work bitmaps of the weights.
-        for (BildRef* p : {&r_, &g_, &b_, &aktuell_, &unscharf_}) p->reset();
-        vorschau_.Clear();
+        // The mean of the series takes the preview's place; then what only the loop needed
+        // goes: the colour planes, the image and its blur and the work bitmaps of the weights.
+        for (BildRef* p : {&aktuell_, &unscharf_}) p->reset();
+        auto mittel = std::make_shared<TIEBitmap>(std::move(vorschau_));
+        k.fokusBild.BFGetBitmapfromGewicht(*mittel, *r_, *g_, *b_, *gewicht_);
+        for (BildRef* p : {&r_, &g_, &b_}) p->reset();
         k.fokusBild.ClearBitmaps();
-        P1SyntheseDaten d{k.host,  k.paraBild, k.fokusBild, k.projektOrdner, k.arbeitsOrdner,
-                          mittel_, gewicht_,   baender_,    k.fortschritt,   lichter_};
+        // The synthesis owns the mean, the weights and the band sums: it frees each when done.
+        P1SyntheseDaten d{k.host,
+                          k.paraBild,
+                          k.fokusBild,
+                          k.projektOrdner,
+                          k.arbeitsOrdner,
+                          std::move(mittel),
+                          std::move(gewicht_),
+                          std::move(baender_),
+                          k.fortschritt,
+                          lichter_};
         return P1Synthese(d);
     }
 
@@ -142,15 +157,15 @@ public:
     void Freigeben() override {
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
-        for (BildRef* p : {&r_, &g_, &b_, &gewicht_, &mittel_, &aktuell_, &unscharf_}) p->reset();
+        for (BildRef* p : {&r_, &g_, &b_, &gewicht_, &aktuell_, &unscharf_}) p->reset();
         for (BildRef& a : baender_) a.reset();
         vorschau_.Clear();
         lichter_.reset();
     }
 
 private:
-    BildRef r_, g_, b_, gewicht_, mittel_, aktuell_, unscharf_;
-    TIEBitmap vorschau_;
+    BildRef r_, g_, b_, gewicht_, aktuell_, unscharf_;
+    TIEBitmap vorschau_;  // the mean and, after each image, the preview built on it
     std::array<BildRef, 7> baender_;
     std::shared_ptr<P1Lichter> lichter_;  // white in every stacked frame
     std::array<P1Band, 7> tabelle_{};

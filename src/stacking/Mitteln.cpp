@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/Konstanten.h"
+#include "foundation/TThreadPool.h"
 
 int KorrigiereFalschesPixelFormat(TIEBitmap* image) {
     switch (image->PixelFormat()) {
@@ -33,8 +34,8 @@ enum class FormatFehler { Melden, Angleichen };
 template <class S, size_t N>
 void MittelZeilen(const std::array<TIEBitmap*, N>& in, TIEBitmap& dst) {
     const int n = dst.Width() * 3, h = dst.Height();
-    std::array<const S*, N> rows{};
-    for (int y = 0; y < h; ++y) {
+    TParallel::For(16, 0, h - 1, [&](int y) {
+        std::array<const S*, N> rows{};
         for (size_t k = 0; k < N; ++k) rows[k] = in[k]->template Row<S>(y);
         S* out = dst.template Row<S>(y);
         for (int i = 0; i < n; ++i) {
@@ -42,7 +43,7 @@ void MittelZeilen(const std::array<TIEBitmap*, N>& in, TIEBitmap& dst) {
             for (size_t k = 0; k < N; ++k) sum += rows[k][i];
             out[i] = static_cast<S>(sum / N);  // a constant divisor: a shift for 4 and 8
         }
-    }
+    });
 }
 
 template <size_t N>

@@ -23,7 +23,8 @@ int KorrigiereFalschesPixelFormat(TIEBitmap* image);
 //      format in place (the caller's bitmap stays converted) and goes on.
 //   4. a first input other than ie48RGB or ie24RGB returns ERR_PIXELFORMATFALSCH (-200013).
 //   5. the mean; returns 0.
-// Runs on the calling thread, one pass over the rows, no temporaries.
+// One pass over the rows, in parallel on the default arena (each row on one thread, so the
+// result does not depend on the number of threads); no temporaries.
 int Mitteln03(TIEBitmap* a, TIEBitmap* b, TIEBitmap* c, TIEBitmap* dst);
 int Mitteln04(TIEBitmap* a, TIEBitmap* b, TIEBitmap* c, TIEBitmap* d, TIEBitmap* dst);
 int Mitteln05(TIEBitmap* a, TIEBitmap* b, TIEBitmap* c, TIEBitmap* d, TIEBitmap* e, TIEBitmap* dst);

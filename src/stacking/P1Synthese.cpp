@@ -1,8 +1,11 @@
 #include "stacking/P1Synthese.h"
 
+#include <cstdint>
 #include <future>
 #include <string>
 #include <vector>
+
+#include <oneapi/tbb/task_arena.h>
 
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
@@ -36,15 +39,17 @@ void SchreibFehler(const fs::path& datei, const std::string& fehler) {
 }
 
 // The band maps go to disk on worker threads while the synthesis goes on. The maps must not
-// change until Warten; the destructor waits too, so no write outlives its map.
+// change until Warten; the destructor waits too, so no write outlives its map. A write lets go
+// of its map as soon as it is done.
 class KartenSchreiber {
 public:
     void Schreiben(std::shared_ptr<const TIEBitmap> karte, fs::path datei) {
-        auftraege_.push_back({datei, std::async(std::launch::async, [karte, datei] {
+        auftraege_.push_back({datei, std::async(std::launch::async, [karte, datei]() mutable {
                                   std::string fehler;
                                   SaveOptions opt;
                                   opt.tiffCompression = TiffCompression::None;
                                   SaveImageFile(datei, *karte, fehler, opt);
+                                  karte.reset();
                                   return fehler;
                               })});
     }
@@ -77,7 +82,7 @@ public:
     bool Ausfuehren() {
         Schritte();
         stufe_.Weiter("map writes (wait)");
-        if (!karten_.Warten()) ok_ = false;
+        if (!bandKarten_.Warten()) ok_ = false;
         stufe_.Weiter(nullptr);
         return ok_;
     }
@@ -100,63 +105,31 @@ private:
         if (d_.lichter) d_.lichter->Anwenden(bild);
     }
 
-    // Writes a result synchronously; logs and clears the success flag on failure.
-    bool Speichern(const TIEBitmap& bild, const fs::path& datei, bool saved = true) {
-        std::string fehler;
-        SaveOptions opt;
-        opt.tiffCompression = TiffCompression::Zip;
-        if (!SaveImageFileWithMetadata(datei, bild, md_, fehler, opt)) {
-            SchreibFehler(datei, fehler);
-            ok_ = false;
-            return false;
-        }
-        if (saved) Protokoll_infolinks("Saved: " + datei.string());
-        Pumpen();
-        return true;
-    }
     // The outcome of a write done on a worker.
     struct Schreibergebnis {
         fs::path datei;
         bool ok = false;
         std::string fehler;
     };
-    // Writes as Speichern (SpeichernTiefe with tiefeWahl) does, without logging: safe on a
-    // worker.
-    Schreibergebnis SchreibenStill(const TIEBitmap& bild, const fs::path& datei,
-                                   bool tiefeWahl) const {
+    // Writes a ZIP TIFF with the metadata, without logging: safe on a worker.
+    Schreibergebnis SchreibenStill(const TIEBitmap& bild, const fs::path& datei) const {
         Schreibergebnis e{datei, false, {}};
         SaveOptions opt;
         opt.tiffCompression = TiffCompression::Zip;
-        if (tiefeWahl && !gflag_16BitRGB && bild.PixelFormat() != ie24RGB) {
-            TIEBitmap aus;
-            aus.Assign(bild);
-            aus.SetPixelFormat(ie24RGB);
-            e.ok = SaveImageFileWithMetadata(datei, aus, md_, e.fehler, opt);
-        } else {
-            e.ok = SaveImageFileWithMetadata(datei, bild, md_, e.fehler, opt);
-        }
+        e.ok = SaveImageFileWithMetadata(datei, bild, md_, e.fehler, opt);
         return e;
     }
-    // Logs the outcome of SchreibenStill as Speichern does.
-    bool Melden(const Schreibergebnis& e) {
+    // Logs the outcome of SchreibenStill: the error, or "Saved: " (unless saved is false).
+    bool Melden(const Schreibergebnis& e, bool saved = true) {
         if (!e.ok) {
             SchreibFehler(e.datei, e.fehler);
             ok_ = false;
             return false;
         }
-        Protokoll_infolinks("Saved: " + e.datei.string());
+        if (saved) Protokoll_infolinks("Saved: " + e.datei.string());
         Pumpen();
         return true;
     }
-    // Writes bild, reduced to ie24RGB first unless 16-bit results are asked for.
-    bool SpeichernTiefe(const TIEBitmap& bild, const fs::path& datei, bool saved = true) {
-        if (gflag_16BitRGB || bild.PixelFormat() == ie24RGB) return Speichern(bild, datei, saved);
-        TIEBitmap aus;
-        aus.Assign(bild);
-        aus.SetPixelFormat(ie24RGB);
-        return Speichern(aus, datei, saved);
-    }
-
     void Schritte() {
         auto& acc = d_.baender;
         const TIEBitmap& B = *d_.mittel;
@@ -166,7 +139,7 @@ private:
 
         stufe_.Weiter("band sum and spans");
         // Coarse bands to disk first: nothing changes them from here on.
-        for (int l = 3; l <= 6; ++l) karten_.Schreiben(acc[l], sudiff(l));
+        for (int l = 3; l <= 6; ++l) bandKarten_.Schreiben(acc[l], sudiff(l));
 
         const P1Glaettung g = P1Entrauschen(gb_StackRauschRed);
         if (g.kern > 0) d_.paraBild.BitmapParFilterGaussFloS(*acc[0], g.kern, g.sigma);
@@ -195,22 +168,29 @@ private:
         const P1Faktoren f = P1FaktorenBerechnen(gb_StackSchaerfe, gb_StackStruktur);
         if (Abbruch()) return;
 
-        for (int l = 0; l <= 2; ++l) karten_.Schreiben(acc[l], sudiff(l));
+        for (int l = 0; l <= 2; ++l) bandKarten_.Schreiben(acc[l], sudiff(l));
         Protokoll_infolinks(
             "-----------------------> All images were analyzed. Now we create the stacked "
             "image.");
+
+        // The reduced mean and its span on a worker, beside the band sum.
+        auto R = std::make_shared<TIEBitmap>();
+        auto spanneRLauf = std::async(std::launch::async, [&B, R] {
+            BitmapReduCon(B, *R, 0.81f);
+            return getProzSpanne(*R, 0.995f);
+        });
 
         // Band sum, coarse to fine.
         auto S = std::make_shared<TIEBitmap>(w, h, ie48RGB);
         BitmapFill48RGB(*S, 0x7FFF, 0x7FFF, 0x7FFF);
         const std::array<float, 7> gs = P1BandsummenGewichte(f);
         for (int l = 6; l >= 0; --l) d_.fokusBild.BFAdd48U(*acc[l], *S, gs[l]);
-        karten_.Schreiben(S, W / (PYR_SUDIFFSP1S + ".tif"));
+        bandKarten_.Schreiben(S, W / (PYR_SUDIFFSP1S + ".tif"));
+        // Bands 4 .. 6 only enter the band sum (their writes hold them until done).
+        for (int l = 4; l <= 6; ++l) acc[l].reset();
 
-        auto R = std::make_shared<TIEBitmap>();
-        BitmapReduCon(B, *R, 0.81f);
-        const auto spanneR = getProzSpanne(*R, 0.995f);
         const auto spanneS = getProzSpanne(*S, 0.995f);
+        const auto spanneR = spanneRLauf.get();
         if (Abbruch()) return;
 
         bool ohneSpanne = false;
@@ -218,6 +198,10 @@ private:
             P1KontrastFaktor(spanneR[0], spanneR[1], spanneS[0], spanneS[1], ohneSpanne);
         if (ohneSpanne)
             Protokoll("The detail sum has no spread: the results get no detail weighted by it");
+
+        // The reduced mean and the weight plane do not change any more: to disk beside the rest.
+        karten_ = ListeStarten({{R, W / (PYR_MAPMITTEL148P1S + ".tif"), false},
+                                {d_.gewicht, W / (PYR_NNXWP1S + ".tif"), false}});
 
         stufe_.Weiter("variants");
         // The eight variants in parallel, sharing base and maps read-only.
@@ -239,138 +223,174 @@ private:
             em[i] = std::make_shared<TIEBitmap>(std::move(procs[i]->Ergebnis()));
         }
         procs.clear();
+        // The bands, the mean, the band sum and R only enter the variants.
+        for (int l = 0; l <= 3; ++l) acc[l].reset();
+        d_.mittel.reset();
+        S.reset();
+        R.reset();
         // Variant order: EM10, EM11, EM13, EM15, EM16, EM19, EM20, EM21.
-        const BildRef &EM10 = em[0], &EM11 = em[1], &EM15 = em[3], &EM16 = em[4], &EM20 = em[6],
-                      &EM21 = em[7];
+        BildRef EM10 = std::move(em[0]), EM11 = std::move(em[1]), EM13 = std::move(em[2]),
+                EM15 = std::move(em[3]), EM16 = std::move(em[4]), EM19 = std::move(em[5]),
+                EM20 = std::move(em[6]), EM21 = std::move(em[7]);
+
+        // The variants are written in this order. EM13 goes at once; the others enter the
+        // means first and go when the means are done. Highlights white in every frame stay
+        // white in what is written.
+        const std::string suffix = P1Suffix(gb_StackSchaerfe, gb_StackStruktur);
+        const std::string mitDatum = gflag_DateTimeFiles ? "-" + datum : "";
+        auto variante = [&](const char* name) {
+            return W / (std::string("Pyramid") + name + mitDatum + "_" + suffix + ".TIF");
+        };
+        Lichter(*EM13);
+        Lichter(*EM19);
+        varianten_ = ListeStarten({{EM13, variante("EM13"), false},
+                                   {EM15, variante("EM15"), false},
+                                   {EM16, variante("EM16"), false},
+                                   {EM19, variante("EM19"), true},
+                                   {EM21, variante("EM21"), true}},
+                                  meansFertig_.get_future().share(), 1, &vorrang_);
+        EM13.reset();
+        EM19.reset();
 
         stufe_.Weiter("means and luminance order");
+        // The candidates by mean luminance, darkest first; ties keep the listed order. The
+        // variants' luminances are taken on workers while M6 is built (all inputs are ie48RGB,
+        // so Mitteln06 converts none of them).
         TIEBitmap M6;
-        Mitteln06(P.get(), EM10.get(), EM11.get(), EM16.get(), EM20.get(), EM21.get(), &M6);
-        em[0].reset();  // EM10 only enters M6
-
-        // The candidates by mean luminance, darkest first; ties keep the listed order.
         std::array<TIEBitmap*, 5> kandidaten{&M6, EM11.get(), EM16.get(), EM20.get(), EM21.get()};
+        std::array<std::future<int>, 5> hellLauf;
+        for (int i = 1; i < 5; ++i)
+            hellLauf[i] = std::async(std::launch::async,
+                                     [b = kandidaten[i]] { return getStat12(*b)[11]; });
+        Mitteln06(P.get(), EM10.get(), EM11.get(), EM16.get(), EM20.get(), EM21.get(), &M6);
+        EM10.reset();  // EM10 only enters M6
         std::array<int, 5> hell{};
-        for (int i = 0; i < 5; ++i) hell[i] = getStat12(*kandidaten[i])[11];
+        hell[0] = getStat12(M6)[11];
+        for (int i = 1; i < 5; ++i) hell[i] = hellLauf[i].get();
         const std::array<int, 5> ord = P1HelligkeitsOrdnung(hell);
         std::array<TIEBitmap*, 5> c{};
         for (int i = 0; i < 5; ++i) c[i] = kandidaten[ord[i]];
 
-        TIEBitmap C;
-        C.Assign(*c[3]);
-        BitmapsMulti(*c[4], C);
-
-        TIEBitmap M5;
-        Mitteln05(EM15.get(), EM20.get(), c[0], c[1], c[2], &M5);
+        // C on a worker beside M5.
+        auto C = std::make_shared<TIEBitmap>();
+        auto cLauf = std::async(std::launch::async, [&C, &c] {
+            C->Assign(*c[3]);
+            BitmapsMulti(*c[4], *C);
+        });
+        auto M5 = std::make_shared<TIEBitmap>();
+        Mitteln05(EM15.get(), EM20.get(), c[0], c[1], c[2], M5.get());
+        cLauf.get();
         // EM11, EM20 and M6 only enter C and M5.
-        em[1].reset();
-        em[6].reset();
+        EM11.reset();
+        EM20.reset();
         M6.Clear();
-        Zeigen(M5);
+        for (const BildRef& v : {EM15, EM16, EM21}) Lichter(*v);
+        Zeigen(*M5);
         Meter();
         Pumpen();
-        if (Abbruch()) return;
+        if (Abbruch()) return meansFertig_.set_value(false);
 
-        if (!VariantenUndKartenSchreiben(em, R, datum)) return;
-        Endbilder(*P, M5, C, *EM15, datum);
-    }
-
-    // Writes the variants EM13, EM15, EM16, EM19, EM21 and the maps R and the weight plane;
-    // frees what is not used again (of the variants only EM15 stays). False when cancelled.
-    bool VariantenUndKartenSchreiben(std::array<BildRef, 8>& em, BildRef& R,
-                                     const std::string& datum) {
-        const fs::path& W = d_.arbeitsOrdner;
-        const BildRef &EM13 = em[2], &EM15 = em[3], &EM16 = em[4], &EM19 = em[5], &EM21 = em[7];
-        stufe_.Weiter("variant and map writes");
-        // Highlights white in every frame stay white in what is written from here on.
-        for (const BildRef& v : {EM13, EM15, EM16, EM19, EM21}) Lichter(*v);
-
-        const std::string suffix = P1Suffix(gb_StackSchaerfe, gb_StackStruktur);
-        const std::string mitDatum = gflag_DateTimeFiles ? "-" + datum : "";
-        struct Ausgabe {
-            const char* name;
-            const BildRef* bild;
-            bool tiefeWahl;
+        stufe_.Weiter("variant, map and final writes");
+        // The final images (P, M5 and C each times EM15) beside the variants and maps.
+        const std::string endDatum = gflag_DateTimeFiles ? "_" + datum : "";
+        auto ende = [&](const char* name) {
+            return d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
         };
-        const Ausgabe ausgaben[] = {{"EM13", &EM13, false},
-                                    {"EM15", &EM15, false},
-                                    {"EM16", &EM16, false},
-                                    {"EM19", &EM19, true},
-                                    {"EM21", &EM21, true}};
-        // The result variants and the two maps are written on workers, each list in its order
-        // and stopping at its first failure; the outcomes are logged here in that order.
-        using Ergebnisse = std::vector<Schreibergebnis>;
-        auto variantenSchreiben = std::async(std::launch::async, [&] {
-            Ergebnisse e;
-            for (const Ausgabe& a : ausgaben) {
-                const fs::path datei =
-                    W / (std::string("Pyramid") + a.name + mitDatum + "_" + suffix + ".TIF");
-                e.push_back(SchreibenStill(**a.bild, datei, a.tiefeWahl));
-                if (!e.back().ok) break;
-            }
-            return e;
-        });
-        auto kartenSchreiben = std::async(std::launch::async, [&] {
-            Ergebnisse e;
-            const std::pair<const TIEBitmap*, fs::path> liste[] = {
-                {R.get(), W / (PYR_MAPMITTEL148P1S + ".tif")},
-                {d_.gewicht.get(), W / (PYR_NNXWP1S + ".tif")}};
-            for (const auto& [bild, datei] : liste) {
-                e.push_back(SchreibenStill(*bild, datei, false));
-                if (!e.back().ok) break;
-            }
-            return e;
-        });
-        for (const Schreibergebnis& e : variantenSchreiben.get())
+        // The list owns P, M5 and C from here on and turns each into its final image in place.
+        std::vector<std::pair<BildRef, fs::path>> endListe{
+            {std::move(P), ende("EMA")}, {std::move(M5), ende("EMB")}, {std::move(C), ende("EMC")}};
+        endbilder_ = std::async(std::launch::async,
+                                [this, EM15, liste = std::move(endListe)]() mutable {
+                                    Ergebnisse e;
+                                    for (auto& [bild, datei] : liste) {
+                                        if (Abbruch()) break;
+                                        BitmapsMulti(*EM15, *bild);
+                                        Lichter(*bild);
+                                        if (!gflag_16BitRGB) bild->SetPixelFormat(ie24RGB);
+                                        e.push_back(SchreibenStill(*bild, datei));
+                                        bild.reset();
+                                        if (!e.back().ok) break;
+                                    }
+                                    return e;
+                                });
+        meansFertig_.set_value(true);
+        EM15.reset();
+        EM16.reset();
+        EM21.reset();
+
+        for (const Schreibergebnis& e : varianten_.get())
             if (!Melden(e)) break;
-        const Ergebnisse kartenErgebnis = kartenSchreiben.get();
-        // Of the written images only EM15 is used again.
-        for (int i : {2, 4, 5, 7}) em[i].reset();
-        R.reset();
-        if (Abbruch()) return false;
+        const Ergebnisse kartenErgebnis = karten_.get();
+        if (Abbruch()) return;
 
         for (const Schreibergebnis& e : kartenErgebnis)
             if (!Melden(e)) break;
         Meter();
         Pumpen();
-        if (Abbruch()) return false;
-        return true;
-    }
+        const Ergebnisse endErgebnis = endbilder_.get();
+        if (Abbruch()) return;
 
-    // The three final images: P, M5 and C each times EM15, written in turn until one fails.
-    void Endbilder(const TIEBitmap& P, const TIEBitmap& M5, const TIEBitmap& C,
-                   const TIEBitmap& EM15, const std::string& datum) {
-        stufe_.Weiter("final images and writes");
-        const std::string endDatum = gflag_DateTimeFiles ? "_" + datum : "";
-        auto ende = [&](const char* name) {
-            return d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
-        };
-        TIEBitmap aus;
-        aus.Assign(P);
-        BitmapsMulti(EM15, aus);
-        Lichter(aus);
-        if (SpeichernTiefe(aus, ende("EMA"))) {
+        // EMA, then EMB and EMC each only when the one before was written; EMC unlogged.
+        if (!endErgebnis.empty() && Melden(endErgebnis[0])) {
             Meter();
             Pumpen();
-            aus.Assign(M5);
-            BitmapsMulti(EM15, aus);
-            Lichter(aus);
-            if (SpeichernTiefe(aus, ende("EMB"))) {
-                aus.Assign(C);
-                BitmapsMulti(EM15, aus);
-                Lichter(aus);
-                SpeichernTiefe(aus, ende("EMC"), false);
-            }
+            if (endErgebnis.size() > 1 && Melden(endErgebnis[1]) && endErgebnis.size() > 2)
+                Melden(endErgebnis[2], false);
         }
         Meter();
         Pumpen();
     }
 
+    using Ergebnisse = std::vector<Schreibergebnis>;
+    // An image to write; with tiefeWahl in ie24RGB unless 16-bit results are asked for, then
+    // converted in place: the list must be the image's only user by then.
+    struct Auftrag {
+        BildRef bild;
+        fs::path datei;
+        bool tiefeWahl = false;
+    };
+    // Writes the list in its order on a worker, letting go of each image once written; stops
+    // at the first failure and at a cancel. From index torAb on the writes wait for tor to
+    // open (false: the list stops there).
+    std::future<Ergebnisse> ListeStarten(std::vector<Auftrag> liste,
+                                         std::shared_future<bool> tor = {},
+                                         size_t torAb = SIZE_MAX,
+                                         oneapi::tbb::task_arena* arena = nullptr) {
+        return std::async(std::launch::async,
+                          [this, liste = std::move(liste), tor, torAb, arena]() mutable {
+                              Ergebnisse e;
+                              for (size_t i = 0; i < liste.size(); ++i) {
+                                  if (i == torAb && !tor.get()) break;
+                                  if (Abbruch()) break;
+                                  Auftrag& a = liste[i];
+                                  if (a.tiefeWahl && !gflag_16BitRGB)
+                                      a.bild->SetPixelFormat(ie24RGB);
+                                  if (arena)
+                                      arena->execute([&] {
+                                          e.push_back(SchreibenStill(*a.bild, a.datei));
+                                      });
+                                  else
+                                      e.push_back(SchreibenStill(*a.bild, a.datei));
+                                  a.bild.reset();
+                                  if (!e.back().ok) break;
+                              }
+                              return e;
+                          });
+    }
+
     P1SyntheseDaten& d_;
     bool ok_ = true;
     BildMetadaten md_;
-    KartenSchreiber karten_;
+    KartenSchreiber bandKarten_;
     stufenzeiten::Folge stufe_;
+    // The write lists; destroyed first, each waiting for its worker. The variants wait for
+    // the means before their second write; an unset promise (a step that ended early) stops
+    // them there.
+    // The variants are the longest list: their compression goes first on the workers.
+    oneapi::tbb::task_arena vorrang_{oneapi::tbb::task_arena::automatic, 1,
+                                     oneapi::tbb::task_arena::priority::high};
+    std::future<Ergebnisse> karten_, varianten_, endbilder_;
+    std::promise<bool> meansFertig_;
 };
 
 }  // namespace

@@ -18,9 +18,13 @@
 // and the stage's instant as DateTime and DateTimeOriginal.
 //
 // Reads the run parameters (sharpness, structure, denoise, 16-bit, date-in-names, author,
-// copyright) from the globals. Polls flagb_abbruch between its steps and stops there,
-// writing nothing more. Runs on the GUI thread; its result tasks and map writes run beside
-// it on worker threads.
+// copyright) from the globals. Polls flagb_abbruch between its steps and stops there, starting
+// no write after it (a write already running ends). Runs on the GUI thread; its result tasks
+// and the writes run beside it on worker threads. The variants (EM13 .. EM21), the two maps
+// (reduced mean, weight plane) and the final images (EMA, EMB, EMC) are written on three lists
+// beside each other, each in its order and stopping at its first failure: the maps start once
+// the spans are known, EM13 once the variants are, the rest once the means are done. The
+// outcomes are logged in list order (variants, maps, final images) after all are done.
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -40,6 +44,8 @@ struct P1SyntheseDaten {
     std::filesystem::path arbeitsOrdner;  // projektOrdner / "workingfiles"
     // The mean B (ie48RGB), the weight plane (ie32f) and the band accumulators acc0 .. acc6
     // (ie48RGB maps), all of one size. acc0 is smoothed in place by the denoise setting.
+    // The stage resets these pointers as soon as it no longer reads an image, so that images
+    // the caller does not share are freed early.
     std::shared_ptr<TIEBitmap> mittel;
     std::shared_ptr<TIEBitmap> gewicht;
     std::array<std::shared_ptr<TIEBitmap>, 7> baender;

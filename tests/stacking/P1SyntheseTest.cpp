@@ -242,3 +242,17 @@ TEST_F(P1SyntheseTest, CancelStopsTheWrites) {
     }
     EXPECT_TRUE(fs::exists(arbeit() / "PyramidSUDiff6P1.tif"));
 }
+
+TEST_F(P1SyntheseTest, CancelAfterTheMeansWritesNoFurtherVariantNorFinalImage) {
+    // Esc at the pump that follows the means (the meter's first step).
+    host.beimPumpen = [&](int) {
+        if (!host.fortschritt.empty()) flagb_abbruch = true;
+    };
+    EXPECT_TRUE(Laufen());
+    for (const char* n : {"EM15", "EM16", "EM19", "EM21"})
+        EXPECT_FALSE(fs::exists(arbeit() / (std::string("Pyramid") + n + "_Sh050St050.TIF"))) << n;
+    for (const char* n : {"EMA", "EMB", "EMC"})
+        EXPECT_FALSE(fs::exists(projekt() / (std::string("Pyramid") + n + ".TIF"))) << n;
+    EXPECT_FALSE(ImLog("Saved: "));
+    EXPECT_EQ(host.fortschritt, std::vector<int>{95});
+}
