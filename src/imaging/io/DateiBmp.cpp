@@ -119,8 +119,8 @@ void anhaengen(void* context, void* data, int size) {
 }
 }  // namespace
 
-bool BmpSchreiben(const std::filesystem::path& file, const TIEBitmap& src, const SaveOptions&,
-                  std::string& reason) {
+bool BmpKodieren(const TIEBitmap& src, const SaveOptions&, std::vector<uint8_t>& bytes,
+                 std::string& reason) {
     TIEBitmap eight;
     if (!DateiAls8Bit(src, eight)) {
         reason = "BMP cannot hold a " + DateiFormatName(src.PixelFormat()) + " image";
@@ -139,10 +139,10 @@ bool BmpSchreiben(const std::filesystem::path& file, const TIEBitmap& src, const
             out[3 * x + 2] = grey ? in[x] : in[3 * x];
         }
     }
-    std::vector<uint8_t> bytes;
+    bytes.clear();
     if (!stbi_write_bmp_to_func(anhaengen, &bytes, w, h, 3, rgb.data())) {
         reason = "cannot encode the BMP image";
         return false;
     }
-    return DateiBytesSchreiben(file, bytes.data(), bytes.size(), reason);
+    return true;
 }

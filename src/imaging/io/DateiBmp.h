@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "imaging/io/BildDateiTypen.h"
 
@@ -12,5 +13,5 @@ bool BmpDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
                    std::string& reason);
 
 // Encodes src as a 24-bit BMP (grey and 16-bit images through an 8-bit colour copy).
-bool BmpSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
-                  const SaveOptions& options, std::string& reason);
+bool BmpKodieren(const TIEBitmap& src, const SaveOptions& options, std::vector<uint8_t>& bytes,
+                 std::string& reason);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "imaging/io/BildDateiTypen.h"
 
@@ -13,6 +14,6 @@
 bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
                    std::string& reason);
 
-// Encodes ie1g, ie8g, ie16g, ie24RGB or ie48RGB into file; a resolution above 0 is recorded.
-bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
-                  const SaveOptions& options, std::string& reason);
+// Encodes ie1g, ie8g, ie16g, ie24RGB or ie48RGB into bytes; a resolution above 0 is recorded.
+bool PngKodieren(const TIEBitmap& src, const SaveOptions& options, std::vector<uint8_t>& bytes,
+                 std::string& reason);

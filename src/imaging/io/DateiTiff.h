@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "imaging/io/BildDateiTypen.h"
 
@@ -22,6 +23,12 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
 bool TiffKopfLesen(int fd, uint64_t size, ImageFileInfo& info, std::string& reason);
 
 // Encodes ie1g, ie8g, ie16g, ie24RGB, ie48RGB or ie32f into file with the options'
-// compression; a resolution above 0 is recorded in dots per inch.
+// compression; a resolution above 0 is recorded in dots per inch. libtiff writes the file a
+// strip at a time (strips of about 256 KB).
 bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
                    const SaveOptions& options, std::string& reason);
+
+// The same file, byte for byte, encoded into out (emptied on failure). out reserves the size
+// of the uncompressed image; a ZIP file touches only the pages it fills.
+bool TiffKodieren(const TIEBitmap& src, const SaveOptions& options, std::vector<uint8_t>& out,
+                  std::string& reason);

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -26,6 +27,34 @@ Exiv2::Image::AutoPtr exivOeffnen(const std::filesystem::path& file) {
     if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
     img->readMetadata();
     return img;
+}
+
+bool exivBytesSchreiben(const std::filesystem::path& temp, std::vector<uint8_t>& bytes,
+                        const ExivAenderung& aendern, std::string& reason) {
+    struct Freigeben {
+        std::vector<uint8_t>& b;
+        ~Freigeben() { std::vector<uint8_t>().swap(b); }
+    } freigeben{bytes};
+    auto img = exivOeffnen(bytes);
+    aendern(*img);
+    img->writeMetadata();
+    Exiv2::BasicIo& io = img->io();
+    if (io.open() != 0) throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory");
+    const auto size = static_cast<size_t>(io.size());
+    const Exiv2::byte* data = size ? io.mmap(false) : nullptr;
+    // exiv2 rewrote the file into a buffer of its own, or changed it in place in bytes.
+    if (data != bytes.data()) std::vector<uint8_t>().swap(bytes);
+    const bool ok = DateiBytesSchreiben(temp, data, size, reason);
+    io.close();
+    return ok;
+}
+
+bool exivBildSchreiben(const std::filesystem::path& temp, std::string_view typ,
+                       const TIEBitmap& src, const SaveOptions& options,
+                       const ExivAenderung& aendern, std::string& reason) {
+    std::vector<uint8_t> bytes;
+    if (!DateiBildKodieren(typ, src, options, bytes, reason)) return false;
+    return exivBytesSchreiben(temp, bytes, aendern, reason);
 }
 
 std::string exivGrund() {

@@ -3,9 +3,13 @@
 // memory or a file, catching its failures, the text of a failure and the atomic save.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "imaging/bitmap/TIEBitmap.h"
+#include "imaging/io/BildDateiTypen.h"
 #include "imaging/io/DateiAtomar.h"
 
 #pragma GCC diagnostic push
@@ -20,6 +24,23 @@ void exivStart();
 Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes);
 Exiv2::Image::AutoPtr exivOeffnen(const std::filesystem::path& file);
 #pragma GCC diagnostic pop
+
+// Changes the metadata of an image opened over memory (before exiv2 writes them).
+using ExivAenderung = std::function<void(Exiv2::Image& img)>;
+
+// Opens the image file held in bytes (exivOeffnen), lets aendern set its metadata, has exiv2
+// write them in memory and writes the resulting file into temp at once (DateiBytesSchreiben).
+// bytes serves as exiv2's buffer and is freed. Exceptions of exiv2 pass through; a failed
+// write gives false with DateiBytesSchreiben's reason. At most the bytes and exiv2's new file
+// are held at once.
+bool exivBytesSchreiben(const std::filesystem::path& temp, std::vector<uint8_t>& bytes,
+                        const ExivAenderung& aendern, std::string& reason);
+
+// Encodes src as typ into memory (DateiBildKodieren) and goes on as exivBytesSchreiben: the
+// file a save to disk followed by exiv2's rewrite of it gave, written once.
+bool exivBildSchreiben(const std::filesystem::path& temp, std::string_view typ,
+                       const TIEBitmap& src, const SaveOptions& options,
+                       const ExivAenderung& aendern, std::string& reason);
 
 // The text of the exception being handled: its what(), or "unknown error" for one that is not a
 // std::exception. Call it only inside a catch block.
