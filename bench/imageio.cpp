@@ -1,5 +1,6 @@
 // Image file layer against the bare libraries: loading a series JPEG against TurboJPEG's
-// decode alone, and saving a 48-bit ZIP TIFF against libtiff writing the same buffer.
+// decode alone, and saving a 48-bit ZIP TIFF against libtiff writing the same buffer; and the
+// save with metadata that every stack result takes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/BildMetadaten.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/FeindlicheDateien.h"
 
@@ -102,6 +104,38 @@ void BM_SaveImageFile_Tiff48Zip(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(fs::file_size(out));
 }
 BENCHMARK(BM_SaveImageFile_Tiff48Zip)->Unit(benchmark::kMillisecond);
+
+// The save a stack makes of each result: the same image with a few EXIF fields (counter
+// "writes": write calls per save, from /proc/self/io).
+void BM_SaveImageFileWithMetadata_Tiff48Zip(benchmark::State& state) {
+    const TIEBitmap& b = bild48();
+    if (b.IsEmpty()) {
+        state.SkipWithError("sample JPEG missing");
+        return;
+    }
+    BildMetadaten md;
+    md.artist = md.xpAuthor = "bench";
+    md.software = "\\brivel";
+    md.dateTime = md.dateTimeOriginal = "2025:01:02 03:04:05";
+    const fs::path out = tempFolder() / "meta.tif";
+    const auto schreibAufrufe = [] {
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        long long v = 0;
+        while (io >> key >> v)
+            if (key == "syscw:") return v;
+        return 0LL;
+    };
+    const long long vorher = schreibAufrufe();
+    for (auto _ : state) {
+        std::string err;
+        if (!SaveImageFileWithMetadata(out, b, md, err)) state.SkipWithError(err.c_str());
+    }
+    state.counters["writes"] = static_cast<double>(schreibAufrufe() - vorher) /
+                               static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["bytes"] = static_cast<double>(fs::file_size(out));
+}
+BENCHMARK(BM_SaveImageFileWithMetadata_Tiff48Zip)->Unit(benchmark::kMillisecond);
 
 // The same encode without the atomic save's temporary file, fsync and rename.
 void BM_TiffEncode48Zip_NoSync(benchmark::State& state) {

@@ -484,14 +484,22 @@ void streifenFuellen(const TIEBitmap& src, uint32_t y0, uint32_t rows, size_t ro
     }
 }
 
+// Uncompressed strips, written raw (as libtiff's encoder would write them: the file has the
+// host's byte and bit order). Rows the bitmap holds in the file's sample order without padding
+// go to the file straight from the bitmap.
 bool streifenSchreiben(TIFF* tif, const TIEBitmap& src, uint32_t rps, size_t rowBytes) {
-    std::vector<uint8_t> strip(rowBytes * rps);
+    const bool direkt =
+        src.PixelFormat() != ie24RGB && static_cast<size_t>(src.RowLen()) == rowBytes;
+    std::vector<uint8_t> strip(direkt ? 0 : rowBytes * rps);
     const auto h = static_cast<uint32_t>(src.Height());
     for (uint32_t y0 = 0; y0 < h; y0 += rps) {
         const uint32_t rows = std::min(rps, h - y0);
-        streifenFuellen(src, y0, rows, rowBytes, strip.data());
-        if (TIFFWriteEncodedStrip(tif, y0 / rps, strip.data(),
-                                  static_cast<tmsize_t>(rowBytes * rows)) < 0)
+        uint8_t* daten = strip.data();
+        if (direkt)
+            daten = const_cast<uint8_t*>(src.ScanLine(static_cast<int>(y0)));
+        else
+            streifenFuellen(src, y0, rows, rowBytes, daten);
+        if (TIFFWriteRawStrip(tif, y0 / rps, daten, static_cast<tmsize_t>(rowBytes * rows)) < 0)
             return false;
     }
     return true;

@@ -22,16 +22,19 @@ using brivel_test::TempDir;
 
 namespace {
 
-// 203 x 301: the 48-bit image fills two strips, the last one short.
+// 203 x 301: the 48-bit image fills two strips, the last one short, and its rows are padded in
+// the bitmap. Rows of 202 pixels of 16 or 48 bits are not.
 constexpr int kBreite = 203, kHoehe = 301;
 
-TIEBitmap muster(TIEPixelFormat f) {
-    TIEBitmap b(kBreite, kHoehe, f);
+TIEBitmap muster(TIEPixelFormat f, int breite = kBreite) {
+    TIEBitmap b(breite, kHoehe, f);
+    const bool wort = f == ie48RGB || f == ie16g;
+    const int n = (breite * BitsPerPixel(f) + 7) / 8 / (wort ? 2 : 1);  // samples of a row
     for (int y = 0; y < kHoehe; ++y)
-        for (int x = 0; x < 3 * kBreite; ++x) {
+        for (int x = 0; x < n; ++x) {
             // A gradient with a little noise: the ZIP strips shrink, but not to nothing.
             const uint32_t rausch = (static_cast<uint32_t>(x * 7919 + y * 104729) * 40503u) >> 27;
-            if (f == ie48RGB)
+            if (wort)
                 b.Row<uint16_t>(y)[x] = static_cast<uint16_t>((x * 5 + y * 3) * 9 + (rausch & 3));
             else
                 b.ScanLine(y)[x] = static_cast<uint8_t>((x / 5 + y / 3) * 3 + (rausch & 7));
@@ -101,6 +104,12 @@ fs::path mitQuelle(const TempDir& dir, const char* name, TIEPixelFormat f, SaveO
     return dir / name;
 }
 
+fs::path schlicht(const TempDir& dir, const TIEBitmap& b) {
+    std::string err;
+    EXPECT_TRUE(SaveImageFile(dir / "plain.tif", b, err, tiff(TiffCompression::None))) << err;
+    return dir / "plain.tif";
+}
+
 const Fall faelle[] = {
     {"48-bit ZIP TIFF with fields", 0x4d51a7f64b5046bfull, 332136,
      [](const TempDir& d) { return mitFeldern(d, "a.tif", ie48RGB); }},
@@ -161,6 +170,16 @@ const Fall faelle[] = {
          EXPECT_TRUE(BildDateiNeuSchreiben(stand, muster(ie24RGB), err)) << err;
          return f;
      }},
+    {"plain uncompressed 48-bit TIFF, rows without padding", 0xac153cdb3caf9a80ull, 364998,
+     [](const TempDir& d) { return schlicht(d, muster(ie48RGB, 202)); }},
+    {"plain uncompressed 16-bit grey TIFF, rows without padding", 0xe719bef3dd672c38ull, 121762,
+     [](const TempDir& d) { return schlicht(d, muster(ie16g, 202)); }},
+    {"plain uncompressed 8-bit grey TIFF", 0x75188442a1f9f1f8ull, 61262,
+     [](const TempDir& d) { return schlicht(d, muster(ie8g)); }},
+    {"plain uncompressed 1-bit TIFF", 0xdf29735188c4fb60ull, 7984,
+     [](const TempDir& d) { return schlicht(d, muster(ie1g)); }},
+    {"plain uncompressed float TIFF", 0x6b9701e14c01419dull, 244570,
+     [](const TempDir& d) { return schlicht(d, muster(ie32f)); }},
     {"plain uncompressed 48-bit TIFF", 0x2a8039c388f37dc8ull, 366804,
      [](const TempDir& d) {
          std::string err;
@@ -172,7 +191,7 @@ const Fall faelle[] = {
 
 }  // namespace
 
-TEST(GespeicherteBytes, SavesWithMetadataWriteTheSameFiles) {
+TEST(GespeicherteBytes, SavedFilesKeepTheirBytes) {
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         TempDir dir;
