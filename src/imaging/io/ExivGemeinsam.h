@@ -1,6 +1,7 @@
 #pragma once
 // What the metadata functions share around exiv2: its one-time set-up, opening an image held in
-// memory or a file, catching its failures, the text of a failure and the atomic save.
+// memory or a file, setting the metadata of a file held in memory and writing it, catching its
+// failures, the text of a failure and the atomic save.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

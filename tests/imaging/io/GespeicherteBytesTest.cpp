@@ -14,6 +14,7 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/io/BildNeuSchreiben.h"
+#include "imaging/io/DateiFormate.h"
 #include "imaging/io/MetadatenListe.h"
 #include "support/TestSupport.h"
 
@@ -202,4 +203,22 @@ TEST(GespeicherteBytes, SavedFilesKeepTheirBytes) {
         EXPECT_EQ(b.size(), f.groesse);
         EXPECT_EQ(pruefsumme(b), f.summe) << text;
     }
+}
+
+TEST(GespeicherteBytes, EveryEncoderGivesTheSameBytesInMemoryAsInTheFile) {
+    TempDir dir;
+    for (const DateiFormat& f : DateiFormate())
+        for (TIEPixelFormat pf : {ie24RGB, ie48RGB, ie16g, ie1g})
+            for (TiffCompression c : {TiffCompression::Zip, TiffCompression::None}) {
+                SCOPED_TRACE(std::string(f.typ) + " " + std::to_string(BitsPerPixel(pf)) +
+                             (c == TiffCompression::Zip ? " ZIP" : ""));
+                const TIEBitmap b = muster(pf, pf == ie48RGB ? 202 : kBreite);
+                const fs::path datei = dir / "x";
+                { std::ofstream leer(datei, std::ios::binary); }
+                std::string err;
+                ASSERT_TRUE(f.schreiben(datei, b, tiff(c), err)) << err;
+                std::vector<uint8_t> bytes{1, 2, 3};
+                ASSERT_TRUE(f.kodieren(b, tiff(c), bytes, err)) << err;
+                EXPECT_EQ(bytes, bytesVon(datei));
+            }
 }
