@@ -105,9 +105,10 @@ void BM_SaveImageFile_Tiff48Zip(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveImageFile_Tiff48Zip)->Unit(benchmark::kMillisecond);
 
-// The save a stack makes of each result: the same image with a few EXIF fields (counter
-// "writes": write calls per save, from /proc/self/io).
-void BM_SaveImageFileWithMetadata_Tiff48Zip(benchmark::State& state) {
+// The save a stack makes of each result: the same image with a few EXIF fields, ZIP (argument 1)
+// or uncompressed (0: the file path's own cost). Counters per save: "writes" (write calls, from
+// /proc/self/io) and "cpu_ms" (CPU time of all threads).
+void BM_SaveImageFileWithMetadata_Tiff48(benchmark::State& state) {
     const TIEBitmap& b = bild48();
     if (b.IsEmpty()) {
         state.SkipWithError("sample JPEG missing");
@@ -117,6 +118,9 @@ void BM_SaveImageFileWithMetadata_Tiff48Zip(benchmark::State& state) {
     md.artist = md.xpAuthor = "bench";
     md.software = "\\brivel";
     md.dateTime = md.dateTimeOriginal = "2025:01:02 03:04:05";
+    SaveOptions opt;
+    opt.tiffCompression = state.range(0) ? TiffCompression::Zip : TiffCompression::None;
+    state.SetLabel(state.range(0) ? "ZIP" : "uncompressed");
     const fs::path out = tempFolder() / "meta.tif";
     const auto schreibAufrufe = [] {
         std::ifstream io("/proc/self/io");
@@ -126,16 +130,24 @@ void BM_SaveImageFileWithMetadata_Tiff48Zip(benchmark::State& state) {
             if (key == "syscw:") return v;
         return 0LL;
     };
-    const long long vorher = schreibAufrufe();
+    const auto cpuMs = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+        return ms(u.ru_utime) + ms(u.ru_stime);
+    };
+    const long long schreibenVorher = schreibAufrufe();
+    const double cpuVorher = cpuMs();
     for (auto _ : state) {
         std::string err;
-        if (!SaveImageFileWithMetadata(out, b, md, err)) state.SkipWithError(err.c_str());
+        if (!SaveImageFileWithMetadata(out, b, md, err, opt)) state.SkipWithError(err.c_str());
     }
-    state.counters["writes"] = static_cast<double>(schreibAufrufe() - vorher) /
-                               static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["writes"] = static_cast<double>(schreibAufrufe() - schreibenVorher) / n;
+    state.counters["cpu_ms"] = (cpuMs() - cpuVorher) / n;
     state.counters["bytes"] = static_cast<double>(fs::file_size(out));
 }
-BENCHMARK(BM_SaveImageFileWithMetadata_Tiff48Zip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveImageFileWithMetadata_Tiff48)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The same encode without the atomic save's temporary file, fsync and rename.
 void BM_TiffEncode48Zip_NoSync(benchmark::State& state) {
