@@ -107,7 +107,7 @@ BENCHMARK(BM_SaveImageFile_Tiff48Zip)->Unit(benchmark::kMillisecond);
 
 // The save a stack makes of each result: the same image with a few EXIF fields, ZIP (argument 1)
 // or uncompressed (0: the file path's own cost). Counters per save: "writes" (write calls, from
-// /proc/self/io) and "cpu_ms" (CPU time of all threads).
+// /proc/self/io), "cpu_ms" (CPU time of all threads) and "faults" (page faults).
 void BM_SaveImageFileWithMetadata_Tiff48(benchmark::State& state) {
     const TIEBitmap& b = bild48();
     if (b.IsEmpty()) {
@@ -130,21 +130,26 @@ void BM_SaveImageFileWithMetadata_Tiff48(benchmark::State& state) {
             if (key == "syscw:") return v;
         return 0LL;
     };
-    const auto cpuMs = [] {
+    const auto nutzung = [] {
         rusage u{};
         ::getrusage(RUSAGE_SELF, &u);
+        return u;
+    };
+    const auto cpuMs = [](const rusage& u) {
         const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
         return ms(u.ru_utime) + ms(u.ru_stime);
     };
     const long long schreibenVorher = schreibAufrufe();
-    const double cpuVorher = cpuMs();
+    const rusage vorher = nutzung();
     for (auto _ : state) {
         std::string err;
         if (!SaveImageFileWithMetadata(out, b, md, err, opt)) state.SkipWithError(err.c_str());
     }
+    const rusage nachher = nutzung();
     const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["writes"] = static_cast<double>(schreibAufrufe() - schreibenVorher) / n;
-    state.counters["cpu_ms"] = (cpuMs() - cpuVorher) / n;
+    state.counters["cpu_ms"] = (cpuMs(nachher) - cpuMs(vorher)) / n;
+    state.counters["faults"] = static_cast<double>(nachher.ru_minflt - vorher.ru_minflt) / n;
     state.counters["bytes"] = static_cast<double>(fs::file_size(out));
 }
 BENCHMARK(BM_SaveImageFileWithMetadata_Tiff48)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

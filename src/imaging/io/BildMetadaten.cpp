@@ -301,7 +301,7 @@ bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& e
         ReadImageInfoMemory(dstBytes.data(), dstBytes.size(), info, ignored);
         const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
             return exivBytesSchreiben(
-                temp, dstBytes,
+                temp, dstBytes.data(), dstBytes.size(),
                 [&](Exiv2::Image& img) { uebertragen(*src, img, info.width, info.height); }, why);
         };
         if (!DateiAtomarSchreiben(target, write, reason)) {

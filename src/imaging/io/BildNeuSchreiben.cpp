@@ -118,7 +118,7 @@ int tjSamp(JpegUnterabtastung u) {
     return TJSAMP_420;
 }
 
-bool jpegKodieren(const BildDateiStand& stand, const TIEBitmap& image, std::vector<uint8_t>& bytes,
+bool jpegKodieren(const BildDateiStand& stand, const TIEBitmap& image, DateiBytes& bytes,
                   std::string& why) {
     TIEBitmap acht;
     const TIEBitmap* src = &image;
@@ -191,14 +191,13 @@ void metadatenUebertragen(const BildDateiStand& stand, Exiv2::Image& src, Exiv2:
 
 // Writes the encoded file into temp with the source's metadata carried over (a source exiv2
 // does not know has none to carry).
-bool mitMetadatenSchreiben(const BildDateiStand& stand, std::vector<uint8_t>& bytes,
-                           const fs::path& temp, const TIEBitmap& image, bool aufrecht,
-                           std::string& why) {
+bool mitMetadatenSchreiben(const BildDateiStand& stand, DateiBytes& bytes, const fs::path& temp,
+                           const TIEBitmap& image, bool aufrecht, std::string& why) {
     auto src = Exiv2::ImageFactory::open(stand.bytes.data(), static_cast<long>(stand.bytes.size()));
     if (!src.get()) return DateiBytesSchreiben(temp, bytes.data(), bytes.size(), why);
     src->readMetadata();
     return exivBytesSchreiben(
-        temp, bytes,
+        temp, bytes.data(), bytes.size(),
         [&](Exiv2::Image& dst) { metadatenUebertragen(stand, *src, dst, image, aufrecht); }, why);
 }
 
@@ -300,7 +299,7 @@ bool BildDateiNeuSchreiben(const BildDateiStand& stand, const TIEBitmap& image, 
         return false;
     }
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
-        std::vector<uint8_t> bytes;
+        DateiBytes bytes;
         if (typ == "JPEG") {
             if (!jpegKodieren(stand, image, bytes, why)) return false;
         } else {

@@ -113,14 +113,13 @@ bool BmpDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
 
 namespace {
 void anhaengen(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    auto* out = static_cast<DateiBytes*>(context);
     const auto* p = static_cast<const uint8_t*>(data);
     out->insert(out->end(), p, p + size);
 }
 }  // namespace
 
-bool BmpKodieren(const TIEBitmap& src, const SaveOptions&, std::vector<uint8_t>& bytes,
-                 std::string& reason) {
+bool BmpKodieren(const TIEBitmap& src, const SaveOptions&, DateiBytes& bytes, std::string& reason) {
     TIEBitmap eight;
     if (!DateiAls8Bit(src, eight)) {
         reason = "BMP cannot hold a " + DateiFormatName(src.PixelFormat()) + " image";

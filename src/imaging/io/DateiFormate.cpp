@@ -27,7 +27,7 @@ constexpr std::string_view bmpExt[] = {".bmp"sv};
 template <DateiSpeicherKodierer kodieren>
 bool ausSpeicher(const std::filesystem::path& file, const TIEBitmap& src,
                  const SaveOptions& options, std::string& reason) {
-    std::vector<uint8_t> bytes;
+    DateiBytes bytes;
     return kodieren(src, options, bytes, reason) &&
            DateiBytesSchreiben(file, bytes.data(), bytes.size(), reason);
 }
@@ -104,7 +104,7 @@ bool DateiBildSchreiben(const std::filesystem::path& file, std::string_view typ,
 }
 
 bool DateiBildKodieren(std::string_view typ, const TIEBitmap& src, const SaveOptions& options,
-                       std::vector<uint8_t>& bytes, std::string& reason) {
+                       DateiBytes& bytes, std::string& reason) {
     bytes.clear();
     if (src.IsEmpty()) {
         reason = "the image is empty";

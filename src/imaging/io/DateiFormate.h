@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "imaging/io/BildDateiTypen.h"
+#include "imaging/io/DateiGemeinsam.h"
 
 // Reads the header into info and, when dst is set, decodes the pixels into it.
 using DateiDekodierer = bool (*)(const uint8_t* data, size_t size, TIEBitmap* dst,
                                  ImageFileInfo& info, std::string& reason);
 // Encodes src into bytes (emptied on failure).
 using DateiSpeicherKodierer = bool (*)(const TIEBitmap& src, const SaveOptions& options,
-                                       std::vector<uint8_t>& bytes, std::string& reason);
+                                       DateiBytes& bytes, std::string& reason);
 // Encodes src into file (an existing, empty file is replaced): the same bytes as the
 // DateiSpeicherKodierer of the format.
 using DateiKodierer = bool (*)(const std::filesystem::path& file, const TIEBitmap& src,
@@ -60,4 +61,4 @@ bool DateiBildSchreiben(const std::filesystem::path& file, std::string_view typ,
 
 // Encodes src into bytes as the given type: the bytes DateiBildSchreiben writes.
 bool DateiBildKodieren(std::string_view typ, const TIEBitmap& src, const SaveOptions& options,
-                       std::vector<uint8_t>& bytes, std::string& reason);
+                       DateiBytes& bytes, std::string& reason);

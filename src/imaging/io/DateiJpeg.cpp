@@ -134,7 +134,7 @@ bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     return true;
 }
 
-bool JpegKodieren(const TIEBitmap& src, const SaveOptions& options, std::vector<uint8_t>& bytes,
+bool JpegKodieren(const TIEBitmap& src, const SaveOptions& options, DateiBytes& bytes,
                   std::string& reason) {
     const int quality = options.jpegQuality;
     const double dpiX = options.dpiX, dpiY = options.dpiY;

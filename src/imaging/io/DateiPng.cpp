@@ -29,9 +29,9 @@ struct PngKontext {
 
 void pngWarnung(png_structp, png_const_charp) {}
 
-// Appends what libpng writes to the std::vector<uint8_t> of its io pointer.
+// Appends what libpng writes to the DateiBytes of its io pointer.
 void pngAnhaengen(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    auto* out = static_cast<DateiBytes*>(png_get_io_ptr(png));
     bool ok = true;
     try {
         out->insert(out->end(), data, data + n);
@@ -169,7 +169,7 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
     return true;
 }
 
-bool PngKodieren(const TIEBitmap& src, const SaveOptions& options, std::vector<uint8_t>& bytes,
+bool PngKodieren(const TIEBitmap& src, const SaveOptions& options, DateiBytes& bytes,
                  std::string& reason) {
     const double dpiX = options.dpiX, dpiY = options.dpiY;
     const TIEPixelFormat f = src.PixelFormat();

@@ -796,7 +796,7 @@ bool tiffFuellen(TIFF* tif, TiffMeldungen& m, const TIEBitmap& src, const TiffAr
 // A file growing in memory, written through libtiff's client procedures. A seek past the end
 // leaves a gap of zeros, as a file would.
 struct TiffPuffer {
-    std::vector<uint8_t>& out;
+    DateiBytes& out;
     toff_t pos = 0;
     bool voll = false;  // an allocation failed
 };
@@ -814,7 +814,11 @@ tmsize_t pufferSchreiben(thandle_t h, void* buf, tmsize_t n) {
     if (n <= 0) return 0;
     const auto k = static_cast<toff_t>(n);
     try {
-        if (p->pos + k > p->out.size()) p->out.resize(p->pos + k);
+        const size_t alt = p->out.size();
+        if (p->pos + k > alt) {
+            p->out.resize(p->pos + k);
+            if (p->pos > alt) std::memset(p->out.data() + alt, 0, p->pos - alt);
+        }
     } catch (...) {
         p->voll = true;
         errno = ENOMEM;
@@ -859,7 +863,7 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
     return tiffFuellen(tif, m, src, a, options, reason);
 }
 
-bool TiffKodieren(const TIEBitmap& src, const SaveOptions& options, std::vector<uint8_t>& out,
+bool TiffKodieren(const TIEBitmap& src, const SaveOptions& options, DateiBytes& out,
                   std::string& reason) {
     TiffArt a;
     if (!tiffArt(src.PixelFormat(), a, reason)) return false;

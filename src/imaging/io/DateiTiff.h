@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/io/BildDateiTypen.h"
+#include "imaging/io/DateiGemeinsam.h"
 
 // Reads the first image's header into info and, when dst is set, decodes its pixels.
 // 1/8/16-bit grey -> ie1g / ie8g / ie16g, 8/16-bit RGB -> ie24RGB / ie48RGB, 32-bit float
@@ -30,5 +31,5 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
 
 // The same file, byte for byte, encoded into out (emptied on failure). out reserves the size
 // of the uncompressed image; a ZIP file touches only the pages it fills.
-bool TiffKodieren(const TIEBitmap& src, const SaveOptions& options, std::vector<uint8_t>& out,
+bool TiffKodieren(const TIEBitmap& src, const SaveOptions& options, DateiBytes& out,
                   std::string& reason);

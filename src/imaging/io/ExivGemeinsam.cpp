@@ -15,11 +15,15 @@ void exivStart() {
     });
 }
 
-Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes) {
-    auto img = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
+Exiv2::Image::AutoPtr exivOeffnen(const uint8_t* data, size_t size) {
+    auto img = Exiv2::ImageFactory::open(data, static_cast<long>(size));
     if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
     img->readMetadata();
     return img;
+}
+
+Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes) {
+    return exivOeffnen(bytes.data(), bytes.size());
 }
 
 Exiv2::Image::AutoPtr exivOeffnen(const std::filesystem::path& file) {
@@ -29,22 +33,16 @@ Exiv2::Image::AutoPtr exivOeffnen(const std::filesystem::path& file) {
     return img;
 }
 
-bool exivBytesSchreiben(const std::filesystem::path& temp, std::vector<uint8_t>& bytes,
+bool exivBytesSchreiben(const std::filesystem::path& temp, uint8_t* data, size_t size,
                         const ExivAenderung& aendern, std::string& reason) {
-    struct Freigeben {
-        std::vector<uint8_t>& b;
-        ~Freigeben() { std::vector<uint8_t>().swap(b); }
-    } freigeben{bytes};
-    auto img = exivOeffnen(bytes);
+    auto img = exivOeffnen(data, size);
     aendern(*img);
     img->writeMetadata();
+    // The file now lies in a buffer of exiv2's own, or was changed in place in data.
     Exiv2::BasicIo& io = img->io();
     if (io.open() != 0) throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory");
-    const auto size = static_cast<size_t>(io.size());
-    const Exiv2::byte* data = size ? io.mmap(false) : nullptr;
-    // exiv2 rewrote the file into a buffer of its own, or changed it in place in bytes.
-    if (data != bytes.data()) std::vector<uint8_t>().swap(bytes);
-    const bool ok = DateiBytesSchreiben(temp, data, size, reason);
+    const auto neu = static_cast<size_t>(io.size());
+    const bool ok = DateiBytesSchreiben(temp, neu ? io.mmap(false) : nullptr, neu, reason);
     io.close();
     return ok;
 }
@@ -52,9 +50,9 @@ bool exivBytesSchreiben(const std::filesystem::path& temp, std::vector<uint8_t>&
 bool exivBildSchreiben(const std::filesystem::path& temp, std::string_view typ,
                        const TIEBitmap& src, const SaveOptions& options,
                        const ExivAenderung& aendern, std::string& reason) {
-    std::vector<uint8_t> bytes;
+    DateiBytes bytes;
     if (!DateiBildKodieren(typ, src, options, bytes, reason)) return false;
-    return exivBytesSchreiben(temp, bytes, aendern, reason);
+    return exivBytesSchreiben(temp, bytes.data(), bytes.size(), aendern, reason);
 }
 
 std::string exivGrund() {

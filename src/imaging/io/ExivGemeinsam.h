@@ -22,6 +22,7 @@ void exivStart();
 
 // Opens the image in bytes (or the file) and reads its metadata. Throws Exiv2::Error when exiv2
 // does not know the content.
+Exiv2::Image::AutoPtr exivOeffnen(const uint8_t* data, size_t size);
 Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes);
 Exiv2::Image::AutoPtr exivOeffnen(const std::filesystem::path& file);
 #pragma GCC diagnostic pop
@@ -29,16 +30,17 @@ Exiv2::Image::AutoPtr exivOeffnen(const std::filesystem::path& file);
 // Changes the metadata of an image opened over memory (before exiv2 writes them).
 using ExivAenderung = std::function<void(Exiv2::Image& img)>;
 
-// Opens the image file held in bytes (exivOeffnen), lets aendern set its metadata, has exiv2
+// Opens the image file held in data (exivOeffnen), lets aendern set its metadata, has exiv2
 // write them in memory and writes the resulting file into temp at once (DateiBytesSchreiben).
-// bytes serves as exiv2's buffer and is freed. Exceptions of exiv2 pass through; a failed
-// write gives false with DateiBytesSchreiben's reason. At most the bytes and exiv2's new file
-// are held at once.
-bool exivBytesSchreiben(const std::filesystem::path& temp, std::vector<uint8_t>& bytes,
+// exiv2 may change data in place. Exceptions of exiv2 pass through; a failed write gives false
+// with DateiBytesSchreiben's reason. Besides data, only exiv2's new file is held, and freed on
+// return.
+bool exivBytesSchreiben(const std::filesystem::path& temp, uint8_t* data, size_t size,
                         const ExivAenderung& aendern, std::string& reason);
 
 // Encodes src as typ into memory (DateiBildKodieren) and goes on as exivBytesSchreiben: the
-// file a save to disk followed by exiv2's rewrite of it gave, written once.
+// file a save to disk followed by exiv2's rewrite of it gave, written once. The encoded bytes
+// are freed on return.
 bool exivBildSchreiben(const std::filesystem::path& temp, std::string_view typ,
                        const TIEBitmap& src, const SaveOptions& options,
                        const ExivAenderung& aendern, std::string& reason);

@@ -217,8 +217,8 @@ TEST(GespeicherteBytes, EveryEncoderGivesTheSameBytesInMemoryAsInTheFile) {
                 { std::ofstream leer(datei, std::ios::binary); }
                 std::string err;
                 ASSERT_TRUE(f.schreiben(datei, b, tiff(c), err)) << err;
-                std::vector<uint8_t> bytes{1, 2, 3};
+                DateiBytes bytes{1, 2, 3};
                 ASSERT_TRUE(f.kodieren(b, tiff(c), bytes, err)) << err;
-                EXPECT_EQ(bytes, bytesVon(datei));
+                EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), bytesVon(datei));
             }
 }
