@@ -1,5 +1,6 @@
 // Image file layer against the bare libraries: loading a series JPEG against TurboJPEG's
-// decode alone, and saving a 48-bit ZIP TIFF against libtiff writing the same buffer.
+// decode alone, and saving a 48-bit ZIP TIFF against libtiff writing the same buffer; and the
+// save with metadata that every stack result takes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/BildMetadaten.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/FeindlicheDateien.h"
 
@@ -102,6 +104,55 @@ void BM_SaveImageFile_Tiff48Zip(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(fs::file_size(out));
 }
 BENCHMARK(BM_SaveImageFile_Tiff48Zip)->Unit(benchmark::kMillisecond);
+
+// The save a stack makes of each result: the same image with a few EXIF fields, ZIP (argument 1)
+// or uncompressed (0: the file path's own cost). Counters per save: "writes" (write calls, from
+// /proc/self/io), "cpu_ms" (CPU time of all threads) and "faults" (page faults).
+void BM_SaveImageFileWithMetadata_Tiff48(benchmark::State& state) {
+    const TIEBitmap& b = bild48();
+    if (b.IsEmpty()) {
+        state.SkipWithError("sample JPEG missing");
+        return;
+    }
+    BildMetadaten md;
+    md.artist = md.xpAuthor = "bench";
+    md.software = "\\brivel";
+    md.dateTime = md.dateTimeOriginal = "2025:01:02 03:04:05";
+    SaveOptions opt;
+    opt.tiffCompression = state.range(0) ? TiffCompression::Zip : TiffCompression::None;
+    state.SetLabel(state.range(0) ? "ZIP" : "uncompressed");
+    const fs::path out = tempFolder() / "meta.tif";
+    const auto schreibAufrufe = [] {
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        long long v = 0;
+        while (io >> key >> v)
+            if (key == "syscw:") return v;
+        return 0LL;
+    };
+    const auto nutzung = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return u;
+    };
+    const auto cpuMs = [](const rusage& u) {
+        const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+        return ms(u.ru_utime) + ms(u.ru_stime);
+    };
+    const long long schreibenVorher = schreibAufrufe();
+    const rusage vorher = nutzung();
+    for (auto _ : state) {
+        std::string err;
+        if (!SaveImageFileWithMetadata(out, b, md, err, opt)) state.SkipWithError(err.c_str());
+    }
+    const rusage nachher = nutzung();
+    const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["writes"] = static_cast<double>(schreibAufrufe() - schreibenVorher) / n;
+    state.counters["cpu_ms"] = (cpuMs(nachher) - cpuMs(vorher)) / n;
+    state.counters["faults"] = static_cast<double>(nachher.ru_minflt - vorher.ru_minflt) / n;
+    state.counters["bytes"] = static_cast<double>(fs::file_size(out));
+}
+BENCHMARK(BM_SaveImageFileWithMetadata_Tiff48)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The same encode without the atomic save's temporary file, fsync and rename.
 void BM_TiffEncode48Zip_NoSync(benchmark::State& state) {

@@ -6,7 +6,6 @@
 #pragma GCC diagnostic pop
 
 #include "imaging/io/DateiAtomar.h"
-#include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
 #include "imaging/io/ExifStruktur.h"
 #include "imaging/io/ExivGemeinsam.h"
@@ -206,10 +205,9 @@ bool braucht(const BildMetadaten& md, MetadatenArt art) {
              md.iptcCopyright.empty() && md.iptcCaption.empty());
 }
 
-// Puts source's metadata into the file at path (written in place: path is a temporary file).
-void uebertragen(Exiv2::Image& source, const fs::path& path, int width, int height) {
-    auto img = exivOeffnen(path);
-    if (img->supportsMetadata(Exiv2::mdExif)) {
+// Puts source's metadata into img (not yet written).
+void uebertragen(Exiv2::Image& source, Exiv2::Image& img, int width, int height) {
+    if (img.supportsMetadata(Exiv2::mdExif)) {
         Exiv2::ExifData exif = source.exifData();
         ExifStrukturEntfernen(exif);
         for (const char* k : {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension"}) {
@@ -220,13 +218,12 @@ void uebertragen(Exiv2::Image& source, const fs::path& path, int width, int heig
             exif["Exif.Photo.PixelXDimension"] = static_cast<uint32_t>(width);
             exif["Exif.Photo.PixelYDimension"] = static_cast<uint32_t>(height);
         }
-        Exiv2::ExifData merged = img->exifData();  // keep what the writer put there
+        Exiv2::ExifData merged = img.exifData();  // keep what the writer put there
         for (const auto& d : exif) merged[d.key()] = d.value();
-        img->setExifData(merged);
+        img.setExifData(merged);
     }
-    if (img->supportsMetadata(Exiv2::mdIptc)) img->setIptcData(source.iptcData());
-    if (img->supportsMetadata(Exiv2::mdXmp)) img->setXmpData(source.xmpData());
-    img->writeMetadata();
+    if (img.supportsMetadata(Exiv2::mdIptc)) img.setIptcData(source.iptcData());
+    if (img.supportsMetadata(Exiv2::mdXmp)) img.setXmpData(source.xmpData());
 }
 
 }  // namespace
@@ -303,9 +300,9 @@ bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& e
         std::string ignored;
         ReadImageInfoMemory(dstBytes.data(), dstBytes.size(), info, ignored);
         const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
-            if (!DateiBytesSchreiben(temp, dstBytes.data(), dstBytes.size(), why)) return false;
-            uebertragen(*src, temp, info.width, info.height);
-            return true;
+            return exivBytesSchreiben(
+                temp, dstBytes.data(), dstBytes.size(),
+                [&](Exiv2::Image& img) { uebertragen(*src, img, info.width, info.height); }, why);
         };
         if (!DateiAtomarSchreiben(target, write, reason)) {
             error = metadatenFehlerText("Cannot write metadata to", target, reason);
@@ -321,11 +318,8 @@ bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const
     const std::string typ = ImageFileTypeForExtension(file);
     if (typ.empty()) return SaveImageFile(file, src, error, options);  // reports the unknown type
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
-        if (!DateiBildSchreiben(temp, typ, src, options, why)) return false;
-        auto img = exivOeffnen(temp);
-        setzen(*img, md);
-        img->writeMetadata();
-        return true;
+        return exivBildSchreiben(
+            temp, typ, src, options, [&](Exiv2::Image& img) { setzen(img, md); }, why);
     };
     return metadatenDateiSpeichern(file, write, error);
 }
@@ -349,9 +343,9 @@ bool SaveImageFileKeepMetadata(const fs::path& file, const TIEBitmap& src,
     }
     if (!source.get()) return SaveImageFile(file, src, error, options);
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
-        if (!DateiBildSchreiben(temp, typ, src, options, why)) return false;
-        uebertragen(*source, temp, src.Width(), src.Height());
-        return true;
+        return exivBildSchreiben(
+            temp, typ, src, options,
+            [&](Exiv2::Image& img) { uebertragen(*source, img, src.Width(), src.Height()); }, why);
     };
     return metadatenDateiSpeichern(file, write, error);
 }

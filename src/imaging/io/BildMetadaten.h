@@ -2,7 +2,8 @@
 // EXIF and IPTC text fields of image files (through exiv2).
 //
 // Every write is atomic (temporary file + rename); a JPEG gets its metadata segments
-// rewritten without re-encoding the image. Texts are UTF-8. Nothing here throws.
+// rewritten without re-encoding the image. The saves encode the image and set its metadata
+// in memory and write the file once. Texts are UTF-8. Nothing here throws.
 #include <filesystem>
 #include <string>
 #include <vector>

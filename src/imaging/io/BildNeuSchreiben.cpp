@@ -118,7 +118,7 @@ int tjSamp(JpegUnterabtastung u) {
     return TJSAMP_420;
 }
 
-bool jpegKodieren(const BildDateiStand& stand, const TIEBitmap& image, const fs::path& temp,
+bool jpegKodieren(const BildDateiStand& stand, const TIEBitmap& image, DateiBytes& bytes,
                   std::string& why) {
     TIEBitmap acht;
     const TIEBitmap* src = &image;
@@ -162,36 +162,43 @@ bool jpegKodieren(const BildDateiStand& stand, const TIEBitmap& image, const fs:
         out[16] = static_cast<uint8_t>(y >> 8);
         out[17] = static_cast<uint8_t>(y);
     }
-    return DateiBytesSchreiben(temp, out, outSize, why);
+    bytes.assign(out, out + outSize);
+    return true;
 }
 
-// Carries the source's metadata blocks and colour profile into the freshly written file.
-void metadatenUebertragen(const BildDateiStand& stand, const fs::path& temp, const TIEBitmap& image,
-                          bool aufrecht) {
-    auto src = Exiv2::ImageFactory::open(stand.bytes.data(), static_cast<long>(stand.bytes.size()));
-    if (!src.get()) return;  // nothing exiv2 knows: nothing to carry
-    src->readMetadata();
-    auto dst = Exiv2::ImageFactory::open(temp.string());
-    if (!dst.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
-    dst->readMetadata();
-    if (dst->supportsMetadata(Exiv2::mdExif) && !src->exifData().empty()) {
-        Exiv2::ExifData exif = src->exifData();
+// Carries the source's metadata blocks and colour profile into dst, the freshly encoded file
+// (not yet written).
+void metadatenUebertragen(const BildDateiStand& stand, Exiv2::Image& src, Exiv2::Image& dst,
+                          const TIEBitmap& image, bool aufrecht) {
+    if (dst.supportsMetadata(Exiv2::mdExif) && !src.exifData().empty()) {
+        Exiv2::ExifData exif = src.exifData();
         ExifStrukturEntfernen(exif);
         exif["Exif.Photo.PixelXDimension"] = static_cast<uint32_t>(image.Width());
         exif["Exif.Photo.PixelYDimension"] = static_cast<uint32_t>(image.Height());
         const auto o = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
         if (aufrecht && o != exif.end()) *o = static_cast<uint16_t>(1);
-        Exiv2::ExifData merged = dst->exifData();  // the writer's own structure tags
+        Exiv2::ExifData merged = dst.exifData();  // the writer's own structure tags
         for (const auto& d : exif) merged[d.key()] = d.value();
-        dst->setExifData(merged);
+        dst.setExifData(merged);
     }
-    if (dst->supportsMetadata(Exiv2::mdIptc)) dst->setIptcData(src->iptcData());
-    if (dst->supportsMetadata(Exiv2::mdXmp)) dst->setXmpData(src->xmpData());
-    if (src->iccProfileDefined() && stand.info.fileType != "TIFF") {
-        Exiv2::DataBuf icc(src->iccProfile()->pData_, src->iccProfile()->size_);
-        dst->setIccProfile(icc, false);
+    if (dst.supportsMetadata(Exiv2::mdIptc)) dst.setIptcData(src.iptcData());
+    if (dst.supportsMetadata(Exiv2::mdXmp)) dst.setXmpData(src.xmpData());
+    if (src.iccProfileDefined() && stand.info.fileType != "TIFF") {
+        Exiv2::DataBuf icc(src.iccProfile()->pData_, src.iccProfile()->size_);
+        dst.setIccProfile(icc, false);
     }
-    dst->writeMetadata();
+}
+
+// Writes the encoded file into temp with the source's metadata carried over (a source exiv2
+// does not know has none to carry).
+bool mitMetadatenSchreiben(const BildDateiStand& stand, DateiBytes& bytes, const fs::path& temp,
+                           const TIEBitmap& image, bool aufrecht, std::string& why) {
+    auto src = Exiv2::ImageFactory::open(stand.bytes.data(), static_cast<long>(stand.bytes.size()));
+    if (!src.get()) return DateiBytesSchreiben(temp, bytes.data(), bytes.size(), why);
+    src->readMetadata();
+    return exivBytesSchreiben(
+        temp, bytes.data(), bytes.size(),
+        [&](Exiv2::Image& dst) { metadatenUebertragen(stand, *src, dst, image, aufrecht); }, why);
 }
 
 }  // namespace
@@ -292,22 +299,23 @@ bool BildDateiNeuSchreiben(const BildDateiStand& stand, const TIEBitmap& image, 
         return false;
     }
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
+        DateiBytes bytes;
         if (typ == "JPEG") {
-            if (!jpegKodieren(stand, image, temp, why)) return false;
+            if (!jpegKodieren(stand, image, bytes, why)) return false;
         } else {
             SaveOptions o;
             o.tiffCompression = TiffCompression::Zip;
             o.dpiX = stand.info.dpiX;
             o.dpiY = stand.info.dpiY;
-            if (!DateiBildSchreiben(temp, typ, image, o, why)) return false;
+            if (!DateiBildKodieren(typ, image, o, bytes, why)) return false;
         }
         try {
-            metadatenUebertragen(stand, temp, image, optionen.orientierungAufrecht);
+            return mitMetadatenSchreiben(stand, bytes, temp, image, optionen.orientierungAufrecht,
+                                         why);
         } catch (const std::exception& e) {
             why = std::string("cannot carry the metadata over: ") + e.what();
             return false;
         }
-        return true;
     };
     std::string reason;
     if (!DateiAtomarSchreiben(ziel, write, reason)) {

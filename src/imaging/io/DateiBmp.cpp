@@ -113,14 +113,13 @@ bool BmpDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
 
 namespace {
 void anhaengen(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    auto* out = static_cast<DateiBytes*>(context);
     const auto* p = static_cast<const uint8_t*>(data);
     out->insert(out->end(), p, p + size);
 }
 }  // namespace
 
-bool BmpSchreiben(const std::filesystem::path& file, const TIEBitmap& src, const SaveOptions&,
-                  std::string& reason) {
+bool BmpKodieren(const TIEBitmap& src, const SaveOptions&, DateiBytes& bytes, std::string& reason) {
     TIEBitmap eight;
     if (!DateiAls8Bit(src, eight)) {
         reason = "BMP cannot hold a " + DateiFormatName(src.PixelFormat()) + " image";
@@ -139,10 +138,10 @@ bool BmpSchreiben(const std::filesystem::path& file, const TIEBitmap& src, const
             out[3 * x + 2] = grey ? in[x] : in[3 * x];
         }
     }
-    std::vector<uint8_t> bytes;
+    bytes.clear();
     if (!stbi_write_bmp_to_func(anhaengen, &bytes, w, h, 3, rgb.data())) {
         reason = "cannot encode the BMP image";
         return false;
     }
-    return DateiBytesSchreiben(file, bytes.data(), bytes.size(), reason);
+    return true;
 }

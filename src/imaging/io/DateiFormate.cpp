@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "imaging/io/DateiBmp.h"
+#include "imaging/io/DateiGemeinsam.h"
 #include "imaging/io/DateiJpeg.h"
 #include "imaging/io/DateiPng.h"
 #include "imaging/io/DateiTiff.h"
@@ -22,11 +23,20 @@ constexpr std::string_view pngExt[] = {".png"sv};
 constexpr std::string_view tiffExt[] = {".tif"sv, ".tiff"sv};
 constexpr std::string_view bmpExt[] = {".bmp"sv};
 
+// The file writer of an encoder into memory: one write of the whole file.
+template <DateiSpeicherKodierer kodieren>
+bool ausSpeicher(const std::filesystem::path& file, const TIEBitmap& src,
+                 const SaveOptions& options, std::string& reason) {
+    DateiBytes bytes;
+    return kodieren(src, options, bytes, reason) &&
+           DateiBytesSchreiben(file, bytes.data(), bytes.size(), reason);
+}
+
 const DateiFormat formate[] = {
-    {"JPEG", jpegSig, jpegExt, JpegDekodieren, JpegSchreiben, nullptr},
-    {"PNG", pngSig, pngExt, PngDekodieren, PngSchreiben, nullptr},
-    {"TIFF", tiffSig, tiffExt, TiffDekodieren, TiffSchreiben, TiffKopfLesen},
-    {"BMP", bmpSig, bmpExt, BmpDekodieren, BmpSchreiben, nullptr},
+    {"JPEG", jpegSig, jpegExt, JpegDekodieren, JpegKodieren, ausSpeicher<JpegKodieren>, nullptr},
+    {"PNG", pngSig, pngExt, PngDekodieren, PngKodieren, ausSpeicher<PngKodieren>, nullptr},
+    {"TIFF", tiffSig, tiffExt, TiffDekodieren, TiffKodieren, TiffSchreiben, TiffKopfLesen},
+    {"BMP", bmpSig, bmpExt, BmpDekodieren, BmpKodieren, ausSpeicher<BmpKodieren>, nullptr},
 };
 
 std::string kleinErweiterung(const std::filesystem::path& file) {
@@ -91,4 +101,19 @@ bool DateiBildSchreiben(const std::filesystem::path& file, std::string_view typ,
         return false;
     }
     return f->schreiben(file, src, options, reason);
+}
+
+bool DateiBildKodieren(std::string_view typ, const TIEBitmap& src, const SaveOptions& options,
+                       DateiBytes& bytes, std::string& reason) {
+    bytes.clear();
+    if (src.IsEmpty()) {
+        reason = "the image is empty";
+        return false;
+    }
+    const DateiFormat* f = DateiFormatNachTyp(typ);
+    if (!f) {
+        reason = "unknown file type";
+        return false;
+    }
+    return f->kodieren(src, options, bytes, reason);
 }

@@ -8,13 +8,19 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imaging/io/BildDateiTypen.h"
+#include "imaging/io/DateiGemeinsam.h"
 
 // Reads the header into info and, when dst is set, decodes the pixels into it.
 using DateiDekodierer = bool (*)(const uint8_t* data, size_t size, TIEBitmap* dst,
                                  ImageFileInfo& info, std::string& reason);
-// Encodes src into file (an existing, empty file is replaced).
+// Encodes src into bytes (emptied on failure).
+using DateiSpeicherKodierer = bool (*)(const TIEBitmap& src, const SaveOptions& options,
+                                       DateiBytes& bytes, std::string& reason);
+// Encodes src into file (an existing, empty file is replaced): the same bytes as the
+// DateiSpeicherKodierer of the format.
 using DateiKodierer = bool (*)(const std::filesystem::path& file, const TIEBitmap& src,
                                const SaveOptions& options, std::string& reason);
 
@@ -27,6 +33,9 @@ struct DateiFormat {
     std::span<const std::string_view> signaturen;  // a file starting with any of these bytes
     std::span<const std::string_view> endungen;    // lower-case extensions, with the dot
     DateiDekodierer dekodieren;
+    DateiSpeicherKodierer kodieren;
+    // TIFF streams to the file a strip at a time; the others encode into memory and write
+    // the bytes at once.
     DateiKodierer schreiben;
     // nullptr: the header lies in the file's first bytes (dekodieren on them finds it).
     DateiKopfLeser kopfAusDatei = nullptr;
@@ -49,3 +58,7 @@ std::string DateiFormatEndungListe();
 // temporary files by the savers.
 bool DateiBildSchreiben(const std::filesystem::path& file, std::string_view typ,
                         const TIEBitmap& src, const SaveOptions& options, std::string& reason);
+
+// Encodes src into bytes as the given type: the bytes DateiBildSchreiben writes.
+bool DateiBildKodieren(std::string_view typ, const TIEBitmap& src, const SaveOptions& options,
+                       DateiBytes& bytes, std::string& reason);

@@ -1,6 +1,7 @@
 #include "imaging/io/DateiGemeinsam.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "imaging/io/BildDateiTypen.h"
@@ -184,6 +186,46 @@ bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
         return false;
     }
     return true;
+}
+
+namespace {
+
+constexpr size_t kGrossSeite = size_t{2} << 20;
+constexpr size_t kEigeneAbbildung = size_t{1} << 20;
+
+size_t seitenGroesse() {
+    static const size_t s = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    return s;
+}
+
+size_t aufSeiten(size_t size) { return (size + seitenGroesse() - 1) & ~(seitenGroesse() - 1); }
+
+}  // namespace
+
+void* DateiSpeicherHolen(size_t size) {
+    if (size < kEigeneAbbildung) return std::malloc(size ? size : 1);
+    // Mapped one huge page larger, then trimmed to a start on a huge page boundary.
+    const size_t laenge = aufSeiten(size);
+    if (laenge > SIZE_MAX - kGrossSeite) return nullptr;
+    void* roh = ::mmap(nullptr, laenge + kGrossSeite, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (roh == MAP_FAILED) return nullptr;
+    const auto anfang = reinterpret_cast<uintptr_t>(roh);
+    const uintptr_t ausgerichtet = (anfang + kGrossSeite - 1) & ~uintptr_t{kGrossSeite - 1};
+    if (ausgerichtet > anfang) ::munmap(roh, ausgerichtet - anfang);
+    const uintptr_t ende = anfang + laenge + kGrossSeite;
+    if (ende > ausgerichtet + laenge)
+        ::munmap(reinterpret_cast<void*>(ausgerichtet + laenge), ende - ausgerichtet - laenge);
+    ::madvise(reinterpret_cast<void*>(ausgerichtet), laenge, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(ausgerichtet);
+}
+
+void DateiSpeicherFreigeben(void* data, size_t size) {
+    if (!data) return;
+    if (size < kEigeneAbbildung)
+        std::free(data);
+    else
+        ::munmap(data, aufSeiten(size));
 }
 
 bool DateiBytesSchreiben(const std::filesystem::path& file, const uint8_t* data, size_t size,

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/bitmap/TIEBitmap.h"
@@ -43,6 +45,43 @@ bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
 // The same for files of any kind up to maxBytes; an empty file gives no bytes.
 bool DateiLesenBis(const std::filesystem::path& file, uint64_t maxBytes,
                    std::vector<uint8_t>& bytes, std::string& reason);
+
+// Memory of a whole encoded file: from 1 MB on a mapping of its own with huge pages requested
+// (a fresh buffer of a camera-size file then costs a few page faults, not thousands, and the
+// heap the codecs and exiv2 reuse stays as it was); smaller sizes come from the heap. Holen
+// gives nullptr when the memory is not there.
+void* DateiSpeicherHolen(size_t size);
+void DateiSpeicherFreigeben(void* data, size_t size);
+
+// Allocator over DateiSpeicherHolen. resize() leaves new bytes unset (they are written next).
+template <class T>
+struct DateiAllokator {
+    using value_type = T;
+    DateiAllokator() = default;
+    template <class U>
+    DateiAllokator(const DateiAllokator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        void* p = n > SIZE_MAX / sizeof(T) ? nullptr : DateiSpeicherHolen(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) noexcept { DateiSpeicherFreigeben(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    template <class U>
+    bool operator==(const DateiAllokator<U>&) const noexcept {
+        return true;
+    }
+};
+
+// The bytes of a whole encoded file.
+using DateiBytes = std::vector<uint8_t, DateiAllokator<uint8_t>>;
 
 // Writes bytes to an existing (temporary) file, replacing its content.
 bool DateiBytesSchreiben(const std::filesystem::path& file, const uint8_t* data, size_t size,

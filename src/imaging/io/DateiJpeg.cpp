@@ -134,8 +134,8 @@ bool JpegDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
     return true;
 }
 
-bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
-                   const SaveOptions& options, std::string& reason) {
+bool JpegKodieren(const TIEBitmap& src, const SaveOptions& options, DateiBytes& bytes,
+                  std::string& reason) {
     const int quality = options.jpegQuality;
     const double dpiX = options.dpiX, dpiY = options.dpiY;
     const TIEBitmap* img = &src;
@@ -175,5 +175,6 @@ bool JpegSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
         out[16] = static_cast<unsigned char>(y >> 8);
         out[17] = static_cast<unsigned char>(y);
     }
-    return DateiBytesSchreiben(file, out, outSize, reason);
+    bytes.assign(out, out + outSize);
+    return true;
 }

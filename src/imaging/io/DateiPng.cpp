@@ -19,18 +19,27 @@ struct PngKontext {
     size_t size = 0;
     size_t pos = 0;
     char message[256] = {};
-    int err = 0;  // errno when the error was raised (failed writes)
 };
 
 [[noreturn]] void pngFehler(png_structp png, png_const_charp msg) {
-    const int err = errno;
     auto* ctx = static_cast<PngKontext*>(png_get_error_ptr(png));
-    if (ctx) ctx->err = err;
     if (ctx) std::snprintf(ctx->message, sizeof ctx->message, "%s", msg ? msg : "unknown");
     png_longjmp(png, 1);
 }
 
 void pngWarnung(png_structp, png_const_charp) {}
+
+// Appends what libpng writes to the DateiBytes of its io pointer.
+void pngAnhaengen(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<DateiBytes*>(png_get_io_ptr(png));
+    bool ok = true;
+    try {
+        out->insert(out->end(), data, data + n);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) png_error(png, "not enough memory for the file");
+}
 
 void pngLesen(png_structp png, png_bytep out, png_size_t n) {
     auto* ctx = static_cast<PngKontext*>(png_get_io_ptr(png));
@@ -160,8 +169,8 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
     return true;
 }
 
-bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
-                  const SaveOptions& options, std::string& reason) {
+bool PngKodieren(const TIEBitmap& src, const SaveOptions& options, DateiBytes& bytes,
+                 std::string& reason) {
     const double dpiX = options.dpiX, dpiY = options.dpiY;
     const TIEPixelFormat f = src.PixelFormat();
     const bool grey = f == ie1g || f == ie8g || f == ie16g;
@@ -171,29 +180,22 @@ bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
     }
     const int type = grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
     const int depth = f == ie1g ? 1 : (f == ie16g || f == ie48RGB) ? 16 : 8;
-    FILE* fp = std::fopen(file.c_str(), "wb");
-    if (!fp) {
-        reason = "cannot open the temporary file (" + DateiFehlerText(errno) + ")";
-        return false;
-    }
+    bytes.clear();
     PngKontext ctx;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, pngFehler, pngWarnung);
     png_infop pinfo = png ? png_create_info_struct(png) : nullptr;
     if (!pinfo) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(fp);
         reason = "cannot start the PNG encoder";
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &pinfo);
-        std::fclose(fp);
-        reason = DateiSchreibErrno(ctx.err)
-                     ? "cannot write the file (" + DateiFehlerText(ctx.err) + ")"
-                     : std::string("PNG error: ") + ctx.message;
+        bytes.clear();
+        reason = std::string("PNG error: ") + ctx.message;
         return false;
     }
-    png_init_io(png, fp);
+    png_set_write_fn(png, &bytes, pngAnhaengen, nullptr);
     png_set_IHDR(png, pinfo, static_cast<png_uint_32>(src.Width()),
                  static_cast<png_uint_32>(src.Height()), depth, type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -206,12 +208,5 @@ bool PngSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
     for (int y = 0; y < src.Height(); ++y) png_write_row(png, src.ScanLine(y));
     png_write_end(png, pinfo);
     png_destroy_write_struct(&png, &pinfo);
-    const bool flushed = std::fflush(fp) == 0 && !std::ferror(fp);
-    int err = flushed ? 0 : errno;
-    if (std::fclose(fp) != 0 && !err) err = errno ? errno : EIO;
-    if (!flushed || err) {
-        reason = "cannot write the file (" + DateiFehlerText(err ? err : EIO) + ")";
-        return false;
-    }
     return true;
 }

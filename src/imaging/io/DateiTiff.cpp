@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -483,14 +484,22 @@ void streifenFuellen(const TIEBitmap& src, uint32_t y0, uint32_t rows, size_t ro
     }
 }
 
+// Uncompressed strips, written raw (as libtiff's encoder would write them: the file has the
+// host's byte and bit order). Rows the bitmap holds in the file's sample order without padding
+// go to the file straight from the bitmap.
 bool streifenSchreiben(TIFF* tif, const TIEBitmap& src, uint32_t rps, size_t rowBytes) {
-    std::vector<uint8_t> strip(rowBytes * rps);
+    const bool direkt =
+        src.PixelFormat() != ie24RGB && static_cast<size_t>(src.RowLen()) == rowBytes;
+    std::vector<uint8_t> strip(direkt ? 0 : rowBytes * rps);
     const auto h = static_cast<uint32_t>(src.Height());
     for (uint32_t y0 = 0; y0 < h; y0 += rps) {
         const uint32_t rows = std::min(rps, h - y0);
-        streifenFuellen(src, y0, rows, rowBytes, strip.data());
-        if (TIFFWriteEncodedStrip(tif, y0 / rps, strip.data(),
-                                  static_cast<tmsize_t>(rowBytes * rows)) < 0)
+        uint8_t* daten = strip.data();
+        if (direkt)
+            daten = const_cast<uint8_t*>(src.ScanLine(static_cast<int>(y0)));
+        else
+            streifenFuellen(src, y0, rows, rowBytes, daten);
+        if (TIFFWriteRawStrip(tif, y0 / rps, daten, static_cast<tmsize_t>(rowBytes * rows)) < 0)
             return false;
     }
     return true;
@@ -701,66 +710,58 @@ bool TiffKopfLesen(int fd, uint64_t size, ImageFileInfo& info, std::string& reas
     return tiffLesen(tif.get(), m, size, nullptr, info, reason);
 }
 
-bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
-                   const SaveOptions& options, std::string& reason) {
-    const TiffCompression compression = options.tiffCompression;
-    const double dpiX = options.dpiX, dpiY = options.dpiY;
-    const TIEPixelFormat f = src.PixelFormat();
+namespace {
+
+// The tags of src's pixel format; false with a reason for a format TIFF cannot hold here.
+struct TiffArt {
     uint16_t bps = 0, spp = 1, photometric = PHOTOMETRIC_MINISBLACK,
              sampleFormat = SAMPLEFORMAT_UINT;
+};
+
+bool tiffArt(TIEPixelFormat f, TiffArt& a, std::string& reason) {
     switch (f) {
         case ie1g:
-            bps = 1;
-            break;
+            a.bps = 1;
+            return true;
         case ie8g:
-            bps = 8;
-            break;
+            a.bps = 8;
+            return true;
         case ie16g:
-            bps = 16;
-            break;
+            a.bps = 16;
+            return true;
         case ie32f:
-            bps = 32;
-            sampleFormat = SAMPLEFORMAT_IEEEFP;
-            break;
+            a.bps = 32;
+            a.sampleFormat = SAMPLEFORMAT_IEEEFP;
+            return true;
         case ie24RGB:
-            bps = 8;
-            spp = 3;
-            photometric = PHOTOMETRIC_RGB;
-            break;
         case ie48RGB:
-            bps = 16;
-            spp = 3;
-            photometric = PHOTOMETRIC_RGB;
-            break;
+            a.bps = f == ie24RGB ? 8 : 16;
+            a.spp = 3;
+            a.photometric = PHOTOMETRIC_RGB;
+            return true;
         default:
             reason = "TIFF cannot hold a " + DateiFormatName(f) + " image";
             return false;
     }
-    TiffMeldungen m;
-    TIFFOpenOptions* opts = optionen(m);
-    if (!opts) {
-        reason = "cannot start the TIFF encoder";
-        return false;
-    }
-    TIFF* tif = TIFFOpenExt(file.c_str(), "w", opts);
-    TIFFOpenOptionsFree(opts);
-    if (!tif) {
-        reason = DateiSchreibErrno(m.fehlerErrno)
-                     ? "cannot open the temporary file (" + DateiFehlerText(m.fehlerErrno) + ")"
-                     : grund(m, "cannot open the temporary file");
-        return false;
-    }
+}
+
+// Writes the tags, the strips and the directory of src into the open tif (a file or memory)
+// and closes it.
+bool tiffFuellen(TIFF* tif, TiffMeldungen& m, const TIEBitmap& src, const TiffArt& a,
+                 const SaveOptions& options, std::string& reason) {
+    const TiffCompression compression = options.tiffCompression;
+    const double dpiX = options.dpiX, dpiY = options.dpiY;
     const int w = src.Width(), h = src.Height();
-    const size_t rowBytes = (static_cast<size_t>(w) * bps * spp + 7) / 8;
+    const size_t rowBytes = (static_cast<size_t>(w) * a.bps * a.spp + 7) / 8;
     // Strips of about 256 KB: good deflate ratio, small buffers.
     const uint32_t rps = static_cast<uint32_t>(
         std::clamp<size_t>((256u << 10) / std::max<size_t>(rowBytes, 1), 1, h));
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(h));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, sampleFormat);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, a.bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, a.spp);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, a.sampleFormat);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, a.photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(
@@ -790,4 +791,109 @@ bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
         return false;
     }
     return true;
+}
+
+// A file growing in memory, written through libtiff's client procedures. A seek past the end
+// leaves a gap of zeros, as a file would.
+struct TiffPuffer {
+    DateiBytes& out;
+    toff_t pos = 0;
+    bool voll = false;  // an allocation failed
+};
+
+tmsize_t pufferLesen(thandle_t h, void* buf, tmsize_t n) {
+    auto* p = static_cast<TiffPuffer*>(h);
+    if (n <= 0 || p->pos >= p->out.size()) return 0;
+    const toff_t k = std::min<toff_t>(static_cast<toff_t>(n), p->out.size() - p->pos);
+    std::memcpy(buf, p->out.data() + p->pos, k);
+    p->pos += k;
+    return static_cast<tmsize_t>(k);
+}
+tmsize_t pufferSchreiben(thandle_t h, void* buf, tmsize_t n) {
+    auto* p = static_cast<TiffPuffer*>(h);
+    if (n <= 0) return 0;
+    const auto k = static_cast<toff_t>(n);
+    try {
+        const size_t alt = p->out.size();
+        if (p->pos + k > alt) {
+            p->out.resize(p->pos + k);
+            if (p->pos > alt) std::memset(p->out.data() + alt, 0, p->pos - alt);
+        }
+    } catch (...) {
+        p->voll = true;
+        errno = ENOMEM;
+        return -1;
+    }
+    std::memcpy(p->out.data() + p->pos, buf, k);
+    p->pos += k;
+    return n;
+}
+toff_t pufferSuchen(thandle_t h, toff_t off, int whence) {
+    auto* p = static_cast<TiffPuffer*>(h);
+    const toff_t base = whence == SEEK_CUR ? p->pos : whence == SEEK_END ? p->out.size() : 0;
+    if (off > std::numeric_limits<toff_t>::max() - base) return static_cast<toff_t>(-1);
+    p->pos = base + off;
+    return p->pos;
+}
+int pufferSchliessen(thandle_t) { return 0; }
+toff_t pufferGroesse(thandle_t h) { return static_cast<TiffPuffer*>(h)->out.size(); }
+int pufferAbbilden(thandle_t, void**, toff_t*) { return 0; }
+void pufferFreigeben(thandle_t, void*, toff_t) {}
+
+}  // namespace
+
+bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
+                   const SaveOptions& options, std::string& reason) {
+    TiffArt a;
+    if (!tiffArt(src.PixelFormat(), a, reason)) return false;
+    TiffMeldungen m;
+    TIFFOpenOptions* opts = optionen(m);
+    if (!opts) {
+        reason = "cannot start the TIFF encoder";
+        return false;
+    }
+    TIFF* tif = TIFFOpenExt(file.c_str(), "w", opts);
+    TIFFOpenOptionsFree(opts);
+    if (!tif) {
+        reason = DateiSchreibErrno(m.fehlerErrno)
+                     ? "cannot open the temporary file (" + DateiFehlerText(m.fehlerErrno) + ")"
+                     : grund(m, "cannot open the temporary file");
+        return false;
+    }
+    return tiffFuellen(tif, m, src, a, options, reason);
+}
+
+bool TiffKodieren(const TIEBitmap& src, const SaveOptions& options, DateiBytes& out,
+                  std::string& reason) {
+    TiffArt a;
+    if (!tiffArt(src.PixelFormat(), a, reason)) return false;
+    out.clear();
+    // Room for the uncompressed image: pages a ZIP file does not reach are never touched.
+    const size_t roh = (static_cast<size_t>(src.Width()) * a.bps * a.spp + 7) / 8 *
+                       static_cast<size_t>(src.Height());
+    try {
+        out.reserve(roh + (64u << 10));
+    } catch (...) {
+        reason = "not enough memory for the file";
+        return false;
+    }
+    TiffMeldungen m;
+    TiffPuffer puffer{out};
+    TIFFOpenOptions* opts = optionen(m);
+    if (!opts) {
+        reason = "cannot start the TIFF encoder";
+        return false;
+    }
+    TIFF* tif =
+        TIFFClientOpenExt("image", "w", &puffer, pufferLesen, pufferSchreiben, pufferSuchen,
+                          pufferSchliessen, pufferGroesse, pufferAbbilden, pufferFreigeben, opts);
+    TIFFOpenOptionsFree(opts);
+    const bool ok = tif ? tiffFuellen(tif, m, src, a, options, reason)
+                        : (reason = grund(m, "cannot start the TIFF encoder"), false);
+    if (puffer.voll) reason = "not enough memory for the file";
+    if (!ok) {
+        out.clear();
+        out.shrink_to_fit();
+    }
+    return ok;
 }

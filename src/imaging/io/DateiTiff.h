@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "imaging/io/BildDateiTypen.h"
+#include "imaging/io/DateiGemeinsam.h"
 
 // Reads the first image's header into info and, when dst is set, decodes its pixels.
 // 1/8/16-bit grey -> ie1g / ie8g / ie16g, 8/16-bit RGB -> ie24RGB / ie48RGB, 32-bit float
@@ -22,6 +24,12 @@ bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileI
 bool TiffKopfLesen(int fd, uint64_t size, ImageFileInfo& info, std::string& reason);
 
 // Encodes ie1g, ie8g, ie16g, ie24RGB, ie48RGB or ie32f into file with the options'
-// compression; a resolution above 0 is recorded in dots per inch.
+// compression; a resolution above 0 is recorded in dots per inch. libtiff writes the file a
+// strip at a time (strips of about 256 KB).
 bool TiffSchreiben(const std::filesystem::path& file, const TIEBitmap& src,
                    const SaveOptions& options, std::string& reason);
+
+// The same file, byte for byte, encoded into out (emptied on failure). out reserves the size
+// of the uncompressed image; a ZIP file touches only the pages it fills.
+bool TiffKodieren(const TIEBitmap& src, const SaveOptions& options, DateiBytes& out,
+                  std::string& reason);

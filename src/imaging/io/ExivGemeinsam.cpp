@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -14,11 +15,15 @@ void exivStart() {
     });
 }
 
-Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes) {
-    auto img = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
+Exiv2::Image::AutoPtr exivOeffnen(const uint8_t* data, size_t size) {
+    auto img = Exiv2::ImageFactory::open(data, static_cast<long>(size));
     if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
     img->readMetadata();
     return img;
+}
+
+Exiv2::Image::AutoPtr exivOeffnen(const std::vector<uint8_t>& bytes) {
+    return exivOeffnen(bytes.data(), bytes.size());
 }
 
 Exiv2::Image::AutoPtr exivOeffnen(const std::filesystem::path& file) {
@@ -26,6 +31,28 @@ Exiv2::Image::AutoPtr exivOeffnen(const std::filesystem::path& file) {
     if (!img.get()) throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
     img->readMetadata();
     return img;
+}
+
+bool exivBytesSchreiben(const std::filesystem::path& temp, uint8_t* data, size_t size,
+                        const ExivAenderung& aendern, std::string& reason) {
+    auto img = exivOeffnen(data, size);
+    aendern(*img);
+    img->writeMetadata();
+    // The file now lies in a buffer of exiv2's own, or was changed in place in data.
+    Exiv2::BasicIo& io = img->io();
+    if (io.open() != 0) throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory");
+    const auto neu = static_cast<size_t>(io.size());
+    const bool ok = DateiBytesSchreiben(temp, neu ? io.mmap(false) : nullptr, neu, reason);
+    io.close();
+    return ok;
+}
+
+bool exivBildSchreiben(const std::filesystem::path& temp, std::string_view typ,
+                       const TIEBitmap& src, const SaveOptions& options,
+                       const ExivAenderung& aendern, std::string& reason) {
+    DateiBytes bytes;
+    if (!DateiBildKodieren(typ, src, options, bytes, reason)) return false;
+    return exivBytesSchreiben(temp, bytes.data(), bytes.size(), aendern, reason);
 }
 
 std::string exivGrund() {

@@ -3,7 +3,6 @@
 #include <exiv2/exiv2.hpp>
 
 #include "imaging/io/DateiAtomar.h"
-#include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
 #include "imaging/io/ExifStruktur.h"
 #include "imaging/io/ExivGemeinsam.h"
@@ -91,11 +90,9 @@ bool SaveImageFileWithMetadataList(const fs::path& file, const TIEBitmap& src,
     const std::string typ = ImageFileTypeForExtension(file);
     if (typ.empty() || !liste.roh) return SaveImageFile(file, src, error, options);
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
-        if (!DateiBildSchreiben(temp, typ, src, options, why)) return false;
-        return exivVersuchen(why, [&] {
-            auto img = exivOeffnen(temp);
-            if (img->supportsMetadata(Exiv2::mdExif)) {
-                Exiv2::ExifData exif = img->exifData();  // what the writer put there
+        const auto aendern = [&](Exiv2::Image& img) {
+            if (img.supportsMetadata(Exiv2::mdExif)) {
+                Exiv2::ExifData exif = img.exifData();  // what the writer put there
                 bool any = false;
                 for (const auto& d : liste.roh->exif) {
                     if (ExifStrukturEintrag(d)) continue;
@@ -116,9 +113,9 @@ bool SaveImageFileWithMetadataList(const fs::path& file, const TIEBitmap& src,
                     exif["Exif.Photo.PixelXDimension"] = static_cast<uint32_t>(src.Width());
                     exif["Exif.Photo.PixelYDimension"] = static_cast<uint32_t>(src.Height());
                 }
-                img->setExifData(exif);
+                img.setExifData(exif);
             }
-            if (img->supportsMetadata(Exiv2::mdIptc)) {
+            if (img.supportsMetadata(Exiv2::mdIptc)) {
                 Exiv2::IptcData iptc = liste.roh->iptc;
                 for (const auto& e : liste.eintraege) {
                     if (e.gruppe != "IPTC" || !e.editierbar) continue;
@@ -131,12 +128,12 @@ bool SaveImageFileWithMetadataList(const fs::path& file, const TIEBitmap& src,
                         iptc[e.schluessel] = e.wert;
                     }
                 }
-                img->setIptcData(iptc);
+                img.setIptcData(iptc);
             }
-            if (img->supportsMetadata(Exiv2::mdXmp)) img->setXmpData(liste.roh->xmp);
-            img->writeMetadata();
-            return true;
-        });
+            if (img.supportsMetadata(Exiv2::mdXmp)) img.setXmpData(liste.roh->xmp);
+        };
+        return exivVersuchen(
+            why, [&] { return exivBildSchreiben(temp, typ, src, options, aendern, why); });
     };
     return metadatenDateiSpeichern(file, write, error);
 }
