@@ -49,7 +49,7 @@ public:
     // Work bitmaps 0 .. 11, kept between operations so that repeated calls reuse their
     // memory. 0: a copy of the source when the caller passes one bitmap as source and
     // destination, or the reduced or converted source of the 3 x 3 measures; 1: the
-    // intermediate image of the two-pass filters (and so of the blur); 9: the reduced map of
+    // intermediate image of the two-pass filters (not of the blur); 9: the reduced map of
     // the 3 x 3 measures and the V map of BitmapParStreuKontrast2B. The events write the
     // caller's destination directly.
     std::array<std::unique_ptr<TIEBitmap>, 12> Bilder;
@@ -113,8 +113,10 @@ public:
     void BitmapParFilterXYLinIntS(TIEBitmap& bmp, const std::vector<int>& kernel);
 
     // Gaussian blur of length n (n + 1 when even) and width x (1.0 by default; <= 0 means
-    // 1.0): the getGauss1_float kernel, Y pass then X pass over the whole image. n <= 2 gives
-    // a copy; the in-place twins then leave the bitmap untouched.
+    // 1.0): the getGauss1_float kernel, Y pass then X pass over the whole image, the Y pass's
+    // samples rounded as an intermediate image of src's format would hold them (the two passes
+    // run per output row, without that image). n <= 2 gives a copy; the in-place twins then
+    // leave the bitmap untouched.
     void BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n);
     void BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n, float x);
     void BitmapParFilterGaussFloS(TIEBitmap& bmp, int n);
@@ -260,6 +262,9 @@ private:
     // Shared body of the pass events.
     template <TIEPixelFormat F, Art A, bool V>
     void PassZeile(int row);
+    // The Gaussian blur with a kernel of 3 or more taps over the whole image, both passes per
+    // output row (TparaBildGauss.cpp).
+    void GaussFusioniert(const TIEBitmap& src, TIEBitmap& dst, const std::vector<float>& kernel);
     // Shared body of the reductions (block size 2 or 4).
     void Reduktion(const TIEBitmap& src, TIEBitmap& dst, int faktor);
     // Shared frame and per-pixel loop of the two-image operations.
