@@ -1,4 +1,4 @@
-// The Gaussian passes of the focus stacks' parallel filter on one 48-bit frame of the pcb
+// The Gaussian passes of the focus stacks' parallel filter on one 48-bit and one 24-bit frame of the pcb
 // size, with the kernels the band tasks use (5 and 7 taps a side, and a wide one). Run it
 // pinned to one core (taskset) to compare the row loops without the scheduling.
 #include <benchmark/benchmark.h>
@@ -11,10 +11,11 @@
 
 namespace {
 
-const TIEBitmap& Bild48() {
+template <TIEPixelFormat F>
+const TIEBitmap& Bild() {
     static TIEBitmap b;
     if (b.IsEmpty()) {
-        b.Allocate(2048, 1536, ie48RGB);
+        b.Allocate(2048, 1536, F);
         std::mt19937 rng(42);
         for (int y = 0; y < b.Height(); ++y) {
             uint8_t* row = b.ScanLine(y);
@@ -24,8 +25,10 @@ const TIEBitmap& Bild48() {
     return b;
 }
 
-void BM_ParGaussFlo48(benchmark::State& state) {
-    const TIEBitmap& src = Bild48();
+// 48-bit (the P1 frames) and 24-bit (the S2 frames, JPEG decoded).
+template <TIEPixelFormat F>
+void BM_ParGaussFlo(benchmark::State& state) {
+    const TIEBitmap& src = Bild<F>();
     TIEBitmap dst;
     TparaBild filter;
     for (auto _ : state) {
@@ -36,4 +39,16 @@ void BM_ParGaussFlo48(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ParGaussFlo48)->Arg(5)->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParGaussFlo<ie48RGB>)
+    ->Name("BM_ParGaussFlo48")
+    ->Arg(5)
+    ->Arg(7)
+    ->Arg(21)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ParGaussFlo<ie24RGB>)
+    ->Name("BM_ParGaussFlo24")
+    ->Arg(5)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

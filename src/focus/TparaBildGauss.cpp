@@ -70,10 +70,33 @@ template <class T>
 BRIVEL_IMMER_INLINE V8f Laden(const T* p) {
     typename Lanes<T>::type v;
     std::memcpy(&v, p, sizeof(v));
-    if constexpr (std::is_same_v<T, float>)
+    if constexpr (std::is_same_v<T, float>) {
         return v;
-    else
-        return __builtin_convertvector(v, V8f);
+    } else {
+        // Zero-extended to int lanes by a shuffle with zeros (a single widening instruction
+        // where there is one), then converted.
+        V8i w;
+        if constexpr (sizeof(T) == 1) {
+            using B16 = uint8_t __attribute__((vector_size(16)));
+            using H8 = uint16_t __attribute__((vector_size(16)));
+            B16 b{};
+            const B16 z{};
+            std::memcpy(&b, p, 8);
+            const B16 x = __builtin_shufflevector(b, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16,
+                                                  6, 16, 7, 16);
+            H8 h;
+            std::memcpy(&h, &x, sizeof(h));
+            const auto y = __builtin_shufflevector(h, H8{}, 0, 8, 1, 8, 2, 8, 3, 8, 4, 8, 5, 8, 6,
+                                                   8, 7, 8);
+            std::memcpy(&w, &y, sizeof(w));
+        } else {
+            const typename Lanes<T>::type z{};
+            const auto x = __builtin_shufflevector(v, z, 0, 8, 1, 8, 2, 8, 3, 8, 4, 8, 5, 8, 6,
+                                                   8, 7, 8);
+            std::memcpy(&w, &x, sizeof(w));
+        }
+        return __builtin_convertvector(w, V8f);
+    }
 }
 
 // Gerundet on eight lanes, stored to p.
@@ -87,7 +110,16 @@ BRIVEL_IMMER_INLINE void SpeichernGerundet(V8f q, T* p) {
         q = lo < q ? q : lo;  // as std::max(lo, q): NaN becomes lo
         V8i t = __builtin_convertvector(q, V8i);
         t += (q < __builtin_convertvector(t, V8f));  // true is -1
-        const typename Lanes<T>::type v = __builtin_convertvector(t, typename Lanes<T>::type);
+        // The low bytes of each lane, as the cast to T keeps them.
+        using Bytes = uint8_t __attribute__((vector_size(32)));
+        Bytes b;
+        std::memcpy(&b, &t, sizeof(b));
+        typename Lanes<T>::type v;
+        if constexpr (sizeof(T) == 1)
+            v = __builtin_shufflevector(b, b, 0, 4, 8, 12, 16, 20, 24, 28);
+        else
+            v = reinterpret_cast<typename Lanes<T>::type>(__builtin_shufflevector(
+                b, b, 0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29));
         std::memcpy(p, &v, sizeof(v));
     }
 }
