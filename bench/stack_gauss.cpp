@@ -1,11 +1,13 @@
-// The Gaussian passes of the focus stacks' parallel filter on one 48-bit and one 24-bit frame of the pcb
-// size, with the kernels the band tasks use (5 and 7 taps a side, and a wide one). Run it
-// pinned to one core (taskset) to compare the row loops without the scheduling.
+// The row loops of the band tasks on one 48-bit and one 24-bit frame of the pcb size: the
+// Gaussian passes of the parallel filter with the kernels the band tasks use (5 and 7 taps a
+// side, and a wide one), the detail map of a frame and its blur, and the detail added to an
+// image. Run it pinned to one core (taskset) to compare the row loops without the scheduling.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 
+#include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
 #include "imaging/bitmap/TIEBitmap.h"
 
@@ -37,6 +39,32 @@ void BM_ParGaussFlo(benchmark::State& state) {
     }
 }
 
+// The detail map of a frame against its blur (24-bit: the S2 frames; 48-bit: P1's).
+template <TIEPixelFormat F>
+void BM_DetailKarte(benchmark::State& state) {
+    const TIEBitmap& src = Bild<F>();
+    TIEBitmap blur, karte;
+    TparaBild filter;
+    filter.BitmapParFilterGaussFlo(src, blur, 5, 1.0f);
+    TFokusparaBild fokus;
+    for (auto _ : state) {
+        fokus.BFget48U(src, blur, karte, 0.009f);
+        benchmark::DoNotOptimize(karte.ScanLine(0));
+    }
+}
+
+// A detail map added to a 48-bit image with two factors (the P1 preview).
+void BM_DetailMalC48(benchmark::State& state) {
+    const TIEBitmap& karte = Bild<ie48RGB>();
+    TIEBitmap bild;
+    TFokusparaBild fokus;
+    for (auto _ : state) {
+        bild.Assign(karte);
+        fokus.BFAdd48U48A(karte, bild, 0.7f, 0.9f);
+        benchmark::DoNotOptimize(bild.ScanLine(0));
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParGaussFlo<ie48RGB>)
@@ -52,3 +80,12 @@ BENCHMARK(BM_ParGaussFlo<ie24RGB>)
     ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_DetailKarte<ie24RGB>)
+    ->Name("BM_DetailKarte24")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DetailKarte<ie48RGB>)
+    ->Name("BM_DetailKarte48")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DetailMalC48)->Unit(benchmark::kMillisecond)->UseRealTime();

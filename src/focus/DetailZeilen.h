@@ -115,10 +115,28 @@ inline void DetailMalXZeile(const uint16_t* u, uint16_t* a, int n, float f) {
     }
 }
 
+// T(P(v, f)) written so that a loop over it vectorises: the NaN product selected to 0 and
+// limited in float before the truncation.
+inline int TP(float v, float f) {
+    float p = v * f;
+    p = p == p ? p : 0.0f;
+    return static_cast<int>(std::min(std::max(p, -kDetailGrenze), kDetailGrenze));
+}
+
 // Detail onto an image with two factors: a = clamp(T((u - 0x7FFF) c) + T(a d)). The map's
 // words R, G, B go to the target's R, G, B (ie24RGB: bytes 2, 1, 0).
 template <bool Acht>
 inline void DetailMalCZeile(const uint16_t* u, void* zeile, int breite, float c, float d) {
+    if constexpr (!Acht) {
+        // Word for word: one flat loop over the samples.
+        uint16_t* a = static_cast<uint16_t*>(zeile);
+        for (int i = 0; i < 3 * breite; ++i) {
+            const int v = TP(static_cast<float>(int{u[i]} - kNull), c) +
+                          TP(static_cast<float>(a[i]), d);
+            a[i] = static_cast<uint16_t>(std::min(std::max(v, 0), 0xFFFF));
+        }
+        return;
+    }
     for (int x = 0; x < breite; ++x) {
         for (int k = 0; k < 3; ++k) {
             const int detail = T(P(static_cast<float>(int{u[3 * x + k]} - kNull), c));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -275,6 +276,49 @@ TEST(Detailkarten, UDiffOfAFlatImageHasNoDetailAboveNoise) {
     // The adding twin needs a map of the source's size.
     TIEBitmap klein = Flach(5, 6, kNull);
     EXPECT_EQ(BFgetAndAddUDiff48U(Muster(6, 6), klein, 0.0f, 5), ERR_DIMENSIONENDIFFERENT);
+}
+
+// The two-factor addition onto a 48-bit image, sample by sample as the safety rules state it:
+// each product limited (an infinite factor saturates, 0 x infinity counts as 0), the sum
+// clamped to the 16-bit range.
+TEST(Detailkarten, TwoFactorAdditionOnto48BitLimitsEachProduct) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Fall {
+        float c, d;
+    };
+    const Fall faelle[] = {{0.7f, 0.9f}, {2.5f, 1.0f}, {inf, 1.0f}, {1.0f, inf},
+                           {-1.0f, 2.0f}, {0.0f, 0.0f}, {inf, inf}};
+    const int u[] = {0, 1, kNull - 1, kNull, kNull + 1, kNull + 300, 0xFFFF};
+    const int a[] = {0, 1, 1000, 40000, 0xFFFF};
+    // 7 x 5 pixels: every detail value against every image value, in all three channels.
+    TIEBitmap U(7, 5, ie48RGB), A(7, 5, ie48RGB);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            for (int c = 0; c < 3; ++c) {
+                U.Row<uint16_t>(y)[3 * x + c] = static_cast<uint16_t>(u[(x + c) % 7]);
+                A.Row<uint16_t>(y)[3 * x + c] = static_cast<uint16_t>(a[y]);
+            }
+    TFokusparaBild fp;
+    for (const Fall& f : faelle) {
+        TIEBitmap B;
+        B.Assign(A);
+        ASSERT_EQ(fp.BFAdd48U48A(U, B, f.c, f.d), 0);
+        const auto produkt = [](float v, float k) -> int64_t {  // formed in float
+            const float p = v * (k > 0.0f ? k : 0.0f);
+            if (std::isnan(p)) return 0;
+            return static_cast<int64_t>(std::clamp(p, -65536.0f, 65536.0f));
+        };
+        for (int y = 0; y < 5; ++y)
+            for (int i = 0; i < 21; ++i) {
+                const int uw = U.Row<uint16_t>(y)[i], aw = A.Row<uint16_t>(y)[i];
+                const int64_t soll = std::clamp<int64_t>(
+                    produkt(static_cast<float>(uw - kNull), f.c) +
+                        produkt(static_cast<float>(aw), f.d),
+                    0, 0xFFFF);
+                ASSERT_EQ(B.Row<uint16_t>(y)[i], soll)
+                    << "c " << f.c << " d " << f.d << " u " << uw << " a " << aw;
+            }
+    }
 }
 
 TEST(Detailkarten, ParallelMembersDoNotDependOnWorkers) {
