@@ -356,6 +356,19 @@ TEST(Detailkarten, ParallelMembersDoNotDependOnWorkers) {
     BFgetAA48U(A, A8, s, 0.0f);
     fp.BFgetAA48U(A, A8, p, 0.0f);
     EXPECT_TRUE(Gleich(s, p));
+    // Both sources 8-bit, the second larger than the first: only the first's area is read.
+    const TIEBitmap B8 = Muster(64, 50, ie24RGB, 6);
+    BFget48U(A8, B8, s, 0.003f);
+    fp.BFget48U(A8, B8, p, 0.003f);
+    EXPECT_TRUE(Gleich(s, p));
+    EXPECT_EQ(p.Width(), 61);
+    // A 16-bit grey source is converted whole first, as before.
+    TIEBitmap G(61, 47, ie16g);
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 61; ++x) G.Row<uint16_t>(y)[x] = static_cast<uint16_t>(x * 1000 + y);
+    BFget48U(G, A, s, 0.001f);
+    fp.BFget48U(G, A, p, 0.001f);
+    EXPECT_TRUE(Gleich(s, p));
 }
 
 }  // namespace
