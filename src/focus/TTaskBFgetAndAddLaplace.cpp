@@ -22,10 +22,11 @@ namespace {
 
 // accumulator += weight x (detail enlarged to W x H), row by row, without storing the
 // enlargement: the parallel form is TFokusparaBild::BFAdd48U's, the serial one the library
-// BFAdd48U's. False (nothing done) where the enlargement cannot be streamed; the caller then
-// enlarges and adds the usual way.
+// BFAdd48U's (the form names the rounding; the rows run on the pool either way). False
+// (nothing done) where the enlargement cannot be streamed; the caller then enlarges and adds
+// the usual way.
 bool VergroessertAddieren(const TIEBitmap& detail, TIEBitmap& accumulator, int W, int H,
-                          float weight, bool parallelForm) {
+                          float weight, bool parallelForm, TThreadPool* pool) {
     using namespace detail48;
     if (detail.PixelFormat() != ie48RGB || accumulator.PixelFormat() != ie48RGB ||
         accumulator.Width() != W || accumulator.Height() != H)
@@ -33,16 +34,26 @@ bool VergroessertAddieren(const TIEBitmap& detail, TIEBitmap& accumulator, int W
     const float f = Faktor(weight);
     const int n = 3 * W;
     if (parallelForm)
-        return BitmapMagniBilinZeilen16(detail, W, H, [&](int y, const uint16_t* zeile) {
-            GewichteteSummeZeile<Summe::ParallelX>(zeile, accumulator.Row<uint16_t>(y), n, f, 0.0f);
-        });
+        return BitmapMagniBilinZeilen16Par(
+            detail, W, H,
+            [&](int y, const uint16_t* zeile) {
+                GewichteteSummeZeile<Summe::ParallelX>(zeile, accumulator.Row<uint16_t>(y), n, f,
+                                                       0.0f);
+            },
+            pool);
     if (weight == 1.0f)
-        return BitmapMagniBilinZeilen16(detail, W, H, [&](int y, const uint16_t* zeile) {
-            SummeZeile(zeile, accumulator.Row<uint16_t>(y), n);
-        });
-    return BitmapMagniBilinZeilen16(detail, W, H, [&](int y, const uint16_t* zeile) {
-        GewichteteSummeZeile<Summe::SeriellX>(zeile, accumulator.Row<uint16_t>(y), n, f, 0.0f);
-    });
+        return BitmapMagniBilinZeilen16Par(
+            detail, W, H,
+            [&](int y, const uint16_t* zeile) {
+                SummeZeile(zeile, accumulator.Row<uint16_t>(y), n);
+            },
+            pool);
+    return BitmapMagniBilinZeilen16Par(
+        detail, W, H,
+        [&](int y, const uint16_t* zeile) {
+            GewichteteSummeZeile<Summe::SeriellX>(zeile, accumulator.Row<uint16_t>(y), n, f, 0.0f);
+        },
+        pool);
 }
 
 int64_t JetztMs() {
@@ -122,12 +133,12 @@ void TTaskBFgetAndAddLaplace::Invoke() {
             BitmapFilterGaussFlo(reduced, levelBlur, s.kern, 1.0f);
         if (s.parallelDetail) {
             if (fpBild->BFget48U(reduced, levelBlur, detail, threshold) == 0 &&
-                !VergroessertAddieren(detail, accumulator, W, H, weight, true)) {
+                !VergroessertAddieren(detail, accumulator, W, H, weight, true, pBild->Pool.get())) {
                 BitmapMagniBilinS(detail, W, H);
                 fpBild->BFAdd48U(detail, accumulator, weight);
             }
         } else if (BFget48U(reduced, levelBlur, detail, threshold) == 0 &&
-                   !VergroessertAddieren(detail, accumulator, W, H, weight, false)) {
+                   !VergroessertAddieren(detail, accumulator, W, H, weight, false, pBild->Pool.get())) {
             BitmapMagniBilinS(detail, W, H);
             BFAdd48U(detail, accumulator, weight);
         }

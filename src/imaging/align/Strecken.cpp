@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "foundation/TThreadPool.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/bitmap/ResampleBilinear.h"
 #include "imaging/filter/FilterPass.h"
@@ -461,6 +462,35 @@ void BitmapMagniBilin(const TIEBitmap& source, TIEBitmap& destination, float fac
     const int newW = RoundHalfAway(static_cast<float>(source.Width()) * factor);
     const int newH = RoundHalfAway(static_cast<float>(source.Height()) * factor);
     BitmapMagniBilin(source, destination, newW, newH);
+}
+
+bool BitmapMagniBilinZeilen16Par(const TIEBitmap& source, int newW, int newH,
+                                 const std::function<void(int, const uint16_t*)>& zeile,
+                                 TThreadPool* pool) {
+    const TIEPixelFormat f = source.PixelFormat();
+    if ((f != ie48RGB && f != ie16g) || source.IsEmpty() || source.Width() >= newW ||
+        source.Height() >= newH)
+        return false;
+    const int C = f == ie48RGB ? 3 : 1;
+    constexpr int kLauf = 32;  // output rows per run
+    const int laeufe = (newH + kLauf - 1) / kLauf;
+    TParallel::For(
+        1, 0, laeufe - 1,
+        [&](int l) {
+            thread_local std::vector<uint16_t> puffer;
+            puffer.resize(static_cast<size_t>(newW) * C);
+            const int oy = l * kLauf, outH = std::min(kLauf, newH - oy);
+            const auto ziel = [](int) { return puffer.data(); };
+            const auto fertig = [&](int k, const uint16_t* row) { zeile(oy + k, row); };
+            if (f == ie48RGB)
+                MagniBilinZeilen<FormatTag<ie48RGB>>(source, newW, newH, 0, oy, newW, outH, ziel,
+                                                     fertig);
+            else
+                MagniBilinZeilen<FormatTag<ie16g>>(source, newW, newH, 0, oy, newW, outH, ziel,
+                                                   fertig);
+        },
+        pool);
+    return true;
 }
 
 bool BitmapMagniBilinZeilen16(const TIEBitmap& source, int newW, int newH,
