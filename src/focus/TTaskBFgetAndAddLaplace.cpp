@@ -118,26 +118,33 @@ void TTaskBFgetAndAddLaplace::Invoke() {
     }
     const Stufe s = StufeFuer(level, kernLevel1_);
     pBild->BitmapParEin04tel(unscharf, reduced);
-    if (s.parallelSchritt && !reduced.IsEmpty()) {
-        pBild->BitmapParFilterGaussFloS(reduced, 5, 1.0f);
-        pBild->BitmapParEin04telS(reduced);
-    }
-    for (int i = 0; i < s.serielleSchritte && !reduced.IsEmpty(); ++i) {
-        BitmapFilterGaussFloS(reduced, 5, 1.0f);
-        BitmapEin04telS(reduced);
-    }
-    if (!reduced.IsEmpty()) {
-        if (s.parallelUnschaerfe)
-            pBild->BitmapParFilterGaussFlo(reduced, levelBlur, s.kern, 1.0f);
+    // Each step blurs into and halves into buffers of its own, which keep their size (and so
+    // their memory) from image to image. The serial and the row-parallel halving give the
+    // same samples; the row-parallel one reuses the memory.
+    const TIEBitmap* stufe = &reduced;
+    const int schritte = (s.parallelSchritt ? 1 : 0) + s.serielleSchritte;
+    for (int i = 0; i < schritte && !stufe->IsEmpty(); ++i) {
+        TIEBitmap& glatt = glatt_[static_cast<size_t>(i)];
+        if (s.parallelSchritt && i == 0)
+            pBild->BitmapParFilterGaussFlo(*stufe, glatt, 5, 1.0f);
         else
-            BitmapFilterGaussFlo(reduced, levelBlur, s.kern, 1.0f);
+            BitmapFilterGaussFlo(*stufe, glatt, 5, 1.0f);
+        pBild->BitmapParEin04tel(glatt, halb_[static_cast<size_t>(i)]);
+        stufe = &halb_[static_cast<size_t>(i)];
+    }
+    const TIEBitmap& stufenBild = *stufe;
+    if (!stufenBild.IsEmpty()) {
+        if (s.parallelUnschaerfe)
+            pBild->BitmapParFilterGaussFlo(stufenBild, levelBlur, s.kern, 1.0f);
+        else
+            BitmapFilterGaussFlo(stufenBild, levelBlur, s.kern, 1.0f);
         if (s.parallelDetail) {
-            if (fpBild->BFget48U(reduced, levelBlur, detail, threshold) == 0 &&
+            if (fpBild->BFget48U(stufenBild, levelBlur, detail, threshold) == 0 &&
                 !VergroessertAddieren(detail, accumulator, W, H, weight, true, pBild->Pool.get())) {
                 BitmapMagniBilinS(detail, W, H);
                 fpBild->BFAdd48U(detail, accumulator, weight);
             }
-        } else if (BFget48U(reduced, levelBlur, detail, threshold) == 0 &&
+        } else if (BFget48U(stufenBild, levelBlur, detail, threshold) == 0 &&
                    !VergroessertAddieren(detail, accumulator, W, H, weight, false, pBild->Pool.get())) {
             BitmapMagniBilinS(detail, W, H);
             BFAdd48U(detail, accumulator, weight);

@@ -27,6 +27,7 @@
 //              = BFAdd48U(detail, accumulator, weight).
 // A level whose reduced image is empty adds nothing (accumulator unchanged). A weight of 0
 // leaves the accumulator's values as they were.
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -46,7 +47,7 @@ public:
     float weight = 0.0f;
     float threshold = 0.0f;
     TIEBitmap image;
-    TIEBitmap reduced;  // the image reduced to the level (image itself keeps its size)
+    TIEBitmap reduced;  // the blurred image halved once (image itself keeps its size)
     TIEBitmap blurred;
     TIEBitmap levelBlur;
     TIEBitmap detail;
@@ -78,6 +79,8 @@ protected:
     std::shared_ptr<const TIEBitmap> imageRef_, blurredRef_;
 
 private:
+    // The blur and the halving of each further reduction step (at most five, level 6).
+    std::array<TIEBitmap, 5> glatt_, halb_;
     bool eigeneUnschaerfe_;
     int kernLevel1_;
 };
