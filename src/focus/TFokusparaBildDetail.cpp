@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "focus/DetailZeilen.h"
+#include "focus/MitAvx2.h"
 #include "focus/TFokusparaBild.h"
 #include "foundation/Konstanten.h"
 #include "imaging/point/Punktoperationen.h"
@@ -70,22 +71,30 @@ void TFokusparaBild::BFgetAA48UEvent(void*, int row) {
 void TFokusparaBild::BFget48UEvent(void* sender, int row) { BFgetAA48UEvent(sender, row); }
 
 void TFokusparaBild::BFAdd48UEventA(void*, int row) {
-    SummeZeile(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row), 3 * Breite);
+    MitAvx2([&] { SummeZeile(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row), 3 * Breite); });
 }
 
 void TFokusparaBild::BFAdd48UEventB(void*, int row) {
-    GewichteteSummeZeile<Summe::ParallelX>(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row),
-                                           3 * Breite, Faktor1, 0.0f);
+    MitAvx2([&] {
+        GewichteteSummeZeile<Summe::ParallelX>(lese0_->Row<uint16_t>(row),
+                                               ziel_->Row<uint16_t>(row), 3 * Breite, Faktor1,
+                                               0.0f);
+    });
 }
 
 void TFokusparaBild::BFAdd48UEventC(void*, int row) {
-    GewichteteSummeZeile<Summe::ParallelXY>(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row),
-                                            3 * Breite, Faktor1, Faktor2);
+    MitAvx2([&] {
+        GewichteteSummeZeile<Summe::ParallelXY>(lese0_->Row<uint16_t>(row),
+                                                ziel_->Row<uint16_t>(row), 3 * Breite, Faktor1,
+                                                Faktor2);
+    });
 }
 
 void TFokusparaBild::BFAdd48U48AEvent(void*, int row) {
-    DetailMalCZeile<false>(lese0_->Row<uint16_t>(row), ziel_->ScanLine(row), Breite, FaktorU,
-                           FaktorA);
+    MitAvx2([&] {
+        DetailMalCZeile<false>(lese0_->Row<uint16_t>(row), ziel_->ScanLine(row), Breite, FaktorU,
+                               FaktorA);
+    });
 }
 
 void TFokusparaBild::BFAdd48U24AEvent(void*, int row) {
@@ -124,7 +133,10 @@ void ErzeugenLauf(const TIEBitmap& a, const TIEBitmap& b, TIEBitmap& u, int w, i
             thread_local std::vector<uint16_t> pa, pb;
             uint16_t* z = u.Row<uint16_t>(y);
             if (fuellen) std::fill(z, z + 3 * w, static_cast<uint16_t>(kNull));
-            ErzeugenZeile(Zeile48(a, y, w, pa), Zeile48(b, y, w, pb), z, 3 * w, schwelle, teiler);
+            MitAvx2([&] {
+                ErzeugenZeile(Zeile48(a, y, w, pa), Zeile48(b, y, w, pb), z, 3 * w, schwelle,
+                              teiler);
+            });
         },
         pool);
 }

@@ -5,6 +5,7 @@
 
 #include "focus/DetailZeilen.h"
 #include "focus/Detailkarten.h"
+#include "focus/MitAvx2.h"
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
@@ -37,21 +38,26 @@ bool VergroessertAddieren(const TIEBitmap& detail, TIEBitmap& accumulator, int W
         return BitmapMagniBilinZeilen16Par(
             detail, W, H,
             [&](int y, const uint16_t* zeile) {
-                GewichteteSummeZeile<Summe::ParallelX>(zeile, accumulator.Row<uint16_t>(y), n, f,
-                                                       0.0f);
+                MitAvx2([&] {
+                    GewichteteSummeZeile<Summe::ParallelX>(zeile, accumulator.Row<uint16_t>(y), n,
+                                                           f, 0.0f);
+                });
             },
             pool);
     if (weight == 1.0f)
         return BitmapMagniBilinZeilen16Par(
             detail, W, H,
             [&](int y, const uint16_t* zeile) {
-                SummeZeile(zeile, accumulator.Row<uint16_t>(y), n);
+                MitAvx2([&] { SummeZeile(zeile, accumulator.Row<uint16_t>(y), n); });
             },
             pool);
     return BitmapMagniBilinZeilen16Par(
         detail, W, H,
         [&](int y, const uint16_t* zeile) {
-            GewichteteSummeZeile<Summe::SeriellX>(zeile, accumulator.Row<uint16_t>(y), n, f, 0.0f);
+            MitAvx2([&] {
+                GewichteteSummeZeile<Summe::SeriellX>(zeile, accumulator.Row<uint16_t>(y), n, f,
+                                                      0.0f);
+            });
         },
         pool);
 }
