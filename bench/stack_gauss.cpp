@@ -1,6 +1,6 @@
 // The row loops of the band tasks on one 48-bit and one 24-bit frame of the pcb size: the
 // Gaussian passes of the parallel filter with the kernels the band tasks use (5 and 7 taps a
-// side, and a wide one), the detail map of a frame and its blur, and the detail added to an
+// side, and a wide one), the halving, the detail map of a frame and its blur, and the detail added to an
 // image. Run it pinned to one core (taskset) to compare the row loops without the scheduling.
 #include <benchmark/benchmark.h>
 
@@ -53,6 +53,17 @@ void BM_DetailKarte(benchmark::State& state) {
     }
 }
 
+// The halving of a 48-bit frame (each band task's first reduction).
+void BM_ParEin04tel48(benchmark::State& state) {
+    const TIEBitmap& src = Bild<ie48RGB>();
+    TIEBitmap dst;
+    TparaBild filter;
+    for (auto _ : state) {
+        filter.BitmapParEin04tel(src, dst);
+        benchmark::DoNotOptimize(dst.ScanLine(0));
+    }
+}
+
 // A detail map added to a 48-bit image with two factors (the P1 preview).
 void BM_DetailMalC48(benchmark::State& state) {
     const TIEBitmap& karte = Bild<ie48RGB>();
@@ -88,4 +99,5 @@ BENCHMARK(BM_DetailKarte<ie48RGB>)
     ->Name("BM_DetailKarte48")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_ParEin04tel48)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DetailMalC48)->Unit(benchmark::kMillisecond)->UseRealTime();

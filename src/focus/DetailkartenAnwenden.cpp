@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "focus/DetailZeilen.h"
-#include "focus/MitAvx2.h"
+#include "imaging/filter/MitAvx2.h"
 #include "foundation/Konstanten.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "focus/DetailZeilen.h"
-#include "focus/MitAvx2.h"
+#include "imaging/filter/MitAvx2.h"
 #include "focus/TFokusparaBild.h"
 #include "foundation/Konstanten.h"
 #include "imaging/point/Punktoperationen.h"

@@ -5,7 +5,7 @@
 
 #include "focus/DetailZeilen.h"
 #include "focus/Detailkarten.h"
-#include "focus/MitAvx2.h"
+#include "imaging/filter/MitAvx2.h"
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
