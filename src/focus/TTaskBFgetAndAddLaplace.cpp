@@ -161,9 +161,10 @@ void TTaskBFgetAndAddLaplace::Invoke() {
 
 void TTaskBFgetAndAddLaplace::ParsSetzen(const TIEBitmap& image_, TIEBitmap& accumulator_,
                                          int level_, float weight_, float threshold_) {
-    imageRef_.reset();
+    // Read in place: a pointer that owns nothing.
+    imageRef_ = std::shared_ptr<const TIEBitmap>(std::shared_ptr<const TIEBitmap>(), &image_);
     blurredRef_.reset();
-    image.Assign(image_);
+    image.Clear();
     std::swap(accumulator, accumulator_);
     level = level_;
     weight = weight_;

@@ -3,7 +3,8 @@
 // focus/Detailkarten.h) at that level, enlarged back to the image's size and added, weighted,
 // into the level's accumulator. A stack creates one task per level for its whole run, and per
 // image sets the parameters, wraps the task in a TTask, starts it, waits, and copies
-// `accumulator` back. The task works on its own copies only.
+// `accumulator` back. The task writes only its own bitmaps; SetPars gives it copies of its
+// inputs, ParsSetzen and ParsTeilen let it read the caller's (see there).
 //
 // Invoke (W x H the image's size before any reduction; "par" = row-parallel on the task's own
 // TparaBild / TFokusparaBild, "ser" = the serial library function):
@@ -59,9 +60,10 @@ public:
 
     void Invoke() override;
 
-    // Sets the members directly: image becomes a copy of the caller's image (memory reused),
+    // Sets the members directly: the task reads the caller's image in place (no copy; the
+    // caller keeps it alive and unchanged until the task has ended, and `image` stays empty),
     // the accumulator is swapped with the caller's, which holds the task's old one until the
-    // caller swaps them back after the wait. Saves copying the accumulator twice per image.
+    // caller swaps them back after the wait. Saves copying the image and the accumulator.
     void ParsSetzen(const TIEBitmap& image, TIEBitmap& accumulator, int level, float weight,
                     float threshold);
 
@@ -75,7 +77,8 @@ public:
 protected:
     TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kernLevel1);
 
-    // Set by ParsTeilen; used in place of `image` and `blurred` while set.
+    // Set by ParsTeilen (and the image by ParsSetzen); used in place of `image` and `blurred`
+    // while set.
     std::shared_ptr<const TIEBitmap> imageRef_, blurredRef_;
 
 private:
