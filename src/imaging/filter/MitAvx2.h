@@ -6,7 +6,8 @@
 
 template <class Fn>
 #if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target("avx2"), flatten))
+// O3: the full vectoriser cost model, whatever the including file asks for.
+__attribute__((target("avx2"), optimize("O3"), flatten))
 #endif
 inline void MitAvx2Kompiliert(Fn&& fn) {
     fn();
