@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "imaging/bitmap/TIEBitmap.h"
 
@@ -127,26 +128,32 @@ inline int TP(float v, float f) {
 // words R, G, B go to the target's R, G, B (ie24RGB: bytes 2, 1, 0).
 template <bool Acht>
 inline void DetailMalCZeile(const uint16_t* u, void* zeile, int breite, float c, float d) {
-    if constexpr (!Acht) {
-        // Word for word: one flat loop over the samples.
-        uint16_t* a = static_cast<uint16_t*>(zeile);
-        for (int i = 0; i < 3 * breite; ++i) {
-            const int v = TP(static_cast<float>(int{u[i]} - kNull), c) +
+    // Word for word, in flat loops over the samples: the 8-bit target first gets the map's
+    // words in its own order (B G R), a block at a time.
+    const auto mal = [c, d](const uint16_t* w, auto* a, int n) {
+        using S = std::remove_reference_t<decltype(*a)>;
+        constexpr int hoechst = sizeof(S) == 1 ? 0xFF : 0xFFFF;
+        for (int i = 0; i < n; ++i) {
+            const int v = TP(static_cast<float>(int{w[i]} - kNull), c) +
                           TP(static_cast<float>(a[i]), d);
-            a[i] = static_cast<uint16_t>(std::min(std::max(v, 0), 0xFFFF));
+            a[i] = static_cast<S>(std::min(std::max(v, 0), hoechst));
         }
-        return;
-    }
-    for (int x = 0; x < breite; ++x) {
-        for (int k = 0; k < 3; ++k) {
-            const int detail = T(P(static_cast<float>(int{u[3 * x + k]} - kNull), c));
-            if constexpr (Acht) {
-                uint8_t& a = static_cast<uint8_t*>(zeile)[3 * x + 2 - k];
-                a = K8(detail + T(P(static_cast<float>(a), d)));
-            } else {
-                uint16_t& a = static_cast<uint16_t*>(zeile)[3 * x + k];
-                a = K16(detail + T(P(static_cast<float>(a), d)));
+    };
+    if constexpr (!Acht) {
+        mal(u, static_cast<uint16_t*>(zeile), 3 * breite);
+    } else {
+        constexpr int kBlock = 256;  // pixels
+        uint16_t bgr[3 * kBlock];
+        uint8_t* a = static_cast<uint8_t*>(zeile);
+        for (int x0 = 0; x0 < breite; x0 += kBlock) {
+            const int m = std::min(kBlock, breite - x0);
+            const uint16_t* w = u + 3 * x0;
+            for (int x = 0; x < m; ++x) {
+                bgr[3 * x] = w[3 * x + 2];
+                bgr[3 * x + 1] = w[3 * x + 1];
+                bgr[3 * x + 2] = w[3 * x];
             }
+            mal(bgr, a + 3 * x0, 3 * m);
         }
     }
 }

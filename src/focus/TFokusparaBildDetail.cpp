@@ -98,8 +98,10 @@ void TFokusparaBild::BFAdd48U48AEvent(void*, int row) {
 }
 
 void TFokusparaBild::BFAdd48U24AEvent(void*, int row) {
-    DetailMalCZeile<true>(lese0_->Row<uint16_t>(row), ziel_->ScanLine(row), Breite, FaktorU,
-                          FaktorA);
+    MitAvx2([&] {
+        DetailMalCZeile<true>(lese0_->Row<uint16_t>(row), ziel_->ScanLine(row), Breite, FaktorU,
+                              FaktorA);
+    });
 }
 
 namespace {

@@ -278,7 +278,7 @@ TEST(Detailkarten, UDiffOfAFlatImageHasNoDetailAboveNoise) {
     EXPECT_EQ(BFgetAndAddUDiff48U(Muster(6, 6), klein, 0.0f, 5), ERR_DIMENSIONENDIFFERENT);
 }
 
-// The two-factor addition onto a 48-bit image, sample by sample as the safety rules state it:
+// The two-factor addition onto a 48-bit (and a 24-bit) image, sample by sample as the safety rules state it:
 // each product limited (an infinite factor saturates, 0 x infinity counts as 0), the sum
 // clamped to the 16-bit range.
 TEST(Detailkarten, TwoFactorAdditionOnto48BitLimitsEachProduct) {
@@ -318,6 +318,26 @@ TEST(Detailkarten, TwoFactorAdditionOnto48BitLimitsEachProduct) {
                 ASSERT_EQ(B.Row<uint16_t>(y)[i], soll)
                     << "c " << f.c << " d " << f.d << " u " << uw << " a " << aw;
             }
+        // Onto 8 bits: map word k (R, G, B) goes to byte 2 - k, clamped to 0 .. 255.
+        TIEBitmap A8(7, 5, ie24RGB);
+        for (int y = 0; y < 5; ++y)
+            for (int i = 0; i < 21; ++i)
+                A8.Row<uint8_t>(y)[i] = static_cast<uint8_t>(a[y] >> 8);
+        TIEBitmap B8;
+        B8.Assign(A8);
+        ASSERT_EQ(fp.BFAdd48U24A(U, B8, f.c, f.d), 0);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int uw = U.Row<uint16_t>(y)[3 * x + k];
+                    const int aw = A8.Row<uint8_t>(y)[3 * x + 2 - k];
+                    const int64_t soll = std::clamp<int64_t>(
+                        produkt(static_cast<float>(uw - kNull), f.c) +
+                            produkt(static_cast<float>(aw), f.d),
+                        0, 0xFF);
+                    ASSERT_EQ(B8.Row<uint8_t>(y)[3 * x + 2 - k], soll)
+                        << "8-bit c " << f.c << " d " << f.d << " u " << uw << " a " << aw;
+                }
     }
 }
 
