@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "imaging/bitmap/TIEBitmap.h"
 
@@ -64,6 +65,22 @@ inline void ErzeugenZeile(const uint16_t* a, const uint16_t* b, uint16_t* u, int
         ErzeugenZeileT<1>(a, b, u, n, schwelle);
     else
         ErzeugenZeileT<255>(a, b, u, n, schwelle);
+}
+
+// Row y of a 48-bit or 24-bit image as 48-bit samples (the first w pixels): the row itself, or
+// the 24-bit row converted as the format conversion does (v * 257, B G R -> R G B) into
+// `puffer`.
+inline const uint16_t* Zeile48(const TIEBitmap& b, int y, int w, std::vector<uint16_t>& puffer) {
+    if (b.PixelFormat() == ie48RGB) return b.Row<uint16_t>(y);
+    if (puffer.size() < static_cast<size_t>(3 * w)) puffer.resize(static_cast<size_t>(3 * w));
+    const uint8_t* s = b.ScanLine(y);
+    uint16_t* d = puffer.data();
+    for (int x = 0; x < w; ++x) {
+        d[3 * x] = static_cast<uint16_t>(s[3 * x + 2] * 257);
+        d[3 * x + 1] = static_cast<uint16_t>(s[3 * x + 1] * 257);
+        d[3 * x + 2] = static_cast<uint16_t>(s[3 * x] * 257);
+    }
+    return d;
 }
 
 // Plain sum: u2 = clamp(u1 + u2 - 0x7FFF).

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "focus/DetailZeilen.h"
-#include "imaging/filter/MitAvx2.h"
 #include "foundation/Konstanten.h"
 #include "imaging/bitmap/BildFilterBasis.h"
+#include "imaging/filter/MitAvx2.h"
 
 // The row loops below only vectorise with the full cost model. They are exact integer sums and
 // element-wise float operations (no reassociation, no contraction), so the bits stay the same.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "focus/DetailZeilen.h"
-#include "imaging/filter/MitAvx2.h"
 #include "focus/TFokusparaBild.h"
 #include "foundation/Konstanten.h"
+#include "imaging/filter/MitAvx2.h"
 #include "imaging/point/Punktoperationen.h"
 
 using namespace detail48;
@@ -105,21 +105,6 @@ void TFokusparaBild::BFAdd48U24AEvent(void*, int row) {
 }
 
 namespace {
-
-// Row y of a 48-bit or 24-bit image as 48-bit samples (the first w pixels): the row itself, or
-// the 24-bit row converted as Arbeitskopie converts it (v * 257, B G R -> R G B) into `puffer`.
-const uint16_t* Zeile48(const TIEBitmap& b, int y, int w, std::vector<uint16_t>& puffer) {
-    if (b.PixelFormat() == ie48RGB) return b.Row<uint16_t>(y);
-    if (puffer.size() < static_cast<size_t>(3 * w)) puffer.resize(static_cast<size_t>(3 * w));
-    const uint8_t* s = b.ScanLine(y);
-    uint16_t* d = puffer.data();
-    for (int x = 0; x < w; ++x) {
-        d[3 * x] = static_cast<uint16_t>(s[3 * x + 2] * 257);
-        d[3 * x + 1] = static_cast<uint16_t>(s[3 * x + 1] * 257);
-        d[3 * x + 2] = static_cast<uint16_t>(s[3 * x] * 257);
-    }
-    return d;
-}
 
 bool ZeilenweiseLesbar(const TIEBitmap& b) {
     return b.PixelFormat() == ie48RGB || b.PixelFormat() == ie24RGB;

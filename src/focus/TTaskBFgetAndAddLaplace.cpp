@@ -1,17 +1,19 @@
 #include "focus/TTaskBFgetAndAddLaplace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 #include "focus/DetailZeilen.h"
 #include "focus/Detailkarten.h"
-#include "imaging/filter/MitAvx2.h"
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
 #include "imaging/align/Strecken.h"
 #include "imaging/bitmap/Skalierung.h"
 #include "imaging/filter/FilterGauss.h"
+#include "imaging/filter/MitAvx2.h"
 
 // The row loops below only vectorise with the full cost model; they are element-wise, so the
 // bits stay the same.
@@ -60,6 +62,43 @@ bool VergroessertAddieren(const TIEBitmap& detail, TIEBitmap& accumulator, int W
             });
         },
         pool);
+}
+
+// Level 0 without storing the map: per row, the detail of the image against its blur (as
+// TFokusparaBild::BFget48U makes it), then accumulator += weight x detail (as its
+// BFAdd48U(U1, U2, x) adds it). False (nothing done) for sources other than ie48RGB and
+// ie24RGB or an accumulator that is not an ie48RGB image of at least the image's size; a blur
+// smaller than the image adds nothing and returns true.
+bool DetailAddieren(const TIEBitmap& bild, const TIEBitmap& unscharf, TIEBitmap& accumulator,
+                    float threshold, float weight, TThreadPool* pool) {
+    using namespace detail48;
+    const auto lesbar = [](const TIEBitmap& b) {
+        return b.PixelFormat() == ie48RGB || b.PixelFormat() == ie24RGB;
+    };
+    const int w = bild.Width(), h = bild.Height();
+    if (!lesbar(bild) || !lesbar(unscharf) || accumulator.PixelFormat() != ie48RGB ||
+        accumulator.Width() < w || accumulator.Height() < h)
+        return false;
+    if (unscharf.Width() < w || unscharf.Height() < h) return true;  // no map, nothing added
+    const int teiler = bild.PixelFormat() == ie48RGB ? 1 : 255;
+    const int schwelle = SchwelleAus(threshold);
+    const float f = Faktor(weight);
+    TParallel::For(
+        h / 15, 0, h - 1,
+        [&](int y) {
+            thread_local std::vector<uint16_t> pa, pb, karte;
+            karte.resize(static_cast<size_t>(3 * w));
+            MitAvx2([&] {
+                std::fill(karte.begin(), karte.end(), static_cast<uint16_t>(kNull));
+                ErzeugenZeile(Zeile48(bild, y, w, pa), Zeile48(unscharf, y, w, pb), karte.data(),
+                              3 * w, schwelle, teiler);
+                GewichteteSummeZeile<Summe::ParallelX>(karte.data(),
+                                                       accumulator.Row<uint16_t>(y), 3 * w, f,
+                                                       0.0f);
+            });
+        },
+        pool);
+    return true;
 }
 
 int64_t JetztMs() {
@@ -117,7 +156,8 @@ void TTaskBFgetAndAddLaplace::Invoke() {
     const TIEBitmap& unscharf = blurredRef_ ? *blurredRef_ : blurred;
     if (level == 0) {
         // A map that could not be made is not added.
-        if (fpBild->BFget48U(bild, unscharf, detail, threshold) == 0)
+        if (!DetailAddieren(bild, unscharf, accumulator, threshold, weight, fpBild->Pool.get()) &&
+            fpBild->BFget48U(bild, unscharf, detail, threshold) == 0)
             fpBild->BFAdd48U(detail, accumulator, weight);
         msInvoke = JetztMs() - start;
         return;
