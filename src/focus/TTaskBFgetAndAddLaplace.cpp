@@ -151,8 +151,8 @@ void TTaskBFgetAndAddLaplace::Invoke() {
     startTick = static_cast<uint32_t>(start);
     const TIEBitmap& bild = imageRef_ ? *imageRef_ : image;
     const int W = bild.Width(), H = bild.Height();
-    if (eigeneUnschaerfe_ && !blurredRef_)
-        pBild->BitmapParFilterGaussFlo(bild, blurred, 5, level == 0 ? 1.0f : 1.1f);
+    const bool eigene = eigeneUnschaerfe_ && !blurredRef_;
+    if (eigene && level == 0) pBild->BitmapParFilterGaussFlo(bild, blurred, 5, 1.0f);
     const TIEBitmap& unscharf = blurredRef_ ? *blurredRef_ : blurred;
     if (level == 0) {
         // A map that could not be made is not added.
@@ -163,20 +163,26 @@ void TTaskBFgetAndAddLaplace::Invoke() {
         return;
     }
     const Stufe s = StufeFuer(level, kernLevel1_);
-    pBild->BitmapParEin04tel(unscharf, reduced);
-    // Each step blurs into and halves into buffers of its own, which keep their size (and so
-    // their memory) from image to image. The serial and the row-parallel halving give the
-    // same samples; the row-parallel one reuses the memory.
+    // The own blur is only ever halved: both in one pass, without storing the blur.
+    if (eigene)
+        pBild->BitmapParFilterGaussFloEin04tel(bild, reduced, 5, 1.1f);
+    else
+        pBild->BitmapParEin04tel(unscharf, reduced);
+    // Each step halves (a serial step blurs first) into buffers of its own, which keep their
+    // size (and so their memory) from image to image. The serial and the row-parallel halving
+    // give the same samples; the row-parallel one reuses the memory.
     const TIEBitmap* stufe = &reduced;
     const int schritte = (s.parallelSchritt ? 1 : 0) + s.serielleSchritte;
     for (int i = 0; i < schritte && !stufe->IsEmpty(); ++i) {
-        TIEBitmap& glatt = glatt_[static_cast<size_t>(i)];
-        if (s.parallelSchritt && i == 0)
-            pBild->BitmapParFilterGaussFlo(*stufe, glatt, 5, 1.0f);
-        else
+        TIEBitmap& halb = halb_[static_cast<size_t>(i)];
+        if (s.parallelSchritt && i == 0) {
+            pBild->BitmapParFilterGaussFloEin04tel(*stufe, halb, 5, 1.0f);
+        } else {
+            TIEBitmap& glatt = glatt_[static_cast<size_t>(i)];
             BitmapFilterGaussFlo(*stufe, glatt, 5, 1.0f);
-        pBild->BitmapParEin04tel(glatt, halb_[static_cast<size_t>(i)]);
-        stufe = &halb_[static_cast<size_t>(i)];
+            pBild->BitmapParEin04tel(glatt, halb);
+        }
+        stufe = &halb;
     }
     const TIEBitmap& stufenBild = *stufe;
     if (!stufenBild.IsEmpty()) {

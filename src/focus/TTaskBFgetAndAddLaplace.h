@@ -9,10 +9,12 @@
 // Invoke (W x H the image's size before any reduction; "par" = row-parallel on the task's own
 // TparaBild / TFokusparaBild, "ser" = the serial library function):
 //   pre-blur   TTaskBFgetAndAddLaplace3 (S2): blurred = par Gauss(image, 5, 1.0) at level 0,
-//              par Gauss(image, 5, 1.1) at any other level.
+//              par Gauss(image, 5, 1.1) at any other level (there only halved: the blur
+//              and the halving run in one pass, `blurred` is not stored).
 //              TTaskBFgetAndAddLaplace2 (P1): blurred is the caller's (SetPars).
 //   level 0    detail = par BFget48U(image, blurred, threshold); accumulator = par
-//              BFAdd48U(detail, accumulator, weight). No reduction, no enlargement.
+//              BFAdd48U(detail, accumulator, weight), row by row without storing the map
+//              (ie48RGB and ie24RGB images). No reduction, no enlargement.
 //   other      reduced = par Ein04tel(blurred), then by level:
 //                level  further reductions        level blur           detail and addition
 //                1      none                      par, kernel k1       par
@@ -22,8 +24,8 @@
 //                5      par step, 3 ser steps     ser, 5               ser
 //                6      par step, 4 ser steps     ser, 5               ser
 //                other  none                      par, 7               par
-//              a step = Gauss 5 / 1.0 in place, then Ein04tel in place; level blur sigma 1.0
-//              into levelBlur; k1 = 5 (S2) or 7 (P1). detail = BFget48U(image, levelBlur,
+//              a step = Gauss 5 / 1.0, then Ein04tel (the par step in one pass); level blur
+//              sigma 1.0 into levelBlur; k1 = 5 (S2) or 7 (P1). detail = BFget48U(image, levelBlur,
 //              threshold), enlarged bilinearly (BitmapMagniBilinS) to W x H, then accumulator
 //              = BFAdd48U(detail, accumulator, weight).
 // A level whose reduced image is empty adds nothing (accumulator unchanged). A weight of 0
@@ -82,7 +84,8 @@ protected:
     std::shared_ptr<const TIEBitmap> imageRef_, blurredRef_;
 
 private:
-    // The blur and the halving of each further reduction step (at most five, level 6).
+    // The blur (serial steps) and the halving of each further reduction step (at most five,
+    // level 6).
     std::array<TIEBitmap, 5> glatt_, halb_;
     bool eigeneUnschaerfe_;
     int kernLevel1_;

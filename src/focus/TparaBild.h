@@ -121,6 +121,10 @@ public:
     void BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n, float x);
     void BitmapParFilterGaussFloS(TIEBitmap& bmp, int n);
     void BitmapParFilterGaussFloS(TIEBitmap& bmp, int n, float x);
+    // BitmapParEin04tel of BitmapParFilterGaussFlo(src, n, x), the same samples, without
+    // storing the blurred image (ie48RGB, ie24RGB, ie16g, ie8g; other formats, and src and dst
+    // one bitmap, take the two steps through work bitmap 1).
+    void BitmapParFilterGaussFloEin04tel(const TIEBitmap& src, TIEBitmap& dst, int n, float x);
 
     // Full-range stretch of the global minimum .. maximum over all channels: integer formats
     // floor((v - min) * M / (max - min)), ie32f (v - min) / (max - min) with min <= 1 and

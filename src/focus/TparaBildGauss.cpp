@@ -275,6 +275,64 @@ void TparaBild::GaussFusioniert(const TIEBitmap& src, TIEBitmap& dst,
     });
 }
 
+void TparaBild::BitmapParFilterGaussFloEin04tel(const TIEBitmap& src, TIEBitmap& dst, int n,
+                                                float x) {
+    std::vector<float> kernel;
+    if (n > 2) getGauss1_float(kernel, n, x);
+    const int kn = static_cast<int>(kernel.size());
+    const int W = src.Width(), H = src.Height(), w = W / 2, h = H / 2;
+    const TIEPixelFormat format = src.PixelFormat();
+    // The integer formats the halving serves, a real kernel and distinct bitmaps; anything
+    // else takes the two steps (the blur's copy, then the halving).
+    if (kn < 3 || w <= 0 || h <= 0 || &src == &dst || !DispatchIntFormat(format, [](auto) {})) {
+        TIEBitmap& zwischen = *Bilder[1];
+        if (kn < 3)
+            zwischen.Assign(src);
+        else
+            GaussFusioniert(src, zwischen, kernel);
+        BitmapParEin04tel(zwischen, dst);
+        return;
+    }
+    FilterF = kernel;
+    FilterLaenge = kn;
+    FilterHalbe = kn / 2;
+    FilterSumme = KernSumme(FilterF);
+    Bereitstellen(dst, w, h, format);
+    DispatchIntFormat(format, [&](auto tag) {
+        constexpr TIEPixelFormat F = decltype(tag)::format;
+        using T = typename PixelTraits<F>::Sample;
+        constexpr int C = PixelTraits<F>::channels;
+        static const ZeilenFn<T> zeile = GaussZeileWahl<T>();
+        const float* k = FilterF.data();
+        const float d = FilterSumme;
+        const int hk = kn / 2;
+        TParallel::For(
+            (h + 15) / 16, 0, h - 1,
+            [&](int y) {
+                Zeilenpuffer<T>& p = Puffer<T>(kn, (W + kn - 1) * C);
+                thread_local std::vector<T> zeilen;
+                zeilen.resize(static_cast<size_t>(2 * W * C));
+                // Blurred rows 2y and 2y + 1, then their 2 x 2 block sums >> 2.
+                for (int r = 0; r < 2; ++r) {
+                    for (int j = 0; j < kn; ++j)
+                        p.z[static_cast<size_t>(j)] =
+                            src.Row<T>(filter_detail::Spiegel(2 * y + r - hk + j, H));
+                    zeile(p.z.data(), W, C, k, kn, d, p.e.data(), zeilen.data() + r * W * C);
+                }
+                const T* a = zeilen.data();
+                const T* b = a + W * C;
+                T* out = dst.Row<T>(y);
+                for (int i = 0; i < w; ++i)
+                    for (int c = 0; c < C; ++c) {
+                        const int l = 2 * i * C + c, r = l + C;
+                        out[i * C + c] =
+                            static_cast<T>((static_cast<int>(a[l]) + a[r] + b[l] + b[r]) >> 2);
+                    }
+            },
+            Pool.get());
+    });
+}
+
 void TparaBild::BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n, float x) {
     if (n <= 2) {
         dst.Assign(src);
