@@ -1,20 +1,23 @@
-// The Gaussian passes of the focus stacks' parallel filter on one 48-bit frame of the pcb
-// size, with the kernels the band tasks use (5 and 7 taps a side, and a wide one). Run it
-// pinned to one core (taskset) to compare the row loops without the scheduling.
+// The row loops of the band tasks on one 48-bit and one 24-bit frame of the pcb size: the
+// Gaussian passes of the parallel filter with the kernels the band tasks use (5 and 7 taps a
+// side, and a wide one), the halving, the detail map of a frame and its blur, and the detail added to an
+// image. Run it pinned to one core (taskset) to compare the row loops without the scheduling.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 
+#include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
 #include "imaging/bitmap/TIEBitmap.h"
 
 namespace {
 
-const TIEBitmap& Bild48() {
+template <TIEPixelFormat F>
+const TIEBitmap& Bild() {
     static TIEBitmap b;
     if (b.IsEmpty()) {
-        b.Allocate(2048, 1536, ie48RGB);
+        b.Allocate(2048, 1536, F);
         std::mt19937 rng(42);
         for (int y = 0; y < b.Height(); ++y) {
             uint8_t* row = b.ScanLine(y);
@@ -24,8 +27,10 @@ const TIEBitmap& Bild48() {
     return b;
 }
 
-void BM_ParGaussFlo48(benchmark::State& state) {
-    const TIEBitmap& src = Bild48();
+// 48-bit (the P1 frames) and 24-bit (the S2 frames, JPEG decoded).
+template <TIEPixelFormat F>
+void BM_ParGaussFlo(benchmark::State& state) {
+    const TIEBitmap& src = Bild<F>();
     TIEBitmap dst;
     TparaBild filter;
     for (auto _ : state) {
@@ -34,6 +39,65 @@ void BM_ParGaussFlo48(benchmark::State& state) {
     }
 }
 
+// The detail map of a frame against its blur (24-bit: the S2 frames; 48-bit: P1's).
+template <TIEPixelFormat F>
+void BM_DetailKarte(benchmark::State& state) {
+    const TIEBitmap& src = Bild<F>();
+    TIEBitmap blur, karte;
+    TparaBild filter;
+    filter.BitmapParFilterGaussFlo(src, blur, 5, 1.0f);
+    TFokusparaBild fokus;
+    for (auto _ : state) {
+        fokus.BFget48U(src, blur, karte, 0.009f);
+        benchmark::DoNotOptimize(karte.ScanLine(0));
+    }
+}
+
+// The halving of a 48-bit frame (each band task's first reduction).
+void BM_ParEin04tel48(benchmark::State& state) {
+    const TIEBitmap& src = Bild<ie48RGB>();
+    TIEBitmap dst;
+    TparaBild filter;
+    for (auto _ : state) {
+        filter.BitmapParEin04tel(src, dst);
+        benchmark::DoNotOptimize(dst.ScanLine(0));
+    }
+}
+
+// A detail map added to a 48-bit image with two factors (the P1 preview).
+void BM_DetailMalC48(benchmark::State& state) {
+    const TIEBitmap& karte = Bild<ie48RGB>();
+    TIEBitmap bild;
+    TFokusparaBild fokus;
+    for (auto _ : state) {
+        bild.Assign(karte);
+        fokus.BFAdd48U48A(karte, bild, 0.7f, 0.9f);
+        benchmark::DoNotOptimize(bild.ScanLine(0));
+    }
+}
+
 }  // namespace
 
-BENCHMARK(BM_ParGaussFlo48)->Arg(5)->Arg(7)->Arg(21)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParGaussFlo<ie48RGB>)
+    ->Name("BM_ParGaussFlo48")
+    ->Arg(5)
+    ->Arg(7)
+    ->Arg(21)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ParGaussFlo<ie24RGB>)
+    ->Name("BM_ParGaussFlo24")
+    ->Arg(5)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DetailKarte<ie24RGB>)
+    ->Name("BM_DetailKarte24")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DetailKarte<ie48RGB>)
+    ->Name("BM_DetailKarte48")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ParEin04tel48)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DetailMalC48)->Unit(benchmark::kMillisecond)->UseRealTime();

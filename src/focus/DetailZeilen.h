@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 #include "imaging/bitmap/TIEBitmap.h"
 
@@ -65,6 +67,22 @@ inline void ErzeugenZeile(const uint16_t* a, const uint16_t* b, uint16_t* u, int
         ErzeugenZeileT<255>(a, b, u, n, schwelle);
 }
 
+// Row y of a 48-bit or 24-bit image as 48-bit samples (the first w pixels): the row itself, or
+// the 24-bit row converted as the format conversion does (v * 257, B G R -> R G B) into
+// `puffer`.
+inline const uint16_t* Zeile48(const TIEBitmap& b, int y, int w, std::vector<uint16_t>& puffer) {
+    if (b.PixelFormat() == ie48RGB) return b.Row<uint16_t>(y);
+    if (puffer.size() < static_cast<size_t>(3 * w)) puffer.resize(static_cast<size_t>(3 * w));
+    const uint8_t* s = b.ScanLine(y);
+    uint16_t* d = puffer.data();
+    for (int x = 0; x < w; ++x) {
+        d[3 * x] = static_cast<uint16_t>(s[3 * x + 2] * 257);
+        d[3 * x + 1] = static_cast<uint16_t>(s[3 * x + 1] * 257);
+        d[3 * x + 2] = static_cast<uint16_t>(s[3 * x] * 257);
+    }
+    return d;
+}
+
 // Plain sum: u2 = clamp(u1 + u2 - 0x7FFF).
 inline void SummeZeile(const uint16_t* u1, uint16_t* u2, int n) {
     for (int i = 0; i < n; ++i) u2[i] = K16(int{u1[i]} + int{u2[i]} - kNull);
@@ -115,20 +133,44 @@ inline void DetailMalXZeile(const uint16_t* u, uint16_t* a, int n, float f) {
     }
 }
 
+// T(P(v, f)) written so that a loop over it vectorises: the NaN product selected to 0 and
+// limited in float before the truncation.
+inline int TP(float v, float f) {
+    float p = v * f;
+    p = p == p ? p : 0.0f;
+    return static_cast<int>(std::min(std::max(p, -kDetailGrenze), kDetailGrenze));
+}
+
 // Detail onto an image with two factors: a = clamp(T((u - 0x7FFF) c) + T(a d)). The map's
 // words R, G, B go to the target's R, G, B (ie24RGB: bytes 2, 1, 0).
 template <bool Acht>
 inline void DetailMalCZeile(const uint16_t* u, void* zeile, int breite, float c, float d) {
-    for (int x = 0; x < breite; ++x) {
-        for (int k = 0; k < 3; ++k) {
-            const int detail = T(P(static_cast<float>(int{u[3 * x + k]} - kNull), c));
-            if constexpr (Acht) {
-                uint8_t& a = static_cast<uint8_t*>(zeile)[3 * x + 2 - k];
-                a = K8(detail + T(P(static_cast<float>(a), d)));
-            } else {
-                uint16_t& a = static_cast<uint16_t*>(zeile)[3 * x + k];
-                a = K16(detail + T(P(static_cast<float>(a), d)));
+    // Word for word, in flat loops over the samples: the 8-bit target first gets the map's
+    // words in its own order (B G R), a block at a time.
+    const auto mal = [c, d](const uint16_t* w, auto* a, int n) {
+        using S = std::remove_reference_t<decltype(*a)>;
+        constexpr int hoechst = sizeof(S) == 1 ? 0xFF : 0xFFFF;
+        for (int i = 0; i < n; ++i) {
+            const int v = TP(static_cast<float>(int{w[i]} - kNull), c) +
+                          TP(static_cast<float>(a[i]), d);
+            a[i] = static_cast<S>(std::min(std::max(v, 0), hoechst));
+        }
+    };
+    if constexpr (!Acht) {
+        mal(u, static_cast<uint16_t*>(zeile), 3 * breite);
+    } else {
+        constexpr int kBlock = 256;  // pixels
+        uint16_t bgr[3 * kBlock];
+        uint8_t* a = static_cast<uint8_t*>(zeile);
+        for (int x0 = 0; x0 < breite; x0 += kBlock) {
+            const int m = std::min(kBlock, breite - x0);
+            const uint16_t* w = u + 3 * x0;
+            for (int x = 0; x < m; ++x) {
+                bgr[3 * x] = w[3 * x + 2];
+                bgr[3 * x + 1] = w[3 * x + 1];
+                bgr[3 * x + 2] = w[3 * x];
             }
+            mal(bgr, a + 3 * x0, 3 * m);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "focus/DetailZeilen.h"
 #include "foundation/Konstanten.h"
 #include "imaging/bitmap/BildFilterBasis.h"
+#include "imaging/filter/MitAvx2.h"
 
 // The row loops below only vectorise with the full cost model. They are exact integer sums and
 // element-wise float operations (no reassociation, no contraction), so the bits stay the same.
@@ -106,7 +107,10 @@ int BFAdd48U48A(const TIEBitmap& U, TIEBitmap& A, float x) {
     if (A.PixelFormat() != ie48RGB) return ERR_ZIELPIXELFORMATFALSCH;
     if (A.Width() < w || A.Height() < h) return ERR_DIMENSIONENDIFFERENT;
     const float f = Faktor(x);
-    for (int y = 0; y < h; ++y) DetailMalXZeile(U.Row<uint16_t>(y), A.Row<uint16_t>(y), 3 * w, f);
+    MitAvx2([&] {
+        for (int y = 0; y < h; ++y)
+            DetailMalXZeile(U.Row<uint16_t>(y), A.Row<uint16_t>(y), 3 * w, f);
+    });
     return 0;
 }
 

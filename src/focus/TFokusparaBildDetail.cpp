@@ -5,11 +5,14 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("O3")
 #endif
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "focus/DetailZeilen.h"
 #include "focus/TFokusparaBild.h"
 #include "foundation/Konstanten.h"
+#include "imaging/filter/MitAvx2.h"
 #include "imaging/point/Punktoperationen.h"
 
 using namespace detail48;
@@ -68,59 +71,100 @@ void TFokusparaBild::BFgetAA48UEvent(void*, int row) {
 void TFokusparaBild::BFget48UEvent(void* sender, int row) { BFgetAA48UEvent(sender, row); }
 
 void TFokusparaBild::BFAdd48UEventA(void*, int row) {
-    SummeZeile(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row), 3 * Breite);
+    MitAvx2([&] { SummeZeile(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row), 3 * Breite); });
 }
 
 void TFokusparaBild::BFAdd48UEventB(void*, int row) {
-    GewichteteSummeZeile<Summe::ParallelX>(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row),
-                                           3 * Breite, Faktor1, 0.0f);
+    MitAvx2([&] {
+        GewichteteSummeZeile<Summe::ParallelX>(lese0_->Row<uint16_t>(row),
+                                               ziel_->Row<uint16_t>(row), 3 * Breite, Faktor1,
+                                               0.0f);
+    });
 }
 
 void TFokusparaBild::BFAdd48UEventC(void*, int row) {
-    GewichteteSummeZeile<Summe::ParallelXY>(lese0_->Row<uint16_t>(row), ziel_->Row<uint16_t>(row),
-                                            3 * Breite, Faktor1, Faktor2);
+    MitAvx2([&] {
+        GewichteteSummeZeile<Summe::ParallelXY>(lese0_->Row<uint16_t>(row),
+                                                ziel_->Row<uint16_t>(row), 3 * Breite, Faktor1,
+                                                Faktor2);
+    });
 }
 
 void TFokusparaBild::BFAdd48U48AEvent(void*, int row) {
-    DetailMalCZeile<false>(lese0_->Row<uint16_t>(row), ziel_->ScanLine(row), Breite, FaktorU,
-                           FaktorA);
+    MitAvx2([&] {
+        DetailMalCZeile<false>(lese0_->Row<uint16_t>(row), ziel_->ScanLine(row), Breite, FaktorU,
+                               FaktorA);
+    });
 }
 
 void TFokusparaBild::BFAdd48U24AEvent(void*, int row) {
-    DetailMalCZeile<true>(lese0_->Row<uint16_t>(row), ziel_->ScanLine(row), Breite, FaktorU,
-                          FaktorA);
+    MitAvx2([&] {
+        DetailMalCZeile<true>(lese0_->Row<uint16_t>(row), ziel_->ScanLine(row), Breite, FaktorU,
+                              FaktorA);
+    });
 }
+
+namespace {
+
+bool ZeilenweiseLesbar(const TIEBitmap& b) {
+    return b.PixelFormat() == ie48RGB || b.PixelFormat() == ie24RGB;
+}
+
+// The creation step over rows 0 .. yMax of u, the first w pixels, reading a and b row by row;
+// `fuellen` starts each row at 0x7FFF first.
+void ErzeugenLauf(const TIEBitmap& a, const TIEBitmap& b, TIEBitmap& u, int w, int yMax,
+                  int schwelle, int teiler, bool fuellen, TThreadPool* pool) {
+    TParallel::For(
+        (yMax + 1) / 15, 0, yMax,
+        [&](int y) {
+            thread_local std::vector<uint16_t> pa, pb;
+            uint16_t* z = u.Row<uint16_t>(y);
+            if (fuellen) std::fill(z, z + 3 * w, static_cast<uint16_t>(kNull));
+            MitAvx2([&] {
+                ErzeugenZeile(Zeile48(a, y, w, pa), Zeile48(b, y, w, pb), z, 3 * w, schwelle,
+                              teiler);
+            });
+        },
+        pool);
+}
+
+}  // namespace
 
 int TFokusparaBild::BFgetAA48U(const TIEBitmap& A, const TIEBitmap& B, TIEBitmap& U, float thr) {
     const int w = A.Width(), h = A.Height();
     if (B.Width() < w || B.Height() < h || U.Width() < w || U.Height() < h)
         return ERR_DIMENSIONENDIFFERENT;
-    lese0_ = Lesen48(0, A);
-    lese1_ = Lesen48(1, B);
     ziel_ = Schreiben(U, ie48RGB);
     Teiler = A.PixelFormat() == ie48RGB || A.PixelFormat() == ie16g ? 1 : 255;
     Schwelle = SchwelleAus(thr);
     Breite = w;
     yMax = h - 1;
-    DetailLauf(&TFokusparaBild::BFgetAA48UEvent, U);
+    // 48-bit and 24-bit sources are read row by row; other formats are converted whole first.
+    const TIEBitmap* a = ZeilenweiseLesbar(A) ? &A : Lesen48(0, A);
+    const TIEBitmap* b = ZeilenweiseLesbar(B) ? &B : Lesen48(1, B);
+    ErzeugenLauf(*a, *b, *ziel_, w, yMax, Schwelle, Teiler, false, Pool.get());
+    if (ziel_ != &U) std::swap(U, *ziel_);
+    ziel_ = nullptr;
     return 0;
 }
 
 int TFokusparaBild::BFget48U(const TIEBitmap& A, const TIEBitmap& B, TIEBitmap& U, float thr) {
     const int w = A.Width(), h = A.Height();
     if (B.Width() < w || B.Height() < h) return ERR_DIMENSIONENDIFFERENT;
-    lese0_ = Lesen48(0, A);
-    lese1_ = Lesen48(1, B);
     // The new map goes into U unless U is an input; its memory is kept when it fits.
     ziel_ = &U == &A || &U == &B ? Bilder[3].get() : &U;
     if (ziel_->Width() != w || ziel_->Height() != h || ziel_->PixelFormat() != ie48RGB)
         ziel_->Allocate(w, h, ie48RGB);
-    BitmapFill48RGB(*ziel_, kNull, kNull, kNull);
     Teiler = A.PixelFormat() == ie48RGB || A.PixelFormat() == ie16g ? 1 : 255;
     Schwelle = SchwelleAus(thr);
     Breite = w;
     yMax = h - 1;
-    DetailLauf(&TFokusparaBild::BFget48UEvent, U);
+    // 48-bit and 24-bit sources are read row by row; other formats are converted whole first.
+    const TIEBitmap* a = ZeilenweiseLesbar(A) ? &A : Lesen48(0, A);
+    const TIEBitmap* b = ZeilenweiseLesbar(B) ? &B : Lesen48(1, B);
+    ErzeugenLauf(*a, *b, *ziel_, w, yMax, Schwelle, Teiler, true, Pool.get());
+    if (ziel_ != &U) std::swap(U, *ziel_);
+    ziel_ = nullptr;
     return 0;
 }
 

@@ -1,7 +1,9 @@
 #include "focus/TTaskBFgetAndAddLaplace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 #include "focus/DetailZeilen.h"
 #include "focus/Detailkarten.h"
@@ -11,6 +13,7 @@
 #include "imaging/align/Strecken.h"
 #include "imaging/bitmap/Skalierung.h"
 #include "imaging/filter/FilterGauss.h"
+#include "imaging/filter/MitAvx2.h"
 
 // The row loops below only vectorise with the full cost model; they are element-wise, so the
 // bits stay the same.
@@ -22,10 +25,11 @@ namespace {
 
 // accumulator += weight x (detail enlarged to W x H), row by row, without storing the
 // enlargement: the parallel form is TFokusparaBild::BFAdd48U's, the serial one the library
-// BFAdd48U's. False (nothing done) where the enlargement cannot be streamed; the caller then
-// enlarges and adds the usual way.
+// BFAdd48U's (the form names the rounding; the rows run on the pool either way). False
+// (nothing done) where the enlargement cannot be streamed; the caller then enlarges and adds
+// the usual way.
 bool VergroessertAddieren(const TIEBitmap& detail, TIEBitmap& accumulator, int W, int H,
-                          float weight, bool parallelForm) {
+                          float weight, bool parallelForm, TThreadPool* pool) {
     using namespace detail48;
     if (detail.PixelFormat() != ie48RGB || accumulator.PixelFormat() != ie48RGB ||
         accumulator.Width() != W || accumulator.Height() != H)
@@ -33,16 +37,68 @@ bool VergroessertAddieren(const TIEBitmap& detail, TIEBitmap& accumulator, int W
     const float f = Faktor(weight);
     const int n = 3 * W;
     if (parallelForm)
-        return BitmapMagniBilinZeilen16(detail, W, H, [&](int y, const uint16_t* zeile) {
-            GewichteteSummeZeile<Summe::ParallelX>(zeile, accumulator.Row<uint16_t>(y), n, f, 0.0f);
-        });
+        return BitmapMagniBilinZeilen16Par(
+            detail, W, H,
+            [&](int y, const uint16_t* zeile) {
+                MitAvx2([&] {
+                    GewichteteSummeZeile<Summe::ParallelX>(zeile, accumulator.Row<uint16_t>(y), n,
+                                                           f, 0.0f);
+                });
+            },
+            pool);
     if (weight == 1.0f)
-        return BitmapMagniBilinZeilen16(detail, W, H, [&](int y, const uint16_t* zeile) {
-            SummeZeile(zeile, accumulator.Row<uint16_t>(y), n);
-        });
-    return BitmapMagniBilinZeilen16(detail, W, H, [&](int y, const uint16_t* zeile) {
-        GewichteteSummeZeile<Summe::SeriellX>(zeile, accumulator.Row<uint16_t>(y), n, f, 0.0f);
-    });
+        return BitmapMagniBilinZeilen16Par(
+            detail, W, H,
+            [&](int y, const uint16_t* zeile) {
+                MitAvx2([&] { SummeZeile(zeile, accumulator.Row<uint16_t>(y), n); });
+            },
+            pool);
+    return BitmapMagniBilinZeilen16Par(
+        detail, W, H,
+        [&](int y, const uint16_t* zeile) {
+            MitAvx2([&] {
+                GewichteteSummeZeile<Summe::SeriellX>(zeile, accumulator.Row<uint16_t>(y), n, f,
+                                                      0.0f);
+            });
+        },
+        pool);
+}
+
+// Level 0 without storing the map: per row, the detail of the image against its blur (as
+// TFokusparaBild::BFget48U makes it), then accumulator += weight x detail (as its
+// BFAdd48U(U1, U2, x) adds it). False (nothing done) for sources other than ie48RGB and
+// ie24RGB or an accumulator that is not an ie48RGB image of at least the image's size; a blur
+// smaller than the image adds nothing and returns true.
+bool DetailAddieren(const TIEBitmap& bild, const TIEBitmap& unscharf, TIEBitmap& accumulator,
+                    float threshold, float weight, TThreadPool* pool) {
+    using namespace detail48;
+    const auto lesbar = [](const TIEBitmap& b) {
+        return b.PixelFormat() == ie48RGB || b.PixelFormat() == ie24RGB;
+    };
+    const int w = bild.Width(), h = bild.Height();
+    if (!lesbar(bild) || !lesbar(unscharf) || accumulator.PixelFormat() != ie48RGB ||
+        accumulator.Width() < w || accumulator.Height() < h)
+        return false;
+    if (unscharf.Width() < w || unscharf.Height() < h) return true;  // no map, nothing added
+    const int teiler = bild.PixelFormat() == ie48RGB ? 1 : 255;
+    const int schwelle = SchwelleAus(threshold);
+    const float f = Faktor(weight);
+    TParallel::For(
+        h / 15, 0, h - 1,
+        [&](int y) {
+            thread_local std::vector<uint16_t> pa, pb, karte;
+            karte.resize(static_cast<size_t>(3 * w));
+            MitAvx2([&] {
+                std::fill(karte.begin(), karte.end(), static_cast<uint16_t>(kNull));
+                ErzeugenZeile(Zeile48(bild, y, w, pa), Zeile48(unscharf, y, w, pb), karte.data(),
+                              3 * w, schwelle, teiler);
+                GewichteteSummeZeile<Summe::ParallelX>(karte.data(),
+                                                       accumulator.Row<uint16_t>(y), 3 * w, f,
+                                                       0.0f);
+            });
+        },
+        pool);
+    return true;
 }
 
 int64_t JetztMs() {
@@ -95,39 +151,53 @@ void TTaskBFgetAndAddLaplace::Invoke() {
     startTick = static_cast<uint32_t>(start);
     const TIEBitmap& bild = imageRef_ ? *imageRef_ : image;
     const int W = bild.Width(), H = bild.Height();
-    if (eigeneUnschaerfe_ && !blurredRef_)
-        pBild->BitmapParFilterGaussFlo(bild, blurred, 5, level == 0 ? 1.0f : 1.1f);
+    const bool eigene = eigeneUnschaerfe_ && !blurredRef_;
+    if (eigene && level == 0) pBild->BitmapParFilterGaussFlo(bild, blurred, 5, 1.0f);
     const TIEBitmap& unscharf = blurredRef_ ? *blurredRef_ : blurred;
     if (level == 0) {
         // A map that could not be made is not added.
-        if (fpBild->BFget48U(bild, unscharf, detail, threshold) == 0)
+        if (!DetailAddieren(bild, unscharf, accumulator, threshold, weight, fpBild->Pool.get()) &&
+            fpBild->BFget48U(bild, unscharf, detail, threshold) == 0)
             fpBild->BFAdd48U(detail, accumulator, weight);
         msInvoke = JetztMs() - start;
         return;
     }
     const Stufe s = StufeFuer(level, kernLevel1_);
-    pBild->BitmapParEin04tel(unscharf, reduced);
-    if (s.parallelSchritt && !reduced.IsEmpty()) {
-        pBild->BitmapParFilterGaussFloS(reduced, 5, 1.0f);
-        pBild->BitmapParEin04telS(reduced);
+    // The own blur is only ever halved: both in one pass, without storing the blur.
+    if (eigene)
+        pBild->BitmapParFilterGaussFloEin04tel(bild, reduced, 5, 1.1f);
+    else
+        pBild->BitmapParEin04tel(unscharf, reduced);
+    // Each step halves (a serial step blurs first) into buffers of its own, which keep their
+    // size (and so their memory) from image to image. The serial and the row-parallel halving
+    // give the same samples; the row-parallel one reuses the memory.
+    const TIEBitmap* stufe = &reduced;
+    const int schritte = (s.parallelSchritt ? 1 : 0) + s.serielleSchritte;
+    for (int i = 0; i < schritte && !stufe->IsEmpty(); ++i) {
+        TIEBitmap& halb = halb_[static_cast<size_t>(i)];
+        if (s.parallelSchritt && i == 0) {
+            pBild->BitmapParFilterGaussFloEin04tel(*stufe, halb, 5, 1.0f);
+        } else {
+            TIEBitmap& glatt = glatt_[static_cast<size_t>(i)];
+            BitmapFilterGaussFlo(*stufe, glatt, 5, 1.0f);
+            pBild->BitmapParEin04tel(glatt, halb);
+        }
+        stufe = &halb;
     }
-    for (int i = 0; i < s.serielleSchritte && !reduced.IsEmpty(); ++i) {
-        BitmapFilterGaussFloS(reduced, 5, 1.0f);
-        BitmapEin04telS(reduced);
-    }
-    if (!reduced.IsEmpty()) {
+    const TIEBitmap& stufenBild = *stufe;
+    if (!stufenBild.IsEmpty()) {
         if (s.parallelUnschaerfe)
-            pBild->BitmapParFilterGaussFlo(reduced, levelBlur, s.kern, 1.0f);
+            pBild->BitmapParFilterGaussFlo(stufenBild, levelBlur, s.kern, 1.0f);
         else
-            BitmapFilterGaussFlo(reduced, levelBlur, s.kern, 1.0f);
+            BitmapFilterGaussFlo(stufenBild, levelBlur, s.kern, 1.0f);
         if (s.parallelDetail) {
-            if (fpBild->BFget48U(reduced, levelBlur, detail, threshold) == 0 &&
-                !VergroessertAddieren(detail, accumulator, W, H, weight, true)) {
+            if (fpBild->BFget48U(stufenBild, levelBlur, detail, threshold) == 0 &&
+                !VergroessertAddieren(detail, accumulator, W, H, weight, true, pBild->Pool.get())) {
                 BitmapMagniBilinS(detail, W, H);
                 fpBild->BFAdd48U(detail, accumulator, weight);
             }
-        } else if (BFget48U(reduced, levelBlur, detail, threshold) == 0 &&
-                   !VergroessertAddieren(detail, accumulator, W, H, weight, false)) {
+        } else if (BFget48U(stufenBild, levelBlur, detail, threshold) == 0 &&
+                   !VergroessertAddieren(detail, accumulator, W, H, weight, false, pBild->Pool.get())) {
             BitmapMagniBilinS(detail, W, H);
             BFAdd48U(detail, accumulator, weight);
         }
@@ -137,9 +207,10 @@ void TTaskBFgetAndAddLaplace::Invoke() {
 
 void TTaskBFgetAndAddLaplace::ParsSetzen(const TIEBitmap& image_, TIEBitmap& accumulator_,
                                          int level_, float weight_, float threshold_) {
-    imageRef_.reset();
+    // Read in place: a pointer that owns nothing.
+    imageRef_ = std::shared_ptr<const TIEBitmap>(std::shared_ptr<const TIEBitmap>(), &image_);
     blurredRef_.reset();
-    image.Assign(image_);
+    image.Clear();
     std::swap(accumulator, accumulator_);
     level = level_;
     weight = weight_;

@@ -3,15 +3,18 @@
 // focus/Detailkarten.h) at that level, enlarged back to the image's size and added, weighted,
 // into the level's accumulator. A stack creates one task per level for its whole run, and per
 // image sets the parameters, wraps the task in a TTask, starts it, waits, and copies
-// `accumulator` back. The task works on its own copies only.
+// `accumulator` back. The task writes only its own bitmaps; SetPars gives it copies of its
+// inputs, ParsSetzen and ParsTeilen let it read the caller's (see there).
 //
 // Invoke (W x H the image's size before any reduction; "par" = row-parallel on the task's own
 // TparaBild / TFokusparaBild, "ser" = the serial library function):
 //   pre-blur   TTaskBFgetAndAddLaplace3 (S2): blurred = par Gauss(image, 5, 1.0) at level 0,
-//              par Gauss(image, 5, 1.1) at any other level.
+//              par Gauss(image, 5, 1.1) at any other level (there only halved: the blur
+//              and the halving run in one pass, `blurred` is not stored).
 //              TTaskBFgetAndAddLaplace2 (P1): blurred is the caller's (SetPars).
 //   level 0    detail = par BFget48U(image, blurred, threshold); accumulator = par
-//              BFAdd48U(detail, accumulator, weight). No reduction, no enlargement.
+//              BFAdd48U(detail, accumulator, weight), row by row without storing the map
+//              (ie48RGB and ie24RGB images). No reduction, no enlargement.
 //   other      reduced = par Ein04tel(blurred), then by level:
 //                level  further reductions        level blur           detail and addition
 //                1      none                      par, kernel k1       par
@@ -21,12 +24,13 @@
 //                5      par step, 3 ser steps     ser, 5               ser
 //                6      par step, 4 ser steps     ser, 5               ser
 //                other  none                      par, 7               par
-//              a step = Gauss 5 / 1.0 in place, then Ein04tel in place; level blur sigma 1.0
-//              into levelBlur; k1 = 5 (S2) or 7 (P1). detail = BFget48U(image, levelBlur,
+//              a step = Gauss 5 / 1.0, then Ein04tel (the par step in one pass); level blur
+//              sigma 1.0 into levelBlur; k1 = 5 (S2) or 7 (P1). detail = BFget48U(image, levelBlur,
 //              threshold), enlarged bilinearly (BitmapMagniBilinS) to W x H, then accumulator
 //              = BFAdd48U(detail, accumulator, weight).
 // A level whose reduced image is empty adds nothing (accumulator unchanged). A weight of 0
 // leaves the accumulator's values as they were.
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -46,7 +50,7 @@ public:
     float weight = 0.0f;
     float threshold = 0.0f;
     TIEBitmap image;
-    TIEBitmap reduced;  // the image reduced to the level (image itself keeps its size)
+    TIEBitmap reduced;  // the blurred image halved once (image itself keeps its size)
     TIEBitmap blurred;
     TIEBitmap levelBlur;
     TIEBitmap detail;
@@ -58,9 +62,10 @@ public:
 
     void Invoke() override;
 
-    // Sets the members directly: image becomes a copy of the caller's image (memory reused),
+    // Sets the members directly: the task reads the caller's image in place (no copy; the
+    // caller keeps it alive and unchanged until the task has ended, and `image` stays empty),
     // the accumulator is swapped with the caller's, which holds the task's old one until the
-    // caller swaps them back after the wait. Saves copying the accumulator twice per image.
+    // caller swaps them back after the wait. Saves copying the image and the accumulator.
     void ParsSetzen(const TIEBitmap& image, TIEBitmap& accumulator, int level, float weight,
                     float threshold);
 
@@ -74,10 +79,14 @@ public:
 protected:
     TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kernLevel1);
 
-    // Set by ParsTeilen; used in place of `image` and `blurred` while set.
+    // Set by ParsTeilen (and the image by ParsSetzen); used in place of `image` and `blurred`
+    // while set.
     std::shared_ptr<const TIEBitmap> imageRef_, blurredRef_;
 
 private:
+    // The blur (serial steps) and the halving of each further reduction step (at most five,
+    // level 6).
+    std::array<TIEBitmap, 5> glatt_, halb_;
     bool eigeneUnschaerfe_;
     int kernLevel1_;
 };

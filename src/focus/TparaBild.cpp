@@ -373,31 +373,6 @@ void TparaBild::BitmapParFilterXYLinIntS(TIEBitmap& bmp, const std::vector<int>&
     BitmapParFilterXYLinIntS(bmp, 0, 0, 0, 0, kernel);
 }
 
-void TparaBild::BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n, float x) {
-    if (n <= 2) {
-        dst.Assign(src);
-        return;
-    }
-    std::vector<float> kernel;
-    getGauss1_float(kernel, n, x);
-    TIEBitmap& zwischen = *Bilder[1];
-    BitmapParFilterYLinFloat(src, zwischen, 0, 0, 0, 0, kernel);
-    BitmapParFilterXLinFloat(zwischen, dst, 0, 0, 0, 0, kernel);
-}
-
-void TparaBild::BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n) {
-    BitmapParFilterGaussFlo(src, dst, n, 1.0f);
-}
-
-void TparaBild::BitmapParFilterGaussFloS(TIEBitmap& bmp, int n, float x) {
-    if (n < 3) return;
-    BitmapParFilterGaussFlo(bmp, bmp, n, x);
-}
-
-void TparaBild::BitmapParFilterGaussFloS(TIEBitmap& bmp, int n) {
-    BitmapParFilterGaussFloS(bmp, n, 1.0f);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Contrast stretch
 

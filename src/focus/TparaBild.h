@@ -49,7 +49,7 @@ public:
     // Work bitmaps 0 .. 11, kept between operations so that repeated calls reuse their
     // memory. 0: a copy of the source when the caller passes one bitmap as source and
     // destination, or the reduced or converted source of the 3 x 3 measures; 1: the
-    // intermediate image of the two-pass filters (and so of the blur); 9: the reduced map of
+    // intermediate image of the two-pass filters (not of the blur); 9: the reduced map of
     // the 3 x 3 measures and the V map of BitmapParStreuKontrast2B. The events write the
     // caller's destination directly.
     std::array<std::unique_ptr<TIEBitmap>, 12> Bilder;
@@ -113,12 +113,18 @@ public:
     void BitmapParFilterXYLinIntS(TIEBitmap& bmp, const std::vector<int>& kernel);
 
     // Gaussian blur of length n (n + 1 when even) and width x (1.0 by default; <= 0 means
-    // 1.0): the getGauss1_float kernel, Y pass then X pass over the whole image. n <= 2 gives
-    // a copy; the in-place twins then leave the bitmap untouched.
+    // 1.0): the getGauss1_float kernel, Y pass then X pass over the whole image, the Y pass's
+    // samples rounded as an intermediate image of src's format would hold them (the two passes
+    // run per output row, without that image). n <= 2 gives a copy; the in-place twins then
+    // leave the bitmap untouched.
     void BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n);
     void BitmapParFilterGaussFlo(const TIEBitmap& src, TIEBitmap& dst, int n, float x);
     void BitmapParFilterGaussFloS(TIEBitmap& bmp, int n);
     void BitmapParFilterGaussFloS(TIEBitmap& bmp, int n, float x);
+    // BitmapParEin04tel of BitmapParFilterGaussFlo(src, n, x), the same samples, without
+    // storing the blurred image (ie48RGB, ie24RGB, ie16g, ie8g; other formats, and src and dst
+    // one bitmap, take the two steps through work bitmap 1).
+    void BitmapParFilterGaussFloEin04tel(const TIEBitmap& src, TIEBitmap& dst, int n, float x);
 
     // Full-range stretch of the global minimum .. maximum over all channels: integer formats
     // floor((v - min) * M / (max - min)), ie32f (v - min) / (max - min) with min <= 1 and
@@ -260,6 +266,9 @@ private:
     // Shared body of the pass events.
     template <TIEPixelFormat F, Art A, bool V>
     void PassZeile(int row);
+    // The Gaussian blur with a kernel of 3 or more taps over the whole image, both passes per
+    // output row (TparaBildGauss.cpp).
+    void GaussFusioniert(const TIEBitmap& src, TIEBitmap& dst, const std::vector<float>& kernel);
     // Shared body of the reductions (block size 2 or 4).
     void Reduktion(const TIEBitmap& src, TIEBitmap& dst, int faktor);
     // Shared frame and per-pixel loop of the two-image operations.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -277,6 +278,69 @@ TEST(Detailkarten, UDiffOfAFlatImageHasNoDetailAboveNoise) {
     EXPECT_EQ(BFgetAndAddUDiff48U(Muster(6, 6), klein, 0.0f, 5), ERR_DIMENSIONENDIFFERENT);
 }
 
+// The two-factor addition onto a 48-bit (and a 24-bit) image, sample by sample as the safety rules state it:
+// each product limited (an infinite factor saturates, 0 x infinity counts as 0), the sum
+// clamped to the 16-bit range.
+TEST(Detailkarten, TwoFactorAdditionOnto48BitLimitsEachProduct) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Fall {
+        float c, d;
+    };
+    const Fall faelle[] = {{0.7f, 0.9f}, {2.5f, 1.0f}, {inf, 1.0f}, {1.0f, inf},
+                           {-1.0f, 2.0f}, {0.0f, 0.0f}, {inf, inf}};
+    const int u[] = {0, 1, kNull - 1, kNull, kNull + 1, kNull + 300, 0xFFFF};
+    const int a[] = {0, 1, 1000, 40000, 0xFFFF};
+    // 7 x 5 pixels: every detail value against every image value, in all three channels.
+    TIEBitmap U(7, 5, ie48RGB), A(7, 5, ie48RGB);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            for (int c = 0; c < 3; ++c) {
+                U.Row<uint16_t>(y)[3 * x + c] = static_cast<uint16_t>(u[(x + c) % 7]);
+                A.Row<uint16_t>(y)[3 * x + c] = static_cast<uint16_t>(a[y]);
+            }
+    TFokusparaBild fp;
+    for (const Fall& f : faelle) {
+        TIEBitmap B;
+        B.Assign(A);
+        ASSERT_EQ(fp.BFAdd48U48A(U, B, f.c, f.d), 0);
+        const auto produkt = [](float v, float k) -> int64_t {  // formed in float
+            const float p = v * (k > 0.0f ? k : 0.0f);
+            if (std::isnan(p)) return 0;
+            return static_cast<int64_t>(std::clamp(p, -65536.0f, 65536.0f));
+        };
+        for (int y = 0; y < 5; ++y)
+            for (int i = 0; i < 21; ++i) {
+                const int uw = U.Row<uint16_t>(y)[i], aw = A.Row<uint16_t>(y)[i];
+                const int64_t soll = std::clamp<int64_t>(
+                    produkt(static_cast<float>(uw - kNull), f.c) +
+                        produkt(static_cast<float>(aw), f.d),
+                    0, 0xFFFF);
+                ASSERT_EQ(B.Row<uint16_t>(y)[i], soll)
+                    << "c " << f.c << " d " << f.d << " u " << uw << " a " << aw;
+            }
+        // Onto 8 bits: map word k (R, G, B) goes to byte 2 - k, clamped to 0 .. 255.
+        TIEBitmap A8(7, 5, ie24RGB);
+        for (int y = 0; y < 5; ++y)
+            for (int i = 0; i < 21; ++i)
+                A8.Row<uint8_t>(y)[i] = static_cast<uint8_t>(a[y] >> 8);
+        TIEBitmap B8;
+        B8.Assign(A8);
+        ASSERT_EQ(fp.BFAdd48U24A(U, B8, f.c, f.d), 0);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int uw = U.Row<uint16_t>(y)[3 * x + k];
+                    const int aw = A8.Row<uint8_t>(y)[3 * x + 2 - k];
+                    const int64_t soll = std::clamp<int64_t>(
+                        produkt(static_cast<float>(uw - kNull), f.c) +
+                            produkt(static_cast<float>(aw), f.d),
+                        0, 0xFF);
+                    ASSERT_EQ(B8.Row<uint8_t>(y)[3 * x + 2 - k], soll)
+                        << "8-bit c " << f.c << " d " << f.d << " u " << uw << " a " << aw;
+                }
+    }
+}
+
 TEST(Detailkarten, ParallelMembersDoNotDependOnWorkers) {
     const TIEBitmap A = Muster(61, 47, ie48RGB, 3), B = Muster(61, 47, ie48RGB, 4);
     const TIEBitmap A8 = Muster(61, 47, ie24RGB, 5);
@@ -311,6 +375,19 @@ TEST(Detailkarten, ParallelMembersDoNotDependOnWorkers) {
     EXPECT_TRUE(Gleich(s, p));
     BFgetAA48U(A, A8, s, 0.0f);
     fp.BFgetAA48U(A, A8, p, 0.0f);
+    EXPECT_TRUE(Gleich(s, p));
+    // Both sources 8-bit, the second larger than the first: only the first's area is read.
+    const TIEBitmap B8 = Muster(64, 50, ie24RGB, 6);
+    BFget48U(A8, B8, s, 0.003f);
+    fp.BFget48U(A8, B8, p, 0.003f);
+    EXPECT_TRUE(Gleich(s, p));
+    EXPECT_EQ(p.Width(), 61);
+    // A 16-bit grey source is converted whole first, as before.
+    TIEBitmap G(61, 47, ie16g);
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 61; ++x) G.Row<uint16_t>(y)[x] = static_cast<uint16_t>(x * 1000 + y);
+    BFget48U(G, A, s, 0.001f);
+    fp.BFget48U(G, A, p, 0.001f);
     EXPECT_TRUE(Gleich(s, p));
 }
 

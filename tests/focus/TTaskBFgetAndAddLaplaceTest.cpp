@@ -158,6 +158,32 @@ TEST(TTaskBFgetAndAddLaplace, LevelsMatchTheStepsByHand) {
     }
 }
 
+// Level 0 adds each row's detail straight into the sum; it must give the stored map added
+// afterwards, for 8-bit frames too, and add nothing where the blur or the sum is too small.
+TEST(TTaskBFgetAndAddLaplace, LevelZeroMatchesTheMapAddedAfterwards) {
+    TparaBild p;
+    TFokusparaBild fp;
+    for (TIEPixelFormat f : {ie24RGB, ie48RGB}) {
+        SCOPED_TRACE(f);
+        const TIEBitmap img = Muster(45, 33, f, 14);
+        const TIEBitmap acc = Muster(45, 33, ie48RGB, 15);
+        TIEBitmap bl, d, a;
+        p.BitmapParFilterGaussFlo(img, bl, 5, 1.0f);
+        a.Assign(acc);
+        fp.BFget48U(img, bl, d, 0.003f);
+        fp.BFAdd48U(d, a, 0.7f);
+        TTaskBFgetAndAddLaplace3 t;
+        EXPECT_TRUE(Gleich(S2Lauf(t, img, acc, 0, 0.7f, 0.003f), a));
+        EXPECT_TRUE(Gleich(P1Lauf(img, bl, acc, 0, 0.7f, 0.003f), a));
+
+        TIEBitmap kleinerBlur;
+        p.BitmapParFilterGaussFlo(Muster(44, 33, f, 14), kleinerBlur, 5, 1.0f);
+        EXPECT_TRUE(Gleich(P1Lauf(img, kleinerBlur, acc, 0, 0.7f, 0.003f), acc));
+        const TIEBitmap kleineSumme = Muster(45, 32, ie48RGB, 15);
+        EXPECT_TRUE(Gleich(P1Lauf(img, bl, kleineSumme, 0, 0.7f, 0.003f), kleineSumme));
+    }
+}
+
 TEST(TTaskBFgetAndAddLaplace, ResultDoesNotDependOnWorkers) {
     const TIEBitmap img = Muster(64, 48, ie24RGB, 31);
     const TIEBitmap acc = Flach(64, 48, kNull);

@@ -286,6 +286,55 @@ TEST(TparaBildGauss, EvenLengthBlursWithTheNextOddKernel) {
     EXPECT_FALSE(Gleich(a, b));
 }
 
+// The blur runs both passes per output row; it must give the samples of the Y pass into an
+// image of the source's format followed by the X pass, on every format, on rows that are not
+// a whole number of vector lanes, on images narrower or lower than the kernel (mirror folded
+// back) and in place.
+TEST(TparaBildGauss, MatchesTheTwoSeparatePasses) {
+    TparaBild p;
+    const std::pair<int, int> groessen[] = {{1, 1}, {3, 2}, {2, 9}, {11, 5}, {37, 19}};
+    unsigned saat = 100;
+    for (TIEPixelFormat f : {ie48RGB, ie24RGB, ie16g, ie8g, ie32f})
+        for (auto [w, h] : groessen)
+            for (int n : {3, 5, 7, 21}) {
+                const TIEBitmap src = Zufall(w, h, f, ++saat);
+                std::vector<float> k;
+                getGauss1_float(k, n, 1.1f);
+                TIEBitmap a, b;
+                p.BitmapParFilterGaussFlo(src, a, n, 1.1f);
+                p.BitmapParFilterXYLinFloat(src, b, k);
+                const std::string fall = "format " + std::to_string(f) + " " + std::to_string(w) +
+                                         " x " + std::to_string(h) + " n " + std::to_string(n);
+                EXPECT_TRUE(Gleich(a, b)) << fall;
+                TIEBitmap c = Kopie(src);
+                p.BitmapParFilterGaussFloS(c, n, 1.1f);
+                EXPECT_TRUE(Gleich(c, b)) << "in place, " << fall;
+            }
+}
+
+// Blur and halving in one pass give the halving of the stored blur: every format, odd and
+// tiny sizes (nothing left after halving), and one bitmap as source and destination.
+TEST(TparaBildGauss, BlurAndHalvingMatchTheTwoSteps) {
+    TparaBild p;
+    const std::pair<int, int> groessen[] = {{1, 1}, {2, 2}, {3, 5}, {1, 8}, {37, 19}, {40, 22}};
+    unsigned saat = 300;
+    for (TIEPixelFormat f : {ie48RGB, ie24RGB, ie16g, ie8g, ie32f})
+        for (auto [w, h] : groessen)
+            for (int n : {2, 5, 7, 21}) {
+                const TIEBitmap src = Zufall(w, h, f, ++saat);
+                TIEBitmap blur, erwartet, a;
+                p.BitmapParFilterGaussFlo(src, blur, n, 1.1f);
+                p.BitmapParEin04tel(blur, erwartet);
+                p.BitmapParFilterGaussFloEin04tel(src, a, n, 1.1f);
+                const std::string fall = "format " + std::to_string(f) + " " + std::to_string(w) +
+                                         " x " + std::to_string(h) + " n " + std::to_string(n);
+                EXPECT_TRUE(Gleich(a, erwartet)) << fall;
+                TIEBitmap c = Kopie(src);
+                p.BitmapParFilterGaussFloEin04tel(c, c, n, 1.1f);
+                EXPECT_TRUE(Gleich(c, erwartet)) << "in place, " << fall;
+            }
+}
+
 TEST(TparaBildGauss, AgainstTheSerialBlur) {
     TparaBild p;
     for (int n : {3, 7}) {

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "foundation/TThreadPool.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/bitmap/ResampleBilinear.h"
 #include "imaging/filter/FilterPass.h"
@@ -140,15 +141,11 @@ inline T Lerp1(T s0, T s1, float f, float g) {
 
 // Columns [ox, ox + outW) and rows [oy, oy + outH) of the bilinear resampling of the
 // source to newW x newH, row k written to ziel(k) and then handed to fertig(k, row).
+// Rows k0 .. k1 - 1 of the window whose column and row taps are tx and ty (n samples a row).
 template <class Fmt, class Ziel, class Fertig>
-void MagniBilinZeilen(const TIEBitmap& source, int newW, int newH, int ox, int oy, int outW,
-                      int outH, Ziel&& ziel, Fertig&& fertig) {
+void MagniBilinZeilenMit(const TIEBitmap& source, const FlatTaps& tx, const FlatTaps& ty, int n,
+                         int k0, int k1, Ziel&& ziel, Fertig&& fertig) {
     using T = typename Fmt::Sample;
-    constexpr int C = Fmt::Traits::channels;
-    const int H = source.Height();
-    const int n = outW * C;
-    const FlatTaps tx = FlatTapsOf(source.Width(), newW, ox, outW, C, true);
-    const FlatTaps ty = FlatTapsOf(H, newH, oy, outH, 1, false);
     // Horizontal passes of the two source rows in use, each computed once.
     std::vector<T> zeilen[2] = {std::vector<T>(n), std::vector<T>(n)};
     int hat[2] = {-1, -1};
@@ -179,7 +176,7 @@ void MagniBilinZeilen(const TIEBitmap& source, int newW, int newH, int ox, int o
         }
         return d;
     };
-    for (int k = 0; k < outH; ++k) {
+    for (int k = k0; k < k1; ++k) {
         const T* __restrict a = horizontal(ty.off0[k], -1);
         const T* __restrict b = horizontal(ty.off1[k], ty.off0[k]);
         T* __restrict d = ziel(k);
@@ -205,6 +202,15 @@ void MagniBilinZeilen(const TIEBitmap& source, int newW, int newH, int ox, int o
         for (; j < n; ++j) d[j] = Lerp1(a[j], b[j], f, g);
         fertig(k, static_cast<const T*>(d));
     }
+}
+
+template <class Fmt, class Ziel, class Fertig>
+void MagniBilinZeilen(const TIEBitmap& source, int newW, int newH, int ox, int oy, int outW,
+                      int outH, Ziel&& ziel, Fertig&& fertig) {
+    constexpr int C = Fmt::Traits::channels;
+    const FlatTaps tx = FlatTapsOf(source.Width(), newW, ox, outW, C, true);
+    const FlatTaps ty = FlatTapsOf(source.Height(), newH, oy, outH, 1, false);
+    MagniBilinZeilenMit<Fmt>(source, tx, ty, outW * C, 0, outH, ziel, fertig);
 }
 
 // The same window written to the destination (outW x outH, allocated).
@@ -461,6 +467,37 @@ void BitmapMagniBilin(const TIEBitmap& source, TIEBitmap& destination, float fac
     const int newW = RoundHalfAway(static_cast<float>(source.Width()) * factor);
     const int newH = RoundHalfAway(static_cast<float>(source.Height()) * factor);
     BitmapMagniBilin(source, destination, newW, newH);
+}
+
+bool BitmapMagniBilinZeilen16Par(const TIEBitmap& source, int newW, int newH,
+                                 const std::function<void(int, const uint16_t*)>& zeile,
+                                 TThreadPool* pool) {
+    const TIEPixelFormat f = source.PixelFormat();
+    if ((f != ie48RGB && f != ie16g) || source.IsEmpty() || source.Width() >= newW ||
+        source.Height() >= newH)
+        return false;
+    const int C = f == ie48RGB ? 3 : 1;
+    // The taps of every column and row, once for all runs.
+    const FlatTaps tx = FlatTapsOf(source.Width(), newW, 0, newW, C, true);
+    const FlatTaps ty = FlatTapsOf(source.Height(), newH, 0, newH, 1, false);
+    constexpr int kLauf = 32;  // output rows per run
+    const int laeufe = (newH + kLauf - 1) / kLauf;
+    TParallel::For(
+        1, 0, laeufe - 1,
+        [&](int l) {
+            thread_local std::vector<uint16_t> puffer;
+            puffer.resize(static_cast<size_t>(newW) * C);
+            const int k0 = l * kLauf, k1 = std::min(k0 + kLauf, newH);
+            const auto ziel = [](int) { return puffer.data(); };
+            if (f == ie48RGB)
+                MagniBilinZeilenMit<FormatTag<ie48RGB>>(source, tx, ty, newW * C, k0, k1, ziel,
+                                                        zeile);
+            else
+                MagniBilinZeilenMit<FormatTag<ie16g>>(source, tx, ty, newW * C, k0, k1, ziel,
+                                                      zeile);
+        },
+        pool);
+    return true;
 }
 
 bool BitmapMagniBilinZeilen16(const TIEBitmap& source, int newW, int newH,

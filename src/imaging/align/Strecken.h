@@ -6,6 +6,8 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 
+class TThreadPool;
+
 // Bilinear resampling to newW x newH; the first and last pixel of each axis map onto the
 // first and last pixel of the result. _08: ie24RGB and ie8g; _16: ie48RGB and ie16g.
 // Other formats give a destination of the new size and format with nothing written.
@@ -26,6 +28,12 @@ void BitmapMagniBilinS(TIEBitmap& image, int newW, int newH);
 // and returns false.
 bool BitmapMagniBilinZeilen16(const TIEBitmap& source, int newW, int newH,
                               const std::function<void(int, const uint16_t*)>& zeile);
+// The same rows handed over from the pool's workers (TParallel::For), in runs of consecutive
+// rows, each row once, runs in no particular order: zeile must be safe to call at once for
+// different rows. Each row has the same samples as in the serial form.
+bool BitmapMagniBilinZeilen16Par(const TIEBitmap& source, int newW, int newH,
+                                 const std::function<void(int, const uint16_t*)>& zeile,
+                                 TThreadPool* pool);
 void BitmapMagniBilinS(TIEBitmap& image, float factor);
 
 // Content rescaled to (W + dx) x (H + dy), then cut (positive values) or mirror-padded

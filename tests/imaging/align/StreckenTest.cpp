@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "AusrichtenTestHilfen.h"
+#include "foundation/TThreadPool.h"
 #include "support/BitmapVergleich.h"
 
 namespace {
@@ -127,8 +130,12 @@ TEST(Strecken, MagniBilinRowsAreTheRowsOfTheStoredEnlargement) {
         TIEPixelFormat f;
         int w, h, neuW, neuH;
     };
-    for (const Fall c :
-         {Fall{ie48RGB, 7, 5, 29, 19}, Fall{ie16g, 3, 4, 16, 9}, Fall{ie48RGB, 1, 1, 4, 3}}) {
+    TThreadPool pool;
+    pool.SetMinWorkerThreads(4);
+    pool.SetMaxWorkerThreads(4);
+    // The last case spans several runs of rows of the parallel form, the last one short.
+    for (const Fall c : {Fall{ie48RGB, 7, 5, 29, 19}, Fall{ie16g, 3, 4, 16, 9},
+                         Fall{ie48RGB, 1, 1, 4, 3}, Fall{ie48RGB, 9, 13, 23, 101}}) {
         TIEBitmap src = ausrichten_test::Textur(c.w, c.h, 5);
         src.SetPixelFormat(c.f);
         TIEBitmap erwartet;
@@ -141,6 +148,19 @@ TEST(Strecken, MagniBilinRowsAreTheRowsOfTheStoredEnlargement) {
         }));
         EXPECT_EQ(naechste, c.neuH);
         EXPECT_TRUE(Gleich(zeilen, erwartet)) << c.w << " x " << c.h;
+
+        // The parallel form: every row once, the same samples.
+        TIEBitmap par(c.neuW, c.neuH, c.f);
+        std::vector<std::atomic<int>> gesehen(static_cast<size_t>(c.neuH));
+        ASSERT_TRUE(BitmapMagniBilinZeilen16Par(
+            src, c.neuW, c.neuH,
+            [&](int y, const uint16_t* z) {
+                gesehen[static_cast<size_t>(y)]++;
+                std::memcpy(par.ScanLine(y), z, par.RowLen());
+            },
+            &pool));
+        for (int y = 0; y < c.neuH; ++y) EXPECT_EQ(gesehen[static_cast<size_t>(y)], 1) << y;
+        EXPECT_TRUE(Gleich(par, erwartet)) << "parallel " << c.w << " x " << c.h;
     }
     // Not growing on both axes, or an 8-bit format: nothing handed over.
     TIEBitmap gross = ausrichten_test::Textur(8, 8, 1);
@@ -150,6 +170,8 @@ TEST(Strecken, MagniBilinRowsAreTheRowsOfTheStoredEnlargement) {
     const auto zaehlen = [&](int, const uint16_t*) { ++aufrufe; };
     EXPECT_FALSE(BitmapMagniBilinZeilen16(gross, 16, 8, zaehlen));
     EXPECT_FALSE(BitmapMagniBilinZeilen16(acht, 16, 16, zaehlen));
+    EXPECT_FALSE(BitmapMagniBilinZeilen16Par(gross, 16, 8, zaehlen, nullptr));
+    EXPECT_FALSE(BitmapMagniBilinZeilen16Par(acht, 16, 16, zaehlen, nullptr));
     EXPECT_EQ(aufrufe, 0);
 }
 
