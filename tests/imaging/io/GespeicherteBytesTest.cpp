@@ -1,7 +1,9 @@
 // The bytes of files saved with metadata are pinned: every save that writes metadata (and the
 // plain TIFF save) must produce exactly the file it produced before, whatever way the encoded
 // image reaches the disk. The checksums were taken from files written by the encoder to disk and
-// changed there by exiv2.
+// changed there by exiv2. They belong to the library versions the install script brings
+// (libtiff, libdeflate, libjpeg-turbo, libpng, exiv2): after an update of one of them, take
+// them again from a build of the code before the change under test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
