@@ -177,9 +177,9 @@ void TFokusparaBild::GewichtZeileLanes(int row) {
         if constexpr (R == 1) {
             for (int i = 0; i < m; ++i) {
                 const S c = m0[i];
-                out[i] = static_cast<Summe>(ab(c, m0[i - C]) + ab(c, m0[i + C]) +
-                                            ab(c, o1[i - C]) + ab(c, o1[i]) + ab(c, o1[i + C]) +
-                                            ab(c, u1[i - C]) + ab(c, u1[i]) + ab(c, u1[i + C]));
+                out[i] = static_cast<Summe>(ab(c, m0[i - C]) + ab(c, m0[i + C]) + ab(c, o1[i - C]) +
+                                            ab(c, o1[i]) + ab(c, o1[i + C]) + ab(c, u1[i - C]) +
+                                            ab(c, u1[i]) + ab(c, u1[i + C]));
             }
         } else {
             const S* o2 = z[0];
@@ -426,26 +426,28 @@ void TFokusparaBild::BFGetBitmapFromGewichtEvent(void*, int row) {
     // The quotients in blocks, without branches so that they vectorise, then interleaved.
     constexpr int kBlock = 256;
     int q[3][kBlock];
-    for (int x0 = 0; x0 < Breite; x0 += kBlock) {
-        const int n = std::min(kBlock, Breite - x0);
-        for (int i = 0; i < n; ++i) {
-            const float w = pw[x0 + i];
-            float d;
-            if constexpr (F == ie48RGB)
-                d = std::max(w, 1.0f);
-            else
-                d = w > 0.0f ? w : 0.01f;
-            q[0][i] = Kanal<top>(pr[x0 + i] / d);
-            q[1][i] = Kanal<top>(pg[x0 + i] / d);
-            q[2][i] = Kanal<top>(pb[x0 + i] / d);
+    MitAvx2([&] {
+        for (int x0 = 0; x0 < Breite; x0 += kBlock) {
+            const int n = std::min(kBlock, Breite - x0);
+            for (int i = 0; i < n; ++i) {
+                const float w = pw[x0 + i];
+                float d;
+                if constexpr (F == ie48RGB)
+                    d = std::max(w, 1.0f);
+                else
+                    d = w > 0.0f ? w : 0.01f;
+                q[0][i] = Kanal<top>(pr[x0 + i] / d);
+                q[1][i] = Kanal<top>(pg[x0 + i] / d);
+                q[2][i] = Kanal<top>(pb[x0 + i] / d);
+            }
+            S* p = o + 3 * x0;
+            for (int i = 0; i < n; ++i, p += 3) {
+                p[T::R] = static_cast<S>(q[0][i]);
+                p[T::G] = static_cast<S>(q[1][i]);
+                p[T::B] = static_cast<S>(q[2][i]);
+            }
         }
-        S* p = o + 3 * x0;
-        for (int i = 0; i < n; ++i, p += 3) {
-            p[T::R] = static_cast<S>(q[0][i]);
-            p[T::G] = static_cast<S>(q[1][i]);
-            p[T::B] = static_cast<S>(q[2][i]);
-        }
-    }
+    });
 }
 
 template void TFokusparaBild::BFGetBitmapFromGewichtEvent<ie48RGB>(void*, int);
