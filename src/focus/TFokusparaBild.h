@@ -148,7 +148,8 @@ private:
     void QuelleVorbereiten(const TIEBitmap& src, int rand, int spiegelRand, bool gamma, int stride);
     template <TIEPixelFormat F, Art A>
     void GewichtZeile(int row);
-    // The row of GewichtZeile in flat lanes; compiled for AVX2 too (MitAvx2).
+    // The body of GewichtZeile: flat lanes over row pointers, which GewichtZeile runs compiled
+    // for AVX2 where the processor has it (MitAvx2).
     template <TIEPixelFormat F, Art A>
     void GewichtZeileLanes(int row);
     // Copies `quelle` into work bitmap `i` in the format f (its memory reused).
