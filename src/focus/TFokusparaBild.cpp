@@ -4,11 +4,14 @@
 #include "foundation/Konstanten.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/filter/FilterArrays.h"
+#include "imaging/filter/MitAvx2.h"
 #include "imaging/point/BildRaender.h"
 
 // The row loops below only vectorise with the full cost model. They are exact integer sums and
@@ -141,43 +144,54 @@ void TFokusparaBild::QuelleVorbereiten(const TIEBitmap& src, int rand, int spieg
 
 template <TIEPixelFormat F, TFokusparaBild::Art A>
 void TFokusparaBild::GewichtZeile(int row) {
+    MitAvx2([&] { GewichtZeileLanes<F, A>(row); });
+}
+
+template <TIEPixelFormat F, TFokusparaBild::Art A>
+void TFokusparaBild::GewichtZeileLanes(int row) {
     using T = PixelTraits<F>;
     using S = typename T::Sample;
+    // Sums of |centre - neighbour|: at most 16 * 255 for 8-bit samples, so 16-bit lanes hold
+    // them exactly.
+    using Summe = std::conditional_t<sizeof(S) == 1, uint16_t, uint32_t>;
     constexpr int R = A == Art::A33 ? 1 : 2;  // neighbourhood radius = border of the copy
     constexpr int C = 3;
     constexpr int top = T::maxValue;
     const int W = Breite;
     const int n = C * W;
 
-    thread_local std::vector<int> summen;
+    thread_local std::vector<Summe> summen;
     if (summen.size() < static_cast<size_t>(n)) summen.resize(static_cast<size_t>(n));
-    int* d = summen.data();
+    Summe* d = summen.data();
 
     // Per sample: the sum of |centre - neighbour| over the neighbourhood. z[k] points at the
     // sample of column 0 in row row - R + k; z[k][j +- C * dx] must be readable for j < m.
-    const auto summieren = [](const S* const* z, int m, int* out) {
+    // |a - b| as max - min in the sample type: exact, and it keeps the lanes narrow.
+    const auto summieren = [](const S* const* z, int m, Summe* out) {
         const S* m0 = z[R];
         const S* o1 = z[R - 1];
         const S* u1 = z[R + 1];
+        const auto ab = [](S a, S b) -> Summe {
+            return static_cast<S>(std::max(a, b) - std::min(a, b));
+        };
         if constexpr (R == 1) {
             for (int i = 0; i < m; ++i) {
-                const int c = m0[i];
-                out[i] = std::abs(c - m0[i - C]) + std::abs(c - m0[i + C]) +
-                         std::abs(c - o1[i - C]) + std::abs(c - o1[i]) + std::abs(c - o1[i + C]) +
-                         std::abs(c - u1[i - C]) + std::abs(c - u1[i]) + std::abs(c - u1[i + C]);
+                const S c = m0[i];
+                out[i] = static_cast<Summe>(ab(c, m0[i - C]) + ab(c, m0[i + C]) + ab(c, o1[i - C]) +
+                                            ab(c, o1[i]) + ab(c, o1[i + C]) + ab(c, u1[i - C]) +
+                                            ab(c, u1[i]) + ab(c, u1[i + C]));
             }
         } else {
             const S* o2 = z[0];
             const S* u2 = z[4];
             for (int i = 0; i < m; ++i) {
-                const int c = m0[i];
-                out[i] = std::abs(c - m0[i - C]) + std::abs(c - m0[i + C]) +
-                         std::abs(c - o1[i - C]) + std::abs(c - o1[i]) + std::abs(c - o1[i + C]) +
-                         std::abs(c - u1[i - C]) + std::abs(c - u1[i]) + std::abs(c - u1[i + C]) +
-                         std::abs(c - m0[i - 2 * C]) + std::abs(c - m0[i + 2 * C]) +
-                         std::abs(c - o2[i - 2 * C]) + std::abs(c - o2[i]) +
-                         std::abs(c - o2[i + 2 * C]) + std::abs(c - u2[i - 2 * C]) +
-                         std::abs(c - u2[i]) + std::abs(c - u2[i + 2 * C]);
+                const S c = m0[i];
+                out[i] = static_cast<Summe>(
+                    ab(c, m0[i - C]) + ab(c, m0[i + C]) + ab(c, o1[i - C]) + ab(c, o1[i]) +
+                    ab(c, o1[i + C]) + ab(c, u1[i - C]) + ab(c, u1[i]) + ab(c, u1[i + C]) +
+                    ab(c, m0[i - 2 * C]) + ab(c, m0[i + 2 * C]) + ab(c, o2[i - 2 * C]) +
+                    ab(c, o2[i]) + ab(c, o2[i + 2 * C]) + ab(c, u2[i - 2 * C]) + ab(c, u2[i]) +
+                    ab(c, u2[i + 2 * C]));
             }
         }
     };
@@ -210,6 +224,9 @@ void TFokusparaBild::GewichtZeile(int row) {
         }
     }
 
+    // The pixels in blocks: the sharpness and the curve look-up (a gather), then the weights
+    // and the planes in flat float lanes. The B55 selection is a blend: a pixel whose weight
+    // is not above its maximum keeps every plane value as it was.
     const float* kurve = Gewichtskurve.data();
     const S* roh = quelle_->Row<S>(row);  // raw samples of the centre pixels
     float* pr = ebenen_[0]->Row<float>(row);
@@ -217,28 +234,49 @@ void TFokusparaBild::GewichtZeile(int row) {
     float* pb = ebenen_[2]->Row<float>(row);
     float* pw = ebenen_[3]->Row<float>(row);
     float* pm = A == Art::B55 ? ebenen_[4]->Row<float>(row) : nullptr;
-    for (int x = 0; x < W; ++x) {
-        int s = d[C * x] + d[C * x + 1] + d[C * x + 2];
-        if (s > top) s = top;
-        const float c = kurve[s];
-        float w;
-        if constexpr (A == Art::A33) {
-            w = F == ie48RGB ? c / 100.0f : c;
-        } else if constexpr (A == Art::Q55) {
-            const float v = F == ie48RGB ? c / 500.0f : c / 50.0f;
-            w = v * v;
-        } else {
-            w = F == ie48RGB ? c / 500.0f : c / 10.0f;
+    constexpr int kBlock = 256;
+    int s[kBlock];
+    float c[kBlock];
+    for (int x0 = 0; x0 < W; x0 += kBlock) {
+        const int m = std::min(kBlock, W - x0);
+        const Summe* dd = d + C * x0;
+        for (int i = 0; i < m; ++i)
+            s[i] = std::min(static_cast<int>(dd[C * i] + dd[C * i + 1] + dd[C * i + 2]), top);
+        for (int i = 0; i < m; ++i) c[i] = kurve[s[i]];
+        const S* p = roh + C * x0;
+        float* r = pr + x0;
+        float* g = pg + x0;
+        float* b = pb + x0;
+        float* ws = pw + x0;
+        for (int i = 0; i < m; ++i) {
+            float w;
+            if constexpr (A == Art::A33) {
+                w = F == ie48RGB ? c[i] / 100.0f : c[i];
+            } else if constexpr (A == Art::Q55) {
+                const float v = F == ie48RGB ? c[i] / 500.0f : c[i] / 50.0f;
+                w = v * v;
+            } else {
+                w = F == ie48RGB ? c[i] / 500.0f : c[i] / 10.0f;
+            }
+            const float nr = r[i] + static_cast<float>(p[C * i + T::R]) * w;
+            const float ng = g[i] + static_cast<float>(p[C * i + T::G]) * w;
+            const float nb = b[i] + static_cast<float>(p[C * i + T::B]) * w;
+            const float nw = ws[i] + w;
+            if constexpr (A == Art::B55) {
+                float* mx = pm + x0;
+                const bool hoeher = mx[i] < w;
+                mx[i] = hoeher ? w : mx[i];
+                r[i] = hoeher ? nr : r[i];
+                g[i] = hoeher ? ng : g[i];
+                b[i] = hoeher ? nb : b[i];
+                ws[i] = hoeher ? nw : ws[i];
+            } else {
+                r[i] = nr;
+                g[i] = ng;
+                b[i] = nb;
+                ws[i] = nw;
+            }
         }
-        if constexpr (A == Art::B55) {
-            if (!(pm[x] < w)) continue;
-            pm[x] = w;
-        }
-        const S* p = roh + C * x;
-        pr[x] += static_cast<float>(p[T::R]) * w;
-        pg[x] += static_cast<float>(p[T::G]) * w;
-        pb[x] += static_cast<float>(p[T::B]) * w;
-        pw[x] += w;
     }
 }
 
@@ -388,26 +426,28 @@ void TFokusparaBild::BFGetBitmapFromGewichtEvent(void*, int row) {
     // The quotients in blocks, without branches so that they vectorise, then interleaved.
     constexpr int kBlock = 256;
     int q[3][kBlock];
-    for (int x0 = 0; x0 < Breite; x0 += kBlock) {
-        const int n = std::min(kBlock, Breite - x0);
-        for (int i = 0; i < n; ++i) {
-            const float w = pw[x0 + i];
-            float d;
-            if constexpr (F == ie48RGB)
-                d = std::max(w, 1.0f);
-            else
-                d = w > 0.0f ? w : 0.01f;
-            q[0][i] = Kanal<top>(pr[x0 + i] / d);
-            q[1][i] = Kanal<top>(pg[x0 + i] / d);
-            q[2][i] = Kanal<top>(pb[x0 + i] / d);
+    MitAvx2([&] {
+        for (int x0 = 0; x0 < Breite; x0 += kBlock) {
+            const int n = std::min(kBlock, Breite - x0);
+            for (int i = 0; i < n; ++i) {
+                const float w = pw[x0 + i];
+                float d;
+                if constexpr (F == ie48RGB)
+                    d = std::max(w, 1.0f);
+                else
+                    d = w > 0.0f ? w : 0.01f;
+                q[0][i] = Kanal<top>(pr[x0 + i] / d);
+                q[1][i] = Kanal<top>(pg[x0 + i] / d);
+                q[2][i] = Kanal<top>(pb[x0 + i] / d);
+            }
+            S* p = o + 3 * x0;
+            for (int i = 0; i < n; ++i, p += 3) {
+                p[T::R] = static_cast<S>(q[0][i]);
+                p[T::G] = static_cast<S>(q[1][i]);
+                p[T::B] = static_cast<S>(q[2][i]);
+            }
         }
-        S* p = o + 3 * x0;
-        for (int i = 0; i < n; ++i, p += 3) {
-            p[T::R] = static_cast<S>(q[0][i]);
-            p[T::G] = static_cast<S>(q[1][i]);
-            p[T::B] = static_cast<S>(q[2][i]);
-        }
-    }
+    });
 }
 
 template void TFokusparaBild::BFGetBitmapFromGewichtEvent<ie48RGB>(void*, int);

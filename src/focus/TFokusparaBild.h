@@ -148,6 +148,10 @@ private:
     void QuelleVorbereiten(const TIEBitmap& src, int rand, int spiegelRand, bool gamma, int stride);
     template <TIEPixelFormat F, Art A>
     void GewichtZeile(int row);
+    // The body of GewichtZeile: flat lanes over row pointers, which GewichtZeile runs compiled
+    // for AVX2 where the processor has it (MitAvx2).
+    template <TIEPixelFormat F, Art A>
+    void GewichtZeileLanes(int row);
     // Copies `quelle` into work bitmap `i` in the format f (its memory reused).
     void Arbeitskopie(int i, const TIEBitmap& quelle, TIEPixelFormat f);
     // The bitmap an event reads: quelle itself when it is ie48RGB, else its ie48RGB copy in

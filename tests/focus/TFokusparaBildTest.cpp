@@ -179,7 +179,9 @@ TEST(TFokusparaBild, WeightsMatchBorderedReference) {
     struct Groesse {
         int w, h;
     };
-    const Groesse groessen[] = {{1, 1}, {2, 7}, {3, 3}, {6, 2}, {5, 4}, {5, 5}, {7, 6}, {19, 17}};
+    // 37 and 300 columns: full vector lanes with a tail, and more than one block of pixels.
+    const Groesse groessen[] = {{1, 1},  {2, 7},  {3, 3},   {6, 2}, {5, 4},
+                                {5, 5},  {7, 6},  {19, 17}, {37, 3}, {300, 5}};
     struct Daten {
         TIEPixelFormat f;
         int lo, hi;
