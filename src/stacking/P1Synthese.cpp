@@ -1,8 +1,13 @@
 #include "stacking/P1Synthese.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <oneapi/tbb/task_arena.h>
@@ -75,9 +80,83 @@ private:
     std::vector<Auftrag> auftraege_;
 };
 
+// The threads the write lists run on, one per list, kept for the process's later runs. A ZIP
+// TIFF with metadata passes through a file-sized buffer that exiv2 grows with realloc; glibc
+// keeps such a block in the freeing thread's arena (its mapping threshold has risen to that
+// size by then). On threads made per list every run, those blocks pile up in ever other arenas
+// and the process grows from run to run; on these three the next file reuses them.
+class Schreibfaeden {
+public:
+    static constexpr int kAnzahl = 3;
+    static Schreibfaeden& Alle() {
+        static Schreibfaeden s;
+        return s;
+    }
+    // Runs auftrag on thread `faden` after the jobs handed to it before.
+    template <class R>
+    std::future<R> Starten(int faden, std::function<R()> auftrag) {
+        auto t = std::make_shared<std::packaged_task<R()>>(std::move(auftrag));
+        std::future<R> f = t->get_future();
+        Faden& fd = faeden_[static_cast<size_t>(faden)];
+        {
+            std::lock_guard<std::mutex> l(fd.m);
+            fd.warte.push_back([t] { (*t)(); });
+        }
+        fd.cv.notify_one();
+        return f;
+    }
+    ~Schreibfaeden() {
+        for (Faden& fd : faeden_) {
+            {
+                std::lock_guard<std::mutex> l(fd.m);
+                fd.ende = true;
+            }
+            fd.cv.notify_one();
+        }
+        for (Faden& fd : faeden_)
+            if (fd.t.joinable()) fd.t.join();
+    }
+
+private:
+    struct Faden {
+        std::mutex m;
+        std::condition_variable cv;
+        std::deque<std::function<void()>> warte;
+        bool ende = false;
+        std::thread t;
+    };
+    Schreibfaeden() {
+        for (Faden& fd : faeden_) fd.t = std::thread([&fd] { Laufen(fd); });
+    }
+    static void Laufen(Faden& fd) {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> l(fd.m);
+                fd.cv.wait(l, [&] { return fd.ende || !fd.warte.empty(); });
+                if (fd.warte.empty()) return;
+                job = std::move(fd.warte.front());
+                fd.warte.pop_front();
+            }
+            job();
+        }
+    }
+    std::array<Faden, kAnzahl> faeden_;
+};
+
 class Synthese {
 public:
     explicit Synthese(P1SyntheseDaten& d) : d_(d) {}
+    // A step that ended early leaves lists running: they stop at the gate (or at the cancel)
+    // and are waited for here, before anything they read goes away.
+    ~Synthese() {
+        try {
+            meansFertig_.set_value(false);
+        } catch (const std::future_error&) {
+        }
+        for (auto* f : {&karten_, &varianten_, &endbilder_})
+            if (f->valid()) f->wait();
+    }
 
     bool Ausfuehren() {
         Schritte();
@@ -200,7 +279,7 @@ private:
             Protokoll("The detail sum has no spread: the results get no detail weighted by it");
 
         // The reduced mean and the weight plane do not change any more: to disk beside the rest.
-        karten_ = ListeStarten({{R, W / (PYR_MAPMITTEL148P1S + ".tif"), false},
+        karten_ = ListeStarten(1, {{R, W / (PYR_MAPMITTEL148P1S + ".tif"), false},
                                 {d_.gewicht, W / (PYR_NNXWP1S + ".tif"), false}});
 
         stufe_.Weiter("variants");
@@ -243,7 +322,7 @@ private:
         };
         Lichter(*EM13);
         Lichter(*EM19);
-        varianten_ = ListeStarten({{EM13, variante("EM13"), false},
+        varianten_ = ListeStarten(0, {{EM13, variante("EM13"), false},
                                    {EM15, variante("EM15"), false},
                                    {EM16, variante("EM16"), false},
                                    {EM19, variante("EM19"), true},
@@ -299,8 +378,8 @@ private:
         // The list owns P, M5 and C from here on and turns each into its final image in place.
         std::vector<std::pair<BildRef, fs::path>> endListe{
             {std::move(P), ende("EMA")}, {std::move(M5), ende("EMB")}, {std::move(C), ende("EMC")}};
-        endbilder_ = std::async(std::launch::async,
-                                [this, EM15, liste = std::move(endListe)]() mutable {
+        endbilder_ = Schreibfaeden::Alle().Starten<Ergebnisse>(
+            2, [this, EM15, liste = std::move(endListe)]() mutable {
                                     Ergebnisse e;
                                     for (auto& [bild, datei] : liste) {
                                         if (Abbruch()) break;
@@ -352,12 +431,12 @@ private:
     // Writes the list in its order on a worker, letting go of each image once written; stops
     // at the first failure and at a cancel. From index torAb on the writes wait for tor to
     // open (false: the list stops there).
-    std::future<Ergebnisse> ListeStarten(std::vector<Auftrag> liste,
+    std::future<Ergebnisse> ListeStarten(int faden, std::vector<Auftrag> liste,
                                          std::shared_future<bool> tor = {},
                                          size_t torAb = SIZE_MAX,
                                          oneapi::tbb::task_arena* arena = nullptr) {
-        return std::async(std::launch::async,
-                          [this, liste = std::move(liste), tor, torAb, arena]() mutable {
+        return Schreibfaeden::Alle().Starten<Ergebnisse>(
+            faden, [this, liste = std::move(liste), tor, torAb, arena]() mutable {
                               Ergebnisse e;
                               for (size_t i = 0; i < liste.size(); ++i) {
                                   if (i == torAb && !tor.get()) break;

@@ -256,3 +256,28 @@ TEST_F(P1SyntheseTest, CancelAfterTheMeansWritesNoFurtherVariantNorFinalImage) {
     EXPECT_FALSE(ImLog("Saved: "));
     EXPECT_EQ(host.fortschritt, std::vector<int>{95});
 }
+
+// The write lists live on beyond a run: after a run cancelled while its lists wait, the next
+// run in the same process writes every file and logs each one once.
+TEST_F(P1SyntheseTest, ARunAfterACancelledOneWritesEverything) {
+    host.beimPumpen = [&](int) {
+        if (!host.fortschritt.empty()) flagb_abbruch = true;
+    };
+    EXPECT_TRUE(Laufen());
+    host.beimPumpen = nullptr;
+    flagb_abbruch = false;
+    RichEd0Dokument().Clear();
+    fs::remove_all(projekt());
+    fs::create_directories(arbeit());
+    ASSERT_TRUE(Laufen());
+    for (const char* n : {"EM13", "EM15", "EM16", "EM19", "EM21"}) {
+        const std::string datei = std::string("Pyramid") + n + "_Sh050St050.TIF";
+        EXPECT_TRUE(fs::exists(arbeit() / datei)) << n;
+        const std::string log = Log();
+        const auto erst = log.find(datei);
+        EXPECT_NE(erst, std::string::npos) << n;
+        EXPECT_EQ(log.find(datei, erst + 1), std::string::npos) << n;
+    }
+    for (const char* n : {"EMA", "EMB", "EMC"})
+        EXPECT_TRUE(fs::exists(projekt() / (std::string("Pyramid") + n + ".TIF"))) << n;
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "focus/DetailkartenAnwenden.h"
+
 namespace {
 
 using Bild = std::shared_ptr<const TIEBitmap>;
@@ -70,4 +72,44 @@ TEST(TTaskBFErgebnisM, ABaseOfEightBitsBecomesSixteen) {
     EXPECT_EQ(Probe(e, 0, 0, 0), 200 * 257);
     EXPECT_EQ(Probe(e, 0, 0, 2), 10 * 257);
     EXPECT_EQ(Probe(e, 1, 1, 1), 0);
+}
+
+// Varied samples on a width that is no multiple of a vector: the same words as the base
+// copied and the maps added one after another with BFAdd48U48A.
+TEST(TTaskBFErgebnisM, MatchesTheMapByMapAdditionOnVariedSamples) {
+    const int w = 37, h = 5;
+    uint32_t zustand = 12345;
+    const auto zufall = [&] {
+        zustand = zustand * 1103515245u + 12345u;
+        return static_cast<uint16_t>(zustand >> 16);
+    };
+    const auto bild = [&] {
+        auto b = std::make_shared<TIEBitmap>(w, h, ie48RGB);
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < 3 * w; ++i) b->Row<uint16_t>(y)[i] = zufall();
+        return b;
+    };
+    const Bild base = bild();
+    const std::array<Bild, 5> k{bild(), bild(), nullptr, bild(), bild()};
+    const std::array<float, 5> f{0.7f, 1.9f, 1.0f, 0.0f, 0.013f};
+    TIEBitmap erwartet;
+    erwartet.Assign(*base);
+    for (int i = 0; i < 5; ++i)
+        if (k[i] && f[i] > 0.0f) BFAdd48U48A(*k[i], erwartet, f[i]);
+    const TIEBitmap e = Laufen(base, k, f);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < 3 * w; ++i)
+            ASSERT_EQ(e.Row<uint16_t>(y)[i], erwartet.Row<uint16_t>(y)[i]) << y << " " << i;
+}
+
+// A map smaller than the base adds only over its own rows and columns.
+TEST(TTaskBFErgebnisM, ASmallerMapChangesOnlyItsArea) {
+    const Bild base = Flach48(30000);
+    auto klein = std::make_shared<TIEBitmap>(2, 1, ie48RGB);
+    for (int x = 0; x < 6; ++x) klein->Row<uint16_t>(0)[x] = 0x7FFF + 100;
+    const TIEBitmap e = Laufen(base, {klein, nullptr, nullptr, nullptr, nullptr}, {1, 0, 0, 0, 0});
+    EXPECT_EQ(Probe(e, 0, 0, 0), 30100);
+    EXPECT_EQ(Probe(e, 1, 0, 2), 30100);
+    EXPECT_EQ(Probe(e, 2, 0, 1), 30000);
+    EXPECT_EQ(Probe(e, 0, 1, 0), 30000);
 }

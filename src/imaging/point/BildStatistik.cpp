@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/TThreadPool.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 
 namespace {
@@ -218,19 +219,33 @@ std::array<int, 2> getProzSpanne(const TIEBitmap& image, float fraction) {
         using Tag = decltype(tag);
         using T = typename Tag::Sample;
         using Tr = typename Tag::Traits;
-        histogram.assign(static_cast<size_t>(Tr::maxValue) + 1, 0);
+        const size_t stufen = static_cast<size_t>(Tr::maxValue) + 1;
+        histogram.assign(stufen, 0);
         const int w = image.Width(), h = image.Height();
-        for (int y = 0; y < h; ++y) {
-            const T* row = image.Row<T>(y);
-            for (int x = 0; x < w; ++x) {
-                if constexpr (Tr::channels == 3) {
-                    const T* p = row + 3 * x;
-                    ++histogram[Helligkeit(p[Tr::R], p[Tr::G], p[Tr::B])];
-                } else {
-                    ++histogram[row[x]];
+        // Blocks of rows counted in parallel, each into its own histogram (counts are exact,
+        // so the sum does not depend on the split).
+        const int64_t pixel = static_cast<int64_t>(w) * h;
+        const int bloecke = static_cast<int>(std::min<int64_t>(
+            std::max<int64_t>(std::clamp(h / 128, 1, 16), pixel / UINT32_MAX + 1), h));
+        std::vector<std::vector<uint32_t>> teil(static_cast<size_t>(bloecke));
+        TParallel::For(1, 0, bloecke - 1, [&](int b) {
+            std::vector<uint32_t>& hist = teil[static_cast<size_t>(b)];
+            hist.assign(stufen, 0);
+            const int y1 = static_cast<int>(static_cast<int64_t>(h) * (b + 1) / bloecke);
+            for (int y = static_cast<int>(static_cast<int64_t>(h) * b / bloecke); y < y1; ++y) {
+                const T* row = image.Row<T>(y);
+                for (int x = 0; x < w; ++x) {
+                    if constexpr (Tr::channels == 3) {
+                        const T* p = row + 3 * x;
+                        ++hist[Helligkeit(p[Tr::R], p[Tr::G], p[Tr::B])];
+                    } else {
+                        ++hist[row[x]];
+                    }
                 }
             }
-        }
+        });
+        for (const std::vector<uint32_t>& hist : teil)
+            for (size_t k = 0; k < stufen; ++k) histogram[k] += hist[k];
     });
     if (!known) return {0, 0};
     const int levels = static_cast<int>(histogram.size());

@@ -40,7 +40,7 @@ TStat12 getStat12(const TIEBitmap& image);
 float getmittlereHelligkeit(const TIEBitmap& image);
 // Levels (low, high) cutting (1 - fraction) / 2 of the pixels off each end of the grey
 // histogram (colour images through their grey L). fraction is clamped to 0..1. Formats
-// other than ie48RGB, ie24RGB, ie16g and ie8g give (0, 0).
+// other than ie48RGB, ie24RGB, ie16g and ie8g give (0, 0). Counts blocks of rows in parallel.
 std::array<int, 2> getProzSpanne(const TIEBitmap& image, float fraction);
 // Median positions (k + 1 of the median level k) of R, G, B, L; grey formats give
 // (0, 0, 0, grey); ie32f gives (0, 0, 0, median as a fraction of the maximum); other

@@ -183,3 +183,19 @@ TEST(BildStatistik, ProgressEveryHundredRows) {
     }
     BildFilter_progressZeiger = {};
 }
+
+// Tall images are counted in blocks of rows: the span must be that of one count over all of
+// them, whatever the split (1000 rows of 3 levels each, then the top rows brighter).
+TEST(BildStatistik, PercentileSpanOfATallImage) {
+    const int w = 3, h = 1000;
+    TIEBitmap grau(w, h, ie16g);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) grau.Row<uint16_t>(y)[x] = static_cast<uint16_t>(y * 60 + x);
+    // 3000 samples, tail 750 of each end at 0.5: low is the level of sample 751, high one below
+    // that of sample 2251.
+    EXPECT_EQ(getProzSpanne(grau, 0.5f), (std::array<int, 2>{250 * 60 + 0, 750 * 60 + 0 - 1}));
+    TIEBitmap farbe(w, h, ie48RGB);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < 3 * w; ++i) farbe.Row<uint16_t>(y)[i] = static_cast<uint16_t>(y * 60);
+    EXPECT_EQ(getProzSpanne(farbe, 0.5f), (std::array<int, 2>{250 * 60, 750 * 60 - 1}));
+}
