@@ -138,6 +138,7 @@ Stufe StufeFuer(int level, int kernLevel1) {
 TTaskBFgetAndAddLaplace::TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kernLevel1)
     : pBild(std::make_unique<TparaBild>()),
       fpBild(std::make_unique<TFokusparaBild>()),
+      reduced(eigene_.Basis()),
       eigeneUnschaerfe_(eigeneUnschaerfe),
       kernLevel1_(kernLevel1) {}
 
@@ -164,27 +165,13 @@ void TTaskBFgetAndAddLaplace::Invoke() {
     }
     const Stufe s = StufeFuer(level, kernLevel1_);
     // The own blur is only ever halved: both in one pass, without storing the blur.
-    if (eigene)
-        pBild->BitmapParFilterGaussFloEin04tel(bild, reduced, 5, 1.1f);
-    else
-        pBild->BitmapParEin04tel(unscharf, reduced);
-    // Each step halves (a serial step blurs first) into buffers of its own, which keep their
-    // size (and so their memory) from image to image. The serial and the row-parallel halving
-    // give the same samples; the row-parallel one reuses the memory.
-    const TIEBitmap* stufe = &reduced;
-    const int schritte = (s.parallelSchritt ? 1 : 0) + s.serielleSchritte;
-    for (int i = 0; i < schritte && !stufe->IsEmpty(); ++i) {
-        TIEBitmap& halb = halb_[static_cast<size_t>(i)];
-        if (s.parallelSchritt && i == 0) {
-            pBild->BitmapParFilterGaussFloEin04tel(*stufe, halb, 5, 1.0f);
-        } else {
-            TIEBitmap& glatt = glatt_[static_cast<size_t>(i)];
-            BitmapFilterGaussFlo(*stufe, glatt, 5, 1.0f);
-            pBild->BitmapParEin04tel(glatt, halb);
-        }
-        stufe = &halb;
+    BandPyramide* pyramide = pyramide_.get();
+    if (!pyramide) {
+        eigene_.Beginnen(eigene ? bild : unscharf, eigene ? 1.1f : 0.0f);
+        pyramide = &eigene_;
     }
-    const TIEBitmap& stufenBild = *stufe;
+    const int schritte = (s.parallelSchritt ? 1 : 0) + s.serielleSchritte;
+    const TIEBitmap& stufenBild = pyramide->Stufe(schritte, *pBild);
     if (!stufenBild.IsEmpty()) {
         if (s.parallelUnschaerfe)
             pBild->BitmapParFilterGaussFlo(stufenBild, levelBlur, s.kern, 1.0f);
@@ -210,6 +197,7 @@ void TTaskBFgetAndAddLaplace::ParsSetzen(const TIEBitmap& image_, TIEBitmap& acc
     // Read in place: a pointer that owns nothing.
     imageRef_ = std::shared_ptr<const TIEBitmap>(std::shared_ptr<const TIEBitmap>(), &image_);
     blurredRef_.reset();
+    pyramide_.reset();
     image.Clear();
     std::swap(accumulator, accumulator_);
     level = level_;
@@ -220,9 +208,11 @@ void TTaskBFgetAndAddLaplace::ParsSetzen(const TIEBitmap& image_, TIEBitmap& acc
 void TTaskBFgetAndAddLaplace::ParsTeilen(std::shared_ptr<const TIEBitmap> image_,
                                          std::shared_ptr<const TIEBitmap> blurred_,
                                          TIEBitmap& accumulator_, int level_, float weight_,
-                                         float threshold_) {
+                                         float threshold_,
+                                         std::shared_ptr<BandPyramide> pyramide) {
     imageRef_ = std::move(image_);
     blurredRef_ = std::move(blurred_);
+    pyramide_ = std::move(pyramide);
     std::swap(accumulator, accumulator_);
     level = level_;
     weight = weight_;
@@ -236,6 +226,7 @@ void TTaskBFgetAndAddLaplace3::SetPars(const TIEBitmap& image_, const TIEBitmap&
     const int64_t start = JetztMs();
     imageRef_.reset();
     blurredRef_.reset();
+    pyramide_.reset();
     image.Assign(image_);
     accumulator.Assign(accumulator_);
     level = level_;
@@ -252,6 +243,7 @@ void TTaskBFgetAndAddLaplace2::SetPars(const TIEBitmap& image_, const TIEBitmap&
     const int64_t start = JetztMs();
     imageRef_.reset();
     blurredRef_.reset();
+    pyramide_.reset();
     image.Assign(image_);
     blurred.Assign(blurred_);
     accumulator.Assign(accumulator_);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "focus/Akkumulationsebenen.h"
+#include "focus/BandPyramide.h"
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
@@ -44,6 +45,7 @@ public:
         for (auto& t : bandTasks_) t = std::make_shared<TTaskBFgetAndAddLaplace2>();
         aktuell_ = std::make_shared<TIEBitmap>();
         unscharf_ = std::make_shared<TIEBitmap>();
+        pyramide_ = std::make_shared<BandPyramide>();
         tabelle_ = P1BandTabelle(gb_StackSchaerfe, gb_StackStruktur, gb_StackRauschRed);
         lichter_ = std::make_shared<P1Lichter>();
         lichter_->Beginnen(w, h);
@@ -81,17 +83,18 @@ public:
             lichter_->Aufnehmen(aktuell);
         }
 
-        // The band tasks share the image and its blur read-only while the weights are computed
-        // here. Each task owns its level's sum while it runs, swapped back after the wait. The
+        // The band tasks share the image, its blur and the blur's reductions (each made once,
+        // by the first level that needs it) while the weights are computed here. Each task owns its level's sum while it runs, swapped back after the wait. The
         // preview reads the sums of levels 0 and 1 meanwhile: level 1 gets a copy, level 0
         // (the shortest task) starts once the preview is done.
         std::vector<std::shared_ptr<TTask>> tasks;
         auto starten = [&](int l) {
             bandTasks_[l]->ParsTeilen(aktuell_, unscharf_, *baender_[l], l, tabelle_[l].gewicht,
-                                      tabelle_[l].schwelle);
+                                      tabelle_[l].schwelle, pyramide_);
             tasks.push_back(TTask::Create(bandTasks_[l]));
             tasks.back()->Start();
         };
+        pyramide_->Beginnen(*unscharf_);
         bandTasks_[1]->accumulator.Assign(*baender_[1]);
         for (int l = 1; l < 7; ++l) starten(l);
         laufend_ = tasks;
@@ -130,6 +133,7 @@ public:
         // The band tasks' copies are not needed any more: their memory goes to the synthesis.
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
+        pyramide_.reset();
         // The mean of the series takes the preview's place; then what only the loop needed
         // goes: the colour planes, the image and its blur and the work bitmaps of the weights.
         for (BildRef* p : {&aktuell_, &unscharf_}) p->reset();
@@ -157,6 +161,7 @@ public:
     void Freigeben() override {
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
+        pyramide_.reset();
         for (BildRef* p : {&r_, &g_, &b_, &gewicht_, &aktuell_, &unscharf_}) p->reset();
         for (BildRef& a : baender_) a.reset();
         vorschau_.Clear();
@@ -170,6 +175,7 @@ private:
     std::shared_ptr<P1Lichter> lichter_;  // white in every stacked frame
     std::array<P1Band, 7> tabelle_{};
     std::array<std::shared_ptr<TTaskBFgetAndAddLaplace2>, 7> bandTasks_;
+    std::shared_ptr<BandPyramide> pyramide_;  // the reductions of the current image's blur
     // Tasks still running after a cancel; they end before the work is freed.
     std::vector<std::shared_ptr<TTask>> laufend_;
 };
