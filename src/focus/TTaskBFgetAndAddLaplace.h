@@ -85,6 +85,15 @@ public:
                     float weight, float threshold,
                     std::shared_ptr<BandPyramide> pyramide = nullptr);
 
+    // As ParsTeilen, but the caller's sum stays the caller's and is only read (the caller
+    // writes it not until the task has ended): the task's accumulator becomes that sum plus
+    // the level's detail, each row copied as it is added, and the caller takes it after the
+    // wait (level 0 copies the sum at once).
+    void ParsTeilenAusSumme(std::shared_ptr<const TIEBitmap> image,
+                            std::shared_ptr<const TIEBitmap> blurred,
+                            std::shared_ptr<const TIEBitmap> summe, int level, float weight,
+                            float threshold, std::shared_ptr<BandPyramide> pyramide = nullptr);
+
 protected:
     TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kernLevel1);
 
@@ -92,6 +101,7 @@ protected:
     // while set.
     std::shared_ptr<const TIEBitmap> imageRef_, blurredRef_;
     std::shared_ptr<BandPyramide> pyramide_;  // set by ParsTeilen; else the own one
+    std::shared_ptr<const TIEBitmap> anfangRef_;  // the sum to start from (ParsTeilenAusSumme)
 
 private:
     bool eigeneUnschaerfe_;

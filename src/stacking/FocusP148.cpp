@@ -84,18 +84,23 @@ public:
         }
 
         // The band tasks share the image, its blur and the blur's reductions (each made once,
-        // by the first level that needs it) while the weights are computed here. Each task owns its level's sum while it runs, swapped back after the wait. The
-        // preview reads the sums of levels 0 and 1 meanwhile: level 1 gets a copy, level 0
-        // (the shortest task) starts once the preview is done.
+        // by the first level that needs it) while the weights are computed here. Each task
+        // owns its level's sum while it runs, swapped back after the wait. The preview reads
+        // the sums of levels 0 and 1 meanwhile: level 1 only reads its sum and builds the new
+        // one in its own bitmap, level 0 (the shortest task) starts once the preview is done.
         std::vector<std::shared_ptr<TTask>> tasks;
         auto starten = [&](int l) {
-            bandTasks_[l]->ParsTeilen(aktuell_, unscharf_, *baender_[l], l, tabelle_[l].gewicht,
-                                      tabelle_[l].schwelle, pyramide_);
+            if (l == 1)
+                bandTasks_[l]->ParsTeilenAusSumme(aktuell_, unscharf_, baender_[l], l,
+                                                  tabelle_[l].gewicht, tabelle_[l].schwelle,
+                                                  pyramide_);
+            else
+                bandTasks_[l]->ParsTeilen(aktuell_, unscharf_, *baender_[l], l,
+                                          tabelle_[l].gewicht, tabelle_[l].schwelle, pyramide_);
             tasks.push_back(TTask::Create(bandTasks_[l]));
             tasks.back()->Start();
         };
         pyramide_->Beginnen(*unscharf_);
-        bandTasks_[1]->accumulator.Assign(*baender_[1]);
         for (int l = 1; l < 7; ++l) starten(l);
         laufend_ = tasks;
         k.host.processMessages();

@@ -313,3 +313,49 @@ TEST(BandPyramide, LevelsAreTheStepsByHand) {
 }
 
 }  // namespace
+
+namespace {
+
+// A task that only reads the caller's sum leaves it as it was and gives in its own
+// accumulator the sum the in-place task gives, on every level (the upper ones add nothing to
+// so small an image), whatever its accumulator held before; a sum of another size is taken
+// whole.
+TEST(TTaskBFgetAndAddLaplace, ReadOnlySumGivesTheInPlaceResult) {
+    const TIEBitmap img = Muster(45, 33, ie48RGB, 16);
+    auto bild = std::make_shared<TIEBitmap>();
+    auto unscharf = std::make_shared<TIEBitmap>();
+    bild->Assign(img);
+    BitmapFilterGaussFlo(img, *unscharf, 7, 1.1f);
+    auto t = std::make_shared<TTaskBFgetAndAddLaplace2>();
+    for (const TIEBitmap& vorher : {TIEBitmap(), Muster(45, 33, ie48RGB, 3),
+                                    Muster(4, 5, ie24RGB, 3)}) {
+        for (int level = 0; level <= 6; ++level) {
+            SCOPED_TRACE(::testing::Message() << "level " << level << " before "
+                                              << vorher.Width());
+            const auto summe = std::make_shared<TIEBitmap>();
+            summe->Assign(Muster(45, 33, ie48RGB, 17 + level));
+            const TIEBitmap summeVorher = [&] {
+                TIEBitmap b;
+                b.Assign(*summe);
+                return b;
+            }();
+            t->accumulator.Assign(vorher);
+            t->ParsTeilenAusSumme(bild, unscharf, summe, level, 0.5f, 0.002f);
+            auto task = TTask::Create(t);
+            task->Start();
+            TTask::WaitForAll({task});
+            EXPECT_TRUE(Gleich(*summe, summeVorher));
+            EXPECT_TRUE(Gleich(t->accumulator,
+                               P1Lauf(img, *unscharf, summeVorher, level, 0.5f, 0.002f)));
+        }
+    }
+    // A sum of another size: the in-place task's result too.
+    const auto klein = std::make_shared<TIEBitmap>(Muster(20, 10, ie48RGB, 5));
+    t->ParsTeilenAusSumme(bild, unscharf, klein, 2, 0.5f, 0.002f);
+    auto task = TTask::Create(t);
+    task->Start();
+    TTask::WaitForAll({task});
+    EXPECT_TRUE(Gleich(t->accumulator, P1Lauf(img, *unscharf, *klein, 2, 0.5f, 0.002f)));
+}
+
+}  // namespace
