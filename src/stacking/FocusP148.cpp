@@ -6,6 +6,7 @@
 
 #include "focus/Akkumulationsebenen.h"
 #include "focus/BandPyramide.h"
+#include "focus/DetailZeilen.h"
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
@@ -14,7 +15,9 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/filter/FilterGauss.h"
+#include "imaging/filter/MitAvx2.h"
 #include "imaging/point/Punktoperationen.h"
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/view/BildAnsicht.h"
@@ -26,6 +29,31 @@
 namespace {
 
 using BildRef = std::shared_ptr<TIEBitmap>;
+
+// The preview's detail: vorschau gets band 0 with factors 0.7 / 0.9, then band 1 with 0.6 / 1.0,
+// as two TFokusparaBild::BFAdd48U48A calls add them, both in one pass over the rows. The
+// bitmaps are ie48RGB of one size; otherwise the two calls.
+void VorschauDetails(TFokusparaBild& fp, const TIEBitmap& band0, const TIEBitmap& band1,
+                     TIEBitmap& vorschau) {
+    const int w = vorschau.Width(), h = vorschau.Height();
+    for (const TIEBitmap* b : {&band0, &band1, static_cast<const TIEBitmap*>(&vorschau)})
+        if (b->PixelFormat() != ie48RGB || b->Width() != w || b->Height() != h) {
+            fp.BFAdd48U48A(band0, vorschau, 0.7f, 0.9f);
+            fp.BFAdd48U48A(band1, vorschau, 0.6f, 1.0f);
+            return;
+        }
+    TParallel::For(
+        h / 15, 0, h - 1,
+        [&](int y) {
+            MitAvx2([&] {
+                detail48::DetailMalCZeile<false>(band0.Row<uint16_t>(y), vorschau.ScanLine(y), w,
+                                                 0.7f, 0.9f);
+                detail48::DetailMalCZeile<false>(band1.Row<uint16_t>(y), vorschau.ScanLine(y), w,
+                                                 0.6f, 1.0f);
+            });
+        },
+        fp.Pool.get());
+}
 
 class P1Arbeit : public StackArbeit {
 public:
@@ -115,8 +143,7 @@ public:
             // built on it in place.
             const stufenzeiten::Messung m("mean and preview");
             k.fokusBild.BFGetBitmapfromGewicht(vorschau_, *r_, *g_, *b_, *gewicht_);
-            k.fokusBild.BFAdd48U48A(*baender_[0], vorschau_, 0.7f, 0.9f);
-            k.fokusBild.BFAdd48U48A(*baender_[1], vorschau_, 0.6f, 1.0f);
+            VorschauDetails(k.fokusBild, *baender_[0], *baender_[1], vorschau_);
             starten(0);
             laufend_ = tasks;
             k.RechtsZeigen(vorschau_);
