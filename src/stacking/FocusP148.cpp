@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include <oneapi/tbb/task_group.h>
+
 #include "focus/Akkumulationsebenen.h"
 #include "focus/BandPyramide.h"
 #include "focus/DetailZeilen.h"
@@ -92,12 +94,22 @@ public:
             Protokollfettrot("The last image is not part of the seed: its size differs");
             saat.Assign(erstes);
         }
-        BitmapsMulti(erstes, saat);
-        BitmapFilterGaussFloS(saat, 17, 1.2f);
-        BFAddto32f(saat, *r_, *g_, *b_, *gewicht_, 1.0f);
-        k.fokusBild.BFGetBitmapfromGewicht(vorschau_, *r_, *g_, *b_, *gewicht_);
-        k.RechtsZeigen(vorschau_);
+        // The product, its (serial) blur and its sum run beside the first image's blur and band
+        // tasks; the first weights wait for them (they add into the same planes, after it).
+        saatErstes_ = std::move(erstes);
+        saatBild_ = std::move(saat);
+        saatOffen_ = true;
+        saatGruppe_ = std::make_unique<oneapi::tbb::task_group>();
+        saatGruppe_->run([this] {
+            BitmapsMulti(saatErstes_, saatBild_);
+            BitmapFilterGaussFloS(saatBild_, 17, 1.2f);
+            BFAddto32f(saatBild_, *r_, *g_, *b_, *gewicht_, 1.0f);
+            saatErstes_.Clear();
+            saatBild_.Clear();
+        });
     }
+
+    ~P1Arbeit() override { SaatVerwerfen(); }
 
     void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
         // Tasks left running are waited for before their inputs are overwritten.
@@ -134,6 +146,7 @@ public:
         k.host.processMessages();
         if (flagb_abbruch) return;
 
+        SaatAbwarten(k);
         {
             const stufenzeiten::Messung m("weights");
             k.fokusBild.BFGewichte33to32fa(aktuell, *r_, *g_, *b_, *gewicht_, 1.0f, -1);
@@ -162,6 +175,7 @@ public:
     }
 
     bool Ergebnis(StackKontext& k) override {
+        SaatAbwarten(k);
         // The band tasks' copies are not needed any more: their memory goes to the synthesis.
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
@@ -191,6 +205,7 @@ public:
     int FortschrittBis() const override { return 95; }
 
     void Freigeben() override {
+        SaatVerwerfen();
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
         pyramide_.reset();
@@ -201,7 +216,33 @@ public:
     }
 
 private:
+    // Waits for the seed, if it is still open, and shows it.
+    void SaatAbwarten(StackKontext& k) {
+        if (!saatOffen_) return;
+        {
+            const stufenzeiten::Messung m("seed (wait)");
+            saatOffen_ = false;
+            saatGruppe_->wait();
+        }
+        k.fokusBild.BFGetBitmapfromGewicht(vorschau_, *r_, *g_, *b_, *gewicht_);
+        k.RechtsZeigen(vorschau_);
+    }
+
+    // Waits for the seed without using it (the run ends).
+    void SaatVerwerfen() noexcept {
+        if (!saatOffen_) return;
+        saatOffen_ = false;
+        try {
+            saatGruppe_->wait();
+        } catch (...) {
+        }
+    }
+
     BildRef r_, g_, b_, gewicht_, aktuell_, unscharf_;
+    // The seed while it is made beside the first image.
+    std::unique_ptr<oneapi::tbb::task_group> saatGruppe_;  // waited for before it goes
+    bool saatOffen_ = false;
+    TIEBitmap saatErstes_, saatBild_;
     TIEBitmap vorschau_;  // the mean and, after each image, the preview built on it
     std::array<BildRef, 7> baender_;
     std::shared_ptr<P1Lichter> lichter_;  // white in every stacked frame
