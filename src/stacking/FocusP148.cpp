@@ -102,9 +102,9 @@ public:
         saatGruppe_ = std::make_unique<oneapi::tbb::task_group>();
         saatGruppe_->run([this] {
             BitmapsMulti(saatErstes_, saatBild_);
+            saatErstes_.Clear();
             BitmapFilterGaussFloS(saatBild_, 17, 1.2f);
             BFAddto32f(saatBild_, *r_, *g_, *b_, *gewicht_, 1.0f);
-            saatErstes_.Clear();
             saatBild_.Clear();
         });
     }
