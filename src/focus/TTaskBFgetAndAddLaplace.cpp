@@ -28,21 +28,27 @@ namespace {
 // BFAdd48U's (the form names the rounding; the rows run on the pool either way). False
 // (nothing done) where the enlargement cannot be streamed; the caller then enlarges and adds
 // the usual way.
+// With `anfang` (an ie48RGB image of W x H), each accumulator row first becomes its row.
 bool VergroessertAddieren(const TIEBitmap& detail, TIEBitmap& accumulator, int W, int H,
-                          float weight, bool parallelForm, TThreadPool* pool) {
+                          float weight, bool parallelForm, TThreadPool* pool,
+                          const TIEBitmap* anfang) {
     using namespace detail48;
     if (detail.PixelFormat() != ie48RGB || accumulator.PixelFormat() != ie48RGB ||
         accumulator.Width() != W || accumulator.Height() != H)
         return false;
     const float f = Faktor(weight);
     const int n = 3 * W;
+    const auto ziel = [&](int y) {
+        uint16_t* z = accumulator.Row<uint16_t>(y);
+        if (anfang) std::copy_n(anfang->Row<uint16_t>(y), n, z);
+        return z;
+    };
     if (parallelForm)
         return BitmapMagniBilinZeilen16Par(
             detail, W, H,
             [&](int y, const uint16_t* zeile) {
                 MitAvx2([&] {
-                    GewichteteSummeZeile<Summe::ParallelX>(zeile, accumulator.Row<uint16_t>(y), n,
-                                                           f, 0.0f);
+                    GewichteteSummeZeile<Summe::ParallelX>(zeile, ziel(y), n, f, 0.0f);
                 });
             },
             pool);
@@ -50,15 +56,14 @@ bool VergroessertAddieren(const TIEBitmap& detail, TIEBitmap& accumulator, int W
         return BitmapMagniBilinZeilen16Par(
             detail, W, H,
             [&](int y, const uint16_t* zeile) {
-                MitAvx2([&] { SummeZeile(zeile, accumulator.Row<uint16_t>(y), n); });
+                MitAvx2([&] { SummeZeile(zeile, ziel(y), n); });
             },
             pool);
     return BitmapMagniBilinZeilen16Par(
         detail, W, H,
         [&](int y, const uint16_t* zeile) {
             MitAvx2([&] {
-                GewichteteSummeZeile<Summe::SeriellX>(zeile, accumulator.Row<uint16_t>(y), n, f,
-                                                      0.0f);
+                GewichteteSummeZeile<Summe::SeriellX>(zeile, ziel(y), n, f, 0.0f);
             });
         },
         pool);
@@ -138,6 +143,7 @@ Stufe StufeFuer(int level, int kernLevel1) {
 TTaskBFgetAndAddLaplace::TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kernLevel1)
     : pBild(std::make_unique<TparaBild>()),
       fpBild(std::make_unique<TFokusparaBild>()),
+      reduced(eigene_.Basis()),
       eigeneUnschaerfe_(eigeneUnschaerfe),
       kernLevel1_(kernLevel1) {}
 
@@ -155,6 +161,7 @@ void TTaskBFgetAndAddLaplace::Invoke() {
     if (eigene && level == 0) pBild->BitmapParFilterGaussFlo(bild, blurred, 5, 1.0f);
     const TIEBitmap& unscharf = blurredRef_ ? *blurredRef_ : blurred;
     if (level == 0) {
+        if (anfangRef_) accumulator.Assign(*anfangRef_);
         // A map that could not be made is not added.
         if (!DetailAddieren(bild, unscharf, accumulator, threshold, weight, fpBild->Pool.get()) &&
             fpBild->BFget48U(bild, unscharf, detail, threshold) == 0)
@@ -163,45 +170,58 @@ void TTaskBFgetAndAddLaplace::Invoke() {
         return;
     }
     const Stufe s = StufeFuer(level, kernLevel1_);
-    // The own blur is only ever halved: both in one pass, without storing the blur.
-    if (eigene)
-        pBild->BitmapParFilterGaussFloEin04tel(bild, reduced, 5, 1.1f);
-    else
-        pBild->BitmapParEin04tel(unscharf, reduced);
-    // Each step halves (a serial step blurs first) into buffers of its own, which keep their
-    // size (and so their memory) from image to image. The serial and the row-parallel halving
-    // give the same samples; the row-parallel one reuses the memory.
-    const TIEBitmap* stufe = &reduced;
-    const int schritte = (s.parallelSchritt ? 1 : 0) + s.serielleSchritte;
-    for (int i = 0; i < schritte && !stufe->IsEmpty(); ++i) {
-        TIEBitmap& halb = halb_[static_cast<size_t>(i)];
-        if (s.parallelSchritt && i == 0) {
-            pBild->BitmapParFilterGaussFloEin04tel(*stufe, halb, 5, 1.0f);
-        } else {
-            TIEBitmap& glatt = glatt_[static_cast<size_t>(i)];
-            BitmapFilterGaussFlo(*stufe, glatt, 5, 1.0f);
-            pBild->BitmapParEin04tel(glatt, halb);
-        }
-        stufe = &halb;
+    // A sum to start from is copied row by row as the rows are added where it can be (it
+    // must then be the accumulator's size), else at once before anything else is added.
+    const TIEBitmap* anfang = anfangRef_.get();
+    if (anfang && !(anfang->PixelFormat() == ie48RGB && anfang->Width() == W &&
+                    anfang->Height() == H)) {
+        accumulator.Assign(*anfang);
+        anfang = nullptr;
     }
-    const TIEBitmap& stufenBild = *stufe;
+    if (anfang && !(accumulator.PixelFormat() == ie48RGB && accumulator.Width() == W &&
+                    accumulator.Height() == H))
+        accumulator.Allocate(W, H, ie48RGB);
+    const auto angefangen = [&] {
+        if (anfang) accumulator.Assign(*anfang);
+        anfang = nullptr;
+    };
+    // The own blur is only ever halved: both in one pass, without storing the blur.
+    BandPyramide* pyramide = pyramide_.get();
+    if (!pyramide) {
+        eigene_.Beginnen(eigene ? bild : unscharf, eigene ? 1.1f : 0.0f);
+        pyramide = &eigene_;
+    }
+    const int schritte = (s.parallelSchritt ? 1 : 0) + s.serielleSchritte;
+    const TIEBitmap& stufenBild = pyramide->Stufe(schritte, *pBild);
     if (!stufenBild.IsEmpty()) {
         if (s.parallelUnschaerfe)
             pBild->BitmapParFilterGaussFlo(stufenBild, levelBlur, s.kern, 1.0f);
         else
             BitmapFilterGaussFlo(stufenBild, levelBlur, s.kern, 1.0f);
+        // Streamed, the enlargement's rows took the start sum's with them.
         if (s.parallelDetail) {
-            if (fpBild->BFget48U(stufenBild, levelBlur, detail, threshold) == 0 &&
-                !VergroessertAddieren(detail, accumulator, W, H, weight, true, pBild->Pool.get())) {
-                BitmapMagniBilinS(detail, W, H);
-                fpBild->BFAdd48U(detail, accumulator, weight);
+            if (fpBild->BFget48U(stufenBild, levelBlur, detail, threshold) == 0) {
+                if (VergroessertAddieren(detail, accumulator, W, H, weight, true,
+                                         pBild->Pool.get(), anfang)) {
+                    anfang = nullptr;
+                } else {
+                    angefangen();
+                    BitmapMagniBilinS(detail, W, H);
+                    fpBild->BFAdd48U(detail, accumulator, weight);
+                }
             }
-        } else if (BFget48U(stufenBild, levelBlur, detail, threshold) == 0 &&
-                   !VergroessertAddieren(detail, accumulator, W, H, weight, false, pBild->Pool.get())) {
-            BitmapMagniBilinS(detail, W, H);
-            BFAdd48U(detail, accumulator, weight);
+        } else if (BFget48U(stufenBild, levelBlur, detail, threshold) == 0) {
+            if (VergroessertAddieren(detail, accumulator, W, H, weight, false, pBild->Pool.get(),
+                                     anfang)) {
+                anfang = nullptr;
+            } else {
+                angefangen();
+                BitmapMagniBilinS(detail, W, H);
+                BFAdd48U(detail, accumulator, weight);
+            }
         }
     }
+    angefangen();  // nothing added: the sum as it was
     msInvoke = JetztMs() - start;
 }
 
@@ -210,6 +230,8 @@ void TTaskBFgetAndAddLaplace::ParsSetzen(const TIEBitmap& image_, TIEBitmap& acc
     // Read in place: a pointer that owns nothing.
     imageRef_ = std::shared_ptr<const TIEBitmap>(std::shared_ptr<const TIEBitmap>(), &image_);
     blurredRef_.reset();
+    pyramide_.reset();
+    anfangRef_.reset();
     image.Clear();
     std::swap(accumulator, accumulator_);
     level = level_;
@@ -220,10 +242,27 @@ void TTaskBFgetAndAddLaplace::ParsSetzen(const TIEBitmap& image_, TIEBitmap& acc
 void TTaskBFgetAndAddLaplace::ParsTeilen(std::shared_ptr<const TIEBitmap> image_,
                                          std::shared_ptr<const TIEBitmap> blurred_,
                                          TIEBitmap& accumulator_, int level_, float weight_,
-                                         float threshold_) {
+                                         float threshold_,
+                                         std::shared_ptr<BandPyramide> pyramide) {
     imageRef_ = std::move(image_);
     blurredRef_ = std::move(blurred_);
+    pyramide_ = std::move(pyramide);
+    anfangRef_.reset();
     std::swap(accumulator, accumulator_);
+    level = level_;
+    weight = weight_;
+    threshold = threshold_;
+}
+
+void TTaskBFgetAndAddLaplace::ParsTeilenAusSumme(std::shared_ptr<const TIEBitmap> image_,
+                                                 std::shared_ptr<const TIEBitmap> blurred_,
+                                                 std::shared_ptr<const TIEBitmap> summe,
+                                                 int level_, float weight_, float threshold_,
+                                                 std::shared_ptr<BandPyramide> pyramide) {
+    imageRef_ = std::move(image_);
+    blurredRef_ = std::move(blurred_);
+    pyramide_ = std::move(pyramide);
+    anfangRef_ = std::move(summe);
     level = level_;
     weight = weight_;
     threshold = threshold_;
@@ -236,6 +275,8 @@ void TTaskBFgetAndAddLaplace3::SetPars(const TIEBitmap& image_, const TIEBitmap&
     const int64_t start = JetztMs();
     imageRef_.reset();
     blurredRef_.reset();
+    pyramide_.reset();
+    anfangRef_.reset();
     image.Assign(image_);
     accumulator.Assign(accumulator_);
     level = level_;
@@ -252,6 +293,8 @@ void TTaskBFgetAndAddLaplace2::SetPars(const TIEBitmap& image_, const TIEBitmap&
     const int64_t start = JetztMs();
     imageRef_.reset();
     blurredRef_.reset();
+    pyramide_.reset();
+    anfangRef_.reset();
     image.Assign(image_);
     blurred.Assign(blurred_);
     accumulator.Assign(accumulator_);

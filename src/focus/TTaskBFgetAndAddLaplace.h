@@ -15,7 +15,8 @@
 //   level 0    detail = par BFget48U(image, blurred, threshold); accumulator = par
 //              BFAdd48U(detail, accumulator, weight), row by row without storing the map
 //              (ie48RGB and ie24RGB images). No reduction, no enlargement.
-//   other      reduced = par Ein04tel(blurred), then by level:
+//   other      reduced = par Ein04tel(blurred), then by level (the reductions are those of
+//              focus/BandPyramide.h: one pyramid may serve the levels of several tasks):
 //                level  further reductions        level blur           detail and addition
 //                1      none                      par, kernel k1       par
 //                2      par step                  ser, 7               par
@@ -30,10 +31,10 @@
 //              = BFAdd48U(detail, accumulator, weight).
 // A level whose reduced image is empty adds nothing (accumulator unchanged). A weight of 0
 // leaves the accumulator's values as they were.
-#include <array>
 #include <cstdint>
 #include <memory>
 
+#include "focus/BandPyramide.h"
 #include "focus/TTask.h"
 #include "imaging/bitmap/TIEBitmap.h"
 
@@ -41,6 +42,9 @@ class TparaBild;
 class TFokusparaBild;
 
 class TTaskBFgetAndAddLaplace : public TTaskProc {
+    // The reductions of a task that shares none (first: `reduced` refers to its level 0).
+    BandPyramide eigene_;
+
 public:
     ~TTaskBFgetAndAddLaplace() override;
 
@@ -50,11 +54,13 @@ public:
     float weight = 0.0f;
     float threshold = 0.0f;
     TIEBitmap image;
-    TIEBitmap reduced;  // the blurred image halved once (image itself keeps its size)
     TIEBitmap blurred;
     TIEBitmap levelBlur;
     TIEBitmap detail;
     TIEBitmap accumulator;
+    // The blurred image halved once (image itself keeps its size), where the task makes its
+    // own reductions.
+    TIEBitmap& reduced;
     // Timing only.
     uint32_t startTick = 0;
     int64_t msInvoke = 0;
@@ -71,10 +77,22 @@ public:
 
     // Shares the caller's image and blurred image read-only instead of copying them (the
     // caller writes neither until the task has ended); the accumulator is swapped as in
-    // ParsSetzen. The P1 task only: the S2 task blurs into its own `blurred`.
+    // ParsSetzen. With a pyramid, levels 1 and up read their reductions from it instead of
+    // making their own: the caller has begun it on `blurred` (halving only, no width) and
+    // lets it be until every task that shares it has ended.
     void ParsTeilen(std::shared_ptr<const TIEBitmap> image,
                     std::shared_ptr<const TIEBitmap> blurred, TIEBitmap& accumulator, int level,
-                    float weight, float threshold);
+                    float weight, float threshold,
+                    std::shared_ptr<BandPyramide> pyramide = nullptr);
+
+    // As ParsTeilen, but the caller's sum stays the caller's and is only read (the caller
+    // writes it not until the task has ended): the task's accumulator becomes that sum plus
+    // the level's detail, each row copied as it is added, and the caller takes it after the
+    // wait (level 0 copies the sum at once).
+    void ParsTeilenAusSumme(std::shared_ptr<const TIEBitmap> image,
+                            std::shared_ptr<const TIEBitmap> blurred,
+                            std::shared_ptr<const TIEBitmap> summe, int level, float weight,
+                            float threshold, std::shared_ptr<BandPyramide> pyramide = nullptr);
 
 protected:
     TTaskBFgetAndAddLaplace(bool eigeneUnschaerfe, int kernLevel1);
@@ -82,11 +100,10 @@ protected:
     // Set by ParsTeilen (and the image by ParsSetzen); used in place of `image` and `blurred`
     // while set.
     std::shared_ptr<const TIEBitmap> imageRef_, blurredRef_;
+    std::shared_ptr<BandPyramide> pyramide_;  // set by ParsTeilen; else the own one
+    std::shared_ptr<const TIEBitmap> anfangRef_;  // the sum to start from (ParsTeilenAusSumme)
 
 private:
-    // The blur (serial steps) and the halving of each further reduction step (at most five,
-    // level 6).
-    std::array<TIEBitmap, 5> glatt_, halb_;
     bool eigeneUnschaerfe_;
     int kernLevel1_;
 };

@@ -4,7 +4,11 @@
 #include <memory>
 #include <utility>
 
+#include <oneapi/tbb/task_group.h>
+
 #include "focus/Akkumulationsebenen.h"
+#include "focus/BandPyramide.h"
+#include "focus/DetailZeilen.h"
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TTask.h"
@@ -13,7 +17,9 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/filter/FilterGauss.h"
+#include "imaging/filter/MitAvx2.h"
 #include "imaging/point/Punktoperationen.h"
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/view/BildAnsicht.h"
@@ -25,6 +31,31 @@
 namespace {
 
 using BildRef = std::shared_ptr<TIEBitmap>;
+
+// The preview's detail: vorschau gets band 0 with factors 0.7 / 0.9, then band 1 with 0.6 / 1.0,
+// as two TFokusparaBild::BFAdd48U48A calls add them, both in one pass over the rows. The
+// bitmaps are ie48RGB of one size; otherwise the two calls.
+void VorschauDetails(TFokusparaBild& fp, const TIEBitmap& band0, const TIEBitmap& band1,
+                     TIEBitmap& vorschau) {
+    const int w = vorschau.Width(), h = vorschau.Height();
+    for (const TIEBitmap* b : {&band0, &band1, static_cast<const TIEBitmap*>(&vorschau)})
+        if (b->PixelFormat() != ie48RGB || b->Width() != w || b->Height() != h) {
+            fp.BFAdd48U48A(band0, vorschau, 0.7f, 0.9f);
+            fp.BFAdd48U48A(band1, vorschau, 0.6f, 1.0f);
+            return;
+        }
+    TParallel::For(
+        h / 15, 0, h - 1,
+        [&](int y) {
+            MitAvx2([&] {
+                detail48::DetailMalCZeile<false>(band0.Row<uint16_t>(y), vorschau.ScanLine(y), w,
+                                                 0.7f, 0.9f);
+                detail48::DetailMalCZeile<false>(band1.Row<uint16_t>(y), vorschau.ScanLine(y), w,
+                                                 0.6f, 1.0f);
+            });
+        },
+        fp.Pool.get());
+}
 
 class P1Arbeit : public StackArbeit {
 public:
@@ -44,6 +75,7 @@ public:
         for (auto& t : bandTasks_) t = std::make_shared<TTaskBFgetAndAddLaplace2>();
         aktuell_ = std::make_shared<TIEBitmap>();
         unscharf_ = std::make_shared<TIEBitmap>();
+        pyramide_ = std::make_shared<BandPyramide>();
         tabelle_ = P1BandTabelle(gb_StackSchaerfe, gb_StackStruktur, gb_StackRauschRed);
         lichter_ = std::make_shared<P1Lichter>();
         lichter_->Beginnen(w, h);
@@ -62,12 +94,22 @@ public:
             Protokollfettrot("The last image is not part of the seed: its size differs");
             saat.Assign(erstes);
         }
-        BitmapsMulti(erstes, saat);
-        BitmapFilterGaussFloS(saat, 17, 1.2f);
-        BFAddto32f(saat, *r_, *g_, *b_, *gewicht_, 1.0f);
-        k.fokusBild.BFGetBitmapfromGewicht(vorschau_, *r_, *g_, *b_, *gewicht_);
-        k.RechtsZeigen(vorschau_);
+        // The product, its (serial) blur and its sum run beside the first image's blur and band
+        // tasks; the first weights wait for them (they add into the same planes, after it).
+        saatErstes_ = std::move(erstes);
+        saatBild_ = std::move(saat);
+        saatOffen_ = true;
+        saatGruppe_ = std::make_unique<oneapi::tbb::task_group>();
+        saatGruppe_->run([this] {
+            BitmapsMulti(saatErstes_, saatBild_);
+            saatErstes_.Clear();
+            BitmapFilterGaussFloS(saatBild_, 17, 1.2f);
+            BFAddto32f(saatBild_, *r_, *g_, *b_, *gewicht_, 1.0f);
+            saatBild_.Clear();
+        });
     }
+
+    ~P1Arbeit() override { SaatVerwerfen(); }
 
     void BildStapeln(StackKontext& k, TIEBitmap& bild) override {
         // Tasks left running are waited for before their inputs are overwritten.
@@ -81,23 +123,30 @@ public:
             lichter_->Aufnehmen(aktuell);
         }
 
-        // The band tasks share the image and its blur read-only while the weights are computed
-        // here. Each task owns its level's sum while it runs, swapped back after the wait. The
-        // preview reads the sums of levels 0 and 1 meanwhile: level 1 gets a copy, level 0
-        // (the shortest task) starts once the preview is done.
+        // The band tasks share the image, its blur and the blur's reductions (each made once,
+        // by the first level that needs it) while the weights are computed here. Each task
+        // owns its level's sum while it runs, swapped back after the wait. The preview reads
+        // the sums of levels 0 and 1 meanwhile: level 1 only reads its sum and builds the new
+        // one in its own bitmap, level 0 (the shortest task) starts once the preview is done.
         std::vector<std::shared_ptr<TTask>> tasks;
         auto starten = [&](int l) {
-            bandTasks_[l]->ParsTeilen(aktuell_, unscharf_, *baender_[l], l, tabelle_[l].gewicht,
-                                      tabelle_[l].schwelle);
+            if (l == 1)
+                bandTasks_[l]->ParsTeilenAusSumme(aktuell_, unscharf_, baender_[l], l,
+                                                  tabelle_[l].gewicht, tabelle_[l].schwelle,
+                                                  pyramide_);
+            else
+                bandTasks_[l]->ParsTeilen(aktuell_, unscharf_, *baender_[l], l,
+                                          tabelle_[l].gewicht, tabelle_[l].schwelle, pyramide_);
             tasks.push_back(TTask::Create(bandTasks_[l]));
             tasks.back()->Start();
         };
-        bandTasks_[1]->accumulator.Assign(*baender_[1]);
+        pyramide_->Beginnen(*unscharf_);
         for (int l = 1; l < 7; ++l) starten(l);
         laufend_ = tasks;
         k.host.processMessages();
         if (flagb_abbruch) return;
 
+        SaatAbwarten(k);
         {
             const stufenzeiten::Messung m("weights");
             k.fokusBild.BFGewichte33to32fa(aktuell, *r_, *g_, *b_, *gewicht_, 1.0f, -1);
@@ -107,8 +156,7 @@ public:
             // built on it in place.
             const stufenzeiten::Messung m("mean and preview");
             k.fokusBild.BFGetBitmapfromGewicht(vorschau_, *r_, *g_, *b_, *gewicht_);
-            k.fokusBild.BFAdd48U48A(*baender_[0], vorschau_, 0.7f, 0.9f);
-            k.fokusBild.BFAdd48U48A(*baender_[1], vorschau_, 0.6f, 1.0f);
+            VorschauDetails(k.fokusBild, *baender_[0], *baender_[1], vorschau_);
             starten(0);
             laufend_ = tasks;
             k.RechtsZeigen(vorschau_);
@@ -127,9 +175,11 @@ public:
     }
 
     bool Ergebnis(StackKontext& k) override {
+        SaatAbwarten(k);
         // The band tasks' copies are not needed any more: their memory goes to the synthesis.
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
+        pyramide_.reset();
         // The mean of the series takes the preview's place; then what only the loop needed
         // goes: the colour planes, the image and its blur and the work bitmaps of the weights.
         for (BildRef* p : {&aktuell_, &unscharf_}) p->reset();
@@ -155,8 +205,10 @@ public:
     int FortschrittBis() const override { return 95; }
 
     void Freigeben() override {
+        SaatVerwerfen();
         laufend_.clear();
         for (auto& t : bandTasks_) t.reset();
+        pyramide_.reset();
         for (BildRef* p : {&r_, &g_, &b_, &gewicht_, &aktuell_, &unscharf_}) p->reset();
         for (BildRef& a : baender_) a.reset();
         vorschau_.Clear();
@@ -164,12 +216,39 @@ public:
     }
 
 private:
+    // Waits for the seed, if it is still open, and shows it.
+    void SaatAbwarten(StackKontext& k) {
+        if (!saatOffen_) return;
+        {
+            const stufenzeiten::Messung m("seed (wait)");
+            saatOffen_ = false;
+            saatGruppe_->wait();
+        }
+        k.fokusBild.BFGetBitmapfromGewicht(vorschau_, *r_, *g_, *b_, *gewicht_);
+        k.RechtsZeigen(vorschau_);
+    }
+
+    // Waits for the seed without using it (the run ends).
+    void SaatVerwerfen() noexcept {
+        if (!saatOffen_) return;
+        saatOffen_ = false;
+        try {
+            saatGruppe_->wait();
+        } catch (...) {
+        }
+    }
+
     BildRef r_, g_, b_, gewicht_, aktuell_, unscharf_;
+    // The seed while it is made beside the first image.
+    std::unique_ptr<oneapi::tbb::task_group> saatGruppe_;  // waited for before it goes
+    bool saatOffen_ = false;
+    TIEBitmap saatErstes_, saatBild_;
     TIEBitmap vorschau_;  // the mean and, after each image, the preview built on it
     std::array<BildRef, 7> baender_;
     std::shared_ptr<P1Lichter> lichter_;  // white in every stacked frame
     std::array<P1Band, 7> tabelle_{};
     std::array<std::shared_ptr<TTaskBFgetAndAddLaplace2>, 7> bandTasks_;
+    std::shared_ptr<BandPyramide> pyramide_;  // the reductions of the current image's blur
     // Tasks still running after a cancel; they end before the work is freed.
     std::vector<std::shared_ptr<TTask>> laufend_;
 };

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
+#include "focus/BandPyramide.h"
 #include "focus/DetailTestBilder.h"
 #include "focus/Detailkarten.h"
 #include "focus/TFokusparaBild.h"
@@ -236,6 +238,124 @@ TEST(TTaskBFgetAndAddLaplace, SharedInputsGiveTheCopiedResult) {
     task->Start();
     TTask::WaitForAll({task});
     EXPECT_TRUE(Gleich(t->accumulator, P1Lauf(anderes, andereUnschaerfe, acc, 1, 0.5f, 0.002f)));
+}
+
+}  // namespace
+
+namespace {
+
+// Levels 1 to 6 of one image running side by side on one shared pyramid give each level the
+// bits of a task that makes its own reductions, for a second image begun on the same pyramid
+// too, and for an image too small for the upper levels.
+TEST(TTaskBFgetAndAddLaplace, SharedPyramidGivesEachLevelItsOwnResult) {
+    auto pyramide = std::make_shared<BandPyramide>();
+    std::vector<std::shared_ptr<TTaskBFgetAndAddLaplace2>> tasks;
+    for (int level = 1; level <= 6; ++level)
+        tasks.push_back(std::make_shared<TTaskBFgetAndAddLaplace2>());
+    for (const auto& [w, h, saat] : {std::tuple{130, 97, 21}, std::tuple{130, 97, 22},
+                                     std::tuple{45, 33, 23}}) {
+        SCOPED_TRACE(::testing::Message() << w << " x " << h << " seed " << saat);
+        const TIEBitmap img = Muster(w, h, ie48RGB, saat);
+        const TIEBitmap acc = Muster(w, h, ie48RGB, saat + 1);
+        auto bild = std::make_shared<TIEBitmap>();
+        auto unscharf = std::make_shared<TIEBitmap>();
+        bild->Assign(img);
+        BitmapFilterGaussFlo(img, *unscharf, 7, 1.1f);
+        pyramide->Beginnen(*unscharf);
+        std::vector<TIEBitmap> summen(tasks.size());
+        std::vector<std::shared_ptr<TTask>> laufend;
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            summen[i].Assign(acc);
+            tasks[i]->ParsTeilen(bild, unscharf, summen[i], static_cast<int>(i) + 1, 0.5f, 0.002f,
+                                 pyramide);
+            laufend.push_back(TTask::Create(tasks[i]));
+        }
+        for (const auto& t : laufend) t->Start();
+        TTask::WaitForAll(laufend);
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            const int level = static_cast<int>(i) + 1;
+            SCOPED_TRACE(level);
+            EXPECT_TRUE(Gleich(tasks[i]->accumulator,
+                               P1Lauf(img, *unscharf, acc, level, 0.5f, 0.002f)));
+        }
+    }
+}
+
+// The pyramid's levels are the reduction steps done by hand, with an empty level passed on.
+TEST(BandPyramide, LevelsAreTheStepsByHand) {
+    const TIEBitmap img = Muster(70, 24, ie48RGB, 3);
+    TparaBild p;
+    for (float breite : {0.0f, 1.1f}) {
+        SCOPED_TRACE(breite);
+        TIEBitmap s0, s1, glatt, s2, s3;
+        if (breite > 0.0f) {
+            TIEBitmap bl;
+            p.BitmapParFilterGaussFlo(img, bl, 5, breite);
+            p.BitmapParEin04tel(bl, s0);
+        } else {
+            p.BitmapParEin04tel(img, s0);
+        }
+        p.BitmapParFilterGaussFlo(s0, glatt, 5, 1.0f);
+        p.BitmapParEin04tel(glatt, s1);
+        BitmapFilterGaussFlo(s1, glatt, 5, 1.0f);
+        BitmapEin04tel(glatt, s2);
+        BandPyramide pyr;
+        pyr.Beginnen(img, breite);
+        // Asked from the top down: the lower levels are made on the way.
+        EXPECT_EQ(pyr.Stufe(3, p).Height(), 1);
+        EXPECT_TRUE(pyr.Stufe(4, p).IsEmpty());
+        EXPECT_TRUE(pyr.Stufe(5, p).IsEmpty());
+        EXPECT_TRUE(Gleich(pyr.Stufe(0, p), s0));
+        EXPECT_TRUE(Gleich(pyr.Stufe(1, p), s1));
+        EXPECT_TRUE(Gleich(pyr.Stufe(2, p), s2));
+        EXPECT_EQ(pyr.Stufe(2, p).Width(), 8);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A task that only reads the caller's sum leaves it as it was and gives in its own
+// accumulator the sum the in-place task gives, on every level (the upper ones add nothing to
+// so small an image), whatever its accumulator held before; a sum of another size is taken
+// whole.
+TEST(TTaskBFgetAndAddLaplace, ReadOnlySumGivesTheInPlaceResult) {
+    const TIEBitmap img = Muster(45, 33, ie48RGB, 16);
+    auto bild = std::make_shared<TIEBitmap>();
+    auto unscharf = std::make_shared<TIEBitmap>();
+    bild->Assign(img);
+    BitmapFilterGaussFlo(img, *unscharf, 7, 1.1f);
+    auto t = std::make_shared<TTaskBFgetAndAddLaplace2>();
+    for (const TIEBitmap& vorher : {TIEBitmap(), Muster(45, 33, ie48RGB, 3),
+                                    Muster(4, 5, ie24RGB, 3)}) {
+        for (int level = 0; level <= 6; ++level) {
+            SCOPED_TRACE(::testing::Message() << "level " << level << " before "
+                                              << vorher.Width());
+            const auto summe = std::make_shared<TIEBitmap>();
+            summe->Assign(Muster(45, 33, ie48RGB, 17 + level));
+            const TIEBitmap summeVorher = [&] {
+                TIEBitmap b;
+                b.Assign(*summe);
+                return b;
+            }();
+            t->accumulator.Assign(vorher);
+            t->ParsTeilenAusSumme(bild, unscharf, summe, level, 0.5f, 0.002f);
+            auto task = TTask::Create(t);
+            task->Start();
+            TTask::WaitForAll({task});
+            EXPECT_TRUE(Gleich(*summe, summeVorher));
+            EXPECT_TRUE(Gleich(t->accumulator,
+                               P1Lauf(img, *unscharf, summeVorher, level, 0.5f, 0.002f)));
+        }
+    }
+    // A sum of another size: the in-place task's result too.
+    const auto klein = std::make_shared<TIEBitmap>(Muster(20, 10, ie48RGB, 5));
+    t->ParsTeilenAusSumme(bild, unscharf, klein, 2, 0.5f, 0.002f);
+    auto task = TTask::Create(t);
+    task->Start();
+    TTask::WaitForAll({task});
+    EXPECT_TRUE(Gleich(t->accumulator, P1Lauf(img, *unscharf, *klein, 2, 0.5f, 0.002f)));
 }
 
 }  // namespace
