@@ -154,20 +154,20 @@ void BM_SaveImageFileWithMetadata_Tiff48(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveImageFileWithMetadata_Tiff48)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The same encode without the atomic save's temporary file, fsync and rename.
+// The same encode into memory: no file, fsync or rename.
 void BM_TiffEncode48Zip_NoSync(benchmark::State& state) {
     const TIEBitmap& b = bild48();
     if (b.IsEmpty()) {
         state.SkipWithError("sample JPEG missing");
         return;
     }
-    const fs::path out = tempFolder() / "encode.tif";
+    DateiBytes bytes;
     for (auto _ : state) {
         std::string err;
-        if (!DateiBildSchreiben(out, "TIFF", b, SaveOptions{}, err))
+        if (!DateiBildKodieren("TIFF", b, SaveOptions{}, bytes, err))
             state.SkipWithError(err.c_str());
     }
-    state.counters["bytes"] = static_cast<double>(fs::file_size(out));
+    state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_TiffEncode48Zip_NoSync)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,21 @@
 namespace fs = std::filesystem;
 using namespace p1_test;
 
+namespace {
+
+// The stacks as the Commander calls them, without alignment, backup or log file.
+void StackParameter(int rauschRed) {
+    gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
+    gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
+    flagb_abbruch = false;
+    gb_StackSchaerfe = 50;
+    gb_StackStruktur = 50;
+    gb_StackRauschRed = rauschRed;
+    gb_LogDateiNameRTF.clear();
+}
+
+}  // namespace
+
 TEST(FocusP148Qualitaet, ResultsComeCloserToTheTruthThanEveryFrameAndS1) {
     constexpr int w = 240, h = 180, n = 6, rand = 8;
     const Ebenen wahr = Textur(w, h, 11);
@@ -33,13 +48,7 @@ TEST(FocusP148Qualitaet, ResultsComeCloserToTheTruthThanEveryFrameAndS1) {
 
     HeadlessHost host;
     setBrivelHost(&host);
-    gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
-    gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
-    flagb_abbruch = false;
-    gb_StackSchaerfe = 50;
-    gb_StackStruktur = 50;
-    gb_StackRauschRed = 20;
-    gb_LogDateiNameRTF.clear();
+    StackParameter(20);
     ASSERT_TRUE(FocusP148(files, dir.path().string(), false));
     ASSERT_TRUE(FocusSimple1(files, dir.path().string(), "S1-S55a"));
     setBrivelHost(nullptr);
@@ -98,13 +107,7 @@ TEST(FocusP148Qualitaet, AHighlightWhiteInEveryFrameStaysWhite) {
 
     HeadlessHost host;
     setBrivelHost(&host);
-    gflag_StackScaleSE = gflag_StackScaleSI = gflag_StackShiftSI = false;
-    gflag_AutomaticBackup = gflag_DateTimeFiles = gflag_16BitRGB = false;
-    flagb_abbruch = false;
-    gb_StackSchaerfe = 50;
-    gb_StackStruktur = 50;
-    gb_StackRauschRed = 40;
-    gb_LogDateiNameRTF.clear();
+    StackParameter(40);
     ASSERT_TRUE(FocusP148(files, dir.path().string(), false));
     setBrivelHost(nullptr);
 

@@ -89,31 +89,17 @@ std::string DateiFormatEndungListe() {
     return s;
 }
 
-namespace {
-
-// The format that writes src as typ, or nullptr with reason set.
-const DateiFormat* schreibFormat(std::string_view typ, const TIEBitmap& src,
-                                 std::string& reason) {
-    if (src.IsEmpty()) {
-        reason = "the image is empty";
-        return nullptr;
-    }
-    const DateiFormat* f = DateiFormatNachTyp(typ);
-    if (!f) reason = "unknown file type";
-    return f;
-}
-
-}  // namespace
-
-bool DateiBildSchreiben(const std::filesystem::path& file, std::string_view typ,
-                        const TIEBitmap& src, const SaveOptions& options, std::string& reason) {
-    const DateiFormat* f = schreibFormat(typ, src, reason);
-    return f && f->schreiben(file, src, options, reason);
-}
-
 bool DateiBildKodieren(std::string_view typ, const TIEBitmap& src, const SaveOptions& options,
                        DateiBytes& bytes, std::string& reason) {
     bytes.clear();
-    const DateiFormat* f = schreibFormat(typ, src, reason);
-    return f && f->kodieren(src, options, bytes, reason);
+    if (src.IsEmpty()) {
+        reason = "the image is empty";
+        return false;
+    }
+    const DateiFormat* f = DateiFormatNachTyp(typ);
+    if (!f) {
+        reason = "unknown file type";
+        return false;
+    }
+    return f->kodieren(src, options, bytes, reason);
 }

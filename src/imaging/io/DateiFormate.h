@@ -54,11 +54,7 @@ const DateiFormat* DateiFormatNachTyp(std::string_view typ);
 std::string DateiFormatTypListe();
 std::string DateiFormatEndungListe();
 
-// Encodes src into file as the given type, without the atomic replacement; used on
-// temporary files by the savers.
-bool DateiBildSchreiben(const std::filesystem::path& file, std::string_view typ,
-                        const TIEBitmap& src, const SaveOptions& options, std::string& reason);
-
-// Encodes src into bytes as the given type: the bytes DateiBildSchreiben writes.
+// Encodes src into bytes as the given type: the bytes the format's file writer writes. The
+// savers with metadata encode this way and write the file once.
 bool DateiBildKodieren(std::string_view typ, const TIEBitmap& src, const SaveOptions& options,
                        DateiBytes& bytes, std::string& reason);
