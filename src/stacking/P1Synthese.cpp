@@ -45,7 +45,7 @@ void SchreibFehler(const fs::path& datei, const std::string& fehler) {
 
 // The band maps go to disk on worker threads while the synthesis goes on. The maps must not
 // change until Warten; the destructor waits too, so no write outlives its map. A write lets go
-// of its map as soon as it is done.
+// of its map once the bytes are in the file, before the flush to disk.
 class KartenSchreiber {
 public:
     void Schreiben(std::shared_ptr<const TIEBitmap> karte, fs::path datei) {
@@ -53,8 +53,7 @@ public:
                                   std::string fehler;
                                   SaveOptions opt;
                                   opt.tiffCompression = TiffCompression::None;
-                                  SaveImageFile(datei, *karte, fehler, opt);
-                                  karte.reset();
+                                  SaveImageFile(datei, std::move(karte), fehler, opt);
                                   return fehler;
                               })});
     }
@@ -190,12 +189,13 @@ private:
         bool ok = false;
         std::string fehler;
     };
-    // Writes a ZIP TIFF with the metadata, without logging: safe on a worker.
-    Schreibergebnis SchreibenStill(const TIEBitmap& bild, const fs::path& datei) const {
+    // Writes a ZIP TIFF with the metadata, without logging: safe on a worker. Lets go of the
+    // image once it is encoded.
+    Schreibergebnis SchreibenStill(BildRef bild, const fs::path& datei) const {
         Schreibergebnis e{datei, false, {}};
         SaveOptions opt;
         opt.tiffCompression = TiffCompression::Zip;
-        e.ok = SaveImageFileWithMetadata(datei, bild, md_, e.fehler, opt);
+        e.ok = SaveImageFileWithMetadata(datei, std::move(bild), md_, e.fehler, opt);
         return e;
     }
     // Logs the outcome of SchreibenStill: the error, or "Saved: " (unless saved is false).
@@ -386,8 +386,7 @@ private:
                                         BitmapsMulti(*EM15, *bild);
                                         Lichter(*bild);
                                         if (!gflag_16BitRGB) bild->SetPixelFormat(ie24RGB);
-                                        e.push_back(SchreibenStill(*bild, datei));
-                                        bild.reset();
+                                        e.push_back(SchreibenStill(std::move(bild), datei));
                                         if (!e.back().ok) break;
                                     }
                                     return e;
@@ -446,11 +445,10 @@ private:
                                       a.bild->SetPixelFormat(ie24RGB);
                                   if (arena)
                                       arena->execute([&] {
-                                          e.push_back(SchreibenStill(*a.bild, a.datei));
+                                          e.push_back(SchreibenStill(std::move(a.bild), a.datei));
                                       });
                                   else
-                                      e.push_back(SchreibenStill(*a.bild, a.datei));
-                                  a.bild.reset();
+                                      e.push_back(SchreibenStill(std::move(a.bild), a.datei));
                                   if (!e.back().ok) break;
                               }
                               return e;

@@ -154,9 +154,10 @@ bool LoadImageFileSized(const fs::path& file, int width, int height, TIEBitmap& 
     return LoadImageMemory(bytes.data(), bytes.size(), dst, error, info, file.string());
 }
 
-bool SaveImageFile(const fs::path& file, const TIEBitmap& src, std::string& error,
+bool SaveImageFile(const fs::path& file, std::shared_ptr<const TIEBitmap> src, std::string& error,
                    const SaveOptions& options) {
     auto fehler = [&](const std::string& reason) {
+        src.reset();
         error = "Cannot save \"" + file.string() + "\": " + reason;
         return false;
     };
@@ -164,11 +165,18 @@ bool SaveImageFile(const fs::path& file, const TIEBitmap& src, std::string& erro
     if (!format)
         return fehler("unknown file type \"" + file.extension().string() + "\" (use " +
                       DateiFormatEndungListe() + ")");
-    if (src.IsEmpty()) return fehler("the image is empty");
+    if (!src || src->IsEmpty()) return fehler("the image is empty");
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& reason) {
-        return format->schreiben(temp, src, options, reason);
+        const bool ok = format->schreiben(temp, *src, options, reason);
+        src.reset();
+        return ok;
     };
     std::string reason;
     if (!DateiAtomarSchreiben(file, write, reason)) return fehler(reason);
     return true;
+}
+
+bool SaveImageFile(const fs::path& file, const TIEBitmap& src, std::string& error,
+                   const SaveOptions& options) {
+    return SaveImageFile(file, NichtBesessen(src), error, options);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "imaging/bitmap/TIEBitmap.h"
@@ -46,6 +47,11 @@ bool LoadImageFileSized(const std::filesystem::path& file, int width, int height
 //   BMP:  ie24RGB, ie8g (stored as 24-bit), ie1g (as grey); 16-bit reduced to 8 bits.
 bool SaveImageFile(const std::filesystem::path& file, const TIEBitmap& src, std::string& error,
                    const SaveOptions& options = {});
+// Saves as above and lets go of src (resets it) as soon as its bytes are in the temporary file,
+// before the flush to disk, or on the first failure: a writer that owns the image frees it
+// while the disk catches up. The pixels are freed there unless others share them.
+bool SaveImageFile(const std::filesystem::path& file, std::shared_ptr<const TIEBitmap> src,
+                   std::string& error, const SaveOptions& options = {});
 
 // Decodes an image held in memory (format by content). name is used in messages only.
 bool LoadImageMemory(const uint8_t* data, size_t size, TIEBitmap& dst, std::string& error,

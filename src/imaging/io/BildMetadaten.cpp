@@ -312,16 +312,26 @@ bool CopyMetadata(const fs::path& source, const fs::path& target, std::string& e
     });
 }
 
-bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const BildMetadaten& md,
-                               std::string& error, const SaveOptions& options) {
+bool SaveImageFileWithMetadata(const fs::path& file, std::shared_ptr<const TIEBitmap> src,
+                               const BildMetadaten& md, std::string& error,
+                               const SaveOptions& options) {
     exivStart();
     const std::string typ = ImageFileTypeForExtension(file);
-    if (typ.empty()) return SaveImageFile(file, src, error, options);  // reports the unknown type
+    // SaveImageFile reports an unknown type and an empty image.
+    if (typ.empty() || !src || src->IsEmpty())
+        return SaveImageFile(file, std::move(src), error, options);
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
         return exivBildSchreiben(
             temp, typ, src, options, [&](Exiv2::Image& img) { setzen(img, md); }, why);
     };
-    return metadatenDateiSpeichern(file, write, error);
+    const bool ok = metadatenDateiSpeichern(file, write, error);
+    src.reset();
+    return ok;
+}
+
+bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const BildMetadaten& md,
+                               std::string& error, const SaveOptions& options) {
+    return SaveImageFileWithMetadata(file, NichtBesessen(src), md, error, options);
 }
 
 bool SaveImageFileKeepMetadata(const fs::path& file, const TIEBitmap& src,
@@ -343,8 +353,9 @@ bool SaveImageFileKeepMetadata(const fs::path& file, const TIEBitmap& src,
     }
     if (!source.get()) return SaveImageFile(file, src, error, options);
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
+        std::shared_ptr<const TIEBitmap> bild = NichtBesessen(src);
         return exivBildSchreiben(
-            temp, typ, src, options,
+            temp, typ, bild, options,
             [&](Exiv2::Image& img) { uebertragen(*source, img, src.Width(), src.Height()); }, why);
     };
     return metadatenDateiSpeichern(file, write, error);

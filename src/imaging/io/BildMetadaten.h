@@ -5,6 +5,7 @@
 // rewritten without re-encoding the image. The saves encode the image and set its metadata
 // in memory and write the file once. Texts are UTF-8. Nothing here throws.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ bool CopyMetadata(const std::filesystem::path& source, const std::filesystem::pa
 bool SaveImageFileWithMetadata(const std::filesystem::path& file, const TIEBitmap& src,
                                const BildMetadaten& md, std::string& error,
                                const SaveOptions& options = {});
+// Saves as above and lets go of src (resets it) as soon as it is encoded, before the metadata
+// and the file are written, or on the first failure (see SaveImageFile).
+bool SaveImageFileWithMetadata(const std::filesystem::path& file,
+                               std::shared_ptr<const TIEBitmap> src, const BildMetadaten& md,
+                               std::string& error, const SaveOptions& options = {});
 
 // Saves the image (as SaveImageFile) and carries over the metadata of metadataSource, which
 // may be the file being replaced. A source without readable metadata saves the image alone.

@@ -48,10 +48,12 @@ bool exivBytesSchreiben(const std::filesystem::path& temp, uint8_t* data, size_t
 }
 
 bool exivBildSchreiben(const std::filesystem::path& temp, std::string_view typ,
-                       const TIEBitmap& src, const SaveOptions& options,
+                       std::shared_ptr<const TIEBitmap>& src, const SaveOptions& options,
                        const ExivAenderung& aendern, std::string& reason) {
     DateiBytes bytes;
-    if (!DateiBildKodieren(typ, src, options, bytes, reason)) return false;
+    const bool kodiert = DateiBildKodieren(typ, *src, options, bytes, reason);
+    src.reset();
+    if (!kodiert) return false;
     return exivBytesSchreiben(temp, bytes.data(), bytes.size(), aendern, reason);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,10 @@ bool exivBytesSchreiben(const std::filesystem::path& temp, uint8_t* data, size_t
                         const ExivAenderung& aendern, std::string& reason);
 
 // Encodes src as typ into memory (DateiBildKodieren) and goes on as exivBytesSchreiben: the
-// file a save to disk followed by exiv2's rewrite of it gave, written once. The encoded bytes
-// are freed on return.
+// file a save to disk followed by exiv2's rewrite of it gave, written once. src is let go
+// (reset) once encoded, or on a failed encode; the encoded bytes are freed on return.
 bool exivBildSchreiben(const std::filesystem::path& temp, std::string_view typ,
-                       const TIEBitmap& src, const SaveOptions& options,
+                       std::shared_ptr<const TIEBitmap>& src, const SaveOptions& options,
                        const ExivAenderung& aendern, std::string& reason);
 
 // The text of the exception being handled: its what(), or "unknown error" for one that is not a

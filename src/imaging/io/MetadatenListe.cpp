@@ -132,8 +132,9 @@ bool SaveImageFileWithMetadataList(const fs::path& file, const TIEBitmap& src,
             }
             if (img.supportsMetadata(Exiv2::mdXmp)) img.setXmpData(liste.roh->xmp);
         };
+        std::shared_ptr<const TIEBitmap> bild = NichtBesessen(src);
         return exivVersuchen(
-            why, [&] { return exivBildSchreiben(temp, typ, src, options, aendern, why); });
+            why, [&] { return exivBildSchreiben(temp, typ, bild, options, aendern, why); });
     };
     return metadatenDateiSpeichern(file, write, error);
 }

@@ -816,3 +816,51 @@ TEST(BildDatei, LoadWithASizeRefusesOtherSizesOnTheHeader) {
         }
     }
 }
+
+TEST(BildDatei, AnOwnedImageIsLetGoBeforeTheRenameAndWritesTheSameBytes) {
+    const struct {
+        const char* name;
+        TIEPixelFormat format;
+        TiffCompression tiff;
+    } faelle[] = {
+        {"a.tif", ie48RGB, TiffCompression::None}, {"a.tif", ie24RGB, TiffCompression::Zip},
+        {"a.png", ie16g, TiffCompression::Zip},    {"a.jpg", ie24RGB, TiffCompression::Zip},
+        {"a.bmp", ie8g, TiffCompression::Zip},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        SaveOptions opt;
+        opt.tiffCompression = f.tiff;
+        TempDir geliehen, besessen;
+        std::string err;
+        ASSERT_TRUE(SaveImageFile(geliehen / f.name, muster(9, 7, f.format), err, opt)) << err;
+
+        auto bild = std::make_shared<const TIEBitmap>(muster(9, 7, f.format));
+        const std::weak_ptr<const TIEBitmap> beobachtet = bild;
+        bool losgelassen = false;
+        SetDateiVorUmbenennenHook([&](const fs::path&) {
+            losgelassen = beobachtet.expired();
+            return true;
+        });
+        const bool ok = SaveImageFile(besessen / f.name, std::move(bild), err, opt);
+        SetDateiVorUmbenennenHook(nullptr);
+        ASSERT_TRUE(ok) << err;
+        EXPECT_TRUE(losgelassen);
+        EXPECT_EQ(bytesVon(besessen / f.name), bytesVon(geliehen / f.name));
+    }
+
+    // Failures let go of the image too, and write nothing.
+    TempDir dir;
+    for (const fs::path& ziel : {dir / "a.xyz", dir / "fehlt" / "a.tif"}) {
+        auto bild = std::make_shared<const TIEBitmap>(muster(3, 3, ie24RGB));
+        const std::weak_ptr<const TIEBitmap> beobachtet = bild;
+        std::string err;
+        EXPECT_FALSE(SaveImageFile(ziel, std::move(bild), err));
+        EXPECT_TRUE(beobachtet.expired()) << ziel;
+        EXPECT_NE(err.find("a."), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(ziel));
+    }
+    std::string err;
+    EXPECT_FALSE(SaveImageFile(dir / "a.tif", std::shared_ptr<const TIEBitmap>(), err));
+    EXPECT_NE(err.find("empty"), std::string::npos) << err;
+}

@@ -202,3 +202,33 @@ TEST(BildMetadaten, SaveWithMetadataWritesImageAndFieldsAtOnce) {
     EXPECT_FALSE(SaveImageFileWithMetadata(dir / "r.xyz", wide, md, err));
     EXPECT_FALSE(fs::exists(dir / "r.xyz"));
 }
+
+TEST(BildMetadaten, SaveWithMetadataLetsGoOfAnOwnedImageOnceEncoded) {
+    for (const char* name : {"r.TIF", "r.jpg", "r.png"}) {
+        SCOPED_TRACE(name);
+        TempDir geliehen, besessen;
+        std::string err;
+        const BildMetadaten md = volleDaten();
+        ASSERT_TRUE(SaveImageFileWithMetadata(geliehen / name, bild(10, 6), md, err)) << err;
+
+        auto b = std::make_shared<const TIEBitmap>(bild(10, 6));
+        const std::weak_ptr<const TIEBitmap> beobachtet = b;
+        bool losgelassen = false;
+        SetDateiVorUmbenennenHook([&](const fs::path&) {
+            losgelassen = beobachtet.expired();
+            return true;
+        });
+        const bool ok = SaveImageFileWithMetadata(besessen / name, std::move(b), md, err);
+        SetDateiVorUmbenennenHook(nullptr);
+        ASSERT_TRUE(ok) << err;
+        EXPECT_TRUE(losgelassen);
+        EXPECT_EQ(bytesVon(besessen / name), bytesVon(geliehen / name));
+    }
+    TempDir dir;
+    auto b = std::make_shared<const TIEBitmap>(bild(4, 4));
+    const std::weak_ptr<const TIEBitmap> beobachtet = b;
+    std::string err;
+    EXPECT_FALSE(SaveImageFileWithMetadata(dir / "fehlt" / "r.TIF", std::move(b), volleDaten(), err));
+    EXPECT_TRUE(beobachtet.expired());
+    EXPECT_FALSE(fs::exists(dir / "fehlt"));
+}
