@@ -14,7 +14,6 @@
 
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
-#include "focus/TTask.h"
 #include "focus/TparaBild.h"
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
@@ -30,7 +29,7 @@
 #include "stacking/Mitteln.h"
 #include "stacking/P1Lichter.h"
 #include "stacking/P1Rechnung.h"
-#include "stacking/TTaskBFErgebnisM.h"
+#include "stacking/P1VariantenPass.h"
 
 namespace fs = std::filesystem;
 
@@ -254,9 +253,9 @@ private:
 
         // The reduced mean and its span on a worker, beside the band sum.
         auto R = std::make_shared<TIEBitmap>();
-        auto spanneRLauf = std::async(std::launch::async, [&B, R] {
-            BitmapReduCon(B, *R, 0.81f);
-            return getProzSpanne(*R, 0.995f);
+        auto spanneRLauf = std::async(std::launch::async, [&B, &r = *R] {
+            BitmapReduCon(B, r, 0.81f);
+            return getProzSpanne(r, 0.995f);
         });
 
         // Band sum, coarse to fine.
@@ -283,30 +282,14 @@ private:
                                 {d_.gewicht, W / (PYR_NNXWP1S + ".tif"), false}});
 
         stufe_.Weiter("variants");
-        // The eight variants in parallel, sharing base and maps read-only.
-        const std::array<P1Variante, 8> varianten = P1Varianten(f, m);
-        std::vector<std::shared_ptr<TTaskBFErgebnisM>> procs;
-        std::vector<std::shared_ptr<TTask>> tasks;
-        for (const P1Variante& v : varianten) {
-            const auto& fk = v.faktoren;
-            procs.push_back(std::make_shared<TTaskBFErgebnisM>(
-                v.basis == P1Basis::Reduziert ? R : d_.mittel, S, fk[0], acc[0], fk[1], acc[1],
-                fk[2], acc[2], fk[3], acc[3], fk[4]));
-            tasks.push_back(TTask::Create(procs.back()));
-        }
-        for (auto& t : tasks) t->Start();
-        TTask::WaitForAll(tasks);
-        tasks.clear();
-        std::array<BildRef, 8> em;
-        for (int i = 0; i < 8; ++i) {
-            em[i] = std::make_shared<TIEBitmap>(std::move(procs[i]->Ergebnis()));
-        }
-        procs.clear();
-        // The bands, the mean, the band sum and R only enter the variants.
-        for (int l = 0; l <= 3; ++l) acc[l].reset();
-        d_.mittel.reset();
-        S.reset();
-        R.reset();
+        // The bands, the mean, the band sum and R only enter the variants: they are handed
+        // over, and those no write holds any more become variants.
+        std::array<BildRef, 8> em = P1VariantenBilden(
+            P1Varianten(f, m),
+            {std::move(d_.mittel),
+             std::move(R),
+             {std::move(S), std::move(acc[0]), std::move(acc[1]), std::move(acc[2]),
+              std::move(acc[3])}});
         // Variant order: EM10, EM11, EM13, EM15, EM16, EM19, EM20, EM21.
         BildRef EM10 = std::move(em[0]), EM11 = std::move(em[1]), EM13 = std::move(em[2]),
                 EM15 = std::move(em[3]), EM16 = std::move(em[4]), EM19 = std::move(em[5]),

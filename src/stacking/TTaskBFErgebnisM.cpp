@@ -1,11 +1,10 @@
 #include "stacking/TTaskBFErgebnisM.h"
 
 #include <chrono>
-#include <cstring>
 
-#include "focus/DetailZeilen.h"
 #include "focus/DetailkartenAnwenden.h"
 #include "imaging/filter/MitAvx2.h"
+#include "stacking/P1VariantenPass.h"
 
 namespace {
 
@@ -41,14 +40,13 @@ void TTaskBFErgebnisM::Invoke() {
         // same operations per sample in the same order as the map-by-map form below.
         const int w = basis_->Width(), h = basis_->Height();
         ergebnis_.Allocate(w, h, ie48RGB);
-        const size_t zeile = static_cast<size_t>(w) * 3 * sizeof(uint16_t);
         MitAvx2([&] {
+            std::array<const uint16_t*, 5> zeilen{};
             for (int y = 0; y < h; ++y) {
-                uint16_t* a = ergebnis_.Row<uint16_t>(y);
-                std::memcpy(a, basis_->Row<uint16_t>(y), zeile);
                 for (size_t i = 0; i < 5; ++i)
-                    if (aktiv[i])
-                        detail48::DetailMalXZeile(aktiv[i]->Row<uint16_t>(y), a, 3 * w, faktoren_[i]);
+                    zeilen[i] = aktiv[i] ? aktiv[i]->Row<uint16_t>(y) : nullptr;
+                P1VarianteZeile(basis_->Row<uint16_t>(y), zeilen, faktoren_,
+                                ergebnis_.Row<uint16_t>(y), 3 * w);
             }
         });
     } else {
