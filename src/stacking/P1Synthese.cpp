@@ -27,6 +27,7 @@
 #include "imaging/twoimage/BildZweiLogik.h"
 #include "imaging/view/BildAnsicht.h"
 #include "stacking/Mitteln.h"
+#include "stacking/HintergrundSchreiber.h"
 #include "stacking/P1Lichter.h"
 #include "stacking/P1Rechnung.h"
 #include "stacking/P1VariantenPass.h"
@@ -37,46 +38,17 @@ namespace {
 
 using BildRef = std::shared_ptr<TIEBitmap>;
 
+// Band maps: uncompressed, without metadata.
+SaveOptions KartenOptionen() {
+    SaveOptions opt;
+    opt.tiffCompression = TiffCompression::None;
+    return opt;
+}
+
 void SchreibFehler(const fs::path& datei, const std::string& fehler) {
     Protokollfettrot("Error writing image " + datei.filename().string() + " to disk");
     if (!fehler.empty()) Protokollrot(fehler);
 }
-
-// The band maps go to disk on worker threads while the synthesis goes on. The maps must not
-// change until Warten; the destructor waits too, so no write outlives its map. A write lets go
-// of its map once the bytes are in the file, before the flush to disk.
-class KartenSchreiber {
-public:
-    void Schreiben(std::shared_ptr<const TIEBitmap> karte, fs::path datei) {
-        auftraege_.push_back({datei, std::async(std::launch::async, [karte, datei]() mutable {
-                                  std::string fehler;
-                                  SaveOptions opt;
-                                  opt.tiffCompression = TiffCompression::None;
-                                  SaveImageFile(datei, std::move(karte), fehler, opt);
-                                  return fehler;
-                              })});
-    }
-    // Waits for every write; logs each failed one. True when all were written.
-    bool Warten() {
-        bool ok = true;
-        for (auto& a : auftraege_) {
-            const std::string fehler = a.ergebnis.get();
-            if (!fehler.empty()) {
-                SchreibFehler(a.datei, fehler);
-                ok = false;
-            }
-        }
-        auftraege_.clear();
-        return ok;
-    }
-
-private:
-    struct Auftrag {
-        fs::path datei;
-        std::future<std::string> ergebnis;
-    };
-    std::vector<Auftrag> auftraege_;
-};
 
 // The threads the write lists run on, one per list, kept for the process's later runs. A ZIP
 // TIFF with metadata passes through a file-sized buffer that exiv2 grows with realloc; glibc
@@ -441,7 +413,8 @@ private:
     P1SyntheseDaten& d_;
     bool ok_ = true;
     BildMetadaten md_;
-    KartenSchreiber bandKarten_;
+    // The band maps, written beside the synthesis (it only reads them meanwhile).
+    HintergrundSchreiber bandKarten_{KartenOptionen(), 8, HintergrundSchreiber::Fehlerzeile::Dateiname};
     stufenzeiten::Folge stufe_;
     // The write lists; destroyed first, each waiting for its worker. The variants wait for
     // the means before their second write; an unset promise (a step that ended early) stops
