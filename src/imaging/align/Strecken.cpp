@@ -500,22 +500,6 @@ bool BitmapMagniBilinZeilen16Par(const TIEBitmap& source, int newW, int newH,
     return true;
 }
 
-bool BitmapMagniBilinZeilen16(const TIEBitmap& source, int newW, int newH,
-                              const std::function<void(int, const uint16_t*)>& zeile) {
-    const TIEPixelFormat f = source.PixelFormat();
-    if ((f != ie48RGB && f != ie16g) || source.IsEmpty() || source.Width() >= newW ||
-        source.Height() >= newH)
-        return false;
-    const int C = f == ie48RGB ? 3 : 1;
-    std::vector<uint16_t> puffer(static_cast<size_t>(newW) * C);
-    const auto ziel = [&puffer](int) { return puffer.data(); };
-    if (f == ie48RGB)
-        MagniBilinZeilen<FormatTag<ie48RGB>>(source, newW, newH, 0, 0, newW, newH, ziel, zeile);
-    else
-        MagniBilinZeilen<FormatTag<ie16g>>(source, newW, newH, 0, 0, newW, newH, ziel, zeile);
-    return true;
-}
-
 void BitmapMagniBilinS(TIEBitmap& image, int newW, int newH) {
     InPlaceTwin(image,
                 [&](const TIEBitmap& s, TIEBitmap& d) { BitmapMagniBilin(s, d, newW, newH); });

@@ -23,14 +23,10 @@ void BitmapMagniBilin(const TIEBitmap& source, TIEBitmap& destination, int newW,
 void BitmapMagniBilin(const TIEBitmap& source, TIEBitmap& destination, float factor);
 void BitmapMagniBilinS(TIEBitmap& image, int newW, int newH);
 // The enlargement BitmapMagniBilin computes for an ie48RGB or ie16g source that grows on both
-// axes, handed over row by row instead of stored: zeile(y, row) gets output rows 0 .. newH - 1
-// in order (newW x channels samples, valid during the call). Anything else hands over nothing
-// and returns false.
-bool BitmapMagniBilinZeilen16(const TIEBitmap& source, int newW, int newH,
-                              const std::function<void(int, const uint16_t*)>& zeile);
-// The same rows handed over from the pool's workers (TParallel::For), in runs of consecutive
-// rows, each row once, runs in no particular order: zeile must be safe to call at once for
-// different rows. Each row has the same samples as in the serial form.
+// axes, handed over row by row instead of stored: zeile(y, row) gets each output row
+// 0 .. newH - 1 once (newW x channels samples, valid during the call), from the pool's workers
+// (TParallel::For) in runs of consecutive rows, runs in no particular order: zeile must be safe
+// to call at once for different rows. Anything else hands over nothing and returns false.
 bool BitmapMagniBilinZeilen16Par(const TIEBitmap& source, int newW, int newH,
                                  const std::function<void(int, const uint16_t*)>& zeile,
                                  TThreadPool* pool);

@@ -140,16 +140,7 @@ TEST(Strecken, MagniBilinRowsAreTheRowsOfTheStoredEnlargement) {
         src.SetPixelFormat(c.f);
         TIEBitmap erwartet;
         BitmapMagniBilin(src, erwartet, c.neuW, c.neuH);
-        TIEBitmap zeilen(c.neuW, c.neuH, c.f);
-        int naechste = 0;
-        ASSERT_TRUE(BitmapMagniBilinZeilen16(src, c.neuW, c.neuH, [&](int y, const uint16_t* z) {
-            EXPECT_EQ(y, naechste++);
-            std::memcpy(zeilen.ScanLine(y), z, zeilen.RowLen());
-        }));
-        EXPECT_EQ(naechste, c.neuH);
-        EXPECT_TRUE(Gleich(zeilen, erwartet)) << c.w << " x " << c.h;
-
-        // The parallel form: every row once, the same samples.
+        // Every row once, the samples of the stored enlargement.
         TIEBitmap par(c.neuW, c.neuH, c.f);
         std::vector<std::atomic<int>> gesehen(static_cast<size_t>(c.neuH));
         ASSERT_TRUE(BitmapMagniBilinZeilen16Par(
@@ -160,7 +151,7 @@ TEST(Strecken, MagniBilinRowsAreTheRowsOfTheStoredEnlargement) {
             },
             &pool));
         for (int y = 0; y < c.neuH; ++y) EXPECT_EQ(gesehen[static_cast<size_t>(y)], 1) << y;
-        EXPECT_TRUE(Gleich(par, erwartet)) << "parallel " << c.w << " x " << c.h;
+        EXPECT_TRUE(Gleich(par, erwartet)) << c.w << " x " << c.h;
     }
     // Not growing on both axes, or an 8-bit format: nothing handed over.
     TIEBitmap gross = ausrichten_test::Textur(8, 8, 1);
@@ -168,8 +159,6 @@ TEST(Strecken, MagniBilinRowsAreTheRowsOfTheStoredEnlargement) {
     TIEBitmap acht = ausrichten_test::Textur(4, 4, 1);
     int aufrufe = 0;
     const auto zaehlen = [&](int, const uint16_t*) { ++aufrufe; };
-    EXPECT_FALSE(BitmapMagniBilinZeilen16(gross, 16, 8, zaehlen));
-    EXPECT_FALSE(BitmapMagniBilinZeilen16(acht, 16, 16, zaehlen));
     EXPECT_FALSE(BitmapMagniBilinZeilen16Par(gross, 16, 8, zaehlen, nullptr));
     EXPECT_FALSE(BitmapMagniBilinZeilen16Par(acht, 16, 16, zaehlen, nullptr));
     EXPECT_EQ(aufrufe, 0);
