@@ -5,10 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
+#include "foundation/TThreadPool.h"
+#include "imaging/align/Strecken.h"
 #include "imaging/bitmap/TIEBitmap.h"
 
 namespace {
@@ -76,6 +79,26 @@ void BM_DetailMalC48(benchmark::State& state) {
     }
 }
 
+// The enlargement of a level's detail map to the frame, handed over row by row (the band
+// tasks add each row to their sum), on one worker. range(0): the level (map = frame / 2^level).
+void BM_MagniZeilen48(benchmark::State& state) {
+    const int stufe = static_cast<int>(state.range(0));
+    const TIEBitmap& gross = Bild<ie48RGB>();
+    TIEBitmap karte(gross.Width() >> stufe, gross.Height() >> stufe, ie48RGB);
+    for (int y = 0; y < karte.Height(); ++y)
+        std::memcpy(karte.ScanLine(y), gross.ScanLine(y), static_cast<size_t>(karte.RowLen()));
+    TThreadPool pool;
+    pool.SetMinWorkerThreads(1);
+    pool.SetMaxWorkerThreads(1);
+    uint64_t summe = 0;
+    for (auto _ : state) {
+        BitmapMagniBilinZeilen16Par(
+            karte, gross.Width(), gross.Height(),
+            [&](int, const uint16_t* z) { summe += z[17]; }, &pool);
+        benchmark::DoNotOptimize(summe);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParGaussFlo<ie48RGB>)
@@ -100,4 +123,5 @@ BENCHMARK(BM_DetailKarte<ie48RGB>)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ParEin04tel48)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MagniZeilen48)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DetailMalC48)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -15,6 +15,7 @@
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/bitmap/ResampleBilinear.h"
 #include "imaging/filter/FilterPass.h"
+#include "imaging/filter/MitAvx2.h"
 #include "imaging/point/BildRaender.h"
 
 using filter_detail::Lade4;
@@ -157,6 +158,16 @@ void MagniBilinZeilenMit(const TIEBitmap& source, const FlatTaps& tx, const Flat
         hat[slot] = y;
         const T* __restrict s = source.Row<T>(y);
         T* __restrict d = zeilen[slot].data();
+        if constexpr (sizeof(T) == 2) {
+            // 16-bit samples: one loop over the flat taps (an enlargement's runs are a pixel
+            // long); the operations of Lerp1.
+            const int* o0 = tx.off0.data();
+            const int* o1 = tx.off1.data();
+            const float* fx = tx.f.data();
+            const float* gx = tx.g.data();
+            for (int j = 0; j < n; ++j) d[j] = Lerp1(s[o0[j]], s[o1[j]], fx[j], gx[j]);
+            return d;
+        }
         for (const Lauf& r : tx.laeufe) {
             // Inside a run both taps move with the output sample: plain vector loads.
             const T* s0 = s + r.d0;
@@ -186,20 +197,24 @@ void MagniBilinZeilenMit(const TIEBitmap& source, const FlatTaps& tx, const Flat
             fertig(k, static_cast<const T*>(d));
             continue;
         }
-        const V4f fv = {f, f, f, f}, gv = {g, g, g, g};
         int j = 0;
+        if constexpr (sizeof(T) == 2) {
+            // A plain loop: the compiler vectorises it as wide as the target allows (MitAvx2),
+            // with the operations of Lerp1.
+            for (; j < n; ++j) d[j] = Lerp1(a[j], b[j], f, g);
+        } else {
 #if defined(__SSE2__)
-        if constexpr (sizeof(T) == 1) {
             const float fs[16] = {f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f};
             const float gs[16] = {g, g, g, g, g, g, g, g, g, g, g, g, g, g, g, g};
             for (; j + 16 <= n; j += 16) Lerp16(a + j, b + j, fs, gs, d + j);
-        }
 #endif
-        for (; j + 8 <= n; j += 8) {
-            Lerp4(Lade4(a + j), Lade4(b + j), fv, gv, d + j);
-            Lerp4(Lade4(a + j + 4), Lade4(b + j + 4), fv, gv, d + j + 4);
+            const V4f fv = {f, f, f, f}, gv = {g, g, g, g};
+            for (; j + 8 <= n; j += 8) {
+                Lerp4(Lade4(a + j), Lade4(b + j), fv, gv, d + j);
+                Lerp4(Lade4(a + j + 4), Lade4(b + j + 4), fv, gv, d + j + 4);
+            }
+            for (; j < n; ++j) d[j] = Lerp1(a[j], b[j], f, g);
         }
-        for (; j < n; ++j) d[j] = Lerp1(a[j], b[j], f, g);
         fertig(k, static_cast<const T*>(d));
     }
 }
@@ -489,12 +504,14 @@ bool BitmapMagniBilinZeilen16Par(const TIEBitmap& source, int newW, int newH,
             puffer.resize(static_cast<size_t>(newW) * C);
             const int k0 = l * kLauf, k1 = std::min(k0 + kLauf, newH);
             const auto ziel = [](int) { return puffer.data(); };
-            if (f == ie48RGB)
-                MagniBilinZeilenMit<FormatTag<ie48RGB>>(source, tx, ty, newW * C, k0, k1, ziel,
-                                                        zeile);
-            else
-                MagniBilinZeilenMit<FormatTag<ie16g>>(source, tx, ty, newW * C, k0, k1, ziel,
-                                                      zeile);
+            MitAvx2([&] {
+                if (f == ie48RGB)
+                    MagniBilinZeilenMit<FormatTag<ie48RGB>>(source, tx, ty, newW * C, k0, k1,
+                                                            ziel, zeile);
+                else
+                    MagniBilinZeilenMit<FormatTag<ie16g>>(source, tx, ty, newW * C, k0, k1, ziel,
+                                                          zeile);
+            });
         },
         pool);
     return true;
