@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "focus/TTask.h"
@@ -69,6 +70,7 @@ std::array<BildRef, 8> P1VariantenBilden(const std::array<P1Variante, 8>& v,
     for (size_t i = 0; i < 8; ++i) {
         ueberEingabe[i] = i < frei.size();
         em[i] = ueberEingabe[i] ? frei[i] : std::make_shared<TIEBitmap>(w, h, ie48RGB);
+        if (em[i]->IsEmpty()) throw std::bad_alloc();
     }
     frei.clear();
 

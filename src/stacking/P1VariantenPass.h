@@ -40,5 +40,6 @@ inline void P1VarianteZeile(const uint16_t* basis, const std::array<const uint16
 // The variants in the order of v, each ie48RGB of the inputs' size. All inputs must be ie48RGB
 // of one size (a null map counts as factor 0); otherwise each variant is made by its own
 // TTaskBFErgebnisM, which converts, and no input is overwritten. The inputs are reset on return.
+// Throws std::bad_alloc when a new image cannot be had.
 std::array<std::shared_ptr<TIEBitmap>, 8> P1VariantenBilden(const std::array<P1Variante, 8>& v,
                                                            P1VariantenEingaben&& ein);
