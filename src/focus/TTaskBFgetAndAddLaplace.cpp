@@ -227,8 +227,8 @@ void TTaskBFgetAndAddLaplace::Invoke() {
 
 void TTaskBFgetAndAddLaplace::ParsSetzen(const TIEBitmap& image_, TIEBitmap& accumulator_,
                                          int level_, float weight_, float threshold_) {
-    // Read in place: a pointer that owns nothing.
-    imageRef_ = std::shared_ptr<const TIEBitmap>(std::shared_ptr<const TIEBitmap>(), &image_);
+    // Read in place.
+    imageRef_ = NichtBesessen(image_);
     blurredRef_.reset();
     pyramide_.reset();
     anfangRef_.reset();

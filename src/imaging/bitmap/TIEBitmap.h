@@ -149,3 +149,9 @@ std::string TIEBitmapSpeicherFehler(int width, int height, TIEPixelFormat format
 
 // Row length in bytes of a row of the given width and format (padded to 4 bytes).
 int RowLenFor(int width, TIEPixelFormat format);
+
+// A caller's image as a shared pointer that owns nothing, for interfaces that take shared
+// images: letting go of it is a no-op, and the caller keeps it alive while it is used.
+inline std::shared_ptr<const TIEBitmap> NichtBesessen(const TIEBitmap& bild) {
+    return std::shared_ptr<const TIEBitmap>(std::shared_ptr<const TIEBitmap>(), &bild);
+}

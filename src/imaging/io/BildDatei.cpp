@@ -157,7 +157,6 @@ bool LoadImageFileSized(const fs::path& file, int width, int height, TIEBitmap& 
 bool SaveImageFile(const fs::path& file, std::shared_ptr<const TIEBitmap> src, std::string& error,
                    const SaveOptions& options) {
     auto fehler = [&](const std::string& reason) {
-        src.reset();
         error = "Cannot save \"" + file.string() + "\": " + reason;
         return false;
     };

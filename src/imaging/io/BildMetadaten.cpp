@@ -324,9 +324,7 @@ bool SaveImageFileWithMetadata(const fs::path& file, std::shared_ptr<const TIEBi
         return exivBildSchreiben(
             temp, typ, src, options, [&](Exiv2::Image& img) { setzen(img, md); }, why);
     };
-    const bool ok = metadatenDateiSpeichern(file, write, error);
-    src.reset();
-    return ok;
+    return metadatenDateiSpeichern(file, write, error);
 }
 
 bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const BildMetadaten& md,

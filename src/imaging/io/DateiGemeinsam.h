@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -11,12 +10,6 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/io/BildDateiTypen.h"
-
-// A caller's image as a shared pointer that owns nothing: the saves that let go of their
-// image early serve the saves of a borrowed one through it (letting go is then a no-op).
-inline std::shared_ptr<const TIEBitmap> NichtBesessen(const TIEBitmap& bild) {
-    return std::shared_ptr<const TIEBitmap>(std::shared_ptr<const TIEBitmap>(), &bild);
-}
 
 // Checks a header's size against the load limit (and the bitmap's int row length).
 bool DateiGroesseErlaubt(int64_t width, int64_t height, std::string& reason);
