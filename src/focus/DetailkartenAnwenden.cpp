@@ -6,8 +6,8 @@
 
 #include "focus/DetailZeilen.h"
 #include "foundation/Konstanten.h"
+#include "foundation/MitAvx2.h"
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/filter/MitAvx2.h"
 
 // The row loops below only vectorise with the full cost model. They are exact integer sums and
 // element-wise float operations (no reassociation, no contraction), so the bits stay the same.

@@ -9,9 +9,9 @@
 #include <new>
 #include <type_traits>
 
+#include "foundation/MitAvx2.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/filter/FilterArrays.h"
-#include "imaging/filter/MitAvx2.h"
 #include "imaging/point/BildRaender.h"
 
 // The row loops below only vectorise with the full cost model. They are exact integer sums and

@@ -12,7 +12,7 @@
 #include "focus/DetailZeilen.h"
 #include "focus/TFokusparaBild.h"
 #include "foundation/Konstanten.h"
-#include "imaging/filter/MitAvx2.h"
+#include "foundation/MitAvx2.h"
 #include "imaging/point/Punktoperationen.h"
 
 using namespace detail48;

@@ -10,10 +10,10 @@
 #include "focus/Stufenzeiten.h"
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
+#include "foundation/MitAvx2.h"
 #include "imaging/align/Strecken.h"
 #include "imaging/bitmap/Skalierung.h"
 #include "imaging/filter/FilterGauss.h"
-#include "imaging/filter/MitAvx2.h"
 
 // The row loops below only vectorise with the full cost model; they are element-wise, so the
 // bits stay the same.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "focus/TTask.h"
+#include "foundation/MitAvx2.h"
 #include "foundation/TThreadPool.h"
-#include "imaging/filter/MitAvx2.h"
 #include "stacking/TTaskBFErgebnisM.h"
 
 namespace {
@@ -61,7 +61,7 @@ std::array<BildRef, 8> P1VariantenBilden(const std::array<P1Variante, 8>& v,
                        &e.karten[3], &e.karten[4]}) {
         bool doppelt = false;
         for (const BildRef& f : frei) doppelt = doppelt || f == *b;
-        if (*b && !doppelt && b->use_count() == 1) frei.push_back(*b);
+        if (*b && !doppelt && b->use_count() == 1 && !IstVerliehen(**b)) frei.push_back(*b);
     }
     // The last holder elsewhere let go after its last read of the pixels.
     std::atomic_thread_fence(std::memory_order_acquire);

@@ -11,7 +11,12 @@
 // The inputs are handed over. An input that nobody else holds when the pass starts becomes the
 // image of one of the variants: each row of it is overwritten only after the pass has read that
 // row for every variant. So the pass takes memory for as few new images as it can (none of
-// the maps shared with a write still running). Inputs held elsewhere are only read.
+// the maps shared with a write still running: in a stack run 2 to 7 of the eight variants get
+// a new image). Inputs held elsewhere are only read.
+// "Nobody else" is what the pointer can tell: use_count() counts only the shared_ptrs that share
+// the input's control block. An image lent through NichtBesessen counts as held (IstVerliehen);
+// a raw pointer or reference to an input, or a weak_ptr locked later, is not seen, so none may
+// outlive the hand-over.
 #include <array>
 #include <cstdint>
 #include <cstring>

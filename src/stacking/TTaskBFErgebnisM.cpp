@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "focus/DetailkartenAnwenden.h"
-#include "imaging/filter/MitAvx2.h"
+#include "foundation/MitAvx2.h"
 #include "stacking/P1VariantenPass.h"
 
 namespace {

@@ -60,14 +60,15 @@ TEST(P1VariantenPass, EqualsTheTasksAndReusesOnlyInputsNobodyElseHolds) {
     v[7].faktoren[4] = 40.0f;
     const struct {
         const char* was;
-        bool mittelGeteilt, karte2Geteilt, karte3Fehlt;
+        bool mittelGeteilt, karte2Geteilt, karte3Fehlt, karte1Verliehen;
         TIEPixelFormat karte4Format;
         int wiederverwendet;  // inputs that become variants
     } faelle[] = {
-        {"all inputs handed over", false, false, false, ie48RGB, 7},
-        {"mean and band 1 held elsewhere", true, true, false, ie48RGB, 5},
-        {"a missing map", false, false, true, ie48RGB, 6},
-        {"a 24-bit map: tasks, nothing overwritten", false, false, false, ie24RGB, 0},
+        {"all inputs handed over", false, false, false, false, ie48RGB, 7},
+        {"mean and band 1 held elsewhere", true, true, false, false, ie48RGB, 5},
+        {"a missing map", false, false, true, false, ie48RGB, 6},
+        {"band 0 lent without ownership", false, false, false, true, ie48RGB, 6},
+        {"a 24-bit map: tasks, nothing overwritten", false, false, false, false, ie24RGB, 0},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.was);
@@ -83,6 +84,15 @@ TEST(P1VariantenPass, EqualsTheTasksAndReusesOnlyInputsNobodyElseHolds) {
         const BildRef mittel = f.mittelGeteilt ? e.mittel : nullptr;
         const BildRef karte2 = f.karte2Geteilt ? e.karten[2] : nullptr;
         const TIEBitmap mittelVorher = Kopie(*e.mittel), karte2Vorher = Kopie(*e.karten[2]);
+        // A lent image lives outside the pointers; its own pointer is the only one sharing
+        // its control block.
+        TIEBitmap aussen = Kopie(*e.karten[1]);
+        const TIEBitmap karte1Vorher = Kopie(aussen);
+        std::shared_ptr<const TIEBitmap> geliehen;
+        if (f.karte1Verliehen) {
+            e.karten[1] = BildRef(&aussen, [](TIEBitmap*) {});
+            geliehen = NichtBesessen(aussen);
+        }
 
         const std::array<BildRef, 8> em = P1VariantenBilden(v, std::move(e));
         EXPECT_FALSE(e.mittel || e.reduziert || e.karten[0]) << "the inputs are handed over";
@@ -98,6 +108,9 @@ TEST(P1VariantenPass, EqualsTheTasksAndReusesOnlyInputsNobodyElseHolds) {
         }
         if (karte2) {
             EXPECT_TRUE(Gleich(*karte2, karte2Vorher));
+        }
+        if (geliehen) {
+            EXPECT_TRUE(Gleich(*geliehen, karte1Vorher)) << "a lent image is only read";
         }
     }
 }

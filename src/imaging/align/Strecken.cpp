@@ -11,11 +11,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "foundation/MitAvx2.h"
 #include "foundation/TThreadPool.h"
 #include "imaging/bitmap/BildFilterBasis.h"
 #include "imaging/bitmap/ResampleBilinear.h"
 #include "imaging/filter/FilterPass.h"
-#include "imaging/filter/MitAvx2.h"
 #include "imaging/point/BildRaender.h"
 
 using filter_detail::Lade4;

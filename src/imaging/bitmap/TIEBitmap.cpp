@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include <sys/mman.h>
 
@@ -297,4 +299,36 @@ void TIEBitmap::Pixels_ie1g(int x, int y, bool value) {
 bool TIEBitmap::Pixel_ie1g(int x, int y) const {
     if (format_ != ie1g || x < 0 || y < 0 || x >= width_ || y >= height_) return false;
     return (ScanLine(y)[x >> 3] & (0x80 >> (x & 7))) != 0;
+}
+
+namespace {
+
+// Objects lent out by NichtBesessen, with the number of their live pointers.
+// Never destroyed: a lent pointer may outlive the statics at exit.
+std::mutex& LeihSperre() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::unordered_map<const TIEBitmap*, int>& Leihen() {
+    static auto* l = new std::unordered_map<const TIEBitmap*, int>;
+    return *l;
+}
+
+}  // namespace
+
+std::shared_ptr<const TIEBitmap> NichtBesessen(const TIEBitmap& bild) {
+    {
+        std::lock_guard<std::mutex> g(LeihSperre());
+        ++Leihen()[&bild];
+    }
+    return std::shared_ptr<const TIEBitmap>(&bild, [](const TIEBitmap* b) {
+        std::lock_guard<std::mutex> g(LeihSperre());
+        auto it = Leihen().find(b);
+        if (it != Leihen().end() && --it->second == 0) Leihen().erase(it);
+    });
+}
+
+bool IstVerliehen(const TIEBitmap& bild) {
+    std::lock_guard<std::mutex> g(LeihSperre());
+    return Leihen().count(&bild) != 0;
 }

@@ -151,7 +151,9 @@ std::string TIEBitmapSpeicherFehler(int width, int height, TIEPixelFormat format
 int RowLenFor(int width, TIEPixelFormat format);
 
 // A caller's image as a shared pointer that owns nothing, for interfaces that take shared
-// images: letting go of it is a no-op, and the caller keeps it alive while it is used.
-inline std::shared_ptr<const TIEBitmap> NichtBesessen(const TIEBitmap& bild) {
-    return std::shared_ptr<const TIEBitmap>(std::shared_ptr<const TIEBitmap>(), &bild);
-}
+// images: letting go of it frees nothing, and the caller keeps it alive while it is used.
+// While such a pointer (or a copy of it) lives, the image counts as lent (IstVerliehen), so
+// that code which overwrites images nobody else holds leaves it alone.
+std::shared_ptr<const TIEBitmap> NichtBesessen(const TIEBitmap& bild);
+// True while a pointer made by NichtBesessen for this very object is alive.
+bool IstVerliehen(const TIEBitmap& bild);

@@ -110,3 +110,21 @@ TEST(TIEBitmap, AllocationFailureLeavesAnEmptyBitmapAndAMessage) {
     EXPECT_EQ(TIEBitmapSpeicherFehler(6000, 4000, ie48RGB),
               "not enough memory for 6000 x 4000 pixels (138 MB)");
 }
+
+// An image counts as lent while any copy of its non-owning pointer lives, and only that image.
+TEST(TIEBitmap, NonOwningPointerMarksTheImageLentWhileItLives) {
+    TIEBitmap a(3, 3, ie24RGB), b(3, 3, ie24RGB);
+    EXPECT_FALSE(IstVerliehen(a));
+    std::shared_ptr<const TIEBitmap> p = NichtBesessen(a);
+    std::shared_ptr<const TIEBitmap> kopie = p;
+    std::shared_ptr<const TIEBitmap> zweiter = NichtBesessen(a);
+    EXPECT_EQ(p.get(), &a);
+    EXPECT_TRUE(IstVerliehen(a));
+    EXPECT_FALSE(IstVerliehen(b));
+    p.reset();
+    zweiter.reset();
+    EXPECT_TRUE(IstVerliehen(a)) << "a copy still lives";
+    kopie.reset();
+    EXPECT_FALSE(IstVerliehen(a));
+    EXPECT_EQ(a.Width(), 3) << "letting go frees nothing";
+}
