@@ -111,8 +111,13 @@ void fensterPruefen(const QSize& bildschirm) {
         if (f.design.isValid())
             EXPECT_EQ(w->size(), f.design.boundedTo(flaeche.size().shrunkBy(rahmen(*w))));
         if (auto* r = dynamic_cast<TMRename_Form*>(w.get())) {
-            EXPECT_TRUE(ganzDrin(*r, r->SpeedButton_Ok));
-            EXPECT_TRUE(ganzDrin(*r, r->SpeedButton_Cancel));
+            // Ok and Cancel stay in view also in a window shrunk below what the rules need.
+            for (const QSize& groesse : {r->size(), QSize(420, 320)}) {
+                r->resize(groesse);
+                EXPECT_EQ(r->size(), groesse);
+                EXPECT_TRUE(ganzDrin(*r, r->SpeedButton_Ok));
+                EXPECT_TRUE(ganzDrin(*r, r->SpeedButton_Cancel));
+            }
         }
         w->hide();
     }
