@@ -17,7 +17,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "foundation/ui/Bildschirm.h"
 #include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
@@ -313,8 +312,8 @@ HistoEinstellungen TBildbetrachterHisto_Form::Einstellungen() const {
 
 void TBildbetrachterHisto_Form::SetEinstellungen(const HistoEinstellungen& e) {
     move(e.x, e.y);
+    // Brought onto the screen when it opens, with the frame the window system gives by then.
     if (e.breite > 0 && e.hoehe > 0) resize(e.breite, e.hoehe);
-    aufBildschirm(this);
     if (QAbstractButton* b = RadioGroup_HistoDarstellungGroup->button(e.darstellung))
         b->setChecked(true);
     Check_HistoRot->setChecked(e.rot);

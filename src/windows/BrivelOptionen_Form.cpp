@@ -14,8 +14,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include "foundation/ui/Bildschirm.h"
 
 TBrivelOptionen_Form* BrivelOptionen_Form = nullptr;
 
@@ -271,6 +274,7 @@ void TBrivelOptionen_Form::FormClose() { Q_EMIT geoeffnet(false); }
 void TBrivelOptionen_Form::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
+    if (!event->spontaneous()) aufBildschirm(this);
 }
 
 void TBrivelOptionen_Form::hideEvent(QHideEvent* event) {

@@ -12,6 +12,7 @@
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/SystemUtils.h"
+#include "foundation/ui/Bildschirm.h"
 
 TBrivelinfo_Form* Brivelinfo_Form = nullptr;
 
@@ -79,6 +80,7 @@ void TBrivelinfo_Form::showEvent(QShowEvent* event) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "BrivelBasis_Form" && w->isVisible())
             move(w->geometry().center() - rect().center());
+    aufBildschirm(this);
 }
 
 void TBrivelinfo_Form::Label_TopDblClick() {

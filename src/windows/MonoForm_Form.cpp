@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "foundation/ui/Bildschirm.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/BildZwischenablage.h"
 #include "imaging/ui/ImageView.h"
@@ -135,6 +136,7 @@ void TMonoForm_Form::IndicatorOff() { ActivityIndicator1->hide(); }
 void TMonoForm_Form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
+    aufBildschirm(this);
     allePanelsAus();
     ActivityIndicator1->hide();
     Label_X->setText(QString::number(ansicht_.IEBitmap().Width()));

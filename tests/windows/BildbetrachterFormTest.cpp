@@ -210,12 +210,12 @@ TEST(Bildbetrachter, ReadoutAndGeometryRoundTrip) {
         EXPECT_TRUE(v.Label_h->text().isEmpty() && v.Label_x->text().isEmpty() &&
                     v.Label_r->text().isEmpty());
         v.move(40, 30);
-        v.resize(800, 500);
+        v.resize(700, 500);
         v.close();
     }
     TBildbetrachter_Form v2;
     v2.show();
-    EXPECT_EQ(v2.width(), 800);
+    EXPECT_EQ(v2.width(), 700);
     EXPECT_EQ(v2.height(), 500);
     v2.close();
 }

@@ -1,8 +1,23 @@
 #pragma once
 // Keeping windows on the screen.
+#include <QMargins>
+#include <QRect>
+
 class QWidget;
 
-// Brings the window's rectangle onto the available area of the screen it is on (or the primary
-// screen): shrunk to fit, then moved inside. A stored rectangle from a larger or absent screen
-// would otherwise open a window nobody can reach.
+// The frame rectangle (frame and title bar included) that a window asking for `rahmen` gets on
+// the available area `flaeche`: each side shrunk to the area's, then moved inside it. A
+// rectangle that fits keeps its size and, where it already lies inside, its place.
+QRect aufFlaeche(const QRect& rahmen, const QRect& flaeche);
+
+// The frame a top-level window has around its client area: its own once the window system has
+// given it one, else that of a visible top-level window, else an estimate (10 px borders under
+// a 40 px title bar). Before the first show a window has no frame yet.
+QMargins rahmenRaender(const QWidget* w);
+
+// Brings the window, frame and title bar included, onto the available area of the screen it is
+// on (or the primary screen) with aufFlaeche. Every window calls it when it opens, after taking
+// its stored or design geometry, so that a stored rectangle from a larger or absent screen and a
+// design size larger than a small screen both open a window whose title bar and buttons can be
+// reached. A minimum size larger than the screen still wins: keep layouts able to shrink.
 void aufBildschirm(QWidget* w);

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/Protokoll.h"
+#include "foundation/ui/Bildschirm.h"
 #include "foundation/ui/UiConvert.h"
 
 TProtokoll_Form* Protokoll_Form = nullptr;
@@ -28,6 +30,17 @@ QString lineText(const std::string& text) {
     s.replace("\r\n", "\n");
     s.remove('\r');
     return s;
+}
+
+// Ten tab stops, 30 apart, the first at 30, on the first block of an empty document; every
+// block split off it inherits them.
+void tabStopsSetzen(QTextDocument* doc) {
+    QList<QTextOption::Tab> tabs;
+    for (int i = 0; i < 10; ++i)
+        tabs.append(QTextOption::Tab(30.0 * (i + 1), QTextOption::LeftTab));
+    QTextBlockFormat format;
+    format.setTabPositions(tabs);
+    QTextCursor(doc).setBlockFormat(format);
 }
 
 }  // namespace
@@ -108,6 +121,7 @@ void TProtokoll_Form::deleteLastLine() {
 
 void TProtokoll_Form::rebuild() {
     RichEd->clear();
+    tabStopsSetzen(RichEd->document());
     for (const LogRun& run : ProtokollRichEd().Runs()) appendRun(run);
     if (isVisible()) scrollToEnd();
 }
@@ -138,6 +152,7 @@ void TProtokoll_Form::Reglesen() {
         const int v = settings.value(kHoehe).toInt(&ok);
         if (ok) resize(width(), v);
     }
+    aufBildschirm(this);
     reading_ = false;
 }
 

@@ -1,5 +1,7 @@
 #include "workbench/ui/MRename_Form.h"
 
+#include "foundation/ui/Bildschirm.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -10,7 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -31,9 +35,23 @@ QSpinBox* spin(int min, int max, int start) {
 TMRename_Form::TMRename_Form(QWidget* parent) : QDialog(parent) {
     setObjectName("MRename_Form");
     setWindowTitle("Rename");
-    setFont(QFont("Tahoma"));
+    QFont tahoma("Tahoma");
+    tahoma.setPointSize(8);
+    setFont(tahoma);
     resize(581, 580);
     auto* haupt = new QVBoxLayout(this);
+
+    // The rule choice above the five rule boxes, two by two, the numbering box across. They
+    // scroll where the window is smaller than they need; the buttons below stay in view.
+    auto* rollen = new QScrollArea;
+    rollen->setObjectName("ScrollBox_Regeln");
+    rollen->setFrameShape(QFrame::NoFrame);
+    rollen->setWidgetResizable(true);
+    auto* regeln = new QWidget;
+    auto* gitter = new QGridLayout(regeln);
+    gitter->setContentsMargins(0, 0, 0, 0);
+    rollen->setWidget(regeln);
+    haupt->addWidget(rollen, 1);
 
     Aktionswahl = new QGroupBox("Choose action");
     QFont fett = Aktionswahl->font();
@@ -54,37 +72,52 @@ TMRename_Form::TMRename_Form(QWidget* parent) : QDialog(parent) {
         raster->addWidget(r, i / 2, i % 2);
     }
     AktionswahlGruppe->button(0)->setChecked(true);
-    haupt->addWidget(Aktionswahl);
+    gitter->addWidget(Aktionswahl, 0, 0, 1, 2);
 
-    auto box = [&](QGroupBox*& g, const char* titel) {
-        g = new QGroupBox(titel);
-        auto* f = new QFormLayout(g);
-        haupt->addWidget(g);
+    auto form = [](QWidget* eltern) {
+        auto* f = new QFormLayout(eltern);
+        f->setRowWrapPolicy(QFormLayout::WrapLongRows);
         return f;
     };
-    QFormLayout* f0 = box(GroupBox0, "Replace in the middle of the name");
+    auto box = [&](QGroupBox*& g, const char* titel, int zeile, int spalte, int breite = 1) {
+        g = new QGroupBox(titel);
+        gitter->addWidget(g, zeile, spalte, 1, breite);
+        return form(g);
+    };
+    QFormLayout* f0 = box(GroupBox0, "Replace in the middle of the name", 1, 0);
     f0->addRow("old phrase:", Edit_Alt = new QLineEdit);
     f0->addRow("new phrase:", Edit_Neu = new QLineEdit);
-    QFormLayout* f1 = box(GroupBox1, "Insert or append");
+    QFormLayout* f1 = box(GroupBox1, "Insert or append", 1, 1);
     f1->addRow(CheckBox_EinfuegenStelle = new QCheckBox("Append"));
     CheckBox_EinfuegenStelle->setChecked(true);
     f1->addRow("Insert before position:", SpinEd_EinfuegenStelle = spin(1, 100, 0));
     f1->addRow("Insert this phrase:", Edit_Einfuegen = new QLineEdit);
-    QFormLayout* f2 = box(GroupBox2, "Delete");
+    QFormLayout* f2 = box(GroupBox2, "Delete", 2, 0);
     f2->addRow("Delete from position:", SpinEd_LoeschPos = spin(1, 100, 0));
     f2->addRow("Number of chars to delete:", SpinEd_StellenZahl = spin(1, 100, 0));
-    QFormLayout* f3 = box(GroupBox3, "Replace first part");
+    QFormLayout* f3 = box(GroupBox3, "Replace first part", 2, 1);
     f3->addRow("Number of characters to replace:", SpinEd_ZahlStellenAnfang = spin(0, 2000, 0));
     f3->addRow(CheckBox_Namekomplett = new QCheckBox("Replace complete name"));
     f3->addRow("Replace with:", Edit_AnfangErsetzen = new QLineEdit);
-    QFormLayout* f4 =
-        box(GroupBox4, "Numbered list or date and time (like 'pre004suf' or 'pre202212301920suf')");
+    GroupBox4 =
+        new QGroupBox("Numbered list or date and time (like 'pre004suf' or 'pre202212301920suf')");
+    gitter->addWidget(GroupBox4, 3, 0, 1, 2);
+    auto* spalten4 = new QHBoxLayout(GroupBox4);
+    auto* links4 = new QWidget;
+    auto* rechts4 = new QWidget;
+    spalten4->addWidget(links4);
+    spalten4->addWidget(rechts4);
+    QFormLayout* f4 = form(links4);
+    f4->setContentsMargins(0, 0, 0, 0);
     f4->addRow("Prefix (first part of the name):", Edit_NummListenPrefix = new QLineEdit);
     f4->addRow("Decimals", SpinEd_NummStellen = spin(1, 9, 3));
     f4->addRow("Start number", SpinEd_NummStart = spin(1, 99999, 0));
-    f4->addRow("Step width", SpinEd_NummSchrittweite = spin(1, 100, 1));
-    f4->addRow(CheckBox_Reverse = new QCheckBox("Reverse numbering"));
-    f4->addRow("Suffix:", Edit_NummListenSuffix = new QLineEdit);
+    QFormLayout* f5 = form(rechts4);
+    f5->setContentsMargins(0, 0, 0, 0);
+    f5->addRow("Step width", SpinEd_NummSchrittweite = spin(1, 100, 1));
+    f5->addRow(CheckBox_Reverse = new QCheckBox("Reverse numbering"));
+    f5->addRow("Suffix:", Edit_NummListenSuffix = new QLineEdit);
+    gitter->setRowStretch(4, 1);
 
     Anzeige = new QLabel;
     haupt->addWidget(Anzeige);
@@ -133,6 +166,7 @@ UmbenennenRegel TMRename_Form::Regel() const {
 
 void TMRename_Form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!event->spontaneous()) aufBildschirm(this);
     FormShow();
 }
 

@@ -8,9 +8,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <vector>
+
+#include "foundation/ui/Bildschirm.h"
 
 TMetaData_Form* MetaData_Form = nullptr;
 
@@ -59,4 +62,9 @@ TMetaData_Form::TMetaData_Form(QWidget* parent) : QDialog(parent) {
     haupt->addLayout(knoepfe);
     connect(Button_Do, &QPushButton::clicked, this, [this] { done(1); });
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+void TMetaData_Form::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) aufBildschirm(this);
 }

@@ -21,6 +21,9 @@ public:
     QPlainTextEdit* Memo_MetaAlt;
     QPushButton* Button_Do;
     QPushButton* Button_Cancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TMetaData_Form* MetaData_Form;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolButton>
+#include <cmath>
 #include <fstream>
 
 #include "foundation/Farben.h"
@@ -93,14 +98,22 @@ TEST_F(Protokoll_FormTest, CopyButtonCopiesEverythingAndLeavesNoSelection) {
     EXPECT_EQ(form->Button_LoginZW->toolTip(), "Copy to clipboard");
 }
 
+// The designed height, or less where the screen is lower.
+int designHoehe(const QWidget& w) {
+    const int frei = w.screen()->availableGeometry().height() -
+                     (w.frameGeometry().height() - w.geometry().height());
+    return std::min(710, frei);
+}
+
 TEST_F(Protokoll_FormTest, NoStoredGeometryKeepsTheDesignedPlace) {
     form->show();
     EXPECT_EQ(form->pos(), QPoint(0, 0));
-    EXPECT_EQ(form->size(), QSize(718, 710));
+    EXPECT_EQ(form->size(), QSize(718, designHoehe(*form)));
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry()));
     // Showing wrote nothing over the missing values, closing stores all four.
     form->close();
     EXPECT_EQ(stored("ProtokollFormBreite").toInt(), 718);
-    EXPECT_EQ(stored("ProtokollFormHoehe").toInt(), 710);
+    EXPECT_EQ(stored("ProtokollFormHoehe").toInt(), form->height());
     EXPECT_EQ(stored("ProtokollFormX").toInt(), 0);
 }
 
@@ -108,7 +121,40 @@ TEST_F(Protokoll_FormTest, OnlyStoredValuesChangeTheGeometry) {
     store("ProtokollFormBreite", 500);
     form->show();
     EXPECT_EQ(form->pos(), QPoint(0, 0));
-    EXPECT_EQ(form->size(), QSize(500, 710));
+    EXPECT_EQ(form->size(), QSize(500, designHoehe(*form)));
+}
+
+TEST_F(Protokoll_FormTest, TabsStopEveryThirtyUpToThreeHundred) {
+    // What follows a tab starts at the next stop past the text before it; also after the
+    // document was rebuilt.
+    const QStringList vorTab = {"", "Old name: ", "New name: ", "\t\t", "\t\t\t\t\t\t\t\t\t"};
+    auto schreiben = [&] {
+        for (const QString& vor : vorTab)
+            ProtokollRichEd().Append((vor + "\tx\r\n").toStdString(), {}, "Consolas", 0, -13);
+    };
+    auto pruefen = [&] {
+        QTextDocument* doc = form->RichEd->document();
+        doc->documentLayout()->documentSize();  // lays out every block
+        for (int i = 0; i < vorTab.size(); ++i) {
+            SCOPED_TRACE(vorTab[i].toStdString());
+            const QTextBlock block = doc->findBlockByNumber(i);
+            ASSERT_EQ(block.text(), vorTab[i] + "\tx");
+            QList<qreal> stops;
+            for (const QTextOption::Tab& t : block.blockFormat().tabPositions())
+                stops.append(t.position);
+            EXPECT_EQ(stops, QList<qreal>({30, 60, 90, 120, 150, 180, 210, 240, 270, 300}));
+            const QTextLine line = block.layout()->lineAt(0);
+            const qreal vorher = line.cursorToX(vorTab[i].size());
+            const qreal x = line.cursorToX(vorTab[i].size() + 1);
+            EXPECT_DOUBLE_EQ(x, 30.0 * (std::floor(vorher / 30.0) + 1));
+        }
+    };
+    schreiben();
+    form->show();
+    pruefen();
+    ProtokollRichEd().Clear();
+    schreiben();
+    pruefen();
 }
 
 TEST_F(Protokoll_FormTest, NextShowOpensAtTheStoredPlace) {
