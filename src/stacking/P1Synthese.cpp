@@ -153,6 +153,17 @@ private:
     void Lichter(TIEBitmap& bild) const {
         if (d_.lichter) d_.lichter->Anwenden(bild);
     }
+    // The highlight map for the rework; an earlier run's map goes when no pixel is in the band.
+    void LichterKarte() {
+        if (!d_.lichter) return;
+        const fs::path datei = d_.arbeitsOrdner / P1Lichter::kDatei;
+        if (d_.lichter->Vorhanden()) {
+            bandKarten_.Schreiben(d_.lichter->Karte(), datei);
+        } else {
+            std::error_code ec;
+            fs::remove(datei, ec);
+        }
+    }
 
     // The outcome of a write done on a worker.
     struct Schreibergebnis {
@@ -190,6 +201,7 @@ private:
         stufe_.Weiter("band sum and spans");
         // Coarse bands to disk first: nothing changes them from here on.
         for (int l = 3; l <= 6; ++l) bandKarten_.Schreiben(acc[l], sudiff(l));
+        LichterKarte();
 
         const P1Glaettung g = P1Entrauschen(gb_StackRauschRed);
         if (g.kern > 0) d_.paraBild.BitmapParFilterGaussFloS(*acc[0], g.kern, g.sigma);
