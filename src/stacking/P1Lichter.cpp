@@ -38,8 +38,7 @@ void P1Lichter::Aufnehmen(const TIEBitmap& bild) {
     for (int y = 0; y < h; ++y) {
         const uint16_t* s = bild.Row<uint16_t>(y);
         uint16_t* m = karte_->Row<uint16_t>(y);
-        for (int x = 0; x < w; ++x)
-            m[x] = std::min({m[x], s[3 * x], s[3 * x + 1], s[3 * x + 2]});
+        for (int x = 0; x < w; ++x) m[x] = std::min({m[x], s[3 * x], s[3 * x + 1], s[3 * x + 2]});
         irgendein = irgendein || ImBand(m, w);
     }
     vorhanden_ = irgendein;

@@ -86,20 +86,21 @@ TEST(FocusP148Qualitaet, ResultsComeCloserToTheTruthThanEveryFrameAndS1) {
 }
 
 // A white disc on a sharp texture, its edge blurred by another width in each frame, saved as
-// JPEG (optionally with sensor noise) and decoded as the stack decodes it: the blown part
-// comes out white and even in every final result and in the rework's composition, and the
-// rework lifts exactly the pixels the stack lifts.
+// PNG (exact white) or JPEG (optionally with sensor noise) and decoded as the stack decodes it: the
+// blown part comes out white and even in every final result and in the rework's composition, and
+// the rework lifts exactly the pixels the stack lifts.
 TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
     constexpr int w = 480, h = 360, n = 5;
     constexpr double cx = 240, cy = 180, radius = 100;
     const Ebenen textur = Textur(w, h, 5);
     struct Reihe {
         const char* name;
-        int qualitaet;
+        int qualitaet;    // JPEG quality; 0: PNG
         double rauschen;  // sigma of the noise, in levels of 255
         int innenMin;     // bound for the darkest sample of the blown part in EMA .. EMC
     };
-    for (const Reihe reihe : {Reihe{"jpeg 92", 92, 0.0, 255}, Reihe{"noisy jpeg 95", 95, 2.5, 250}}) {
+    for (const Reihe reihe : {Reihe{"png", 0, 0.0, 255}, Reihe{"jpeg 92", 92, 0.0, 255},
+                              Reihe{"noisy jpeg 95", 95, 2.5, 250}}) {
         SCOPED_TRACE(reihe.name);
         brivel_test::TempDir dir;
         std::vector<std::string> files;
@@ -120,7 +121,8 @@ TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
                         f.at(k, x, y) = v;
                     }
                 }
-            const fs::path p = dir / ("f" + std::to_string(i) + ".jpg");
+            const fs::path p =
+                dir / ("f" + std::to_string(i) + (reihe.qualitaet ? ".jpg" : ".png"));
             std::string err;
             SaveOptions opt;
             opt.jpegQuality = reihe.qualitaet;
@@ -136,7 +138,7 @@ TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
                 }
         }
         auto innen = [&](int x, int y) { return std::hypot(x - cx, y - cy) < radius - 25; };
-        // The blown part decodes near white, but not all of it to 255.
+        // The blown part decodes near white; from JPEG not all of it to 255.
         int innenTiefst = 255, innenVoll = 0, innenAnzahl = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -149,7 +151,9 @@ TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
         std::printf("%s: blown part decodes to %d .. 255, %d of %d pixels 255 in every frame\n",
                     reihe.name, innenTiefst, innenVoll, innenAnzahl);
         ASSERT_GE(innenTiefst, 240);
-        ASSERT_LT(innenVoll, innenAnzahl);
+        if (reihe.qualitaet) {
+            ASSERT_LT(innenVoll, innenAnzahl);
+        }
 
         HeadlessHost host;
         setBrivelHost(&host);

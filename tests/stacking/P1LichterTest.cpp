@@ -63,11 +63,11 @@ TEST(P1Lichter, ARampOfInputsGivesNonDecreasingOutputsWithoutAStep) {
     }
     struct Fall {
         TIEPixelFormat f;
-        int ergebnis;     // the result the lift starts from, at the depth's scale
-        int schrittMax;   // largest rise between neighbouring inputs
+        int ergebnis;    // the result the lift starts from, at the depth's scale
+        int schrittMax;  // largest rise between neighbouring inputs
     };
-    for (const Fall fall : {Fall{ie48RGB, 40000, 24}, Fall{ie48RGB, 65000, 2},
-                            Fall{ie24RGB, 160, 1}}) {
+    for (const Fall fall :
+         {Fall{ie48RGB, 40000, 24}, Fall{ie48RGB, 65000, 2}, Fall{ie24RGB, 160, 1}}) {
         P1Lichter l;
         l.Beginnen(n, 1);
         l.Aufnehmen(Bild(rampe));
