@@ -1,31 +1,49 @@
 #pragma once
-// Highlights of the pyramid stack P1 that are white in every frame.
+// Highlights of the pyramid stack P1 that are blown in every frame.
 //
 // The P1 results are built from a contrast-reduced mean and the preview at 0.81 of the
-// mean, so a region that is white (every channel at full scale) in every frame ends below
-// white, while detail at its edge lifts the rim back to white: a grey hole with a white rim.
-// The mask remembers the pixels that were white in every stacked frame; the results take
-// full white there and stay unchanged everywhere else.
+// mean, so a region blown in every frame ends below white, while detail at its edge lifts the
+// rim back to white: a grey hole with a white rim. Decoded camera frames leave a blown area
+// at 250 .. 255 of 255 and alignment resamples it, so the test is a band, not full scale.
+//
+// The map (ie16g) holds per pixel the lowest value of the darkest channel over the stacked
+// frames. Its weight is 0 up to kBandAnfang, rises smoothly (3t^2 - 2t^3 of the position t in
+// the band) and is 1 from kBandEnde on; as an integer W = round(weight * 65536). A result
+// sample v of full scale F becomes v + floor(((F - v) W + 32768) / 65536): never darker,
+// non-decreasing in v and in the map, F at weight 1, v itself at weight 0, so pixels whose
+// map stays at or below kBandAnfang keep every bit.
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "imaging/bitmap/TIEBitmap.h"
 
 class P1Lichter {
 public:
-    // Starts a series of frames of w x h: every pixel counts as white until a frame says not.
+    // The band, in 16-bit levels: 235 and 247 of 255 (92.2 % and 96.9 % of full scale).
+    static constexpr uint16_t kBandAnfang = 235 * 257;
+    static constexpr uint16_t kBandEnde = 247 * 257;
+    // The map's project file in the working folder; written only when some pixel is in the band.
+    static constexpr const char* kDatei = "Pyramid_LichterP1.tif";
+
+    // The integer weight of a map value, 0 .. 65536.
+    static uint32_t Gewicht(uint16_t minimum);
+
+    // Starts a series of frames of w x h: every pixel at full scale until a frame says less.
     void Beginnen(int w, int h);
-    // One stacked frame (ie48RGB, the mask's size): pixels not at 65535 in all three
-    // channels leave the mask. Other formats or sizes clear the mask.
+    // One stacked frame (ie48RGB, the map's size) lowers the map to its darkest channel.
+    // Other formats or sizes leave no highlight.
     void Aufnehmen(const TIEBitmap& bild);
-    // True when some pixel was white in every frame taken in.
+    // A saved map (ie16g) in place of the frames; other formats leave no highlight.
+    void Uebernehmen(std::shared_ptr<TIEBitmap> karte);
+    // True when some pixel is above kBandAnfang in every frame taken in.
     bool Vorhanden() const { return vorhanden_; }
-    // Sets the mask's pixels of bild (ie48RGB: 65535, ie24RGB: 255 in every channel); other
-    // formats and sizes stay unchanged.
+    // The map (ie16g); null before Beginnen or Uebernehmen.
+    std::shared_ptr<const TIEBitmap> Karte() const { return karte_; }
+    // Lifts bild (ie48RGB or ie24RGB of the map's size) toward white as above; other formats
+    // and sizes stay unchanged.
     void Anwenden(TIEBitmap& bild) const;
 
 private:
-    int w_ = 0, h_ = 0;
-    std::vector<uint8_t> weiss_;  // 1: white in every frame so far
+    std::shared_ptr<TIEBitmap> karte_;
     bool vorhanden_ = false;
 };

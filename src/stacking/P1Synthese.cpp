@@ -114,6 +114,9 @@ private:
     std::array<Faden, kAnzahl> faeden_;
 };
 
+// The variants in the order P1VariantenBilden gives them.
+enum Variante { EM10, EM11, EM13, EM15, EM16, EM19, EM20, EM21 };
+
 class Synthese {
 public:
     explicit Synthese(P1SyntheseDaten& d) : d_(d) {}
@@ -153,6 +156,17 @@ private:
     void Lichter(TIEBitmap& bild) const {
         if (d_.lichter) d_.lichter->Anwenden(bild);
     }
+    // The highlight map for the rework; an earlier run's map goes when no pixel is in the band.
+    void LichterKarte() {
+        if (!d_.lichter) return;
+        const fs::path datei = d_.arbeitsOrdner / P1Lichter::kDatei;
+        if (d_.lichter->Vorhanden()) {
+            bandKarten_.Schreiben(d_.lichter->Karte(), datei);
+        } else {
+            std::error_code ec;
+            fs::remove(datei, ec);
+        }
+    }
 
     // The outcome of a write done on a worker.
     struct Schreibergebnis {
@@ -180,31 +194,57 @@ private:
         Pumpen();
         return true;
     }
+    // The steps in their order; each cancel check sits where the step before left off.
     void Schritte() {
-        auto& acc = d_.baender;
-        const TIEBitmap& B = *d_.mittel;
-        const int w = B.Width(), h = B.Height();
-        const fs::path& W = d_.arbeitsOrdner;
-        auto sudiff = [&](int l) { return W / ("PyramidSUDiff" + std::to_string(l) + "P1.tif"); };
-
         stufe_.Weiter("band sum and spans");
-        // Coarse bands to disk first: nothing changes them from here on.
-        for (int l = 3; l <= 6; ++l) bandKarten_.Schreiben(acc[l], sudiff(l));
+        GrobeBaenderUndVorschau();
+        Metadaten();
+        f_ = P1FaktorenBerechnen(gb_StackSchaerfe, gb_StackStruktur);
+        if (Abbruch()) return;
+        BandsummeUndSpannen();
+        if (Abbruch()) return;
+        KontrastUndKarten();
+
+        stufe_.Weiter("variants");
+        VariantenBilden();
+
+        stufe_.Weiter("means and luminance order");
+        Mittelwerte();
+        if (Abbruch()) return meansFertig_.set_value(false);
+
+        stufe_.Weiter("variant, map and final writes");
+        EndbilderStarten();
+        ErgebnisseMelden();
+    }
+
+    fs::path Bandkarte(int l) const {
+        return d_.arbeitsOrdner / ("PyramidSUDiff" + std::to_string(l) + "P1.tif");
+    }
+
+    // The coarse bands and the highlight map to disk, band 0 smoothed by the denoise setting,
+    // and the preview P (B at 0.81 with bands 0 and 1) shown.
+    void GrobeBaenderUndVorschau() {
+        auto& acc = d_.baender;
+        // Nothing changes the coarse bands from here on.
+        for (int l = 3; l <= 6; ++l) bandKarten_.Schreiben(acc[l], Bandkarte(l));
+        LichterKarte();
 
         const P1Glaettung g = P1Entrauschen(gb_StackRauschRed);
         if (g.kern > 0) d_.paraBild.BitmapParFilterGaussFloS(*acc[0], g.kern, g.sigma);
         d_.paraBild.CreateBitmaps();  // its work copies are not needed again
 
-        // Preview: B at 0.81 with bands 0 and 1.
-        auto P = std::make_shared<TIEBitmap>();
-        P->Assign(B);
-        d_.fokusBild.BFAdd48U48A(*acc[0], *P, 0.6f, 0.9f);
-        d_.fokusBild.BFAdd48U48A(*acc[1], *P, 0.6f, 0.9f);
-        Zeigen(*P);
+        P_ = std::make_shared<TIEBitmap>();
+        P_->Assign(*d_.mittel);
+        d_.fokusBild.BFAdd48U48A(*acc[0], *P_, 0.6f, 0.9f);
+        d_.fokusBild.BFAdd48U48A(*acc[1], *P_, 0.6f, 0.9f);
+        Zeigen(*P_);
         Pumpen();
+    }
 
+    // The stage's instant: the date of the names and the metadata of the results.
+    void Metadaten() {
         const TDateTime jetzt = TDateTime::Now();
-        const std::string datum = getaktDatumString(jetzt);
+        datum_ = getaktDatumString(jetzt);
         std::string exifDatum = getaktDatumStringEXIF(jetzt);
         while (!exifDatum.empty() && exifDatum.back() == '\0') exifDatum.pop_back();
         md_ = {};
@@ -214,143 +254,153 @@ private:
         md_.software = "\\brivel";
         md_.dateTime = exifDatum;
         md_.dateTimeOriginal = exifDatum;
+    }
 
-        const P1Faktoren f = P1FaktorenBerechnen(gb_StackSchaerfe, gb_StackStruktur);
-        if (Abbruch()) return;
-
-        for (int l = 0; l <= 2; ++l) bandKarten_.Schreiben(acc[l], sudiff(l));
+    // The fine bands to disk; the band sum S, coarse to fine, beside the reduced mean R and
+    // its span on a worker; the spans of both.
+    void BandsummeUndSpannen() {
+        auto& acc = d_.baender;
+        for (int l = 0; l <= 2; ++l) bandKarten_.Schreiben(acc[l], Bandkarte(l));
         Protokoll_infolinks(
             "-----------------------> All images were analyzed. Now we create the stacked "
             "image.");
 
-        // The reduced mean and its span on a worker, beside the band sum.
-        auto R = std::make_shared<TIEBitmap>();
-        auto spanneRLauf = std::async(std::launch::async, [&B, &r = *R] {
+        R_ = std::make_shared<TIEBitmap>();
+        auto spanneRLauf = std::async(std::launch::async, [&B = *d_.mittel, &r = *R_] {
             BitmapReduCon(B, r, 0.81f);
             return getProzSpanne(r, 0.995f);
         });
 
-        // Band sum, coarse to fine.
-        auto S = std::make_shared<TIEBitmap>(w, h, ie48RGB);
-        BitmapFill48RGB(*S, 0x7FFF, 0x7FFF, 0x7FFF);
-        const std::array<float, 7> gs = P1BandsummenGewichte(f);
-        for (int l = 6; l >= 0; --l) d_.fokusBild.BFAdd48U(*acc[l], *S, gs[l]);
-        bandKarten_.Schreiben(S, W / (PYR_SUDIFFSP1S + ".tif"));
+        S_ = std::make_shared<TIEBitmap>(d_.mittel->Width(), d_.mittel->Height(), ie48RGB);
+        BitmapFill48RGB(*S_, 0x7FFF, 0x7FFF, 0x7FFF);
+        const std::array<float, 7> gs = P1BandsummenGewichte(f_);
+        for (int l = 6; l >= 0; --l) d_.fokusBild.BFAdd48U(*acc[l], *S_, gs[l]);
+        bandKarten_.Schreiben(S_, d_.arbeitsOrdner / (PYR_SUDIFFSP1S + ".tif"));
         // Bands 4 .. 6 only enter the band sum (their writes hold them until done).
         for (int l = 4; l <= 6; ++l) acc[l].reset();
 
-        const auto spanneS = getProzSpanne(*S, 0.995f);
-        const auto spanneR = spanneRLauf.get();
-        if (Abbruch()) return;
+        spanneS_ = getProzSpanne(*S_, 0.995f);
+        spanneR_ = spanneRLauf.get();
+    }
 
+    // The contrast factor m; the reduced mean and the weight plane, which do not change any
+    // more, to disk beside the rest.
+    void KontrastUndKarten() {
         bool ohneSpanne = false;
-        const float m =
-            P1KontrastFaktor(spanneR[0], spanneR[1], spanneS[0], spanneS[1], ohneSpanne);
+        m_ = P1KontrastFaktor(spanneR_[0], spanneR_[1], spanneS_[0], spanneS_[1], ohneSpanne);
         if (ohneSpanne)
             Protokoll("The detail sum has no spread: the results get no detail weighted by it");
-
-        // The reduced mean and the weight plane do not change any more: to disk beside the rest.
-        karten_ = ListeStarten(1, {{R, W / (PYR_MAPMITTEL148P1S + ".tif"), false},
+        const fs::path& W = d_.arbeitsOrdner;
+        karten_ = ListeStarten(1, {{R_, W / (PYR_MAPMITTEL148P1S + ".tif"), false},
                                 {d_.gewicht, W / (PYR_NNXWP1S + ".tif"), false}});
+    }
 
-        stufe_.Weiter("variants");
+    // The eight variants; their write list starts with EM13 at once, the others wait for the
+    // means they enter first. Highlights blown in every frame are lifted in what is written.
+    void VariantenBilden() {
+        auto& acc = d_.baender;
         // The bands, the mean, the band sum and R only enter the variants: they are handed
         // over, and those no write holds any more become variants.
-        std::array<BildRef, 8> em = P1VariantenBilden(
-            P1Varianten(f, m),
+        em_ = P1VariantenBilden(
+            P1Varianten(f_, m_),
             {std::move(d_.mittel),
-             std::move(R),
-             {std::move(S), std::move(acc[0]), std::move(acc[1]), std::move(acc[2]),
+             std::move(R_),
+             {std::move(S_), std::move(acc[0]), std::move(acc[1]), std::move(acc[2]),
               std::move(acc[3])}});
-        // Variant order: EM10, EM11, EM13, EM15, EM16, EM19, EM20, EM21.
-        BildRef EM10 = std::move(em[0]), EM11 = std::move(em[1]), EM13 = std::move(em[2]),
-                EM15 = std::move(em[3]), EM16 = std::move(em[4]), EM19 = std::move(em[5]),
-                EM20 = std::move(em[6]), EM21 = std::move(em[7]);
 
-        // The variants are written in this order. EM13 goes at once; the others enter the
-        // means first and go when the means are done. Highlights white in every frame stay
-        // white in what is written.
         const std::string suffix = P1Suffix(gb_StackSchaerfe, gb_StackStruktur);
-        const std::string mitDatum = gflag_DateTimeFiles ? "-" + datum : "";
+        const std::string mitDatum = gflag_DateTimeFiles ? "-" + datum_ : "";
         auto variante = [&](const char* name) {
-            return W / (std::string("Pyramid") + name + mitDatum + "_" + suffix + ".TIF");
+            return d_.arbeitsOrdner /
+                   (std::string("Pyramid") + name + mitDatum + "_" + suffix + ".TIF");
         };
-        Lichter(*EM13);
-        Lichter(*EM19);
-        varianten_ = ListeStarten(0, {{EM13, variante("EM13"), false},
-                                   {EM15, variante("EM15"), false},
-                                   {EM16, variante("EM16"), false},
-                                   {EM19, variante("EM19"), true},
-                                   {EM21, variante("EM21"), true}},
+        Lichter(*em_[EM13]);
+        Lichter(*em_[EM19]);
+        varianten_ = ListeStarten(0, {{em_[EM13], variante("EM13"), false},
+                                   {em_[EM15], variante("EM15"), false},
+                                   {em_[EM16], variante("EM16"), false},
+                                   {em_[EM19], variante("EM19"), true},
+                                   {em_[EM21], variante("EM21"), true}},
                                   meansFertig_.get_future().share(), 1, &vorrang_);
-        EM13.reset();
-        EM19.reset();
+        em_[EM13].reset();
+        em_[EM19].reset();
+    }
 
-        stufe_.Weiter("means and luminance order");
-        // The candidates by mean luminance, darkest first; ties keep the listed order. The
-        // variants' luminances are taken on workers while M6 is built (all inputs are ie48RGB,
-        // so Mitteln06 converts none of them).
-        TIEBitmap M6;
-        std::array<TIEBitmap*, 5> kandidaten{&M6, EM11.get(), EM16.get(), EM20.get(), EM21.get()};
+    // M6 and the candidates by mean luminance, darkest first; ties keep the listed order.
+    // The variants' luminances are taken on workers while M6 is built (all inputs are
+    // ie48RGB, so Mitteln06 converts none of them).
+    std::array<TIEBitmap*, 5> Helligkeitsordnung(TIEBitmap& M6) {
+        std::array<TIEBitmap*, 5> kandidaten{&M6, em_[EM11].get(), em_[EM16].get(),
+                                             em_[EM20].get(), em_[EM21].get()};
         std::array<std::future<int>, 5> hellLauf;
         for (int i = 1; i < 5; ++i)
             hellLauf[i] = std::async(std::launch::async,
                                      [b = kandidaten[i]] { return getStat12(*b)[11]; });
-        Mitteln06(P.get(), EM10.get(), EM11.get(), EM16.get(), EM20.get(), EM21.get(), &M6);
-        EM10.reset();  // EM10 only enters M6
+        Mitteln06(P_.get(), em_[EM10].get(), em_[EM11].get(), em_[EM16].get(), em_[EM20].get(),
+                  em_[EM21].get(), &M6);
+        em_[EM10].reset();  // EM10 only enters M6
         std::array<int, 5> hell{};
         hell[0] = getStat12(M6)[11];
         for (int i = 1; i < 5; ++i) hell[i] = hellLauf[i].get();
         const std::array<int, 5> ord = P1HelligkeitsOrdnung(hell);
         std::array<TIEBitmap*, 5> c{};
         for (int i = 0; i < 5; ++i) c[i] = kandidaten[ord[i]];
+        return c;
+    }
 
-        // C on a worker beside M5.
-        auto C = std::make_shared<TIEBitmap>();
-        auto cLauf = std::async(std::launch::async, [&C, &c] {
-            C->Assign(*c[3]);
-            BitmapsMulti(*c[4], *C);
+    // C (the geometric mean of the two brightest candidates) on a worker beside M5; M5 shown.
+    void Mittelwerte() {
+        TIEBitmap M6;
+        const std::array<TIEBitmap*, 5> c = Helligkeitsordnung(M6);
+        C_ = std::make_shared<TIEBitmap>();
+        auto cLauf = std::async(std::launch::async, [&C = *C_, &c] {
+            C.Assign(*c[3]);
+            BitmapsMulti(*c[4], C);
         });
-        auto M5 = std::make_shared<TIEBitmap>();
-        Mitteln05(EM15.get(), EM20.get(), c[0], c[1], c[2], M5.get());
+        M5_ = std::make_shared<TIEBitmap>();
+        Mitteln05(em_[EM15].get(), em_[EM20].get(), c[0], c[1], c[2], M5_.get());
         cLauf.get();
         // EM11, EM20 and M6 only enter C and M5.
-        EM11.reset();
-        EM20.reset();
+        em_[EM11].reset();
+        em_[EM20].reset();
         M6.Clear();
-        for (const BildRef& v : {EM15, EM16, EM21}) Lichter(*v);
-        Zeigen(*M5);
+        for (int v : {EM15, EM16, EM21}) Lichter(*em_[v]);
+        Zeigen(*M5_);
         Meter();
         Pumpen();
-        if (Abbruch()) return meansFertig_.set_value(false);
+    }
 
-        stufe_.Weiter("variant, map and final writes");
-        // The final images (P, M5 and C each times EM15) beside the variants and maps.
-        const std::string endDatum = gflag_DateTimeFiles ? "_" + datum : "";
+    // The final images (P, M5 and C each times EM15) on their own list, beside the variants
+    // and maps; the variants' list is let through.
+    void EndbilderStarten() {
+        const std::string endDatum = gflag_DateTimeFiles ? "_" + datum_ : "";
         auto ende = [&](const char* name) {
             return d_.projektOrdner / (std::string("Pyramid") + name + endDatum + ".TIF");
         };
         // The list owns P, M5 and C from here on and turns each into its final image in place.
-        std::vector<std::pair<BildRef, fs::path>> endListe{
-            {std::move(P), ende("EMA")}, {std::move(M5), ende("EMB")}, {std::move(C), ende("EMC")}};
+        std::vector<std::pair<BildRef, fs::path>> endListe{{std::move(P_), ende("EMA")},
+                                                           {std::move(M5_), ende("EMB")},
+                                                           {std::move(C_), ende("EMC")}};
         endbilder_ = Schreibfaeden::Alle().Starten<Ergebnisse>(
-            2, [this, EM15, liste = std::move(endListe)]() mutable {
-                                    Ergebnisse e;
-                                    for (auto& [bild, datei] : liste) {
-                                        if (Abbruch()) break;
-                                        BitmapsMulti(*EM15, *bild);
-                                        Lichter(*bild);
-                                        if (!gflag_16BitRGB) bild->SetPixelFormat(ie24RGB);
-                                        e.push_back(SchreibenStill(std::move(bild), datei));
-                                        if (!e.back().ok) break;
-                                    }
-                                    return e;
-                                });
+            2, [this, EM15 = em_[EM15], liste = std::move(endListe)]() mutable {
+                Ergebnisse e;
+                for (auto& [bild, datei] : liste) {
+                    if (Abbruch()) break;
+                    BitmapsMulti(*EM15, *bild);
+                    Lichter(*bild);
+                    if (!gflag_16BitRGB) bild->SetPixelFormat(ie24RGB);
+                    e.push_back(SchreibenStill(std::move(bild), datei));
+                    if (!e.back().ok) break;
+                }
+                return e;
+            });
         meansFertig_.set_value(true);
-        EM15.reset();
-        EM16.reset();
-        EM21.reset();
+        for (int v : {EM15, EM16, EM21}) em_[v].reset();
+    }
 
+    // The outcomes in list order: variants, maps, final images (EMA, then EMB and EMC each
+    // only when the one before was written; EMC unlogged).
+    void ErgebnisseMelden() {
         for (const Schreibergebnis& e : varianten_.get())
             if (!Melden(e)) break;
         const Ergebnisse kartenErgebnis = karten_.get();
@@ -363,7 +413,6 @@ private:
         const Ergebnisse endErgebnis = endbilder_.get();
         if (Abbruch()) return;
 
-        // EMA, then EMB and EMC each only when the one before was written; EMC unlogged.
         if (!endErgebnis.empty() && Melden(endErgebnis[0])) {
             Meter();
             Pumpen();
@@ -412,6 +461,15 @@ private:
 
     P1SyntheseDaten& d_;
     bool ok_ = true;
+    // What the steps hand on: the factors, the date of the names, the spans and the contrast
+    // factor; the preview P, the reduced mean R, the band sum S, the variants (in the order of
+    // Variante), M5 and C while a step still needs them.
+    P1Faktoren f_;
+    std::string datum_;
+    std::array<int, 2> spanneR_{}, spanneS_{};
+    float m_ = 0.0f;
+    BildRef P_, R_, S_, M5_, C_;
+    std::array<BildRef, 8> em_;
     BildMetadaten md_;
     // The band maps, written beside the synthesis (it only reads them meanwhile).
     HintergrundSchreiber bandKarten_{KartenOptionen(), 8, HintergrundSchreiber::Fehlerzeile::Dateiname};

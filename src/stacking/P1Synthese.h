@@ -11,9 +11,11 @@
 //   W / PyramidEM13, EM15, EM16 [-date]_suffix.TIF                            ie48RGB
 //   W / PyramidEM19, EM21 [-date]_suffix.TIF        ie24RGB unless gflag_16BitRGB
 //   W / Pyramid_MapMittel148P1.tif (the reduced mean), Pyramid_nnXWP1.tif (weight plane)
+//   W / Pyramid_LichterP1.tif   the highlight map (ie16g, P1Lichter.h), written like the band
+//       maps when some pixel is near white in every frame, else an earlier one is removed
 //   Pf / PyramidEMA, EMB, EMC [_date].TIF           ie24RGB unless gflag_16BitRGB
-// The variants and the final images take full white where every stacked frame was white
-// (P1Lichter.h); nothing else of them changes.
+// The variants and the final images are lifted toward white where every stacked frame was
+// near white (P1Lichter.h); nothing else of them changes.
 // Results are ZIP TIFFs with Artist, XPAuthor (gb_Autor), Copyright (gb_Copyright), Software
 // and the stage's instant as DateTime and DateTimeOriginal.
 //
@@ -51,7 +53,7 @@ struct P1SyntheseDaten {
     std::array<std::shared_ptr<TIEBitmap>, 7> baender;
     // The progress meter's value; each meter step sets it to (value + 100) / 2.
     int fortschritt = 0;
-    // The pixels white in every stacked frame; null: none.
+    // The darkest channel's lowest value over the stacked frames; null: no lift, no map file.
     std::shared_ptr<const P1Lichter> lichter;
 };
 

@@ -1,6 +1,7 @@
 #include "stacking/ReworkKern.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -93,6 +94,7 @@ TReworkKern::Oeffnung TReworkKern::Oeffnen(const std::function<void(const TIEBit
     basisKontrast_ = basisHelligkeit_ = -1;
     BildErgebnis.Clear();
     BildBandSumme.Clear();
+    lichter_.Uebernehmen(nullptr);
     const bool ausDateien = !(flag_S2 && flag_imSpeicher);
     const int baender = flag_P1 ? 7 : 2;
     if (ausDateien) {
@@ -148,10 +150,29 @@ TReworkKern::Oeffnung TReworkKern::Oeffnen(const std::function<void(const TIEBit
                                         ausDateien ? DateiBand[i] : "Band " + std::to_string(i)));
     if (!o.fehler.empty()) return o;
 
+    const std::string lichterHinweis = flag_P1 && ausDateien ? LichterLaden() : "";
     if (basisDa) basisDa(BildBasis);
     o = flag_P1 ? iniladenP1() : iniladenS2();
+    Anhaengen(o.hinweis, lichterHinweis);
     geoeffnet_ = o.ok;
     return o;
+}
+
+std::string TReworkKern::LichterLaden() {
+    const std::filesystem::path datei =
+        std::filesystem::path(DateiBasis).parent_path() / P1Lichter::kDatei;
+    std::error_code ec;
+    if (!std::filesystem::exists(datei, ec)) return "";
+    const std::string ohne = "; the highlights are not lifted";
+    auto karte = std::make_shared<TIEBitmap>();
+    std::string fehler;
+    if (!LoadImageFile(datei, *karte, fehler)) return fehler + ohne;
+    if (karte->PixelFormat() != ie16g || karte->Width() != BildBasis.Width() ||
+        karte->Height() != BildBasis.Height())
+        return datei.string() + ": " + Groesse(*karte) + " " + getPixelFormatString(*karte) +
+               ", not a 16-bit grey map of the base image's size" + ohne;
+    lichter_.Uebernehmen(std::move(karte));
+    return "";
 }
 
 TReworkKern::Oeffnung TReworkKern::iniladenP1() {
@@ -202,6 +223,7 @@ TIEBitmap TReworkKern::DoPyramidP1A(const ReworkRegler& regler) const {
     ReworkKomposition7({&BildBand[0], &BildBand[1], &BildBand[2], &BildBand[3], &BildBand[4],
                         &BildBand[5], &BildBand[6]},
                        GewichteP1(regler, FaktorP1), e);
+    lichter_.Anwenden(e);
     return e;
 }
 

@@ -14,6 +14,7 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/view/BildAnsicht.h"
+#include "stacking/P1Lichter.h"
 #include "stacking/ReworkRechnen.h"
 
 class TReworkKern {
@@ -64,7 +65,9 @@ public:
     // be composed). The bitmaps are cleared first, so nothing of an earlier project survives.
     // A band sum without spread gives factor 0 and a note. basisDa, when given, sees the
     // checked base as loaded (ie48RGB, not yet normalised), on the calling thread, before the
-    // bands are summed.
+    // bands are summed. P1 also reads the highlight map beside the base (P1Lichter::kDatei):
+    // the compositions are lifted toward white by it as the stack's results are; without it
+    // they are not lifted, and a map that cannot be read or does not fit the base adds a note.
     Oeffnung Oeffnen(const std::function<void(const TIEBitmap&)>& basisDa = nullptr);
 
     // The composition of the mode for these positions, from the normalised base.
@@ -83,11 +86,15 @@ public:
 private:
     Oeffnung iniladenP1();
     Oeffnung iniladenS2();
+    // P1 from files: the highlight map beside the base, when there is one that fits the base;
+    // else a note why it is not used ("" when there is none).
+    std::string LichterLaden();
     bool geoeffnet_ = false;
     // The P1 base after contrast and brightness, kept for the positions it was made with: a
     // band slider alone does not change it.
     mutable TIEBitmap basisP1_;
     mutable int basisKontrast_ = -1, basisHelligkeit_ = -1;
+    P1Lichter lichter_;  // P1: the highlight map of the project, if any
 };
 
 // The program's one rework state (the window's and the headless host's).

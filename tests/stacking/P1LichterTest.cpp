@@ -3,42 +3,114 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
 
-// A 3 x 1 ie48RGB frame from three pixels of three channels each.
+// An ie48RGB frame of w x 1 from its samples (R, G, B per pixel).
 TIEBitmap Bild(const std::vector<uint16_t>& werte) {
-    TIEBitmap b(3, 1, ie48RGB);
-    for (int i = 0; i < 9; ++i) b.Row<uint16_t>(0)[i] = werte[static_cast<size_t>(i)];
+    TIEBitmap b(static_cast<int>(werte.size() / 3), 1, ie48RGB);
+    std::copy(werte.begin(), werte.end(), b.Row<uint16_t>(0));
     return b;
+}
+
+std::vector<uint16_t> Werte(const TIEBitmap& b) {
+    const uint16_t* s = b.Row<uint16_t>(0);
+    return {s, s + 3 * b.Width()};
 }
 
 constexpr uint16_t W = 0xFFFF;
 
 }  // namespace
 
-TEST(P1Lichter, OnlyPixelsWhiteInEveryChannelOfEveryFrameBecomeWhite) {
+// A blown area decodes to 250 .. 255 and keeps a few pixels a level or two lower in some
+// frames: it is lifted as one piece, not split into white and grey.
+TEST(P1Lichter, ABlownAreaWithJpegLevelsComesOutWhiteAsOnePiece) {
+    constexpr int n = 64;
+    std::mt19937 rng(3);
     P1Lichter l;
-    l.Beginnen(3, 1);
-    // Pixel 0 white in both frames; pixel 1 loses white in the second; pixel 2 has one
-    // channel below white.
-    l.Aufnehmen(Bild({W, W, W, W, W, W, W, W, 0xFFFE}));
-    l.Aufnehmen(Bild({W, W, W, W, 0xFF00, W, W, W, W}));
+    l.Beginnen(n, 1);
+    for (int f = 0; f < 5; ++f) {
+        std::vector<uint16_t> v(3 * n, W);
+        for (uint16_t& s : v)
+            if (rng() % 4 == 0) s = static_cast<uint16_t>(257 * (250 + rng() % 6));
+        l.Aufnehmen(Bild(v));
+    }
     ASSERT_TRUE(l.Vorhanden());
-
-    TIEBitmap ergebnis = Bild({100, 200, 300, 400, 500, 600, 700, 800, 900});
-    l.Anwenden(ergebnis);
-    const uint16_t* e = ergebnis.Row<uint16_t>(0);
-    EXPECT_EQ(std::vector<uint16_t>(e, e + 9),
-              (std::vector<uint16_t>{W, W, W, 400, 500, 600, 700, 800, 900}));
-
-    TIEBitmap acht(3, 1, ie24RGB);
-    std::fill(acht.ScanLine(0), acht.ScanLine(0) + 9, uint8_t{7});
+    for (const uint16_t grau : {uint16_t{15000}, uint16_t{50000}}) {
+        TIEBitmap e = Bild(std::vector<uint16_t>(3 * n, grau));
+        l.Anwenden(e);
+        for (const uint16_t s : Werte(e)) EXPECT_EQ(s, W) << grau;
+    }
+    // Eight bits alike.
+    TIEBitmap acht(n, 1, ie24RGB);
+    std::fill_n(acht.ScanLine(0), 3 * n, uint8_t{190});
     l.Anwenden(acht);
-    const uint8_t* a = acht.ScanLine(0);
-    EXPECT_EQ(std::vector<uint8_t>(a, a + 9),
-              (std::vector<uint8_t>{255, 255, 255, 7, 7, 7, 7, 7, 7}));
+    EXPECT_EQ(*std::min_element(acht.ScanLine(0), acht.ScanLine(0) + 3 * n), 255);
+}
+
+// A ramp of frames from well below the band to full scale: the results never fall as the
+// frames rise, and move by no more than the slope of the weight allows (no step).
+TEST(P1Lichter, ARampOfInputsGivesNonDecreasingOutputsWithoutAStep) {
+    constexpr int von = 55000;
+    constexpr int n = 65536 - von;
+    std::vector<uint16_t> rampe(3 * n);
+    for (int i = 0; i < n; ++i) {
+        // The darkest channel rises; the others sit above it.
+        rampe[3 * i] = static_cast<uint16_t>(von + i);
+        rampe[3 * i + 1] = rampe[3 * i + 2] = static_cast<uint16_t>(std::min(65535, von + i + 300));
+    }
+    struct Fall {
+        TIEPixelFormat f;
+        int ergebnis;    // the result the lift starts from, at the depth's scale
+        int schrittMax;  // largest rise between neighbouring inputs
+    };
+    for (const Fall fall :
+         {Fall{ie48RGB, 40000, 24}, Fall{ie48RGB, 65000, 2}, Fall{ie24RGB, 160, 1}}) {
+        P1Lichter l;
+        l.Beginnen(n, 1);
+        l.Aufnehmen(Bild(rampe));
+        TIEBitmap e(n, 1, fall.f);
+        for (int k = 0; k < 3 * n; ++k) {
+            if (fall.f == ie48RGB)
+                e.Row<uint16_t>(0)[k] = static_cast<uint16_t>(fall.ergebnis);
+            else
+                e.ScanLine(0)[k] = static_cast<uint8_t>(fall.ergebnis);
+        }
+        l.Anwenden(e);
+        auto wert = [&](int i) {
+            return fall.f == ie48RGB ? int{e.Row<uint16_t>(0)[3 * i]} : int{e.ScanLine(0)[3 * i]};
+        };
+        const int voll = fall.f == ie48RGB ? 65535 : 255;
+        EXPECT_EQ(wert(0), fall.ergebnis);
+        EXPECT_EQ(wert(n - 1), voll);
+        for (int i = 1; i < n; ++i) {
+            ASSERT_GE(wert(i), wert(i - 1)) << i;
+            ASSERT_LE(wert(i) - wert(i - 1), fall.schrittMax) << i;
+        }
+    }
+}
+
+// Pixels whose darkest channel drops to the band's start in some frame keep every bit; a
+// brighter result sample is never darkened.
+TEST(P1Lichter, PixelsBelowTheBandKeepEveryBit) {
+    P1Lichter l;
+    l.Beginnen(4, 1);
+    constexpr uint16_t A = P1Lichter::kBandAnfang;
+    // Pixel 0 at the band's start in one channel; 1 far below; 2 dips in the second frame;
+    // 3 just above the start in every frame.
+    l.Aufnehmen(Bild({W, A, W, 1000, W, W, W, W, W, A + 1, A + 1, A + 1}));
+    l.Aufnehmen(Bild({W, W, W, W, W, W, A, W, W, W, W, W}));
+    ASSERT_TRUE(l.Vorhanden());
+    const std::vector<uint16_t> vorher{1, 2, 3, 40000, 50000, 60000, 65535, 0, 7, 100, 65535, 0};
+    TIEBitmap e = Bild(vorher);
+    l.Anwenden(e);
+    const std::vector<uint16_t> nachher = Werte(e);
+    EXPECT_EQ(std::vector<uint16_t>(nachher.begin(), nachher.begin() + 9),
+              std::vector<uint16_t>(vorher.begin(), vorher.begin() + 9));
+    EXPECT_GE(nachher[9], vorher[9]);
+    EXPECT_EQ(nachher[10], 65535);
 }
 
 TEST(P1Lichter, AFrameOfAnotherSizeOrFormatLeavesNoHighlight) {
@@ -58,4 +130,34 @@ TEST(P1Lichter, AFrameOfAnotherSizeOrFormatLeavesNoHighlight) {
         l.Anwenden(ergebnis);
         EXPECT_EQ(ergebnis.Row<uint16_t>(0)[0], 1);
     }
+}
+
+// The weight rises from 0 to 1 over the band and never falls; a saved map (as the rework
+// reads it) lifts like the frames it came from.
+TEST(P1Lichter, TheWeightRisesOverTheBandAndASavedMapLiftsAlike) {
+    uint32_t vorher = 0;
+    for (int m = 0; m <= 65535; ++m) {
+        const uint32_t g = P1Lichter::Gewicht(static_cast<uint16_t>(m));
+        ASSERT_GE(g, vorher) << m;
+        vorher = g;
+    }
+    EXPECT_EQ(P1Lichter::Gewicht(P1Lichter::kBandAnfang), 0u);
+    EXPECT_GT(P1Lichter::Gewicht(P1Lichter::kBandAnfang + 20), 0u);
+    EXPECT_EQ(P1Lichter::Gewicht(P1Lichter::kBandEnde), 65536u);
+
+    P1Lichter l;
+    l.Beginnen(3, 1);
+    l.Aufnehmen(Bild({W, 62000, W, 10, 20, 30, 64000, W, W}));
+    auto karte = std::make_shared<TIEBitmap>();
+    karte->Assign(*l.Karte());
+    EXPECT_EQ(karte->PixelFormat(), ie16g);
+    P1Lichter geladen;
+    geladen.Uebernehmen(karte);
+    TIEBitmap a = Bild({30000, 30000, 30000, 5, 5, 5, 100, 200, 300});
+    TIEBitmap b = Bild(Werte(a));
+    l.Anwenden(a);
+    geladen.Anwenden(b);
+    EXPECT_EQ(Werte(a), Werte(b));
+    EXPECT_GT(Werte(a)[0], 30000);
+    EXPECT_EQ(Werte(a)[6], 65535);
 }

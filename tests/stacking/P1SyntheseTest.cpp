@@ -11,6 +11,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/BildMetadaten.h"
+#include "stacking/P1Lichter.h"
 #include "support/HeadlessHost.h"
 #include "support/Laufzustand.h"
 #include "support/TestSupport.h"
@@ -69,12 +70,13 @@ protected:
     fs::path arbeit() const { return projekt() / "workingfiles"; }
 
     // Runs the stage on the fixture; amplitude 0 gives bands without any detail.
-    bool Laufen(int amplitude = 3000) {
+    bool Laufen(int amplitude = 3000, std::shared_ptr<const P1Lichter> lichter = nullptr) {
         auto gewicht = std::make_shared<TIEBitmap>(W, H, ie32f);
         gewicht->Fill(2.5);
         std::array<std::shared_ptr<TIEBitmap>, 7> baender;
         for (int l = 0; l < 7; ++l) baender[l] = Band(l, amplitude);
-        P1SyntheseDaten d{host, para, fokus, projekt(), arbeit(), Mittel(), gewicht, baender, 90, nullptr};
+        P1SyntheseDaten d{host,     para,    fokus,   projekt(), arbeit(),
+                          Mittel(), gewicht, baender, 90,        std::move(lichter)};
         band0 = d.baender[0];
         return P1Synthese(d);
     }
@@ -280,4 +282,34 @@ TEST_F(P1SyntheseTest, ARunAfterACancelledOneWritesEverything) {
     }
     for (const char* n : {"EMA", "EMB", "EMC"})
         EXPECT_TRUE(fs::exists(projekt() / (std::string("Pyramid") + n + ".TIF"))) << n;
+}
+
+// The highlight map lies beside the project files when some pixel stayed near white in every
+// frame; otherwise an earlier run's map goes, so that the rework does not lift by it.
+TEST_F(P1SyntheseTest, TheHighlightMapIsWrittenOnlyWhenSomePixelIsNearWhite) {
+    const fs::path datei = arbeit() / "Pyramid_LichterP1.tif";
+    for (const bool hell : {true, false}) {
+        SCOPED_TRACE(hell);
+        {
+            std::string err;
+            ASSERT_TRUE(SaveImageFile(datei, TIEBitmap(W, H, ie16g), err)) << err;  // earlier run
+        }
+        TIEBitmap bild(W, H, ie48RGB);
+        for (int y = 0; y < H; ++y) std::fill_n(bild.Row<uint16_t>(y), 3 * W, uint16_t{30000});
+        if (hell) std::fill_n(bild.Row<uint16_t>(3) + 3 * 5, 3, uint16_t{64800});
+        auto lichter = std::make_shared<P1Lichter>();
+        lichter->Beginnen(W, H);
+        lichter->Aufnehmen(bild);
+        ASSERT_TRUE(Laufen(3000, lichter));
+        ASSERT_EQ(fs::exists(datei), hell);
+        if (!hell) continue;
+        const TIEBitmap karte = Laden(datei);
+        ASSERT_EQ(karte.PixelFormat(), ie16g);
+        EXPECT_EQ(karte.Row<uint16_t>(3)[5], 64800);
+        EXPECT_EQ(karte.Row<uint16_t>(3)[6], 30000);
+        // The lifted pixel is white in the final images; its neighbour is not.
+        const TIEBitmap ema = Laden(projekt() / "PyramidEMA.TIF");
+        EXPECT_EQ(ema.ScanLine(3)[3 * 5], 255);
+        EXPECT_LT(ema.ScanLine(3)[3 * 6], 255);
+    }
 }

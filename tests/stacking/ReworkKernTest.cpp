@@ -163,3 +163,52 @@ TEST(ReworkKern, S2PreparationEmptiesTheP1Bands) {
     EXPECT_TRUE(k.flag_S2);
     EXPECT_FALSE(k.flag_P1);
 }
+
+// The highlight map beside a P1 base lifts the composition where it is near white; a map that
+// does not fit is left out with a note naming it.
+TEST(ReworkKern, AP1HighlightMapLiftsTheCompositionOnlyWhenItFits) {
+    brivel_test::TempDir dir;
+    const auto wf = Projekt(dir.path(), "P1");
+    auto oeffnen = [&](std::string& hinweis) {
+        TReworkKern k;
+        k.VorbereitenP1();
+        Dateien(k, wf, "P1");
+        const auto o = k.Oeffnen();
+        EXPECT_TRUE(o.ok) << o.fehler;
+        hinweis = o.hinweis;
+        return k.Komponiere(ReworkRegler{});
+    };
+    std::string hinweis;
+    const TIEBitmap ohne = oeffnen(hinweis);
+    EXPECT_TRUE(hinweis.empty());
+
+    // Pixel 0 blown in every frame, pixel 1 at the band's start, the rest dark.
+    auto karte = [](int w, int h, TIEPixelFormat f) {
+        TIEBitmap b(w, h, f);
+        b.Fill(0.0);
+        if (f == ie16g) {
+            b.Row<uint16_t>(0)[0] = 0xFFFF;
+            b.Row<uint16_t>(0)[1] = 235 * 257;
+        }
+        return b;
+    };
+    struct Fall {
+        TIEBitmap karte;
+        bool passt;
+    };
+    Fall faelle[] = {{karte(kW, kH, ie16g), true},
+                     {karte(kW + 1, kH, ie16g), false},
+                     {karte(kW, kH, ie48RGB), false}};
+    for (Fall& fall : faelle) {
+        Schreiben(wf / "Pyramid_LichterP1.tif", fall.karte);
+        const TIEBitmap mit = oeffnen(hinweis);
+        EXPECT_EQ(hinweis.find("Pyramid_LichterP1.tif") != std::string::npos, !fall.passt)
+            << hinweis;
+        for (int y = 0; y < kH; ++y)
+            for (int k = 0; k < 3 * kW; ++k) {
+                const bool gehoben = fall.passt && y == 0 && k < 3;
+                EXPECT_EQ(mit.Row<uint16_t>(y)[k], gehoben ? 0xFFFF : ohne.Row<uint16_t>(y)[k])
+                    << fall.passt << " " << y << "," << k;
+            }
+    }
+}
