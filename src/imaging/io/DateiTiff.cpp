@@ -124,10 +124,10 @@ std::string grund(const TiffMeldungen& m, const char* fallback) {
 
 // Decoded bytes the codec packs at most into one byte of the file: at least what libtiff's
 // own encoder reaches on a flat image in one strip (LZW 1350 : 1, deflate 1029 : 1, zstd
-// 32653 : 1 in 128 KB blocks of 4 bytes, LZMA 6834 : 1). The fax coders need one bit a row at
-// least, so their bound is the bits of a row. JBIG, WebP and LERC pack a flat image without
-// a useful limit (a constant LERC image is 70 bytes at any size): they keep a bound of real
-// content.
+// 32653 : 1 in 128 KB blocks of 4 bytes, LZMA 6834 : 1, lossless WebP 104153 : 1, JBIG
+// 252281 : 1 at 32767 x 32767). The fax coders need one bit a row at least, so their bound is
+// the bits of a row. LERC codes a constant image in 70 bytes at any size: it keeps a bound
+// of real content.
 uint64_t hoechsteRate(uint16_t compression, uint64_t rowBytes) {
     switch (compression) {
         case COMPRESSION_NONE:
@@ -158,11 +158,12 @@ uint64_t hoechsteRate(uint16_t compression, uint64_t rowBytes) {
         case COMPRESSION_LZMA:
             return 8192;
         case COMPRESSION_PIXARLOG:
-        case COMPRESSION_WEBP:
         case COMPRESSION_LERC:
             return 2048;
-        case COMPRESSION_JBIG:
-            return 4096;
+        case COMPRESSION_WEBP:
+            return 131072;
+        case COMPRESSION_JBIG:  // bilevel only: 128 MB at most under the pixel limit
+            return uint64_t{1} << 20;
         default:  // a codec not known here: no more than run-length coding gives
             return 64;
     }

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../../fuzz/SeedKorpus.h"
 #include "imaging/io/BildDatei.h"
 
 namespace feindlich {
@@ -134,81 +135,6 @@ inline void tiffGefaelscht(const fs::path& p, const TiffKopf& k, const std::vect
     TIFFClose(t);
 }
 
-inline std::vector<uint8_t> deflateVon(size_t zeros) {
-    std::vector<uint8_t> in(zeros, 0), out(compressBound(zeros));
-    uLongf n = out.size();
-    compress2(out.data(), &n, in.data(), in.size(), 9);
-    out.resize(n);
-    return out;
-}
-
-// A deflate TIFF of w x h zeros (grey or RGB) whose strips of `rows` rows, or tiles of
-// `tile` pixels a side, all point at the same compressed piece; written by hand, as libtiff
-// writes every piece once.
-inline std::vector<uint8_t> tiffGeteilt(uint32_t w, uint32_t h, uint16_t bps, uint16_t spp,
-                                        uint32_t tile, uint32_t rows) {
-    const uint64_t pixelBytes = uint64_t{bps} / 8 * spp;
-    const uint32_t n = tile ? ((w + tile - 1) / tile) * ((h + tile - 1) / tile)
-                            : (h + rows - 1) / rows;
-    const std::vector<uint8_t> stueck =
-        deflateVon(tile ? uint64_t{tile} * tile * pixelBytes : uint64_t{rows} * w * pixelBytes);
-    std::vector<uint8_t> b(8 + stueck.size(), 0);  // header, then the one piece at 8
-    b[0] = b[1] = 'I';
-    b[2] = 42;
-    std::copy(stueck.begin(), stueck.end(), b.begin() + 8);
-    auto u16 = [&](uint32_t v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    auto setzen32 = [&](size_t pos, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[pos + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    if (b.size() % 2) b.push_back(0);
-    const auto bpsPos = static_cast<uint32_t>(b.size());
-    for (int i = 0; i < spp; ++i) u16(bps);
-    const auto offPos = static_cast<uint32_t>(b.size());
-    for (uint32_t i = 0; i < n; ++i) u32(8);
-    const auto cntPos = static_cast<uint32_t>(b.size());
-    for (uint32_t i = 0; i < n; ++i) u32(static_cast<uint32_t>(stueck.size()));
-    setzen32(4, static_cast<uint32_t>(b.size()));
-    struct Eintrag {
-        uint16_t tag, typ;
-        uint32_t anzahl, wert;
-    };
-    std::vector<Eintrag> e = {{256, 4, 1, w}, {257, 4, 1, h},
-                              {258, 3, spp, spp > 2 ? bpsPos : bps}, {259, 3, 1, 8},
-                              {262, 3, 1, spp == 3 ? 2u : 1u}};
-    if (!tile) e.push_back({273, 4, n, n > 1 ? offPos : 8u});
-    e.push_back({277, 3, 1, spp});
-    if (!tile) e.push_back({278, 4, 1, rows});
-    if (!tile) e.push_back({279, 4, n, n > 1 ? cntPos : static_cast<uint32_t>(stueck.size())});
-    e.push_back({284, 3, 1, 1});
-    if (tile) {
-        e.push_back({322, 4, 1, tile});
-        e.push_back({323, 4, 1, tile});
-        e.push_back({324, 4, n, n > 1 ? offPos : 8u});
-        e.push_back({325, 4, n, n > 1 ? cntPos : static_cast<uint32_t>(stueck.size())});
-    }
-    u16(static_cast<uint32_t>(e.size()));
-    for (const Eintrag& x : e) {
-        u16(x.tag);
-        u16(x.typ);
-        u32(x.anzahl);
-        if (x.typ == 3 && x.anzahl <= 2) {
-            u16(x.wert);
-            u16(0);
-        } else {
-            u32(x.wert);
-        }
-    }
-    u32(0);
-    return b;
-}
-
 // The single strip of a w x h image of zeros as libtiff's codec packs it.
 inline std::vector<uint8_t> gepackt(const fs::path& tmp, uint16_t compression, uint16_t bps,
                                     uint16_t spp, uint32_t w, uint32_t h) {
@@ -300,26 +226,26 @@ inline std::vector<Fall> erzeugen(const fs::path& dir, const fs::path& pcb) {
 
     tiffGefaelscht(dir / "huge_tiles.tif",
                    {32768, 32767, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, 65536},
-                   deflateVon(64));
+                   seed_korpus::nullenDeflate(64));
     f.push_back({"huge_tiles.tif", "tile size"});
     tiffGefaelscht(dir / "huge_deflate16.tif",
                    {32768, 32767, 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 0},
-                   deflateVon(4096));
+                   seed_korpus::nullenDeflate(4096));
     f.push_back({"huge_deflate16.tif", "more densely"});
     tiffGefaelscht(dir / "huge_palette.tif",
                    {32768, 32767, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_ADOBE_DEFLATE, 0},
-                   deflateVon(4096));
+                   seed_korpus::nullenDeflate(4096));
     f.push_back({"huge_palette.tif", "more densely"});
     tiffGefaelscht(dir / "huge_grey4.tif",
                    {32768, 32767, 4, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 0},
-                   deflateVon(4096));
+                   seed_korpus::nullenDeflate(4096));
     f.push_back({"huge_grey4.tif", "more densely"});
     // Strips or tiles that all point at the same few bytes: 16,000 one-row strips of a
     // 16000 x 16000 RGB16 image on one compressed row (128 KB), 2,209 tiles of a 12000 x 12000
     // one on one compressed tile (18 KB).
-    schreiben(dir / "overlap_strips.tif", tiffGeteilt(16000, 16000, 16, 3, 0, 1));
+    schreiben(dir / "overlap_strips.tif", seed_korpus::tiffGeteilt(16000, 16000, 16, 3, 0, 1));
     f.push_back({"overlap_strips.tif", "more densely"});
-    schreiben(dir / "overlap_tiles.tif", tiffGeteilt(12000, 12000, 16, 3, 256, 0));
+    schreiben(dir / "overlap_tiles.tif", seed_korpus::tiffGeteilt(12000, 12000, 16, 3, 256, 0));
     f.push_back({"overlap_tiles.tif", "more densely"});
     // Codecs whose data can claim far more than the image holds: a blank G4 row takes one
     // bit, so 4 KB code 32,768 rows, not the 131,072 claimed; the others are a small image of

@@ -91,14 +91,20 @@ TEST(FeindlicheDateien, FlatImagesAsLibtiffPacksThemLoad) {
         uint16_t compression, bps, spp;
         uint32_t w, h, rowsPerStrip;
         bool rueckwaerts;
+        uint32_t tag = 0;  // a codec option and its value
+        int wert = 0;
     } faelle[] = {
         {"lzw_rgb8.tif", COMPRESSION_LZW, 8, 3, 6000, 4000, 4000, false},
         {"lzw_grey8_reversed.tif", COMPRESSION_LZW, 8, 1, 6000, 4000, 1000, true},
         {"deflate_grey16.tif", COMPRESSION_ADOBE_DEFLATE, 16, 1, 6000, 4000, 4000, false},
         {"zstd_grey8.tif", COMPRESSION_ZSTD, 8, 1, 6000, 4000, 4000, false},
         {"lzma_rgb16.tif", COMPRESSION_LZMA, 16, 3, 3000, 2000, 2000, false},
+        {"webp_lossless_rgb8.tif", COMPRESSION_WEBP, 8, 3, 3000, 2000, 2000, false,
+         TIFFTAG_WEBP_LOSSLESS, 1},
         {"g4_blank.tif", COMPRESSION_CCITTFAX4, 1, 1, 6000, 4000, 4000, false},
-        {"g3_2d_blank.tif", COMPRESSION_CCITTFAX3, 1, 1, 32000, 4000, 4000, false},
+        {"g3_2d_blank.tif", COMPRESSION_CCITTFAX3, 1, 1, 32000, 4000, 4000, false,
+         TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING},
+        {"jbig_blank.tif", COMPRESSION_JBIG, 1, 1, 6000, 4000, 4000, false},
     };
     TempDir dir;
     for (const auto& f : faelle) {
@@ -117,8 +123,7 @@ TEST(FeindlicheDateien, FlatImagesAsLibtiffPacksThemLoad) {
                                   : PHOTOMETRIC_MINISBLACK);
         TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(t, TIFFTAG_COMPRESSION, f.compression);
-        if (f.compression == COMPRESSION_CCITTFAX3)
-            TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
+        if (f.tag) TIFFSetField(t, f.tag, f.wert);
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
         const uint8_t wert = f.bps == 1 ? 0 : 0x5A;
         const std::vector<uint8_t> strip(
