@@ -27,10 +27,11 @@ inline std::vector<uint8_t> nullenDeflate(size_t n) {
 }
 
 // A deflate TIFF of w x h zeros (grey or RGB) whose strips of `rows` rows, or tiles of
-// `tile` pixels a side, all point at the same compressed piece; written by hand, as libtiff
-// writes every piece once.
+// `tile` pixels a side, all point at the same compressed piece (every second one a byte
+// later when wechselnd: a table out of file order); written by hand, as libtiff writes every
+// piece once.
 inline std::vector<uint8_t> tiffGeteilt(uint32_t w, uint32_t h, uint16_t bps, uint16_t spp,
-                                        uint32_t tile, uint32_t rows) {
+                                        uint32_t tile, uint32_t rows, bool wechselnd = false) {
     const uint64_t pixelBytes = uint64_t{bps} / 8 * spp;
     const uint32_t n = tile ? ((w + tile - 1) / tile) * ((h + tile - 1) / tile)
                             : (h + rows - 1) / rows;
@@ -55,7 +56,7 @@ inline std::vector<uint8_t> tiffGeteilt(uint32_t w, uint32_t h, uint16_t bps, ui
     const auto bpsPos = static_cast<uint32_t>(b.size());
     for (int i = 0; i < spp; ++i) u16(bps);
     const auto offPos = static_cast<uint32_t>(b.size());
-    for (uint32_t i = 0; i < n; ++i) u32(8);
+    for (uint32_t i = 0; i < n; ++i) u32(wechselnd && i % 2 ? 9 : 8);
     const auto cntPos = static_cast<uint32_t>(b.size());
     for (uint32_t i = 0; i < n; ++i) u32(static_cast<uint32_t>(stueck.size()));
     setzen32(4, static_cast<uint32_t>(b.size()));

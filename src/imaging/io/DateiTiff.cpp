@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/TThreadPool.h"
@@ -169,16 +170,35 @@ uint64_t hoechsteRate(uint16_t compression, uint64_t rowBytes) {
     }
 }
 
-// Bytes of the file that the pieces [offset, offset + count) cover together: pieces that
-// share bytes count them once.
-uint64_t ueberdeckteBytes(std::vector<std::pair<uint64_t, uint64_t>>& stuecke) {
-    std::sort(stuecke.begin(), stuecke.end());
+// Bytes of the file the n strips or tiles cover together, bytes that several share counted
+// once (the table is known to be readable). Pieces in file order (the usual layout, also all
+// at one offset) are merged as they come; a table out of order is sorted first.
+uint64_t ueberdeckteBytes(TIFF* tif, uint32_t n) {
     uint64_t summe = 0, ende = 0;
-    for (const auto& [anfang, bis] : stuecke) {
-        if (bis <= ende) continue;
+    const auto hinzu = [&](uint64_t anfang, uint64_t bis) {
+        if (bis <= ende) return;
         summe += bis - std::max(anfang, ende);
         ende = bis;
+    };
+    uint64_t letzter = 0;
+    bool geordnet = true;
+    for (uint32_t i = 0; i < n && geordnet; ++i) {
+        const uint64_t off = TIFFGetStrileOffset(tif, i), cnt = TIFFGetStrileByteCount(tif, i);
+        if (cnt == 0) continue;
+        geordnet = off >= letzter;
+        letzter = off;
+        hinzu(off, off + cnt);
     }
+    if (geordnet) return summe;
+    std::vector<std::pair<uint64_t, uint64_t>> stuecke;
+    stuecke.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t off = TIFFGetStrileOffset(tif, i), cnt = TIFFGetStrileByteCount(tif, i);
+        if (cnt > 0) stuecke.emplace_back(off, off + cnt);
+    }
+    std::sort(stuecke.begin(), stuecke.end());
+    summe = ende = 0;
+    for (const auto& [anfang, bis] : stuecke) hinzu(anfang, bis);
     return summe;
 }
 
@@ -246,9 +266,6 @@ bool datenPruefen(TIFF* tif, const TiffLayout& L, uint64_t fileSize, std::string
                  was + "s";
         return false;
     }
-    // Pieces may share bytes (a forged table points them all at one): count what they cover.
-    std::vector<std::pair<uint64_t, uint64_t>> stuecke;
-    stuecke.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
         int err = 0;
         const uint64_t off = TIFFGetStrileOffsetWithErr(tif, i, &err);
@@ -262,13 +279,13 @@ bool datenPruefen(TIFF* tif, const TiffLayout& L, uint64_t fileSize, std::string
                      " ends past the end of the file)";
             return false;
         }
-        if (cnt > 0) stuecke.emplace_back(off, off + cnt);
     }
     uint64_t decoded = L.planeRowBytes() * static_cast<uint64_t>(L.h) *
                        static_cast<uint64_t>(L.separate ? L.spp : 1);
     // The RGBA reader costs 4 bytes a pixel, whatever the file's samples are.
     if (L.rgba) decoded = std::max(decoded, static_cast<uint64_t>(L.w) * L.h * 4);
-    return DateiDatenPlausibel(L.w, L.h, decoded, ueberdeckteBytes(stuecke),
+    // Pieces may share bytes (a forged table points them all at one): count what they cover.
+    return DateiDatenPlausibel(L.w, L.h, decoded, ueberdeckteBytes(tif, n),
                                hoechsteRate(L.compression, L.planeRowBytes()), reason);
 }
 
