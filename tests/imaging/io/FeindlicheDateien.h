@@ -241,10 +241,14 @@ inline std::vector<Fall> erzeugen(const fs::path& dir, const fs::path& pcb) {
                    seed_korpus::nullenDeflate(4096));
     f.push_back({"huge_grey4.tif", "more densely"});
     // Strips or tiles that all point at the same few bytes: 16,000 one-row strips of a
-    // 16000 x 16000 RGB16 image on one compressed row (128 KB), 2,209 tiles of a 12000 x 12000
-    // one on one compressed tile (18 KB), the strips again with every second a byte later.
+    // 16000 x 16000 RGB16 image on one compressed row (128 KB; 260 KB at 32767 x 32767), 2,209
+    // tiles of a 12000 x 12000 one on one compressed tile (18 KB), the strips again with every
+    // second a byte later.
     schreiben(dir / "overlap_strips.tif", seed_korpus::tiffGeteilt(16000, 16000, 16, 3, 0, 1));
     f.push_back({"overlap_strips.tif", "more densely"});
+    schreiben(dir / "overlap_strips_32767.tif",
+              seed_korpus::tiffGeteilt(32767, 32767, 16, 3, 0, 1));
+    f.push_back({"overlap_strips_32767.tif", "more densely"});
     schreiben(dir / "overlap_tiles.tif", seed_korpus::tiffGeteilt(12000, 12000, 16, 3, 256, 0));
     f.push_back({"overlap_tiles.tif", "more densely"});
     schreiben(dir / "overlap_unordered.tif",
