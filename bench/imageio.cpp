@@ -242,6 +242,96 @@ void BM_HostileFiles_Worst(benchmark::State& state) {
 }
 BENCHMARK(BM_HostileFiles_Worst)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// How densely each TIFF codec packs a flat 6000 x 4000 image in one strip (decoded bytes per
+// byte of the strip), written by libtiff with its default settings (a tag for the variants
+// named), and whether the load accepts the file: one line per codec and depth on stderr. "refused" counts the files the load refuses.
+void BM_FlatTiffOneStrip(benchmark::State& state) {
+    struct Codec {
+        const char* name;
+        uint16_t compression;
+        uint32_t tag;
+        int wert;
+    };
+    const Codec codecs[] = {
+        {"LZW", COMPRESSION_LZW, 0, 0},
+        {"deflate", COMPRESSION_ADOBE_DEFLATE, 0, 0},
+        {"zstd", COMPRESSION_ZSTD, 0, 0},
+        {"LZMA", COMPRESSION_LZMA, 0, 0},
+        {"PackBits", COMPRESSION_PACKBITS, 0, 0},
+        {"JPEG", COMPRESSION_JPEG, 0, 0},
+        {"PixarLog", COMPRESSION_PIXARLOG, 0, 0},
+        {"WebP", COMPRESSION_WEBP, 0, 0},
+        {"WebP lossless", COMPRESSION_WEBP, TIFFTAG_WEBP_LOSSLESS, 1},
+        {"LERC", COMPRESSION_LERC, 0, 0},
+        {"CCITT RLE", COMPRESSION_CCITTRLE, 0, 0},
+        {"G3", COMPRESSION_CCITTFAX3, 0, 0},
+        {"G3 2-D", COMPRESSION_CCITTFAX3, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING},
+        {"G4", COMPRESSION_CCITTFAX4, 0, 0},
+        {"JBIG", COMPRESSION_JBIG, 0, 0},
+    };
+    struct Tiefe {
+        uint16_t bps, spp;
+    };
+    const Tiefe tiefen[] = {{1, 1}, {8, 1}, {8, 3}, {16, 1}, {16, 3}};
+    const uint32_t w = 6000, h = 4000;
+    const fs::path file = tempFolder() / "flat.tif";
+    int refused = 0;
+    for (auto _ : state) {
+        refused = 0;
+        for (const Codec& c : codecs) {
+            if (!TIFFIsCODECConfigured(c.compression)) continue;
+            const bool bilevel = c.compression == COMPRESSION_CCITTRLE ||
+                                 c.compression == COMPRESSION_CCITTFAX3 ||
+                                 c.compression == COMPRESSION_CCITTFAX4 ||
+                                 c.compression == COMPRESSION_JBIG;
+            for (const Tiefe& t : tiefen) {
+                if (bilevel != (t.bps == 1)) continue;
+                if ((c.compression == COMPRESSION_JPEG && t.bps != 8) ||
+                    (c.compression == COMPRESSION_WEBP && (t.bps != 8 || t.spp != 3)))
+                    continue;
+                TIFF* tif = TIFFOpen(file.c_str(), "w");
+                if (!tif) continue;
+                TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+                TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+                TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, t.bps);
+                TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, t.spp);
+                TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                             t.spp == 3   ? PHOTOMETRIC_RGB
+                             : bilevel ? PHOTOMETRIC_MINISWHITE
+                                       : PHOTOMETRIC_MINISBLACK);
+                TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+                TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
+                if (c.tag) TIFFSetField(tif, c.tag, c.wert);
+                if (c.compression == COMPRESSION_PIXARLOG)
+                    TIFFSetField(tif, TIFFTAG_PIXARLOGDATAFMT,
+                                 t.bps == 8 ? PIXARLOGDATAFMT_8BIT : PIXARLOGDATAFMT_16BIT);
+                TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+                std::vector<uint8_t> strip(static_cast<size_t>(TIFFScanlineSize(tif)) * h,
+                                           bilevel ? 0 : 0x80);
+                const bool ok = TIFFWriteEncodedStrip(tif, 0, strip.data(),
+                                                      static_cast<tmsize_t>(strip.size())) >= 0;
+                TIFFClose(tif);
+                if (!ok) continue;
+                double bytes = 0;
+                if (TIFF* r = TIFFOpen(file.c_str(), "r")) {
+                    bytes = static_cast<double>(TIFFGetStrileByteCount(r, 0));
+                    TIFFClose(r);
+                }
+                TIEBitmap b;
+                std::string err;
+                const bool geladen = LoadImageFile(file, b, err);
+                refused += !geladen;
+                std::fprintf(stderr, "%-14s %2d-bit x %d  %9.0f bytes  ratio %9.1f : 1  %s %s\n",
+                             c.name, t.bps, t.spp, bytes,
+                             static_cast<double>(strip.size()) / bytes,
+                             geladen ? "loads" : "REFUSED", err.c_str());
+            }
+        }
+    }
+    state.counters["refused"] = refused;
+}
+BENCHMARK(BM_FlatTiffOneStrip)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A legitimate 100-megapixel 16-bit grey ZIP TIFF (written once by the own writer).
 void BM_Load100MpTiff16(benchmark::State& state) {
     const fs::path file = tempFolder() / "100mp16.tif";

@@ -3,6 +3,9 @@
 // Shared by the fuzz target, the seed writer and the test that replays the corpus.
 #include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +16,83 @@
 #include "imaging/io/BildDatei.h"
 
 namespace seed_korpus {
+
+// n zero bytes in a zlib stream (TIFF's deflate pieces).
+inline std::vector<uint8_t> nullenDeflate(size_t n) {
+    std::vector<uint8_t> in(n, 0), out(compressBound(static_cast<uLong>(n)));
+    uLongf len = out.size();
+    compress2(out.data(), &len, in.data(), static_cast<uLong>(n), 9);
+    out.resize(len);
+    return out;
+}
+
+// A deflate TIFF of w x h zeros (grey or RGB) whose strips of `rows` rows, or tiles of
+// `tile` pixels a side, all point at the same compressed piece (every second one a byte
+// later when wechselnd: a table out of file order); written by hand, as libtiff writes every
+// piece once.
+inline std::vector<uint8_t> tiffGeteilt(uint32_t w, uint32_t h, uint16_t bps, uint16_t spp,
+                                        uint32_t tile, uint32_t rows, bool wechselnd = false) {
+    const uint64_t pixelBytes = uint64_t{bps} / 8 * spp;
+    const uint32_t n = tile ? ((w + tile - 1) / tile) * ((h + tile - 1) / tile)
+                            : (h + rows - 1) / rows;
+    const std::vector<uint8_t> stueck =
+        nullenDeflate(tile ? uint64_t{tile} * tile * pixelBytes : uint64_t{rows} * w * pixelBytes);
+    std::vector<uint8_t> b(8 + stueck.size(), 0);  // header, then the one piece at 8
+    b[0] = b[1] = 'I';
+    b[2] = 42;
+    std::copy(stueck.begin(), stueck.end(), b.begin() + 8);
+    auto u16 = [&](uint32_t v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    auto setzen32 = [&](size_t pos, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[pos + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    if (b.size() % 2) b.push_back(0);
+    const auto bpsPos = static_cast<uint32_t>(b.size());
+    for (int i = 0; i < spp; ++i) u16(bps);
+    const auto offPos = static_cast<uint32_t>(b.size());
+    for (uint32_t i = 0; i < n; ++i) u32(wechselnd && i % 2 ? 9 : 8);
+    const auto cntPos = static_cast<uint32_t>(b.size());
+    for (uint32_t i = 0; i < n; ++i) u32(static_cast<uint32_t>(stueck.size()));
+    setzen32(4, static_cast<uint32_t>(b.size()));
+    struct Eintrag {
+        uint16_t tag, typ;
+        uint32_t anzahl, wert;
+    };
+    std::vector<Eintrag> e = {{256, 4, 1, w}, {257, 4, 1, h},
+                              {258, 3, spp, spp > 2 ? bpsPos : bps}, {259, 3, 1, 8},
+                              {262, 3, 1, spp == 3 ? 2u : 1u}};
+    if (!tile) e.push_back({273, 4, n, n > 1 ? offPos : 8u});
+    e.push_back({277, 3, 1, spp});
+    if (!tile) e.push_back({278, 4, 1, rows});
+    if (!tile) e.push_back({279, 4, n, n > 1 ? cntPos : static_cast<uint32_t>(stueck.size())});
+    e.push_back({284, 3, 1, 1});
+    if (tile) {
+        e.push_back({322, 4, 1, tile});
+        e.push_back({323, 4, 1, tile});
+        e.push_back({324, 4, n, n > 1 ? offPos : 8u});
+        e.push_back({325, 4, n, n > 1 ? cntPos : static_cast<uint32_t>(stueck.size())});
+    }
+    u16(static_cast<uint32_t>(e.size()));
+    for (const Eintrag& x : e) {
+        u16(x.tag);
+        u16(x.typ);
+        u32(x.anzahl);
+        if (x.typ == 3 && x.anzahl <= 2) {
+            u16(x.wert);
+            u16(0);
+        } else {
+            u32(x.wert);
+        }
+    }
+    u32(0);
+    return b;
+}
 
 // TIFF layouts the own writer does not produce.
 inline void tiffVariante(const std::filesystem::path& p, uint16_t bps, uint16_t spp,
@@ -130,6 +210,14 @@ inline int schreiben(const std::filesystem::path& dir) {
                  COMPRESSION_JPEG, false);
     tiffVariante(dir / "v_cmyk.tif", 8, 4, PHOTOMETRIC_SEPARATED, PLANARCONFIG_CONTIG,
                  COMPRESSION_NONE, false);
+    for (const auto& [name, bytes] :
+         {std::pair{"v_shared_strips.tif", tiffGeteilt(40, 30, 8, 1, 0, 1)},
+          std::pair{"v_shared_tiles.tif", tiffGeteilt(40, 40, 16, 3, 16, 0)}}) {
+        if (FILE* fp = std::fopen((dir / name).c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), fp);
+            std::fclose(fp);
+        }
+    }
     pngVariante(dir / "v_palette4_interlaced.png", PNG_COLOR_TYPE_PALETTE, 4, true);
     pngVariante(dir / "v_greyalpha16.png", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false);
     pngVariante(dir / "v_grey2.png", PNG_COLOR_TYPE_GRAY, 2, true);

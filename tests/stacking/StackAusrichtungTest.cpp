@@ -18,6 +18,7 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/io/BildNeuSchreiben.h"
+#include "imaging/io/PngVarianten.h"
 #include "imaging/io/TiffVarianten.h"
 #include "stacking/FocusSimple1.h"
 #include "support/HeadlessHost.h"
@@ -325,28 +326,34 @@ TEST_F(StackZurueckschreibenTest, AnAlignedJpegKeepsItsExifAndQuality) {
     EXPECT_EQ(gelesen.artist, "Camera Owner");
 }
 
-// A shifted frame whose load converts its samples (16-bit signed, read as 8-bit RGB) is
-// stacked but not rewritten: its file stays as it was and the run ends false.
-TEST_F(StackZurueckschreibenTest, AFileTheLoadNarrowsIsNotRewritten) {
-    TempDir dir;
+// A shifted frame whose load does not hold the file whole (16-bit signed samples read as
+// 8-bit RGB; a PNG's transparency table) is stacked but not rewritten: its file stays as it
+// was and the run ends false.
+TEST_F(StackZurueckschreibenTest, AFileTheLoadDoesNotHoldWholeIsNotRewritten) {
     const TIEBitmap szene = Szene();
-    std::vector<std::string> files;
-    std::string err;
-    const fs::path f0 = dir / "f0.tif", f1 = dir / "f1.tif";
-    ASSERT_TRUE(SaveImageFile(f0, Aufnahme(szene, 1.0, 0, 0), err)) << err;
     const TIEBitmap zweite = Aufnahme(szene, 1.0, 4, -2);
     const tiff_varianten::Variante signiert{"int16", 16, 3, PHOTOMETRIC_RGB, SAMPLEFORMAT_INT};
-    ASSERT_TRUE(tiff_varianten::schreiben(f1, signiert, kW, kH, [&](int x, int y, int c) {
-        return static_cast<uint32_t>(zweite.ScanLine(y)[3 * x + 2 - c]) << 7;
-    }));
-    const std::string vorher = AllesLesen(f1.string());
+    for (const char* name : {"f1.tif", "f1.png"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        std::string err;
+        const fs::path f0 = dir / "f0.tif", f1 = dir / name;
+        ASSERT_TRUE(SaveImageFile(f0, Aufnahme(szene, 1.0, 0, 0), err)) << err;
+        if (f1.extension() == ".tif")
+            ASSERT_TRUE(tiff_varianten::schreiben(f1, signiert, kW, kH, [&](int x, int y, int c) {
+                return static_cast<uint32_t>(zweite.ScanLine(y)[3 * x + 2 - c]) << 7;
+            }));
+        else
+            ASSERT_TRUE(png_varianten::mitTransparenz(f1, png_varianten::Art::Rgb, zweite));
+        const std::string vorher = AllesLesen(f1.string());
 
-    gflag_StackShiftSI = true;
-    RichEd0Dokument().Clear();
-    EXPECT_FALSE(FocusSimple1({f0.string(), f1.string()}, dir.path().string(), "S1-S55a"));
-    const std::string log = RichEd0Dokument().PlainText();
-    EXPECT_NE(log.find("Unable to treat file " + f1.string() + " because of file format"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(AllesLesen(f1.string()), vorher);
+        gflag_StackShiftSI = true;
+        RichEd0Dokument().Clear();
+        EXPECT_FALSE(FocusSimple1({f0.string(), f1.string()}, dir.path().string(), "S1-S55a"));
+        const std::string log = RichEd0Dokument().PlainText();
+        EXPECT_NE(log.find("Unable to treat file " + f1.string() + " because of file format"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(AllesLesen(f1.string()), vorher);
+    }
 }

@@ -12,6 +12,7 @@
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/io/BildNeuSchreiben.h"
 #include "imaging/io/DateiAtomar.h"
+#include "imaging/io/PngVarianten.h"
 #include "imaging/io/TiffVarianten.h"
 #include "workbench/SerienTestHilfe.h"
 
@@ -130,6 +131,28 @@ TEST(SerieGeometrie, RefusedFilesStayUnchanged) {
     BitmapVierteldrehung(Muster(6, 4), halb, TVierteldrehung::Um180);
     EXPECT_TRUE(PixelGleich(Laden(gut), halb));
     EXPECT_TRUE(LogHat("Number of processed images: 5"));
+}
+
+// A PNG whose transparency table the load drops (palette, grey or RGB) is not turned: the
+// turn would write it back without the table.
+TEST(SerieGeometrie, PngsWithATransparencyTableStayUnchanged) {
+    SerienUmgebung u;
+    gflag_AutomaticBackup = false;
+    using png_varianten::Art;
+    std::vector<fs::path> dateien;
+    std::vector<std::vector<uint8_t>> vorher;
+    for (Art a : {Art::Palette, Art::Grau, Art::Rgb}) {
+        dateien.push_back(u / (std::string(png_varianten::name(a)) + ".png"));
+        ASSERT_TRUE(png_varianten::mitTransparenz(dateien.back(), a, Muster(6, 4)));
+        vorher.push_back(Bytes(dateien.back()));
+    }
+    EXPECT_FALSE(AlleGeometrie(Pfade(dateien), u.dir.path().string(), 5));
+    for (size_t i = 0; i < dateien.size(); ++i) {
+        EXPECT_EQ(Bytes(dateien[i]), vorher[i]) << dateien[i];
+        EXPECT_TRUE(
+            LogHat("Unable to treat file " + dateien[i].string() + " because of file format"))
+            << dateien[i];
+    }
 }
 
 // The .dng refusal is the save's: a JPEG under that name is turned the lossless way; any

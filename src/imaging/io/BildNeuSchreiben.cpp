@@ -75,10 +75,6 @@ std::string nichtTragbarErmitteln(const BildDateiStand& s) {
         });
         return grund;
     }
-    if (s.info.fileType == "PNG") {
-        if (b.size() >= 26 && (b[25] == 4 || b[25] == 6)) return "an alpha channel";
-        return {};
-    }
     if (s.info.fileType == "TIFF") {
         // The classic header's own reasons first; the load's reasons cover BigTIFF too.
         std::string grund = tiffNichtTragbar(b);

@@ -103,9 +103,10 @@ bool DateiDatenPlausibel(int64_t width, int64_t height, uint64_t decodedBytes,
     constexpr uint64_t kImmer = uint64_t{1} << 20;
     if (decodedBytes <= kImmer) return true;
     if (compressedBytes <= (decodedBytes - kImmer) / maxRatio) {
-        reason = "the file is damaged or forged: " + DateiGroesseText(compressedBytes) +
-                 " of image data cannot hold a " + std::to_string(width) + " x " +
-                 std::to_string(height) + " image (" + DateiGroesseText(decodedBytes) + ")";
+        reason = "the file packs its image more densely than this program accepts (" +
+                 DateiGroesseText(compressedBytes) + " of image data for a " +
+                 std::to_string(width) + " x " + std::to_string(height) + " image of " +
+                 DateiGroesseText(decodedBytes) + ")";
         return false;
     }
     return true;

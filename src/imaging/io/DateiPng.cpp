@@ -115,6 +115,11 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
     info.bitsPerSample = depth;
     info.samplesPerPixel = png_get_channels(png, pinfo);
     info.pixelFormat = bilevel ? ie1g : grey ? (wide ? ie16g : ie8g) : (wide ? ie48RGB : ie24RGB);
+    // The bitmap holds no transparency: an alpha channel or a transparency table is lost.
+    if (type & PNG_COLOR_MASK_ALPHA)
+        info.notLossless = "an alpha channel";
+    else if (png_get_valid(png, pinfo, PNG_INFO_tRNS))
+        info.notLossless = "a transparency table";
     png_uint_32 resX = 0, resY = 0;
     int unit = 0;
     if (png_get_pHYs(png, pinfo, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER) {

@@ -11,7 +11,7 @@
 
 // Reads the header into info and, when dst is set, decodes the pixels into it.
 // 1-bit grey -> ie1g, other grey -> ie8g / ie16g, colour and palette -> ie24RGB / ie48RGB;
-// alpha is dropped.
+// alpha and a transparency table are dropped (info.notLossless says so).
 bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
                    std::string& reason);
 

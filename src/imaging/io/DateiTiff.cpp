@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/TThreadPool.h"
@@ -122,12 +123,13 @@ std::string grund(const TiffMeldungen& m, const char* fallback) {
     return "TIFF error: " + (m.fehler.empty() ? std::string(fallback) : m.fehler);
 }
 
-// Decoded bytes the codec packs at most into one byte of the file: the highest ratio it
-// reaches on real images, with headroom. For the lossless dictionary codecs that is their
-// ratio on a constant image (LZW 1242 : 1, deflate 1028 : 1); zstd, LZMA and the bilevel
-// coders of two dimensions reach far more on a blank page than any photograph or scan does
-// (G4: one bit per blank row), so they are bounded by what real content gives.
-uint64_t hoechsteRate(uint16_t compression) {
+// Decoded bytes the codec packs at most into one byte of the file: at least what libtiff's
+// own encoder reaches on a flat image in one strip (LZW 1350 : 1, deflate 1029 : 1, zstd
+// 32653 : 1 in 128 KB blocks of 4 bytes, LZMA 6834 : 1, lossless WebP 104153 : 1, JBIG
+// 252281 : 1 at 32767 x 32767). The fax coders need one bit a row at least, so their bound is
+// the bits of a row. LERC codes a constant image in 70 bytes at any size: it keeps a bound
+// of real content.
+uint64_t hoechsteRate(uint16_t compression, uint64_t rowBytes) {
     switch (compression) {
         case COMPRESSION_NONE:
             return 1;
@@ -142,7 +144,7 @@ uint64_t hoechsteRate(uint16_t compression) {
         case COMPRESSION_SGILOG24:
             return 256;
         case COMPRESSION_LZW:
-            return 1300;
+            return 1400;
         case COMPRESSION_DEFLATE:
         case COMPRESSION_ADOBE_DEFLATE:
             return 1040;
@@ -151,17 +153,53 @@ uint64_t hoechsteRate(uint16_t compression) {
             return 1536;
         case COMPRESSION_CCITTFAX3:
         case COMPRESSION_CCITTFAX4:
-        case COMPRESSION_PIXARLOG:
+            return std::max<uint64_t>(2048, 8 * rowBytes);
         case COMPRESSION_ZSTD:
+            return 32768;
         case COMPRESSION_LZMA:
-        case COMPRESSION_WEBP:
+            return 8192;
+        case COMPRESSION_PIXARLOG:
         case COMPRESSION_LERC:
             return 2048;
-        case COMPRESSION_JBIG:
-            return 4096;
+        case COMPRESSION_WEBP:
+            return 131072;
+        case COMPRESSION_JBIG:  // bilevel only: 128 MB at most under the pixel limit
+            return uint64_t{1} << 20;
         default:  // a codec not known here: no more than run-length coding gives
             return 64;
     }
+}
+
+// Bytes of the file the n strips or tiles cover together, bytes that several share counted
+// once (the table is known to be readable). Pieces in file order (the usual layout, also all
+// at one offset) are merged as they come; a table out of order is sorted first.
+uint64_t ueberdeckteBytes(TIFF* tif, uint32_t n) {
+    uint64_t summe = 0, ende = 0;
+    const auto hinzu = [&](uint64_t anfang, uint64_t bis) {
+        if (bis <= ende) return;
+        summe += bis - std::max(anfang, ende);
+        ende = bis;
+    };
+    uint64_t letzter = 0;
+    bool geordnet = true;
+    for (uint32_t i = 0; i < n && geordnet; ++i) {
+        const uint64_t off = TIFFGetStrileOffset(tif, i), cnt = TIFFGetStrileByteCount(tif, i);
+        if (cnt == 0) continue;
+        geordnet = off >= letzter;
+        letzter = off;
+        hinzu(off, off + cnt);
+    }
+    if (geordnet) return summe;
+    std::vector<std::pair<uint64_t, uint64_t>> stuecke;
+    stuecke.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t off = TIFFGetStrileOffset(tif, i), cnt = TIFFGetStrileByteCount(tif, i);
+        if (cnt > 0) stuecke.emplace_back(off, off + cnt);
+    }
+    std::sort(stuecke.begin(), stuecke.end());
+    summe = ende = 0;
+    for (const auto& [anfang, bis] : stuecke) hinzu(anfang, bis);
+    return summe;
 }
 
 // Copies channel samples of one row: in[x * inStride] -> out[x * outStride], inverted on request.
@@ -228,7 +266,6 @@ bool datenPruefen(TIFF* tif, const TiffLayout& L, uint64_t fileSize, std::string
                  was + "s";
         return false;
     }
-    uint64_t sum = 0;
     for (uint32_t i = 0; i < n; ++i) {
         int err = 0;
         const uint64_t off = TIFFGetStrileOffsetWithErr(tif, i, &err);
@@ -242,13 +279,14 @@ bool datenPruefen(TIFF* tif, const TiffLayout& L, uint64_t fileSize, std::string
                      " ends past the end of the file)";
             return false;
         }
-        sum += cnt;
     }
     uint64_t decoded = L.planeRowBytes() * static_cast<uint64_t>(L.h) *
                        static_cast<uint64_t>(L.separate ? L.spp : 1);
     // The RGBA reader costs 4 bytes a pixel, whatever the file's samples are.
     if (L.rgba) decoded = std::max(decoded, static_cast<uint64_t>(L.w) * L.h * 4);
-    return DateiDatenPlausibel(L.w, L.h, decoded, sum, hoechsteRate(L.compression), reason);
+    // Pieces may share bytes (a forged table points them all at one): count what they cover.
+    return DateiDatenPlausibel(L.w, L.h, decoded, ueberdeckteBytes(tif, n),
+                               hoechsteRate(L.compression, L.planeRowBytes()), reason);
 }
 
 // Writes one row of raw file samples into bitmap row y. plane < 0: interleaved samples of

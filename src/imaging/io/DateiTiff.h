@@ -13,8 +13,9 @@
 // 1/8/16-bit grey -> ie1g / ie8g / ie16g, 8/16-bit RGB -> ie24RGB / ie48RGB, 32-bit float
 // grey -> ie32f, everything else libtiff's RGBA reader accepts -> ie24RGB (info.notLossless
 // says so, as for other sample formats, extra channels and further pages). Before any pixel
-// memory is taken the strips or tiles must plausibly hold the image: each codec packs at most
-// its highest ratio on real images into a byte (hoechsteRate; 64 for a codec not known), and
+// memory is taken the strips or tiles must plausibly hold the image: the bytes of the file
+// they cover (shared bytes once) times the codec's highest ratio (hoechsteRate: at least what
+// libtiff reaches on a flat image; 64 for a codec not known) must reach the decoded size, and
 // the RGBA reader counts 4 bytes a pixel.
 bool TiffDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
                     std::string& reason);

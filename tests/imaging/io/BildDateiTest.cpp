@@ -849,14 +849,29 @@ TEST(BildDatei, AnOwnedImageIsLetGoBeforeTheRenameAndWritesTheSameBytes) {
         EXPECT_EQ(bytesVon(besessen / f.name), bytesVon(geliehen / f.name));
     }
 
-    // Failures let go of the image too, and write nothing.
+    // A save that fails after the encode has let go of the image too, and leaves nothing.
     TempDir dir;
-    for (const fs::path& ziel : {dir / "a.xyz", dir / "fehlt" / "a.tif"}) {
+    {
         auto bild = std::make_shared<const TIEBitmap>(muster(3, 3, ie24RGB));
         const std::weak_ptr<const TIEBitmap> beobachtet = bild;
+        bool losgelassen = false;
+        SetDateiVorUmbenennenHook([&](const fs::path&) {
+            losgelassen = beobachtet.expired();
+            return false;
+        });
         std::string err;
-        EXPECT_FALSE(SaveImageFile(ziel, std::move(bild), err));
-        EXPECT_TRUE(beobachtet.expired()) << ziel;
+        const bool ok = SaveImageFile(dir / "a.tif", std::move(bild), err);
+        SetDateiVorUmbenennenHook(nullptr);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(losgelassen);
+        EXPECT_NE(err.find("a.tif"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(dir / "a.tif"));
+    }
+    // Failures before anything is written.
+    for (const fs::path& ziel : {dir / "a.xyz", dir / "fehlt" / "a.tif"}) {
+        std::string err;
+        EXPECT_FALSE(SaveImageFile(ziel, std::make_shared<const TIEBitmap>(muster(3, 3, ie24RGB)),
+                                   err));
         EXPECT_NE(err.find("a."), std::string::npos) << err;
         EXPECT_FALSE(fs::exists(ziel));
     }

@@ -224,11 +224,23 @@ TEST(BildMetadaten, SaveWithMetadataLetsGoOfAnOwnedImageOnceEncoded) {
         EXPECT_TRUE(losgelassen);
         EXPECT_EQ(bytesVon(besessen / name), bytesVon(geliehen / name));
     }
+    // A save that fails after the encode has let go of the image too, and leaves nothing.
     TempDir dir;
     auto b = std::make_shared<const TIEBitmap>(bild(4, 4));
     const std::weak_ptr<const TIEBitmap> beobachtet = b;
+    bool losgelassen = false;
+    SetDateiVorUmbenennenHook([&](const fs::path&) {
+        losgelassen = beobachtet.expired();
+        return false;
+    });
     std::string err;
-    EXPECT_FALSE(SaveImageFileWithMetadata(dir / "fehlt" / "r.TIF", std::move(b), volleDaten(), err));
-    EXPECT_TRUE(beobachtet.expired());
+    const bool ok = SaveImageFileWithMetadata(dir / "r.TIF", std::move(b), volleDaten(), err);
+    SetDateiVorUmbenennenHook(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(losgelassen);
+    EXPECT_FALSE(fs::exists(dir / "r.TIF"));
+    EXPECT_FALSE(SaveImageFileWithMetadata(dir / "fehlt" / "r.TIF",
+                                           std::make_shared<const TIEBitmap>(bild(4, 4)),
+                                           volleDaten(), err));
     EXPECT_FALSE(fs::exists(dir / "fehlt"));
 }

@@ -7,6 +7,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "imaging/io/BildMetadaten.h"
+#include "imaging/io/PngVarianten.h"
 #include "imaging/io/TiffVarianten.h"
 #include "workbench/SerienTestHilfe.h"
 
@@ -173,17 +174,30 @@ TEST(BildNeuSchreiben, FilesARewriteCannotCarryAreNamed) {
     Tiff(dir / "lab.tif", PHOTOMETRIC_CIELAB, 3);
     Tiff(dir / "pages.tif", PHOTOMETRIC_RGB, 3, 2);
     Tiff(dir / "plain.tif", PHOTOMETRIC_RGB, 3);
+    using png_varianten::Art;
+    for (Art a : {Art::Palette, Art::Grau, Art::Rgb})
+        ASSERT_TRUE(png_varianten::mitTransparenz(dir / (std::string(png_varianten::name(a)) +
+                                                         "_trns.png"),
+                                                  a, Muster(5, 3)));
+    std::string fehler;
+    ASSERT_TRUE(SaveImageFile(dir / "plain.png", Muster(5, 3), fehler)) << fehler;
     struct Fall {
         const char* name;
         const char* grund;
     };
     for (const Fall& f : {Fall{"cmyk.jpg", "CMYK data"}, Fall{"rgba.png", "an alpha channel"},
+                          Fall{"palette_trns.png", "a transparency table"},
+                          Fall{"grey_trns.png", "a transparency table"},
+                          Fall{"rgb_trns.png", "a transparency table"}, Fall{"plain.png", ""},
                           Fall{"cmyk.tif", "CMYK data"}, Fall{"lab.tif", "CIELab data"},
                           Fall{"pages.tif", "more than one page"}, Fall{"plain.tif", ""}}) {
-        BildDateiStand stand;
-        std::string fehler;
-        ASSERT_TRUE(BildDateiStandLesen(dir / f.name, stand, fehler)) << fehler;
-        EXPECT_EQ(stand.nichtTragbar, f.grund) << f.name;
+        SCOPED_TRACE(f.name);
+        BildDateiStand kopf, geladen;
+        TIEBitmap b;
+        ASSERT_TRUE(BildDateiStandLesen(dir / f.name, kopf, fehler)) << fehler;
+        EXPECT_EQ(kopf.nichtTragbar, f.grund);
+        ASSERT_TRUE(BildDateiLaden(dir / f.name, b, geladen, fehler)) << fehler;
+        EXPECT_EQ(geladen.nichtTragbar, f.grund);
     }
 }
 

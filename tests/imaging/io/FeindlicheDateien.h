@@ -1,7 +1,7 @@
 #pragma once
 // A corpus of hostile image files made in code: truncations, a JPEG cut with an end marker
 // appended, forged headers claiming huge images or tiles, tiny palette and 4-bit TIFFs, small
-// G4, LZW, zstd and LZMA data under huge headers,
+// G4, LZW, zstd and LZMA data under huge headers, strips or tiles sharing one piece,
 // damaged strips, a FIFO, a sparse large file, an unreadable file and a folder. Shared by
 // the test that expects each to be refused and the benchmark that measures the refusals.
 #include <png.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../../fuzz/SeedKorpus.h"
 #include "imaging/io/BildDatei.h"
 
 namespace feindlich {
@@ -133,14 +135,6 @@ inline void tiffGefaelscht(const fs::path& p, const TiffKopf& k, const std::vect
     TIFFClose(t);
 }
 
-inline std::vector<uint8_t> deflateVon(size_t zeros) {
-    std::vector<uint8_t> in(zeros, 0), out(compressBound(zeros));
-    uLongf n = out.size();
-    compress2(out.data(), &n, in.data(), in.size(), 9);
-    out.resize(n);
-    return out;
-}
-
 // The single strip of a w x h image of zeros as libtiff's codec packs it.
 inline std::vector<uint8_t> gepackt(const fs::path& tmp, uint16_t compression, uint16_t bps,
                                     uint16_t spp, uint32_t w, uint32_t h) {
@@ -215,9 +209,9 @@ inline std::vector<Fall> erzeugen(const fs::path& dir, const fs::path& pcb) {
         f.push_back({"pcb_cut_ffd9.jpg", "JPEG error"});
     }
     schreiben(dir / "huge_claim.jpg", jpegGroesse(jpeg(16, 16), 32767, 32767));
-    f.push_back({"huge_claim.jpg", "damaged or forged"});
+    f.push_back({"huge_claim.jpg", "more densely"});
     schreiben(dir / "huge_claim.png", pngRiesig(dir / "tmp.png", 30000, 30000));
-    f.push_back({"huge_claim.png", "damaged or forged"});
+    f.push_back({"huge_claim.png", "more densely"});
 
     TIEBitmap b(64, 48, ie48RGB);
     b.Fill(0x336699);
@@ -232,28 +226,43 @@ inline std::vector<Fall> erzeugen(const fs::path& dir, const fs::path& pcb) {
 
     tiffGefaelscht(dir / "huge_tiles.tif",
                    {32768, 32767, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, 65536},
-                   deflateVon(64));
+                   seed_korpus::nullenDeflate(64));
     f.push_back({"huge_tiles.tif", "tile size"});
     tiffGefaelscht(dir / "huge_deflate16.tif",
                    {32768, 32767, 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 0},
-                   deflateVon(4096));
-    f.push_back({"huge_deflate16.tif", "damaged or forged"});
+                   seed_korpus::nullenDeflate(4096));
+    f.push_back({"huge_deflate16.tif", "more densely"});
     tiffGefaelscht(dir / "huge_palette.tif",
                    {32768, 32767, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_ADOBE_DEFLATE, 0},
-                   deflateVon(4096));
-    f.push_back({"huge_palette.tif", "damaged or forged"});
+                   seed_korpus::nullenDeflate(4096));
+    f.push_back({"huge_palette.tif", "more densely"});
     tiffGefaelscht(dir / "huge_grey4.tif",
                    {32768, 32767, 4, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 0},
-                   deflateVon(4096));
-    f.push_back({"huge_grey4.tif", "damaged or forged"});
-    // Codecs whose data can claim far more than the image holds: a blank G4 row is one bit;
-    // the others are a small image of zeros under a header claiming 32768 x 32767.
+                   seed_korpus::nullenDeflate(4096));
+    f.push_back({"huge_grey4.tif", "more densely"});
+    // Strips or tiles that all point at the same few bytes: 16,000 one-row strips of a
+    // 16000 x 16000 RGB16 image on one compressed row (128 KB; 260 KB at 32767 x 32767), 2,209
+    // tiles of a 12000 x 12000 one on one compressed tile (18 KB), the strips again with every
+    // second a byte later.
+    schreiben(dir / "overlap_strips.tif", seed_korpus::tiffGeteilt(16000, 16000, 16, 3, 0, 1));
+    f.push_back({"overlap_strips.tif", "more densely"});
+    schreiben(dir / "overlap_strips_32767.tif",
+              seed_korpus::tiffGeteilt(32767, 32767, 16, 3, 0, 1));
+    f.push_back({"overlap_strips_32767.tif", "more densely"});
+    schreiben(dir / "overlap_tiles.tif", seed_korpus::tiffGeteilt(12000, 12000, 16, 3, 256, 0));
+    f.push_back({"overlap_tiles.tif", "more densely"});
+    schreiben(dir / "overlap_unordered.tif",
+              seed_korpus::tiffGeteilt(16000, 16000, 16, 3, 0, 1, true));
+    f.push_back({"overlap_unordered.tif", "more densely"});
+    // Codecs whose data can claim far more than the image holds: a blank G4 row takes one
+    // bit, so 4 KB code 32,768 rows, not the 131,072 claimed; the others are a small image of
+    // zeros under a header claiming 32768 x 32767.
     {
         std::vector<uint8_t> g4(4096, 0xFF);                   // 32768 blank rows
         for (uint8_t e : {0x00, 0x10, 0x01}) g4.push_back(e);  // end of block
-        tiffGefaelscht(dir / "g4_blank_32767.tif",
-                       {32767, 32767, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, 0}, g4);
-        f.push_back({"g4_blank_32767.tif", "damaged or forged"});
+        tiffGefaelscht(dir / "g4_rows_missing.tif",
+                       {8192, 131072, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, 0}, g4);
+        f.push_back({"g4_rows_missing.tif", "more densely"});
     }
     struct Gross {
         const char* name;
@@ -267,7 +276,7 @@ inline std::vector<Fall> erzeugen(const fs::path& dir, const fs::path& pcb) {
         if (raw.empty()) continue;  // codec not in this libtiff
         tiffGefaelscht(dir / g.name, {32768, 32767, g.bps, g.spp, g.photometric, g.compression, 0},
                        raw);
-        f.push_back({g.name, "damaged or forged"});
+        f.push_back({g.name, "more densely"});
     }
     // A 1-bit palette image goes through the RGBA reader, which takes 4 bytes a pixel: the
     // strip could hold the file's bits, not what the reader allocates.
@@ -277,7 +286,7 @@ inline std::vector<Fall> erzeugen(const fs::path& dir, const fs::path& pcb) {
         for (auto& b : raw) b = static_cast<uint8_t>((v = v * 1664525u + 1013904223u) >> 24);
         tiffGefaelscht(dir / "rgba_palette1.tif",
                        {16384, 16384, 1, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW, 0}, raw);
-        f.push_back({"rgba_palette1.tif", "damaged or forged"});
+        f.push_back({"rgba_palette1.tif", "more densely"});
     }
     lzwGekuerzt(dir / "lzw_cut.tif");
     f.push_back({"lzw_cut.tif", "TIFF error"});

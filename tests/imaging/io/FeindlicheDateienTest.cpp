@@ -82,3 +82,69 @@ TEST(FeindlicheDateien, ALargeSingleStripTiffLoadsRowByRow) {
     EXPECT_EQ(b.Row<uint16_t>(h - 1)[w - 1], value(w - 1, h - 1));
     EXPECT_EQ(wrong, 0);
 }
+
+TEST(FeindlicheDateien, FlatImagesAsLibtiffPacksThemLoad) {
+    // A flat image packs as densely as a codec can: libtiff's own encoders, default settings.
+    // Strips written last to first lie in the file in the reverse order of the table.
+    const struct {
+        const char* name;
+        uint16_t compression, bps, spp;
+        uint32_t w, h, rowsPerStrip;
+        bool rueckwaerts;
+        uint32_t tag = 0;  // a codec option and its value
+        int wert = 0;
+    } faelle[] = {
+        {"lzw_rgb8.tif", COMPRESSION_LZW, 8, 3, 6000, 4000, 4000, false},
+        {"lzw_grey8_reversed.tif", COMPRESSION_LZW, 8, 1, 6000, 4000, 1000, true},
+        {"deflate_grey16.tif", COMPRESSION_ADOBE_DEFLATE, 16, 1, 6000, 4000, 4000, false},
+        {"zstd_grey8.tif", COMPRESSION_ZSTD, 8, 1, 6000, 4000, 4000, false},
+        {"lzma_rgb16.tif", COMPRESSION_LZMA, 16, 3, 3000, 2000, 2000, false},
+        {"webp_lossless_rgb8.tif", COMPRESSION_WEBP, 8, 3, 3000, 2000, 2000, false,
+         TIFFTAG_WEBP_LOSSLESS, 1},
+        {"g4_blank.tif", COMPRESSION_CCITTFAX4, 1, 1, 6000, 4000, 4000, false},
+        {"g3_2d_blank.tif", COMPRESSION_CCITTFAX3, 1, 1, 32000, 4000, 4000, false,
+         TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING},
+        {"jbig_blank.tif", COMPRESSION_JBIG, 1, 1, 6000, 4000, 4000, false},
+    };
+    TempDir dir;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (!TIFFIsCODECConfigured(f.compression)) continue;
+        const fs::path p = dir / f.name;
+        TIFF* t = TIFFOpen(p.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, f.w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, f.h);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, f.bps);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, f.spp);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+                     f.spp == 3    ? PHOTOMETRIC_RGB
+                     : f.bps == 1 ? PHOTOMETRIC_MINISWHITE
+                                  : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, f.compression);
+        if (f.tag) TIFFSetField(t, f.tag, f.wert);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
+        const uint8_t wert = f.bps == 1 ? 0 : 0x5A;
+        const std::vector<uint8_t> strip(
+            static_cast<size_t>(TIFFScanlineSize(t)) * f.rowsPerStrip, wert);
+        const uint32_t n = TIFFNumberOfStrips(t);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t s = f.rueckwaerts ? n - 1 - i : i;
+            ASSERT_GE(TIFFWriteEncodedStrip(t, s, const_cast<uint8_t*>(strip.data()),
+                                            static_cast<tmsize_t>(strip.size())),
+                      0);
+        }
+        TIFFClose(t);
+
+        TIEBitmap b;
+        std::string err;
+        ASSERT_TRUE(LoadImageFile(p, b, err)) << err;
+        ASSERT_EQ(b.Width(), static_cast<int>(f.w));
+        ASSERT_EQ(b.Height(), static_cast<int>(f.h));
+        const uint8_t erwartet = f.bps == 1 ? 0xFF : wert;  // min-is-white zeros are white
+        for (int y : {0, static_cast<int>(f.h) / 2, static_cast<int>(f.h) - 1})
+            EXPECT_EQ(b.ScanLine(y)[0], erwartet) << y;
+        fs::remove(p);
+    }
+}
