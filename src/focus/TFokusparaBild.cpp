@@ -44,9 +44,9 @@ bool IstEbene(const TIEBitmap& p, int w, int h) {
     return p.PixelFormat() == ie32f && p.Width() == w && p.Height() == h;
 }
 
-// Entry v = 65535 * (v / 65536)^0.82 rounded half away from zero, v = 0 .. 65536, in double
-// with the exponent 0.82 itself: the single-precision curve of getGamma1_int (and 0.82f) put
-// some entries that lie just below a half one level too high.
+// Entry v = 65535 * (v / 65536)^0.82 rounded half away from zero, v = 0 .. 65536, computed in
+// double with the exponent 0.82 itself (getGamma1_int's single-precision curve, and 0.82f,
+// round some entries that lie just below a half up).
 std::vector<int> Gamma16Tabelle() {
     std::vector<int> t(65537);
     for (int v = 0; v <= 65536; ++v)

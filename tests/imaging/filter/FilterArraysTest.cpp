@@ -35,12 +35,15 @@ TEST(FilterArrays, GaussianLengthSigmaAndPeak) {
     EXPECT_FLOAT_EQ(s[6], 1.0f);
 }
 
+namespace {
+
 // The Gaussian from its definition: sigma, the ratios and the final scaling in single
 // precision; the normaliser and the exponential in double, each stored as a float.
 VF GaussNachDefinition(int n, float width, float peak) {
     const int L = std::max(n % 2 == 0 ? n + 1 : n, 3);
     const float sigma = static_cast<float>(L) * (width > 0 ? width : 1.0f) / 3.0f;
-    const float norm = static_cast<float>(1.0 / (static_cast<double>(sigma) * std::sqrt(2.0 * M_PI)));
+    const double wurzel2pi = std::sqrt(2.0 * M_PI);
+    const float norm = static_cast<float>(1.0 / (static_cast<double>(sigma) * wurzel2pi));
     VF g(static_cast<size_t>(L));
     float largest = 0.0f;
     for (int i = 0; i < L; ++i) {
@@ -54,9 +57,11 @@ VF GaussNachDefinition(int n, float width, float peak) {
     return g;
 }
 
+}  // namespace
+
 // Every length and width the blurs of the program ask for (P1's (7, 1.1) and (17, 1.2) among
-// them) and neighbouring widths, bit for bit: a sigma computed in double moves about a third
-// of the kernels by one unit in the last place, which shows as one level in 16-bit results.
+// them) and neighbouring widths, bit for bit: a sigma computed in double moves many of these
+// kernels by one unit in the last place, which shows as one level in 16-bit results.
 TEST(FilterArrays, GaussianIsItsSinglePrecisionDefinition) {
     std::vector<std::string> falsch;
     for (const float width : {0.0f, 0.5f, 0.8f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 2.0f})
