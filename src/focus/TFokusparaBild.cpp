@@ -4,6 +4,7 @@
 #include "foundation/Konstanten.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -43,6 +44,17 @@ bool IstEbene(const TIEBitmap& p, int w, int h) {
     return p.PixelFormat() == ie32f && p.Width() == w && p.Height() == h;
 }
 
+// Entry v = 65535 * (v / 65536)^0.82 rounded half away from zero, v = 0 .. 65536, computed in
+// double with the exponent 0.82 itself (getGamma1_int's single-precision curve, and 0.82f,
+// round some entries that lie just below a half up).
+std::vector<int> Gamma16Tabelle() {
+    std::vector<int> t(65537);
+    for (int v = 0; v <= 65536; ++v)
+        t[static_cast<size_t>(v)] =
+            static_cast<int>(std::lround(65535.0 * std::pow(v / 65536.0, 0.82)));
+    return t;
+}
+
 }  // namespace
 
 TFokusparaBild::TFokusparaBild() {
@@ -51,7 +63,7 @@ TFokusparaBild::TFokusparaBild() {
     Pool->SetMaxWorkerThreads(24);
     CreateBitmaps();
     ClearBitmaps();
-    getGamma1_int(Gamma16, 65536, 1.0f, 0.82f, 65535);
+    Gamma16 = Gamma16Tabelle();
 }
 
 TFokusparaBild::~TFokusparaBild() {

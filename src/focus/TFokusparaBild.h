@@ -72,7 +72,7 @@ public:
     float Faktor1 = 0.0f, Faktor2 = 0.0f;
     int Knick = 0;                     // knee of the weight curve: 1000 (16 bit), 40 (8 bit)
     std::vector<float> Gewichtskurve;  // weight curve of the last weight operation
-    std::vector<int> Gamma16;          // 65537 entries: 65535 * (v / 65536)^0.82 rounded
+    std::vector<int> Gamma16;  // 65537 entries: 65535 * (v / 65536)^0.82 rounded (in double)
     // The object's own pool: created with 12 .. 24 workers; owners may change its limits.
     std::unique_ptr<TThreadPool> Pool;
 

@@ -21,6 +21,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Konstanten.h"
+#include "foundation/Laufuhr.h"
 #include "foundation/Protokoll.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TThreadPool.h"
@@ -198,14 +199,14 @@ public:
             TIEBitmap basis48;
             basis48.Assign(reduziert_);
             basis48.SetPixelFormat(ie48RGB);
-            const auto offen = std::chrono::steady_clock::now();
+            const auto offen = LaufuhrJetzt();
             k.host.reworkS2Uebergeben(basis48, acc0_, acc1_);
             // The run is past its last Esc test: an Esc in the rework window cancels nothing,
             // and the time the window was open is the user's, not the stack's.
             flagb_abbruch = false;
-            k.wartezeitMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - offen)
-                                .count();
+            k.wartezeitMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(LaufuhrJetzt() - offen)
+                    .count();
             ProjektdateienStarten(projekt);
         }
 

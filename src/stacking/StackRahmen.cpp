@@ -14,6 +14,7 @@
 #include "foundation/BrivelHost.h"
 #include "foundation/DatumZeit.h"
 #include "foundation/Konstanten.h"
+#include "foundation/Laufuhr.h"
 #include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
 #include "foundation/StringUtils.h"
@@ -171,7 +172,7 @@ private:
     }
 
     void StartzeitNehmen() {
-        start_ = std::chrono::steady_clock::now();
+        start_ = LaufuhrJetzt();
         host_.setBusyCursor(true);
     }
 
@@ -417,7 +418,7 @@ private:
     void SchlusszeilenSchreiben() {
         Protokoll("Memory status 1: " + getProcessMemString());
         ObjekteFreigeben();
-        const auto ende = std::chrono::steady_clock::now();
+        const auto ende = LaufuhrJetzt();
         infolinks(texte_.fertig);
         const int gestapelt = Gestapelt();
         if (gestapelt < 1) {

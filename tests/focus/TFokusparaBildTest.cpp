@@ -169,7 +169,15 @@ TEST(TFokusparaBild, Gamma16Table) {
     EXPECT_EQ(f.Gamma16.front(), 0);
     EXPECT_EQ(f.Gamma16.back(), 65535);
     EXPECT_TRUE(std::is_sorted(f.Gamma16.begin(), f.Gamma16.end()));
-    EXPECT_NEAR(f.Gamma16[32768], 65535.0 * std::pow(0.5, 0.82), 1.0);
+    // Every entry is the rounded curve: 1973 gives 3706.4997, so 3706, not 3707.
+    std::vector<int> falsch;
+    for (int v = 0; v <= 65536; ++v) {
+        const long long soll = std::llround(65535.0L * std::pow(v / 65536.0L, 0.82L));
+        if (f.Gamma16[static_cast<size_t>(v)] != soll) falsch.push_back(v);
+    }
+    EXPECT_TRUE(falsch.empty()) << falsch.size() << " entries differ, the first at "
+                                << (falsch.empty() ? -1 : falsch.front());
+    EXPECT_EQ(f.Gamma16[1973], 3706);
     EXPECT_NE(FpBild0, nullptr);
 }
 

@@ -4,14 +4,16 @@
 
 #include <oneapi/tbb/global_control.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/BrivelGlobals.h"
+#include "foundation/Laufuhr.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "support/BitmapVergleich.h"
@@ -103,6 +105,7 @@ protected:
     void TearDown() override {
         flagb_commander = false;
         setBrivelHost(nullptr);
+        setLaufuhrLeser({});
     }
 
     std::vector<std::string> Serie(const fs::path& dir, const std::string& ext, TIEPixelFormat f,
@@ -205,13 +208,19 @@ TEST_F(FocusSimple2Test, EscWritesNoneOfTheSixFiles) {
 }
 
 // The run waits in the rework window past its last Esc test: an Esc there (the key hook sets
-// the cancel flag) cancels nothing, and the wait is not part of the logged duration.
+// the cancel flag) cancels nothing, and the wait is not part of the logged duration. On the
+// injected clock every event pump of the run takes one second and the window ten minutes:
+// the duration is a whole number of the run's seconds.
 TEST_F(FocusSimple2Test, EscAndTimeInTheReworkWindowAreNotTheRuns) {
     TempDir dir;
     const auto files = Serie(dir.path(), ".png", ie24RGB);
-    host.reworkS2Bild = [](TIEBitmap&) {
+    std::atomic<long long> sekunden{0};
+    const Laufzeitpunkt null{};
+    setLaufuhrLeser([&] { return null + std::chrono::seconds(sekunden.load()); });
+    host.beimPumpen = [&](int) { ++sekunden; };
+    host.reworkS2Bild = [&](TIEBitmap&) {
         flagb_abbruch = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        sekunden += 600;
     };
     EXPECT_TRUE(FocusSimple2(files, dir.path().string(), "S2-S55a"));
     EXPECT_EQ(host.reworkAufrufe, 1);
@@ -223,7 +232,10 @@ TEST_F(FocusSimple2Test, EscAndTimeInTheReworkWindowAreNotTheRuns) {
     const std::string dauer = "Simple stack 2 done;  Duration: ";
     const size_t at = log.find(dauer);
     ASSERT_NE(at, std::string::npos);
-    EXPECT_LT(std::stod(log.substr(at + dauer.size())), 2.5);
+    const double d = std::stod(log.substr(at + dauer.size()));
+    EXPECT_EQ(d, std::floor(d)) << "real time in the duration";
+    EXPECT_GE(d, 1.0);
+    EXPECT_LE(d, host.pumpen);
 }
 
 TEST_F(FocusSimple2Test, OddSizedFileIsBackedUpThenSkipped) {

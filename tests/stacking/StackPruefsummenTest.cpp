@@ -111,11 +111,11 @@ TEST_P(StackPruefsummen, ResultsKeepTheirPixels) {
 
 INSTANTIATE_TEST_SUITE_P(, StackPruefsummen,
                          ::testing::Values(Fall{"S1", false, 0x8c02145bda47a92full},
-                                           Fall{"S1", true, 0x57b98809b22562ccull},
+                                           Fall{"S1", true, 0x938e95f0cf82a754ull},
                                            Fall{"S2", false, 0x70e09f541d56455aull},
-                                           Fall{"S2", true, 0x754c561193bfac20ull},
-                                           Fall{"P1", false, 0x19142b8208e1635eull},
-                                           Fall{"P1", true, 0x4bebc34110f2ec37ull}),
+                                           Fall{"S2", true, 0xd7f45f10ed3d3a2eull},
+                                           Fall{"P1", false, 0xa8dac2e9ba8b185full},
+                                           Fall{"P1", true, 0xf3390fd5cd2fad9eull}),
                          [](const auto& i) {
                              return std::string(i.param.stack) +
                                     (i.param.sechzehnBit ? "_16bit" : "_8bit");

@@ -56,7 +56,7 @@ void Gauss(std::vector<float>& array, int n, float width, float peak, int versch
     const int m = L / 2;
     array.resize(static_cast<size_t>(L));
     const float f = width > 0 ? width : 1.0f;
-    const float s = static_cast<float>(static_cast<double>(L) * static_cast<double>(f) / 3.0);
+    const float s = static_cast<float>(L) * f / 3.0f;  // single precision, rounded twice
     const float g = static_cast<float>(1.0 / (static_cast<double>(s) * 2.5066282746310002));
     float largest = -FLT_MAX;
     for (int i = 0; i < L; ++i) {

@@ -14,7 +14,9 @@ int FilterLaenge(int n);
 
 // Generators.
 void getFilter_float(std::vector<float>& array, int n, float value);
-// Gaussian, sigma = L * width / 3 (width <= 0 means 1.0), centre element 1.0 (or the peak).
+// Gaussian, centre element 1.0 (or the peak). sigma s = L * width / 3 in single precision
+// (width <= 0 means 1.0); element i = float(exp(-0.5 * r * r) * g), r = (i - m) / s in single
+// precision, g = float(1 / (s * sqrt(2 pi))); then every element times peak / largest.
 void getGauss1_float(std::vector<float>& array, int n, float width);
 void getGauss1_float(std::vector<float>& array, int n, float width, float peak);
 // Centre moved by trunc(shift * L) elements to the right.

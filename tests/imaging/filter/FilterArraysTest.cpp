@@ -4,7 +4,9 @@
 
 #include "support/DeutschesZahlformat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using VF = std::vector<float>;
@@ -31,6 +33,50 @@ TEST(FilterArrays, GaussianLengthSigmaAndPeak) {
     EXPECT_FLOAT_EQ(p[4], 5.0f);
     getGauss1_float(s, 9, 1.0f, 1.0f, 0.25f);  // centre moved by trunc(0.25 * 9) = 2
     EXPECT_FLOAT_EQ(s[6], 1.0f);
+}
+
+namespace {
+
+// The Gaussian from its definition: sigma, the ratios and the final scaling in single
+// precision; the normaliser and the exponential in double, each stored as a float.
+VF GaussNachDefinition(int n, float width, float peak) {
+    const int L = std::max(n % 2 == 0 ? n + 1 : n, 3);
+    const float sigma = static_cast<float>(L) * (width > 0 ? width : 1.0f) / 3.0f;
+    const double wurzel2pi = std::sqrt(2.0 * M_PI);
+    const float norm = static_cast<float>(1.0 / (static_cast<double>(sigma) * wurzel2pi));
+    VF g(static_cast<size_t>(L));
+    float largest = 0.0f;
+    for (int i = 0; i < L; ++i) {
+        const float r = static_cast<float>(i - L / 2) / sigma;
+        const float q = r * r;
+        g[static_cast<size_t>(i)] =
+            static_cast<float>(std::exp(-0.5 * static_cast<double>(q)) * static_cast<double>(norm));
+        largest = std::max(largest, g[static_cast<size_t>(i)]);
+    }
+    for (float& v : g) v *= peak / largest;
+    return g;
+}
+
+}  // namespace
+
+// Every length and width the blurs of the program ask for (P1's (7, 1.1) and (17, 1.2) among
+// them) and neighbouring widths, bit for bit: a sigma computed in double moves many of these
+// kernels by one unit in the last place, which shows as one level in 16-bit results.
+TEST(FilterArrays, GaussianIsItsSinglePrecisionDefinition) {
+    std::vector<std::string> falsch;
+    for (const float width : {0.0f, 0.5f, 0.8f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 2.0f})
+        for (int n = 1; n <= 301; ++n) {
+            VF g;
+            getGauss1_float(g, n, width);
+            if (g != GaussNachDefinition(n, width, 1.0f))
+                falsch.push_back("(" + std::to_string(n) + ", " + std::to_string(width) + ")");
+            getGauss1_float(g, n, width, 5.0f);
+            if (g != GaussNachDefinition(n, width, 5.0f))
+                falsch.push_back("(" + std::to_string(n) + ", " + std::to_string(width) + ", 5)");
+        }
+    std::string liste;
+    for (size_t i = 0; i < std::min<size_t>(falsch.size(), 10); ++i) liste += falsch[i] + " ";
+    EXPECT_TRUE(falsch.empty()) << falsch.size() << " kernels differ, among them " << liste;
 }
 
 TEST(FilterArrays, IntegerCurves) {
