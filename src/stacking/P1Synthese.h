@@ -12,7 +12,8 @@
 //   W / PyramidEM19, EM21 [-date]_suffix.TIF        ie24RGB unless gflag_16BitRGB
 //   W / Pyramid_MapMittel148P1.tif (the reduced mean), Pyramid_nnXWP1.tif (weight plane)
 //   Pf / PyramidEMA, EMB, EMC [_date].TIF           ie24RGB unless gflag_16BitRGB
-// The variants and the final images take full white where every stacked frame was white
+// The run's reserve for these files is P1Arbeit::ErgebnisBytes (FocusP148.cpp): keep the two
+// lists alike. The variants and the final images take full white where every stacked frame was white
 // (P1Lichter.h); nothing else of them changes.
 // Results are ZIP TIFFs with Artist, XPAuthor (gb_Autor), Copyright (gb_Copyright), Software
 // and the stage's instant as DateTime and DateTimeOriginal.

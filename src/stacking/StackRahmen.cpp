@@ -279,13 +279,18 @@ private:
     }
 
     // With alignment on, inputs may be rewritten: before the first of them the series folder
-    // must have room for the rewrites and the results, else the run is refused.
+    // must have room for the run's peak (the rewrites, then the results), else the run is
+    // refused.
     bool PlatzReicht() {
         const AusrichtungsEinstellungen& e = ausrichtung_.Einstellungen();
-        if (!e.skalierungSE && !e.skalierungSI && !e.verschiebung) return true;
+        const bool ausrichten = e.skalierungSE || e.skalierungSI || e.verschiebung;
         const int w = links_->IEBitmap().Width(), h = links_->IEBitmap().Height();
-        const uint64_t bedarf = ZurueckschreibBedarf(files_, w, h, tiefe_, e.sicherung) +
-                                arbeit_.ErgebnisBytes(w, h, tiefe_);
+        const ZurueckschreibBedarf z =
+            ausrichten ? ZurueckschreibBedarfSchaetzen(files_, w, h, tiefe_, e.sicherung)
+                       : ZurueckschreibBedarf{};
+        const uint64_t bedarf = LaufBedarf(z, arbeit_.ErgebnisBytes(w, h, tiefe_), n_);
+        PlatzBedarfMelden(bedarf);
+        if (!ausrichten) return true;
         if (PlatzPruefen(ordner_.ordner, bedarf, "the aligned images and the results")) return true;
         ergebnis_ = false;
         return false;
@@ -498,10 +503,6 @@ private:
 };
 
 }  // namespace
-
-uint64_t StackArbeit::ErgebnisBytes(int w, int h, TIEPixelFormat) const {
-    return 11 * BildDateiHoechstens(w, h, ie48RGB) + BildDateiHoechstens(w, h, ie32f);
-}
 
 void StackKontext::RechtsZeigen(const TIEBitmap& bild) {
     if (BildAnsicht* r = host.viewRechts()) {
