@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/Protokoll.h"
+#include "imaging/io/BildNeuSchreiben.h"
 #include "imaging/io/DateiFormate.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,30 @@ std::string_view InhaltTyp(const fs::path& datei) {
     return format ? format->typ : std::string_view();
 }
 
+// The quality a rewrite of the JPEG datei takes (its estimate from the first quantisation
+// table, which lies in the file's head); 0 when it is not found there.
+int JpegQualitaet(const fs::path& datei) {
+    std::ifstream f(datei, std::ios::binary);
+    std::vector<uint8_t> kopf(size_t{256} << 10);
+    f.read(reinterpret_cast<char*>(kopf.data()), static_cast<std::streamsize>(kopf.size()));
+    return JpegQualitaetSchaetzen(kopf.data(), static_cast<size_t>(f.gcount()));
+}
+
+// The largest growth of a JPEG's rewrite at quality q over its original, in percent: aligned
+// frames re-encoded off their original's block grid grow with the quality (measured on
+// baseline and progressive originals, 4:2:0 and 4:4:4, shifted by 1 and by 7 x 5 pixels: up
+// to 1.22 at 85 and below, 1.35 at 90, 1.47 at 94, 1.55 at 95, 1.87 at 98, 2.07 above), with
+// a tenth on top; an unknown quality counts as the highest.
+uint64_t JpegWachstumProzent(int q) {
+    if (q <= 0) q = 100;
+    if (q <= 85) return 135;
+    if (q <= 90) return 150;
+    if (q <= 94) return 165;
+    if (q <= 95) return 175;
+    if (q <= 98) return 210;
+    return 230;
+}
+
 }  // namespace
 
 std::optional<uint64_t> FreierPlatz(const fs::path& folder) {
@@ -73,10 +98,10 @@ uint64_t TiffRohBytes(int w, int h, TIEPixelFormat format) {
 }
 
 uint64_t TiffZipHoechstens(int w, int h, TIEPixelFormat format) {
-    // deflate stores what it cannot pack in blocks of 5 bytes' overhead per 16 KiB at worst
-    // (zlib's deflateBound is below raw / 2048 plus 13 bytes per stream), one stream per strip.
+    // deflate stores what it cannot pack, 5 bytes per block (libdeflate's bound counts a block
+    // per 5000 bytes, zlib's less), a zlib stream of 6 bytes and 8 of padding per strip.
     const uint64_t roh = RohBytes(w, h, format);
-    return roh + roh / 2048 + 32 * Zeilen(h) + kKopf + kBlock;
+    return roh + roh / 512 + 32 * Zeilen(h) + kKopf + kBlock;
 }
 
 uint64_t NeuSchreibenHoechstens(const fs::path& datei, uint64_t alt, int w, int h,
@@ -85,7 +110,8 @@ uint64_t NeuSchreibenHoechstens(const fs::path& datei, uint64_t alt, int w, int 
     const std::string_view typ = ziel ? ziel->typ : std::string_view("TIFF");
     if (typ == "JPEG") {
         // Same quality, subsampling and metadata as the original.
-        if (InhaltTyp(datei) == "JPEG") return alt + alt / 4 + kBlock;
+        if (InhaltTyp(datei) == "JPEG")
+            return alt * JpegWachstumProzent(JpegQualitaet(datei)) / 100 + kBlock;
         return 2 * (RohBytes(w, h, ie24RGB) + kKopfNeu) + kBlock;
     }
     const uint64_t metadaten = kKopfNeu - kKopf;

@@ -10,17 +10,18 @@
 // loop, the largest rewrite's temporary; the results are written after the loop, when no
 // temporary is left, so the peak is the growth of the rewrites and backups plus the larger of
 // the largest temporary and the results, plus the log (LaufBedarf). The bounds hold for real
-// files, so the peak is never below what a run adds, and on photographs it is close to it:
+// files, so the peak is never below what a run adds; it is close to it where the maps and
+// results dominate (S2, P1), farther above with a lone ZIP result (S1) or many JPEG rewrites:
 //   uncompressed TIFF (maps)  the raw samples, the strip table and 16 KiB of tags;
 //   ZIP TIFF (results)        the raw samples plus deflate's worst case on data it cannot
 //                             pack (stored blocks) and the same overheads: results are not
 //                             assumed to pack (focus stacking adds detail to every input), so
 //                             smooth images lie farther below it;
-//   JPEG rewrite              a quarter above the original: a rewrite keeps the file's
-//                             estimated quality, subsampling and metadata, and aligned frames
-//                             of a camera and of this program at qualities 50 - 98 came out at
-//                             0.73 - 0.95 x (a file that is not a JPEG inside: twice its raw
-//                             8-bit size);
+//   JPEG rewrite              the original's size times the largest growth measured at the
+//                             quality the rewrite keeps (1.35 x at 85 and below, rising to
+//                             2.3 x above 98): a frame shifted off its original's 8 x 8 grid
+//                             costs more at a high quality; camera files grew by at most 1 %
+//                             (a file that is not a JPEG inside: twice its raw 8-bit size);
 //   TIFF, PNG, BMP rewrite    the raw bound of their format at the working depth (the file
 //                             may have packed better, or been 8-bit grey, before) with 64 KiB
 //                             for the metadata it carries over.

@@ -16,7 +16,9 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
+#include "imaging/align/Verschieben.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/BildNeuSchreiben.h"
 #include "stacking/FocusP148.h"
 #include "stacking/FocusSimple1.h"
 #include "stacking/FocusSimple2.h"
@@ -228,4 +230,36 @@ TEST_F(SpeicherplatzTest, OnASmallDiskTheRunWithItsReserveFreeSucceedsAndOneWith
                 EXPECT_EQ(std::to_string(fs::file_size(files[i])), vorher[i]);
         }
     }
+}
+
+// A JPEG's rewrite stays within its bound at every quality, also shifted off its block grid
+// (which costs most at high qualities), and a file that only has a JPEG's name is bounded by
+// its raw size.
+TEST_F(SpeicherplatzTest, AJpegRewriteStaysWithinItsBoundAtEveryQuality) {
+    BRIVEL_BEISPIELDATEN_NOETIG();
+    TIEBitmap quelle, b(640, 480, ie24RGB);
+    std::string err;
+    ASSERT_TRUE(LoadImageFile(brivel_test::dataDir() / "pcb" / "pcb_004.jpg", quelle, err)) << err;
+    quelle.CopyRectTo(b, 800, 600, 0, 0, 640, 480);
+    TempDir dir;
+    const fs::path datei = dir / "f.jpg";
+    for (const int q : {40, 75, 85, 90, 93, 95, 97, 98, 100})
+        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{7, 5}}) {
+            SCOPED_TRACE("quality " + std::to_string(q) + ", shift " + std::to_string(dx));
+            SaveOptions opt;
+            opt.jpegQuality = q;
+            ASSERT_TRUE(SaveImageFile(datei, b, err, opt)) << err;
+            const uint64_t alt = fs::file_size(datei);
+            const uint64_t grenze = NeuSchreibenHoechstens(datei, alt, 640, 480, ie24RGB);
+            TIEBitmap bild;
+            BildDateiStand stand;
+            ASSERT_TRUE(BildDateiLaden(datei, bild, stand, err)) << err;
+            BitmapVerschiebenAS(bild, dx, dy);
+            ASSERT_TRUE(BildDateiNeuSchreiben(stand, bild, err)) << err;
+            EXPECT_LE(fs::file_size(datei), grenze);
+        }
+    const fs::path png = dir / "png.jpg";
+    ASSERT_TRUE(SaveImageFile(dir / "p.png", b, err)) << err;
+    fs::rename(dir / "p.png", png);
+    EXPECT_GE(NeuSchreibenHoechstens(png, fs::file_size(png), 640, 480, ie24RGB), 640 * 480 * 3);
 }
