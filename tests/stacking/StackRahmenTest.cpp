@@ -206,8 +206,9 @@ TEST_F(StackRahmenTest, WithoutRoomForTheRewritesAnAligningRunIsRefusedBeforeAny
         std::optional<uint64_t> frei;
         bool abgelehnt;
     };
-    for (const Fall& f : {Fall{"shift on, 1 MB free", true, uint64_t{1} << 20, true},
-                          Fall{"no alignment, 1 MB free", false, uint64_t{1} << 20, false},
+    // 16 KiB: less than one rewritten image and the run log take.
+    for (const Fall& f : {Fall{"shift on, 16 KiB free", true, uint64_t{16} << 10, true},
+                          Fall{"no alignment, 16 KiB free", false, uint64_t{16} << 10, false},
                           Fall{"free space unknown", true, std::nullopt, false},
                           Fall{"room enough", true, uint64_t{1} << 40, false}}) {
         SCOPED_TRACE(f.name);
