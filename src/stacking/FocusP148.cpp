@@ -26,6 +26,7 @@
 #include "stacking/P1Lichter.h"
 #include "stacking/P1Rechnung.h"
 #include "stacking/P1Synthese.h"
+#include "stacking/Speicherplatz.h"
 #include "stacking/StackRahmen.h"
 
 namespace {
@@ -199,6 +200,17 @@ public:
                           k.fortschritt,
                           lichter_};
         return P1Synthese(d);
+    }
+
+    // What the synthesis writes (P1Synthese.h): eight band maps uncompressed; ZIP: the
+    // reduced mean, the weight plane, EM13, EM15, EM16 in 48 bits, EM19, EM21 and the three
+    // final images in 8 bits unless 16-bit results are on.
+    uint64_t ErgebnisBytes(int w, int h, TIEPixelFormat) const override {
+        const TIEPixelFormat wahl = gflag_16BitRGB ? ie48RGB : ie24RGB;
+        // Eight band maps and the highlight map raw; the rest ZIP-compressed.
+        return 8 * TiffRohBytes(w, h, ie48RGB) + TiffRohBytes(w, h, ie16g) +
+               4 * TiffZipHoechstens(w, h, ie48RGB) + TiffZipHoechstens(w, h, ie32f) +
+               5 * TiffZipHoechstens(w, h, wahl);
     }
 
     int Verschiebebereich() const override { return 50; }

@@ -41,8 +41,9 @@ public:
         for (TIEBitmap* p : {&ergebnis_, &r_, &g_, &b_, &w_}) p->Clear();
     }
 
+    // Simple1, ZIP, in the working depth.
     uint64_t ErgebnisBytes(int w, int h, TIEPixelFormat tiefe) const override {
-        return BildDateiHoechstens(w, h, tiefe);  // Simple1
+        return TiffZipHoechstens(w, h, tiefe);
     }
 
 private:

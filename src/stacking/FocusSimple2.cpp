@@ -124,10 +124,14 @@ public:
         return e;
     }
 
-    // Simple2, and the project: four 48-bit maps and the weight plane.
+    // Simple2 (ZIP; the Commander's composition in 8 bits unless 16-bit results are on, the
+    // rework window's image at up to 48 bits), and the project files uncompressed: the mean,
+    // the band sum and the two bands (48 bits) and the weight plane.
     uint64_t ErgebnisBytes(int w, int h, TIEPixelFormat tiefe) const override {
-        return BildDateiHoechstens(w, h, tiefe) + 4 * BildDateiHoechstens(w, h, ie48RGB) +
-               BildDateiHoechstens(w, h, ie32f);
+        const TIEPixelFormat ergebnis =
+            !flagb_commander ? ie48RGB : gflag_16BitRGB ? tiefe : ie24RGB;
+        return TiffZipHoechstens(w, h, ergebnis) + 4 * TiffRohBytes(w, h, ie48RGB) +
+               TiffRohBytes(w, h, ie32f);
     }
 
     void Start(StackKontext& k, const TIEBitmap& erstesBild) override {

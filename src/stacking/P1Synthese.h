@@ -14,8 +14,9 @@
 //   W / Pyramid_LichterP1.tif   the highlight map (ie16g, P1Lichter.h), written like the band
 //       maps when some pixel is near white in every frame, else an earlier one is removed
 //   Pf / PyramidEMA, EMB, EMC [_date].TIF           ie24RGB unless gflag_16BitRGB
-// The variants and the final images are lifted toward white where every stacked frame was
-// near white (P1Lichter.h); nothing else of them changes.
+// The run's reserve for these files is P1Arbeit::ErgebnisBytes (FocusP148.cpp): keep the two
+// lists alike. The variants and the final images are lifted toward white where every stacked
+// frame was near white (P1Lichter.h); nothing else of them changes.
 // Results are ZIP TIFFs with Artist, XPAuthor (gb_Autor), Copyright (gb_Copyright), Software
 // and the stage's instant as DateTime and DateTimeOriginal.
 //

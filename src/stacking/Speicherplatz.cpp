@@ -3,11 +3,14 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 #include <utility>
 
 #include "foundation/Protokoll.h"
+#include "imaging/io/BildNeuSchreiben.h"
+#include "imaging/io/DateiFormate.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +26,55 @@ std::optional<uint64_t> statvfsLesen(const fs::path& folder) {
 }
 
 uint64_t Megabytes(uint64_t bytes) { return (bytes + (uint64_t{1} << 20) - 1) >> 20; }
+
+std::mutex beobachterMutex;
+PlatzBedarfBeobachter beobachter;
+
+uint64_t RohBytes(int w, int h, TIEPixelFormat format) {
+    return static_cast<uint64_t>(w > 0 ? w : 0) * static_cast<uint64_t>(h > 0 ? h : 0) *
+           static_cast<uint64_t>(BitsPerPixel(format)) / 8;
+}
+
+uint64_t Zeilen(int h) { return static_cast<uint64_t>(h > 0 ? h : 0); }
+
+// Tags and metadata of a file the program makes, of a rewrite (the source's metadata), and
+// the rounding of a file's last block.
+constexpr uint64_t kKopf = uint64_t{16} << 10;
+constexpr uint64_t kKopfNeu = uint64_t{64} << 10;
+constexpr uint64_t kBlock = uint64_t{4} << 10;
+
+// The type the file's first bytes give ("" when none).
+std::string_view InhaltTyp(const fs::path& datei) {
+    std::ifstream f(datei, std::ios::binary);
+    uint8_t kopf[16] = {};
+    f.read(reinterpret_cast<char*>(kopf), sizeof kopf);
+    const DateiFormat* format = DateiFormatNachInhalt(kopf, static_cast<size_t>(f.gcount()));
+    return format ? format->typ : std::string_view();
+}
+
+// The quality a rewrite of the JPEG datei takes (its estimate from the first quantisation
+// table, which lies in the file's head); 0 when it is not found there.
+int JpegQualitaet(const fs::path& datei) {
+    std::ifstream f(datei, std::ios::binary);
+    std::vector<uint8_t> kopf(size_t{256} << 10);
+    f.read(reinterpret_cast<char*>(kopf.data()), static_cast<std::streamsize>(kopf.size()));
+    return JpegQualitaetSchaetzen(kopf.data(), static_cast<size_t>(f.gcount()));
+}
+
+// The largest growth of a JPEG's rewrite at quality q over its original, in percent: aligned
+// frames re-encoded off their original's block grid grow with the quality (measured on
+// baseline and progressive originals, 4:2:0 and 4:4:4, shifted by 1 and by 7 x 5 pixels: up
+// to 1.22 at 85 and below, 1.35 at 90, 1.47 at 94, 1.55 at 95, 1.87 at 98, 2.07 above), with
+// a tenth on top; an unknown quality counts as the highest.
+uint64_t JpegWachstumProzent(int q) {
+    if (q <= 0) q = 100;
+    if (q <= 85) return 135;
+    if (q <= 90) return 150;
+    if (q <= 94) return 165;
+    if (q <= 95) return 175;
+    if (q <= 98) return 210;
+    return 230;
+}
 
 }  // namespace
 
@@ -40,29 +92,57 @@ void setFreierPlatzLeser(FreierPlatzLeser neu) {
     leser = std::move(neu);
 }
 
-uint64_t BildDateiHoechstens(int w, int h, TIEPixelFormat format) {
-    const uint64_t roh = static_cast<uint64_t>(w > 0 ? w : 0) *
-                         static_cast<uint64_t>(h > 0 ? h : 0) *
-                         static_cast<uint64_t>(BitsPerPixel(format)) / 8;
-    return roh + roh / 4 + (uint64_t{64} << 10);
+uint64_t TiffRohBytes(int w, int h, TIEPixelFormat format) {
+    // At most one strip per row, its offset and byte count in 8 bytes each (BigTIFF).
+    return RohBytes(w, h, format) + 16 * Zeilen(h) + kKopf + kBlock;
 }
 
-uint64_t ZurueckschreibBedarf(const std::vector<std::string>& files, int w, int h,
-                              TIEPixelFormat format, bool sicherung) {
-    const uint64_t roh = BildDateiHoechstens(w, h, format);
-    uint64_t wachstum = 0, temporaer = 0;
+uint64_t TiffZipHoechstens(int w, int h, TIEPixelFormat format) {
+    // deflate stores what it cannot pack, 5 bytes per block (libdeflate's bound counts a block
+    // per 5000 bytes, zlib's less), a zlib stream of 6 bytes and 8 of padding per strip.
+    const uint64_t roh = RohBytes(w, h, format);
+    return roh + roh / 512 + 32 * Zeilen(h) + kKopf + kBlock;
+}
+
+uint64_t NeuSchreibenHoechstens(const fs::path& datei, uint64_t alt, int w, int h,
+                                TIEPixelFormat format) {
+    const DateiFormat* ziel = DateiFormatNachEndung(datei);
+    const std::string_view typ = ziel ? ziel->typ : std::string_view("TIFF");
+    if (typ == "JPEG") {
+        // Same quality, subsampling and metadata as the original.
+        if (InhaltTyp(datei) == "JPEG")
+            return alt * JpegWachstumProzent(JpegQualitaet(datei)) / 100 + kBlock;
+        return 2 * (RohBytes(w, h, ie24RGB) + kKopfNeu) + kBlock;
+    }
+    const uint64_t metadaten = kKopfNeu - kKopf;
+    if (typ == "PNG")  // deflate as in a ZIP TIFF, a filter byte per row, 12 per 8 KiB chunk
+        return TiffZipHoechstens(w, h, format) + RohBytes(w, h, format) / 512 + Zeilen(h) +
+               metadaten;
+    if (typ == "BMP")  // 24 bits, rows padded to 4 bytes
+        return RohBytes(w, h, ie24RGB) + 4 * Zeilen(h) + kKopfNeu + kBlock;
+    return TiffZipHoechstens(w, h, format) + metadaten;
+}
+
+ZurueckschreibBedarf ZurueckschreibBedarfSchaetzen(const std::vector<std::string>& files, int w,
+                                                   int h, TIEPixelFormat format, bool sicherung) {
+    ZurueckschreibBedarf z;
     for (const std::string& f : files) {
         std::error_code ec;
         const uint64_t alt = fs::file_size(f, ec);
         if (ec) continue;
-        // A rewrite keeps the file's format and compression: twice its size is far above what
-        // the same content in the same codec takes; the raw bound caps uncompressed files.
-        const uint64_t neu = std::min(roh, 2 * alt + (uint64_t{64} << 10));
-        if (neu > alt) wachstum += neu - alt;
-        temporaer = std::max(temporaer, neu);
-        if (sicherung) wachstum += alt;
+        const uint64_t neu = NeuSchreibenHoechstens(f, alt, w, h, format);
+        if (neu > alt) z.wachstum += neu - alt;
+        z.temporaer = std::max(z.temporaer, neu);
+        if (sicherung) z.wachstum += alt + kBlock;
     }
-    return wachstum + temporaer;
+    return z;
+}
+
+uint64_t LaufBedarf(const ZurueckschreibBedarf& z, uint64_t ergebnisse, int n) {
+    // log.txt while the run goes, then log.rtf: a few lines per image.
+    const uint64_t protokoll =
+        (uint64_t{32} << 10) + (uint64_t{2} << 10) * static_cast<uint64_t>(n > 0 ? n : 0);
+    return z.wachstum + std::max(z.temporaer, ergebnisse) + protokoll;
 }
 
 bool PlatzPruefen(const fs::path& folder, uint64_t bedarf, const std::string& was) {
@@ -72,4 +152,18 @@ bool PlatzPruefen(const fs::path& folder, uint64_t bedarf, const std::string& wa
                      ": about " + std::to_string(Megabytes(bedarf)) + " MB needed, " +
                      std::to_string(*frei >> 20) + " MB free");
     return false;
+}
+
+void setPlatzBedarfBeobachter(PlatzBedarfBeobachter neu) {
+    std::lock_guard<std::mutex> lock(beobachterMutex);
+    beobachter = std::move(neu);
+}
+
+void PlatzBedarfMelden(uint64_t bedarf) {
+    PlatzBedarfBeobachter b;
+    {
+        std::lock_guard<std::mutex> lock(beobachterMutex);
+        b = beobachter;
+    }
+    if (b) b(bedarf);
 }

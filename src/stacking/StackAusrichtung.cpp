@@ -10,6 +10,7 @@
 #include "focus/ScaleDiffTasks.h"
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
+#include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
 #include "imaging/align/AusrichtenScale.h"
 #include "imaging/align/AusrichtenShift.h"
@@ -139,8 +140,11 @@ void StackAusrichtung::SerienSkalierungSchaetzen(const TIEBitmap& letztes,
                                                  const TIEBitmap& erstes) {
     if (!einstellungen_.skalierungSE && !einstellungen_.skalierungSI) return;
     std::string fehler;
-    const TDifferenzi d =
-        OhneFehler(SkalierungOhneVersatz(letztes, erstes, BitmapsGetScaleDiffi4Pyr), fehler);
+    TDifferenzi d;
+    if (letztes.Width() != erstes.Width() || letztes.Height() != erstes.Height())
+        fehler = ": " + ERR_DIMENSIONENDIFFERENTS;  // also a last file that was not decoded
+    else
+        d = OhneFehler(SkalierungOhneVersatz(letztes, erstes, BitmapsGetScaleDiffi4Pyr), fehler);
     if (!fehler.empty())
         Protokollfettrot("Scale difference between first and last image not estimated" + fehler);
     serie_ = SerienSkalierungBerechnen(d.dx, d.dy, n_);

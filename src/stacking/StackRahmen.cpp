@@ -178,19 +178,23 @@ private:
 
     // The first image in the left view (it sets the working depth), the last one in the right
     // view. The last file is decoded while the first one is, and so are the loop's first
-    // read-aheads, for the size the first file's header gives. The last image is kept for its
-    // turn in the loop (LetztesBehalten). Returns false, after an error box, when the first
-    // image cannot be loaded: there is no frame to stack into.
+    // read-aheads, for the size the first file's header gives; like every other file, the last
+    // one is decoded only when its header gives the first image's size (else the right view
+    // stays empty and the loop skips the file on its header). The last image is kept
+    // for its turn in the loop (LetztesBehalten). Returns false, after an error box, when the
+    // first image cannot be loaded: there is no frame to stack into.
     bool ErstesUndLetztesBildZeigen() {
         const stufenzeiten::Messung messung("decode first and last");
         Vorausladen& letztesLaden = voraus_[n_ - 1];
-        if (n_ > 1) letztesLaden.Start(files_[n_ - 1]);
         // The last file's own load is under way; it is never among the early read-aheads.
         const int frueheBis = std::min(kVorausTiefe, n_ - 2);
         ImageFileInfo kopf;
         std::string fehler;
-        if (ReadImageInfo(files_[0], kopf, fehler))
+        const bool kopfGelesen = ReadImageInfo(files_[0], kopf, fehler);
+        if (kopfGelesen) {
+            if (n_ > 1) letztesLaden.Start(files_[n_ - 1], kopf.width, kopf.height);
             VorauslesenBis(frueheBis, kopf.width, kopf.height);
+        }
         TIEBitmap erstes;
         fehler.clear();
         if (!LoadImageFile(files_[0], erstes, fehler)) {
@@ -201,10 +205,15 @@ private:
             ergebnis_ = false;
             return false;
         }
-        if (erstes.Width() != kopf.width || erstes.Height() != kopf.height) {
-            // The header did not give the decoded size: the early loads start again with it.
+        if (!kopfGelesen || erstes.Width() != kopf.width || erstes.Height() != kopf.height) {
+            // The header did not give the decoded size: the early loads and the last one's
+            // start again with it.
             for (int j = 1; j < naechsterStart_; ++j) voraus_[j].Verwerfen();
             naechsterStart_ = 1;
+            if (n_ > 1) {
+                letztesLaden.Verwerfen();
+                letztesLaden.Start(files_[n_ - 1], erstes.Width(), erstes.Height());
+            }
         }
         VorauslesenBis(frueheBis, erstes.Width(), erstes.Height());
         TIEBitmap erstesGeladen;  // as loaded: the loop's first read-ahead
@@ -229,6 +238,10 @@ private:
             AufArbeitstiefe(letztes.bild, tiefe_);
             LetztesBehalten(letztes.bild);
             rechts_->IEBitmap() = std::move(letztes.bild);
+        } else if (letztes.groesseAnders) {
+            // Not decoded: the right view stays empty, the series' scale estimate and the
+            // stack's start see a last image of another size, its turn in the loop reports it.
+            rechts_->IEBitmap().Clear();
         } else {
             Protokollfettrot(files_[n_ - 1] + ": Loading error");
             rechts_->IEBitmap().Assign(links_->IEBitmap());
@@ -267,13 +280,18 @@ private:
     }
 
     // With alignment on, inputs may be rewritten: before the first of them the series folder
-    // must have room for the rewrites and the results, else the run is refused.
+    // must have room for the run's peak (the rewrites, then the results), else the run is
+    // refused.
     bool PlatzReicht() {
         const AusrichtungsEinstellungen& e = ausrichtung_.Einstellungen();
-        if (!e.skalierungSE && !e.skalierungSI && !e.verschiebung) return true;
+        const bool ausrichten = e.skalierungSE || e.skalierungSI || e.verschiebung;
         const int w = links_->IEBitmap().Width(), h = links_->IEBitmap().Height();
-        const uint64_t bedarf = ZurueckschreibBedarf(files_, w, h, tiefe_, e.sicherung) +
-                                arbeit_.ErgebnisBytes(w, h, tiefe_);
+        const ZurueckschreibBedarf z =
+            ausrichten ? ZurueckschreibBedarfSchaetzen(files_, w, h, tiefe_, e.sicherung)
+                       : ZurueckschreibBedarf{};
+        const uint64_t bedarf = LaufBedarf(z, arbeit_.ErgebnisBytes(w, h, tiefe_), n_);
+        PlatzBedarfMelden(bedarf);
+        if (!ausrichten) return true;
         if (PlatzPruefen(ordner_.ordner, bedarf, "the aligned images and the results")) return true;
         ergebnis_ = false;
         return false;
@@ -486,10 +504,6 @@ private:
 };
 
 }  // namespace
-
-uint64_t StackArbeit::ErgebnisBytes(int w, int h, TIEPixelFormat) const {
-    return 11 * BildDateiHoechstens(w, h, ie48RGB) + BildDateiHoechstens(w, h, ie32f);
-}
 
 void StackKontext::RechtsZeigen(const TIEBitmap& bild) {
     if (BildAnsicht* r = host.viewRechts()) {

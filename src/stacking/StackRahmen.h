@@ -82,17 +82,17 @@ public:
     // 100) during the loop.
     virtual int Verschiebebereich() const { return 20; }
     virtual int FortschrittBis() const { return 100; }
-    // Upper bound of the bytes the results take on disk for w x h images of working depth
-    // tiefe, reserved before inputs are rewritten. The default covers the largest set a stack
-    // writes: eleven full-size 48-bit images and a 32-bit plane.
-    virtual uint64_t ErgebnisBytes(int w, int h, TIEPixelFormat tiefe) const;
+    // Upper bound of the bytes every file the stack writes takes on disk (results, project
+    // and working files; Speicherplatz.h's bounds) for w x h images of working depth tiefe and
+    // the present settings, reserved before inputs are rewritten.
+    virtual uint64_t ErgebnisBytes(int w, int h, TIEPixelFormat tiefe) const = 0;
 };
 
 // Runs the frame over files (full paths in processing order) in folder. A folder it cannot
 // create refuses the run ("Error creating directory <folder> (<cause>)"); so does, when an
-// alignment flag is on, a series folder without room for the rewritten inputs and the results
-// (ZurueckschreibBedarf and ErgebnisBytes against its free space; a bold red line, nothing is
-// stacked or written). Returns true when the
+// alignment flag is on, a series folder without room for the run's peak: the rewritten inputs,
+// then the results (LaufBedarf of ZurueckschreibBedarfSchaetzen and ErgebnisBytes against its
+// free space; a bold red line, nothing is stacked or written). Returns true when the
 // list was not empty, the run log could be created, no image was skipped (unreadable or of
 // another size), every aligned image was written back, no exception was caught and the result
 // was written when one was due.

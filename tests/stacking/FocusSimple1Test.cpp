@@ -320,6 +320,7 @@ public:
         if (++bilder == 2) throw std::runtime_error("boom");
     }
     bool Ergebnis(StackKontext&) override { return true; }
+    uint64_t ErgebnisBytes(int, int, TIEPixelFormat) const override { return 0; }
     int bilder = 0;
 };
 }  // namespace

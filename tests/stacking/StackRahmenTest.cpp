@@ -58,6 +58,7 @@ public:
         ++ergebnisse;
         return true;
     }
+    uint64_t ErgebnisBytes(int, int, TIEPixelFormat) const override { return 0; }
     int bilder = 0, ergebnisse = 0, wurfBei = 0;
     // Format and first pixel of every image handed over, in order.
     std::vector<std::pair<TIEPixelFormat, int>> gesehen;
@@ -95,6 +96,22 @@ std::vector<std::string> VerschobeneSerie(const fs::path& dir, int n) {
         files.push_back(p.string());
     }
     return files;
+}
+
+// A grey 16-bit TIFF of w x h whose header is valid but whose pixel data cannot be decoded.
+void KaputtesTiff(const fs::path& p, int w, int h) {
+    TIEBitmap b(w, h, ie16g);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.Pixels_ie16g(x, y, static_cast<uint16_t>(x * 977 + y * 131));
+    std::string err;
+    ASSERT_TRUE(SaveImageFile(p, b, err)) << err;
+    // The strip follows the 8-byte header: damage its deflate data.
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(8);
+    f.write(std::string(24, '\xFF').data(), 24);
+    f.close();
+    TIEBitmap geladen;
+    ASSERT_FALSE(LoadImageFile(p, geladen, err));
 }
 
 class StackRahmenTest : public ::testing::Test {
@@ -189,8 +206,9 @@ TEST_F(StackRahmenTest, WithoutRoomForTheRewritesAnAligningRunIsRefusedBeforeAny
         std::optional<uint64_t> frei;
         bool abgelehnt;
     };
-    for (const Fall& f : {Fall{"shift on, 1 MB free", true, uint64_t{1} << 20, true},
-                          Fall{"no alignment, 1 MB free", false, uint64_t{1} << 20, false},
+    // 16 KiB: less than one rewritten image and the run log take.
+    for (const Fall& f : {Fall{"shift on, 16 KiB free", true, uint64_t{16} << 10, true},
+                          Fall{"no alignment, 16 KiB free", false, uint64_t{16} << 10, false},
                           Fall{"free space unknown", true, std::nullopt, false},
                           Fall{"room enough", true, uint64_t{1} << 40, false}}) {
         SCOPED_TRACE(f.name);
@@ -247,20 +265,8 @@ TEST_F(StackRahmenTest, AFileOfAnotherSizeIsSkippedOnItsHeader) {
     TempDir dir;
     auto files = Serie(dir.path(), 4);
     for (const int i : {1, 2}) {
-        TIEBitmap b(64, 48, ie16g);
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 64; ++x)
-                b.Pixels_ie16g(x, y, static_cast<uint16_t>(x * 977 + y * 131));
         const fs::path p = dir / ("anders" + std::to_string(i) + ".tif");
-        std::string err;
-        ASSERT_TRUE(SaveImageFile(p, b, err)) << err;
-        // The strip follows the 8-byte header: damage its deflate data.
-        std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(8);
-        f.write(std::string(24, '\xFF').data(), 24);
-        f.close();
-        TIEBitmap geladen;
-        ASSERT_FALSE(LoadImageFile(p, geladen, err));
+        KaputtesTiff(p, 64, 48);
         files[static_cast<size_t>(i)] = p.string();
     }
     ZaehlArbeit arbeit;
@@ -276,16 +282,18 @@ TEST_F(StackRahmenTest, AFileOfAnotherSizeIsSkippedOnItsHeader) {
 
 // Every readable image of the first one's size reaches the stack once, in list order and in
 // the working depth, however long the series and whatever the last file is: the last image,
-// decoded early for the right view, is not mistaken for another and not lost.
+// decoded early for the right view, is not mistaken for another and not lost. A last file of
+// another size is never decoded: its damaged pixels give the size line, not a loading error.
 TEST_F(StackRahmenTest, EveryImageIsStackedOnceInOrderWhateverTheLastFileIs) {
     HeadlessHost host;
     setBrivelHost(&host);
-    enum class Letztes { Gleich, Sechzehn, Anders, Kaputt, Doppelt };
+    enum class Letztes { Gleich, Sechzehn, Anders, AndersKaputt, Kaputt, Doppelt };
     struct Fall {
         int n;
         Letztes letztes;
     } faelle[] = {{1, Letztes::Gleich}, {2, Letztes::Gleich},   {3, Letztes::Gleich},
                   {5, Letztes::Gleich}, {3, Letztes::Sechzehn}, {3, Letztes::Anders},
+                  {2, Letztes::AndersKaputt}, {4, Letztes::AndersKaputt},
                   {4, Letztes::Kaputt}, {3, Letztes::Doppelt}};
     for (const Fall& f : faelle) {
         SCOPED_TRACE(std::to_string(f.n) + " / " + std::to_string(static_cast<int>(f.letztes)));
@@ -312,6 +320,11 @@ TEST_F(StackRahmenTest, EveryImageIsStackedOnceInOrderWhateverTheLastFileIs) {
                 gelingt = false;
                 break;
             }
+            case Letztes::AndersKaputt:
+                KaputtesTiff(last, 64, 48);
+                files.back() = last.string();
+                gelingt = false;
+                break;
             case Letztes::Kaputt: {
                 std::ofstream(last) << "not an image";
             }
@@ -338,7 +351,7 @@ TEST_F(StackRahmenTest, EveryImageIsStackedOnceInOrderWhateverTheLastFileIs) {
         EXPECT_EQ(arbeit.ergebnisse, 1);
         const std::string log = RichEd0Dokument().PlainText();
         EXPECT_EQ(log.find("Image sizes differs") != std::string::npos,
-                  f.letztes == Letztes::Anders)
+                  f.letztes == Letztes::Anders || f.letztes == Letztes::AndersKaputt)
             << log;
         EXPECT_EQ(log.find("Loading error") != std::string::npos, f.letztes == Letztes::Kaputt)
             << log;
