@@ -157,7 +157,11 @@ enum class Oeffnung { Offen, Fehlt, Belegt, Fremd };
 Oeffnung oeffnen(const fs::path& journal, OffenesJournal& j, std::string& reason) {
     for (int versuch = 0; versuch < 20; ++versuch) {
         if (j.fd >= 0) ::close(j.fd);
-        j.fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // Opened for writing where it can be: network file systems lock only such files.
+        const int art = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        j.fd = ::open(journal.c_str(), O_RDWR | art);
+        if (j.fd < 0 && (errno == EACCES || errno == EROFS))
+            j.fd = ::open(journal.c_str(), O_RDONLY | art);
         struct stat st {};
         if (j.fd < 0) {
             if (errno == ENOENT) return Oeffnung::Fehlt;
@@ -168,11 +172,9 @@ Oeffnung oeffnen(const fs::path& journal, OffenesJournal& j, std::string& reason
             reason = "not a regular file";
             return Oeffnung::Fremd;
         }
-        if (::flock(j.fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EWOULDBLOCK) return Oeffnung::Belegt;
-            reason = DateiFehlerText(errno);
-            return Oeffnung::Fremd;
-        }
+        // A file that cannot be locked (a read-only folder, a file system without locks) is
+        // read as it is.
+        if (::flock(j.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Oeffnung::Belegt;
         // A run replaces its journal while it holds the old one: the name must still be ours.
         struct stat jetzt {};
         if (::lstat(journal.c_str(), &jetzt) != 0) return Oeffnung::Fehlt;

@@ -221,8 +221,10 @@ void OrdnerTemporaereAufraeumen(const fs::path& folder) {
     const int dfd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
         if (!istTemporaer(e->d_name)) continue;
-        const int fd =
-            ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // Opened for writing where it can be: network file systems lock only such files.
+        const int art = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::openat(dfd, e->d_name, O_RDWR | art);
+        if (fd < 0) fd = ::openat(dfd, e->d_name, O_RDONLY | art);
         if (fd < 0) continue;
         // A writer holds its lock until it closes the file; a killed one has let it go.
         struct stat st {}, jetzt{};
