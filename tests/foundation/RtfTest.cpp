@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 
 #include "foundation/Farben.h"
 #include "foundation/LogDocument.h"
@@ -69,9 +69,8 @@ TEST(Rtf, OnlyALogWithinTheCapIsRead) {
             doc.LoadFromFile(f.datei);
             ADD_FAILURE() << f.datei << " was read";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Cannot read file " + f.datei.string() + (f.grund.empty() ? "" : ": ") +
-                          f.grund);
+            EXPECT_EQ(std::string(e.what()), "Cannot read file " + f.datei.string() +
+                                                 (f.grund.empty() ? "" : ": ") + f.grund);
         }
         EXPECT_EQ(doc.Runs(), beispiel().Runs());
     }

@@ -177,7 +177,8 @@ bool speichern(const fs::path& targetIn, const DateiInhaltSchreiber& write, std:
 
     if (::fchmod(neu.Fd(), mode) != 0)
         return scheitern(fehler("cannot set the file's permissions", errno), errno);
-    if (!neu.Sichern()) return scheitern(fehler("cannot write the file", neu.Fehler()), neu.Fehler());
+    if (!neu.Sichern())
+        return scheitern(fehler("cannot write the file", neu.Fehler()), neu.Fehler());
     if (!neu.Einsetzen(target, optionen.ersetzen)) {
         const int err = neu.Fehler();
         if (!optionen.ersetzen && err == EEXIST) return scheitern("file exists", err);
@@ -227,7 +228,8 @@ void OrdnerTemporaereAufraeumen(const fs::path& folder) {
         if (fd < 0) fd = ::openat(dfd, e->d_name, O_RDONLY | art);
         if (fd < 0) continue;
         // A writer holds its lock until it closes the file; a killed one has let it go.
-        struct stat st {}, jetzt{};
+        struct stat st {
+        }, jetzt{};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dfd, e->d_name, &jetzt, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -289,16 +291,15 @@ bool DateiNeben::Einsetzen(const fs::path& target, bool ersetzen) {
     if (benannt_.empty()) {
         if (!ersetzen) {
             // A link never replaces: an existing name fails with EEXIST.
-            if (::linkat(AT_FDCWD, pfad_.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) !=
-                0)
+            if (::linkat(AT_FDCWD, pfad_.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
                 return scheitern(errno);
             OrdnerSichern(ordner_);
             return true;
         }
         for (int versuch = 0;; ++versuch) {
             const fs::path kandidat = ordner_ / zufallsName(name_);
-            if (::linkat(AT_FDCWD, pfad_.c_str(), AT_FDCWD, kandidat.c_str(),
-                         AT_SYMLINK_FOLLOW) == 0) {
+            if (::linkat(AT_FDCWD, pfad_.c_str(), AT_FDCWD, kandidat.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
                 benannt_ = kandidat;
                 break;
             }

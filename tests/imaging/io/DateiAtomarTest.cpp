@@ -3,11 +3,11 @@
 // with their cause.
 #include "imaging/io/DateiAtomar.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,14 +139,14 @@ TEST(DateiAtomar, OnlyStaleTemporariesAreRemoved) {
         bool bleibt;
     };
     const Fall faelle[] = {
-        {".photo.png.brivel-Ab12Cd", false},  // left by a killed save or transfer
-        {".other.png.brivel-Ab12Cd", false},  // another target's
+        {".photo.png.brivel-Ab12Cd", false},    // left by a killed save or transfer
+        {".other.png.brivel-Ab12Cd", false},    // another target's
         {".brivel-backup-2794011.tmp", false},  // a killed backup of an older version
-        {".photo.png.backup", true},         {".photo.png.orig12", true},
+        {".photo.png.backup", true},           {".photo.png.orig12", true},
         {".photo.png.brivel-Ab12C", true},   // five characters
         {".photo.png.brivel-Ab1.Cd", true},  // not letters or digits
         {"photo.png.brivel-Ab12Cd", true},   // not hidden
-        {".photo.png.Brivel-Ab12Cd", true},  {".brivel-backup-12a.tmp", true},
+        {".photo.png.Brivel-Ab12Cd", true},    {".brivel-backup-12a.tmp", true},
     };
     for (const bool unbenannt : {true, false}) {
         SCOPED_TRACE(unbenannt ? "unnamed temporary file" : "named temporary file");
