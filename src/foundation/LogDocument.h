@@ -1,12 +1,17 @@
 #pragma once
 // A rich-text log: a list of formatted runs with append, last-line access, plain text and
 // rich-text files. Views observe it through listeners.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/LogRun.h"
+
+// The largest log file LoadFromFile reads: far above any real log (a long session's is a few
+// megabytes), below what would take gigabytes of memory to show.
+constexpr uint64_t kLogDocumentMaxBytes = uint64_t{128} << 20;
 
 class LogDocument {
 public:
@@ -39,7 +44,9 @@ public:
     // Throws std::runtime_error on failure.
     void SaveToRtf(const std::filesystem::path& path) const;
     // Replaces the content by a rich-text or plain-text file. Throws std::runtime_error when
-    // the file cannot be read or the rich-text reader refuses it (the content stays).
+    // the file cannot be read, is not a regular file (refused without waiting), is larger than
+    // kLogDocumentMaxBytes ("Cannot read file <path>: the file is too large (<size>; at most
+    // 128 MB)") or the rich-text reader refuses it (the content stays).
     void LoadFromFile(const std::filesystem::path& path);
 
     int AddListener(Listener listener);

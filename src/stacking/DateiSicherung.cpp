@@ -1,11 +1,10 @@
 #include "stacking/DateiSicherung.h"
 
-#include <unistd.h>
 #include <cerrno>
-#include <random>
 #include <system_error>
 
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiGemeinsam.h"
 #include "imaging/io/DateiKopie.h"
 
@@ -13,25 +12,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Copies file to target through a temporary file in target's folder; link() never replaces an
-// existing name, so a file of that name made meanwhile wins (Vorhanden).
+// Copies file to target through a temporary file in target's folder, flushed with the
+// folder's entry before it returns; the name is taken only while no file has it, so a file of
+// that name made meanwhile wins (Vorhanden).
 SicherungErgebnis KopieAnlegen(const fs::path& file, const fs::path& target, std::string& reason) {
-    std::error_code ec;
-    const fs::path folder = target.parent_path();
-    std::random_device rd;
-    const fs::path temp = folder / (".brivel-backup-" + std::to_string(rd()) + ".tmp");
-    if (!DateiInhaltKopieren(file, temp, reason)) {
-        fs::remove(temp, ec);
+    DateiNeben temp;
+    if (!temp.Anlegen(target)) {
+        reason = "cannot copy " + file.string() + " to " + target.parent_path().string() + ": " +
+                 DateiFehlerText(temp.Fehler());
         return SicherungErgebnis::Fehlgeschlagen;
     }
-    if (::link(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        fs::remove(temp, ec);
-        if (err == EEXIST) return SicherungErgebnis::Vorhanden;
-        reason = "cannot create " + target.string() + ": " + DateiFehlerText(err);
+    if (!DateiInhaltKopierenNach(file, temp.Fd(), target, reason))
+        return SicherungErgebnis::Fehlgeschlagen;
+    if (!temp.Sichern()) {
+        reason = "cannot copy " + file.string() + " to " + target.parent_path().string() + ": " +
+                 DateiFehlerText(temp.Fehler());
         return SicherungErgebnis::Fehlgeschlagen;
     }
-    fs::remove(temp, ec);
+    if (!temp.Einsetzen(target, false)) {
+        if (temp.Fehler() == EEXIST) return SicherungErgebnis::Vorhanden;
+        reason = "cannot create " + target.string() + ": " + DateiFehlerText(temp.Fehler());
+        return SicherungErgebnis::Fehlgeschlagen;
+    }
     return SicherungErgebnis::Kopiert;
 }
 

@@ -1,7 +1,5 @@
 #include "stacking/StackAusrichtung.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/io/BildNeuSchreiben.h"
+#include "imaging/io/DateiAtomar.h"
 #include "stacking/DateiSicherung.h"
 
 namespace fs = std::filesystem;
@@ -248,9 +247,11 @@ void StackAusrichtung::Verschieben(const std::string& name, TIEBitmap& bild,
 }
 
 // A write that failed for another reason than the file's own protection (a full disk, a
-// folder that refuses new files) would fail again: no later file is rewritten.
-void StackAusrichtung::SchreibenStoppen(const fs::path& datei) {
-    if (::access(datei.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM)) return;
+// failing device) would fail again: no later file is rewritten. The save's own error tells:
+// a permission (EACCES, EPERM: also an immutable file, or root refused a file without write
+// permission) or a read-only file system (EROFS) concerns that file.
+void StackAusrichtung::SchreibenStoppen(int err) {
+    if (err == EACCES || err == EPERM || err == EROFS) return;
     schreibenGestoppt_ = true;
     Protokollfettrot(
         "No further image of this run is rewritten: the remaining images are "
@@ -279,10 +280,13 @@ bool StackAusrichtung::Zurueckschreiben(Bild& b, const TIEBitmap& bild) {
         } else if (!s.nichtTragbar.empty()) {
             Protokollrot("Unable to treat file " + b.datei.string() + " because of file format");
             ok = false;
-        } else if (!BildDateiNeuSchreiben(s, bild, fehler)) {
-            Protokollfettrot(b.datei.string() + ": not rewritten (" + fehler + ")");
-            ok = false;
-            SchreibenStoppen(b.datei);
+        } else {
+            DateiAtomarFehlerZuruecksetzen();
+            if (!BildDateiNeuSchreiben(s, bild, fehler)) {
+                Protokollfettrot(b.datei.string() + ": not rewritten (" + fehler + ")");
+                ok = false;
+                SchreibenStoppen(DateiAtomarFehler());
+            }
         }
     }
     referenz_.Assign(bild);

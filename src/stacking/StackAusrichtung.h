@@ -123,7 +123,9 @@ public:
     // file format" and is left alone. The reference follows the image either way, so the rest
     // of the series is aligned onto what the stack uses. After a save that failed for another
     // reason than the file's write protection (a full disk, ...) a bold red line says so and no
-    // later image of the run is rewritten (each returns false).
+    // later image of the run is rewritten (each returns false). Write protection is read from
+    // the save's own error (permission denied, not permitted, read-only file system), so it
+    // holds for root too.
     bool Zurueckschreiben(Bild& b, const TIEBitmap& bild);
 
     // Drops the reference.
@@ -135,7 +137,7 @@ private:
     void Verschieben(const std::string& name, TIEBitmap& bild, const std::function<void()>& zeigen,
                      bool& geaendert);
     void FruehereSicherungPruefen(Bild& b, const TIEBitmap& bild);
-    void SchreibenStoppen(const std::filesystem::path& datei);
+    void SchreibenStoppen(int err);
 
     AusrichtungsEinstellungen einstellungen_;
     std::filesystem::path sicherungsOrdner_;

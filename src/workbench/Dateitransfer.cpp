@@ -23,55 +23,30 @@ namespace {
 // The cause as the file layer words it: "disk full", "permission denied", ...
 std::string fehlerText(int err) { return DateiFehlerText(err); }
 
-// A new empty hidden file beside ziel, reserved under a unique name; what a killed copy to
-// ziel left there is removed first.
-bool tempAnlegen(const fs::path& ziel, fs::path& temp, std::string& reason) {
-    DateiTemporaereAufraeumen(ziel);
-    std::string muster = DateiTemporaerMuster(ziel);
-    const int fd = ::mkstemp(muster.data());
-    if (fd < 0) {
-        reason =
-            "cannot create a file in " + ziel.parent_path().string() + ": " + fehlerText(errno);
-        return false;
-    }
-    ::close(fd);
-    temp = muster;
-    return true;
-}
-
-bool aufPlatte(const fs::path& datei) {
-    const int fd = ::open(datei.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Copies quelle into a temporary file beside ziel and puts it in place: renamed over ziel when
-// ersetzen, else under ziel's name only while no file has it.
+// ersetzen, else under ziel's name only while no file has it. A killed copy leaves nothing, or
+// a temporary that the next write into the folder removes.
 bool kopieAnlegen(const fs::path& quelle, const fs::path& ziel, bool ersetzen,
                   std::string& reason) {
     std::error_code ec;
-    fs::path temp;
-    if (!tempAnlegen(ziel, temp, reason)) return false;
-    auto aufgeben = [&](const std::string& why) {
-        reason = why;
-        fs::remove(temp, ec);
+    DateiNeben temp;
+    if (!temp.Anlegen(ziel)) {
+        reason = "cannot create a file in " + ziel.parent_path().string() + ": " +
+                 fehlerText(temp.Fehler());
         return false;
-    };
-    std::string warum;
-    if (!DateiInhaltKopieren(quelle, temp, warum)) return aufgeben(warum);
-    const auto zeit = fs::last_write_time(quelle, ec);
-    if (!ec) fs::last_write_time(temp, zeit, ec);
-    if (!aufPlatte(temp)) return aufgeben("cannot write " + ziel.string());
-    if (ersetzen) {
-        if (::rename(temp.c_str(), ziel.c_str()) != 0)
-            return aufgeben("cannot replace " + ziel.string() + ": " + fehlerText(errno));
-        return true;
     }
-    std::string why;
-    if (!DateiUmbenennenOhneErsetzen(temp, ziel, why))
-        return aufgeben("cannot create " + ziel.string() + ": " + why);
+    if (!DateiInhaltKopierenNach(quelle, temp.Fd(), ziel, reason)) return false;
+    const auto zeit = fs::last_write_time(quelle, ec);
+    if (!ec) fs::last_write_time(temp.Pfad(), zeit, ec);
+    if (!temp.Sichern()) {
+        reason = "cannot write " + ziel.string() + ": " + fehlerText(temp.Fehler());
+        return false;
+    }
+    if (!temp.Einsetzen(ziel, ersetzen)) {
+        reason = (ersetzen ? "cannot replace " : "cannot create ") + ziel.string() + ": " +
+                 fehlerText(temp.Fehler());
+        return false;
+    }
     return true;
 }
 
@@ -119,6 +94,7 @@ bool DateiVerschieben(const fs::path& quelle, const fs::path& ziel, bool ersetze
                       std::string& reason) {
     if (!uebertragbar(quelle, ziel, ersetzen, reason)) return false;
     if (gleichesDateisystem(quelle, ziel.parent_path())) {
+        OrdnerTemporaereAufraeumen(ziel.parent_path());
         if (!ersetzen) return DateiUmbenennenOhneErsetzen(quelle, ziel, reason);
         if (::rename(quelle.c_str(), ziel.c_str()) == 0) return true;
         reason = "cannot replace " + ziel.string() + ": " + fehlerText(errno);

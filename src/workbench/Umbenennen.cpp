@@ -178,10 +178,12 @@ bool DateiUmbenennenOhneErsetzen(const fs::path& alt, const fs::path& neu, std::
 bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
                                  const UmbenennenRegel& regel) {
     if (files.empty()) return false;
-    // A run killed earlier in one of these folders is finished first.
-    std::set<fs::path> ordner;
+    // A run killed earlier in one of these folders is finished first; while it cannot be (or
+    // another run works there) the folder is left alone, so that its journal stays.
+    std::set<fs::path> ordner, gesperrt;
     for (const std::string& f : files) ordner.insert(fs::path(f).parent_path());
-    for (const fs::path& o : ordner) UmbenennenWiederherstellen(o);
+    for (const fs::path& o : ordner)
+        if (!UmbenennenWiederherstellen(o)) gesperrt.insert(o);
 
     const std::vector<UmbenennenPlan> plaene = UmbenennenPlanen(files, regel);
 
@@ -190,7 +192,8 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
     std::set<std::string> ziele;
     for (size_t i = 0; i < plaene.size(); ++i) {
         const UmbenennenPlan& p = plaene[i];
-        if (!p.neu.empty() && p.fehler.empty() && p.neu != p.alt && ziele.insert(p.neu).second)
+        if (!p.neu.empty() && p.fehler.empty() && p.neu != p.alt &&
+            !gesperrt.count(fs::path(p.alt).parent_path()) && ziele.insert(p.neu).second)
             aktiv[i] = true;
     }
     // The files of the run that hold a name it wants, by folder, with their temporary names.
@@ -210,12 +213,15 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
     // Free those names: the journal first, so that a run killed meanwhile can be finished.
     std::map<size_t, fs::path> zwischen;
     std::map<fs::path, bool> offen;  // folders with a journal; true while a file is in between
+    std::map<fs::path, UmbenennenJournalSperre> sperren;  // held until the journal is settled
     for (const auto& [dir, liste] : halter) {
         std::vector<UmbenennenEintrag> geplant, bewegt;
         for (const auto& [i, e] : liste) geplant.push_back(e);
         std::string grund;
+        UmbenennenJournalSperre& sperre = sperren[dir];
         UmbenennenSchritt();
-        if (!UmbenennenJournalSchreiben(dir, UmbenennenPhase::Freimachen, geplant, grund)) {
+        if (!UmbenennenJournalSchreiben(dir, UmbenennenPhase::Freimachen, geplant, grund,
+                                        &sperre)) {
             Protokoll_infolinksrot(dir.string() + ": names held by files of this run not freed (" +
                                    grund + ")");
             continue;
@@ -229,7 +235,8 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
             }
         }
         UmbenennenSchritt();
-        if (UmbenennenJournalSchreiben(dir, UmbenennenPhase::Umbenennen, bewegt, grund)) continue;
+        if (UmbenennenJournalSchreiben(dir, UmbenennenPhase::Umbenennen, bewegt, grund, &sperre))
+            continue;
         // Without the journal of the renames the holders go back to their names.
         Protokoll_infolinksrot(dir.string() + ": names held by files of this run not freed (" +
                                grund + ")");
@@ -255,6 +262,8 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
         }
         Protokoll_infolinks("New name: \t" + p.neu);
         std::string grund = p.fehler;
+        if (grund.empty() && gesperrt.count(fs::path(p.alt).parent_path()))
+            grund = "an unfinished rename in this folder must be finished first";
         if (grund.empty() && !aktiv[i]) grund = "another file of this run takes that name";
         const auto z = zwischen.find(i);
         const fs::path von = z != zwischen.end() ? z->second : fs::path(p.alt);

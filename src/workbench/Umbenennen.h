@@ -7,7 +7,9 @@
 // by files of the same run are freed first (the holders move to temporary names beside them,
 // old name + "~rename"), so a run may renumber a selection over its own numbers. Of two files
 // aimed at one name the first wins. A journal in the folder (UmbenennenJournal.h) lets a run
-// killed meanwhile be finished; each run first finishes one left in its folders.
+// killed meanwhile be finished; each run first finishes one left in its folders and renames
+// nothing in a folder whose journal stays (a file that could take neither name, a journal it
+// cannot read, another run at work there): each of its files gets the red error line.
 #include <filesystem>
 #include <functional>
 #include <string>

@@ -1,11 +1,17 @@
 #include "workbench/UmbenennenJournal.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/Protokoll.h"
-#include "imaging/io/BildNeuSchreiben.h"
+#include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiGemeinsam.h"
 #include "workbench/Umbenennen.h"
 
@@ -31,6 +37,8 @@ std::string maskieren(const std::string& s) {
             out += "\\t";
         else if (c == '\n')
             out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
         else
             out.push_back(c);
     }
@@ -51,6 +59,8 @@ bool demaskieren(const std::string& s, std::string& out) {
             out.push_back('\t');
         else if (s[i] == 'n')
             out.push_back('\n');
+        else if (s[i] == 'r')
+            out.push_back('\r');
         else
             return false;
     }
@@ -63,37 +73,133 @@ bool einfacherName(const std::string& n) {
            n.find('\0') == std::string::npos;
 }
 
-bool lesen(const fs::path& datei, UmbenennenPhase& phase, std::vector<UmbenennenEintrag>& out,
-           std::string& reason) {
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(datei, ec))) {
-        reason = "not a regular file";
+// The temporary name a run gives a holder of old: old + "~rename", or + "~rename" + k, k >= 2.
+bool laufTemporaer(const std::string& temp, const std::string& alt) {
+    static const std::string marke = "~rename";
+    if (temp.size() < alt.size() + marke.size() || temp.compare(0, alt.size(), alt) != 0 ||
+        temp.compare(alt.size(), marke.size(), marke) != 0)
         return false;
+    const std::string k = temp.substr(alt.size() + marke.size());
+    if (k.empty()) return true;
+    if (k.size() > 9 || k[0] == '0') return false;
+    for (char c : k)
+        if (c < '0' || c > '9') return false;
+    return std::stoi(k) >= 2;
+}
+
+struct JournalInhalt {
+    UmbenennenPhase phase = UmbenennenPhase::Freimachen;
+    std::vector<UmbenennenEintrag> eintraege;
+    std::vector<std::string> verworfen;  // "line N: why" of entries left alone
+};
+
+// Parses a journal. False (with the reason) when its head or phase cannot be read; entries
+// that are damaged or do not name a temporary of a run are listed in verworfen.
+bool parsen(const std::string& text, JournalInhalt& j, std::string& reason) {
+    std::vector<std::string> zeilen;
+    size_t a = 0;
+    bool abgeschnitten = false;
+    while (a < text.size()) {
+        size_t e = text.find('\n', a);
+        if (e == std::string::npos) {
+            abgeschnitten = true;  // every line the program writes ends in a line break
+            e = text.size();
+        }
+        std::string z = text.substr(a, e - a);
+        if (!z.empty() && z.back() == '\r') z.pop_back();
+        zeilen.push_back(std::move(z));
+        a = e + 1;
     }
-    std::vector<uint8_t> bytes;
-    if (!DateiLesenBis(datei, kJournalGroesseMax, bytes, reason)) return false;
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::string zeile;
-    if (!std::getline(in, zeile) || zeile != kKopf || !std::getline(in, zeile) ||
-        (zeile != "1" && zeile != "2")) {
+    if (zeilen.size() < 2 || zeilen[0] != kKopf || (zeilen[1] != "1" && zeilen[1] != "2") ||
+        (abgeschnitten && zeilen.size() == 2)) {
         reason = "not a rename journal";
         return false;
     }
-    phase = zeile == "1" ? UmbenennenPhase::Freimachen : UmbenennenPhase::Umbenennen;
-    out.clear();
-    while (std::getline(in, zeile)) {
-        const size_t a = zeile.find('\t'), b = a == std::string::npos ? a : zeile.find('\t', a + 1);
-        UmbenennenEintrag e;
-        if (b == std::string::npos || !demaskieren(zeile.substr(0, a), e.temp) ||
-            !demaskieren(zeile.substr(a + 1, b - a - 1), e.alt) ||
-            !demaskieren(zeile.substr(b + 1), e.neu) || !einfacherName(e.temp) ||
-            !einfacherName(e.alt) || !einfacherName(e.neu)) {
-            reason = "damaged entry";
-            return false;
+    j.phase = zeilen[1] == "1" ? UmbenennenPhase::Freimachen : UmbenennenPhase::Umbenennen;
+    for (size_t i = 2; i < zeilen.size(); ++i) {
+        const std::string& zeile = zeilen[i];
+        const std::string nr = "line " + std::to_string(i + 1) + ": ";
+        if (abgeschnitten && i + 1 == zeilen.size()) {
+            j.verworfen.push_back(nr + "cut off");
+            continue;
         }
-        out.push_back(std::move(e));
+        const size_t p = zeile.find('\t'), q = p == std::string::npos ? p : zeile.find('\t', p + 1);
+        UmbenennenEintrag e;
+        if (q == std::string::npos || !demaskieren(zeile.substr(0, p), e.temp) ||
+            !demaskieren(zeile.substr(p + 1, q - p - 1), e.alt) ||
+            !demaskieren(zeile.substr(q + 1), e.neu) || !einfacherName(e.temp) ||
+            !einfacherName(e.alt) || !einfacherName(e.neu)) {
+            j.verworfen.push_back(nr + "damaged");
+            continue;
+        }
+        if (!laufTemporaer(e.temp, e.alt)) {
+            j.verworfen.push_back(nr + e.temp + " is not a temporary name of a rename run (" +
+                                  e.alt + " -> " + e.neu + ")");
+            continue;
+        }
+        j.eintraege.push_back(std::move(e));
     }
     return true;
+}
+
+// The journal of a folder, opened without following a link and locked while this lives.
+struct OffenesJournal {
+    int fd = -1;
+    ~OffenesJournal() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+enum class Oeffnung { Offen, Fehlt, Belegt, Fremd };
+
+// Opens and locks the journal; Belegt while a run holds it, Fremd (with the reason) when it
+// is a link or not a regular file.
+Oeffnung oeffnen(const fs::path& journal, OffenesJournal& j, std::string& reason) {
+    for (int versuch = 0; versuch < 20; ++versuch) {
+        if (j.fd >= 0) ::close(j.fd);
+        // Opened for writing where it can be: network file systems lock only such files.
+        const int art = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        j.fd = ::open(journal.c_str(), O_RDWR | art);
+        if (j.fd < 0 && (errno == EACCES || errno == EROFS))
+            j.fd = ::open(journal.c_str(), O_RDONLY | art);
+        struct stat st {};
+        if (j.fd < 0) {
+            if (errno == ENOENT) return Oeffnung::Fehlt;
+            reason = errno == ELOOP ? "not a regular file" : DateiFehlerText(errno);
+            return Oeffnung::Fremd;
+        }
+        if (::fstat(j.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            reason = "not a regular file";
+            return Oeffnung::Fremd;
+        }
+        // A file that cannot be locked (a read-only folder, a file system without locks) is
+        // read as it is.
+        if (::flock(j.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Oeffnung::Belegt;
+        // A run replaces its journal while it holds the old one: the name must still be ours.
+        struct stat jetzt {};
+        if (::lstat(journal.c_str(), &jetzt) != 0) return Oeffnung::Fehlt;
+        if (jetzt.st_dev == st.st_dev && jetzt.st_ino == st.st_ino) return Oeffnung::Offen;
+    }
+    return Oeffnung::Belegt;
+}
+
+bool lesen(int fd, std::string& text, std::string& reason) {
+    text.clear();
+    char puffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, puffer, sizeof puffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            reason = DateiFehlerText(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        text.append(puffer, static_cast<size_t>(n));
+        if (text.size() > kJournalGroesseMax) {
+            reason = "too large";
+            return false;
+        }
+    }
 }
 
 // The note of folder in the log folder ("" while there is no log folder).
@@ -104,10 +210,6 @@ fs::path notiz(const fs::path& folder) {
     char name[32];
     std::snprintf(name, sizeof name, "%016zx.txt", std::hash<std::string>{}(abs));
     return fs::path(gb_ProtokollOrdner) / "rename-journals" / name;
-}
-
-bool bytesSchreiben(const fs::path& datei, const std::string& inhalt, std::string& reason) {
-    return DateiBytesErsetzen(datei, std::vector<uint8_t>(inhalt.begin(), inhalt.end()), reason);
 }
 
 bool existiert(const fs::path& p) {
@@ -126,9 +228,18 @@ void UmbenennenSchritt() {
     if (schrittHook) schrittHook(schrittZaehler++);
 }
 
+UmbenennenJournalSperre::~UmbenennenJournalSperre() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void UmbenennenJournalSperre::Uebernehmen(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
 bool UmbenennenJournalSchreiben(const fs::path& folder, UmbenennenPhase phase,
                                 const std::vector<UmbenennenEintrag>& eintraege,
-                                std::string& reason) {
+                                std::string& reason, UmbenennenJournalSperre* sperre) {
     if (const fs::path n = notiz(folder); !n.empty()) {
         // Without the note only the next rename run in the folder finds the journal.
         std::error_code ec;
@@ -136,14 +247,22 @@ bool UmbenennenJournalSchreiben(const fs::path& folder, UmbenennenPhase phase,
         std::string g;
         if (!existiert(n)) {
             const std::string abs = fs::absolute(folder, ec).lexically_normal().string();
-            bytesSchreiben(n, abs, g);
+            DateiEigeneSchreiben(n, abs, g, {false, nullptr});
         }
     }
     std::ostringstream out;
     out << kKopf << '\n' << static_cast<int>(phase) << '\n';
     for (const UmbenennenEintrag& e : eintraege)
         out << maskieren(e.temp) << '\t' << maskieren(e.alt) << '\t' << maskieren(e.neu) << '\n';
-    return bytesSchreiben(folder / kJournal, out.str(), reason);
+    EigeneDateiOptionen o;
+    int fd = -1;
+    if (sperre) {
+        o.ersetzen = sperre->Gehalten();
+        o.sperre = &fd;
+    }
+    if (!DateiEigeneSchreiben(folder / kJournal, out.str(), reason, o)) return false;
+    if (sperre) sperre->Uebernehmen(fd);
+    return true;
 }
 
 void UmbenennenJournalLoeschen(const fs::path& folder) {
@@ -155,23 +274,38 @@ void UmbenennenJournalLoeschen(const fs::path& folder) {
 bool UmbenennenWiederherstellen(const fs::path& folder) {
     const fs::path journal = folder / kJournal;
     if (!existiert(journal)) return true;
-    UmbenennenPhase phase;
-    std::vector<UmbenennenEintrag> eintraege;
-    std::string grund;
-    if (!lesen(journal, phase, eintraege, grund)) {
+    OffenesJournal offen;
+    std::string grund, text;
+    switch (oeffnen(journal, offen, grund)) {
+        case Oeffnung::Fehlt:
+            return true;
+        case Oeffnung::Belegt:
+            Protokoll_infolinksrot(journal.string() +
+                                   ": a rename run is working in this folder; left alone");
+            return false;
+        case Oeffnung::Fremd:
+            Protokoll_infolinksrot(journal.string() + ": rename journal not read (" + grund + ")");
+            return false;
+        case Oeffnung::Offen:
+            break;
+    }
+    JournalInhalt j;
+    if (!lesen(offen.fd, text, grund) || !parsen(text, j, grund)) {
         Protokoll_infolinksrot(journal.string() + ": rename journal not read (" + grund + ")");
         return false;
     }
+    for (const std::string& v : j.verworfen)
+        Protokoll_infolinksrot(journal.string() + ": " + v + "; left alone");
     bool alle = true;
     bool kopf = false;
-    for (const UmbenennenEintrag& e : eintraege) {
+    for (const UmbenennenEintrag& e : j.eintraege) {
         const fs::path temp = folder / e.temp;
         if (!existiert(temp)) continue;
         if (!kopf) {
             Protokoll("Interrupted rename in " + folder.string() + " finished:");
             kopf = true;
         }
-        const bool vor = phase == UmbenennenPhase::Umbenennen;
+        const bool vor = j.phase == UmbenennenPhase::Umbenennen;
         const std::string& erst = vor ? e.neu : e.alt;
         const std::string& dann = vor ? e.alt : e.neu;
         std::string g1, g2;
@@ -185,6 +319,7 @@ bool UmbenennenWiederherstellen(const fs::path& folder) {
             alle = false;
         }
     }
+    // Removed while still locked, so no run takes it over half-done.
     if (alle) UmbenennenJournalLoeschen(folder);
     return alle;
 }
@@ -200,7 +335,9 @@ void UmbenennenBeimStart(const std::vector<std::string>& folders) {
             // A note holds one folder path; anything else in the note folder reads as empty.
             std::vector<uint8_t> bytes;
             std::string grund;
-            if (!DateiLesenBis(datei, 1u << 16, bytes, grund)) bytes.clear();
+            if (!fs::is_regular_file(fs::symlink_status(datei, ec)) ||
+                !DateiLesenBis(datei, 1u << 16, bytes, grund))
+                bytes.clear();
             const std::string ordner(bytes.begin(), bytes.end());
             if (!ordner.empty() && fs::is_directory(ordner, ec)) {
                 if (!existiert(fs::path(ordner) / kJournal)) fs::remove(datei, ec);

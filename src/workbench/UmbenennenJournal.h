@@ -13,7 +13,19 @@
 //   Umbenennen  the files are taking their new names: each holder goes on to its new name
 //               (back to its old one when the new is taken).
 // A file that can take neither name stays under its temporary name with a red line, and the
-// journal stays for a later attempt. No recovery step replaces an existing file.
+// journal stays for a later attempt; a rename run leaves such a folder alone until then. No
+// recovery step replaces an existing file.
+//
+// A recovery trusts an entry only when its temporary name is one a run gives (the old name +
+// "~rename", or + "~rename" and a number from 2) and that file exists; other entries and
+// damaged lines (a cut last line) are reported in red and left alone, the intact ones are
+// recovered. Lines may end in CR LF. A journal that is a link or not a regular file is
+// refused whole, and so is one whose head or phase cannot be read. The journal and its note
+// are written only as regular files of their own (never through a link, never over another
+// kind of file).
+//
+// A run holds an exclusive lock (flock) on its journal from its first write until it removed
+// or left it; a recovery that finds the journal locked leaves the folder alone.
 //
 // Folders with an open journal are also noted in the log folder (gb_ProtokollOrdner +
 // "rename-journals/", one small file per folder), so the program start finds them; nothing is
@@ -30,17 +42,35 @@ struct UmbenennenEintrag {
     std::string temp, alt, neu;
 };
 
-// Writes (or replaces) the journal of folder. False with the reason.
+// The lock of a run on its folder's journal; released when it goes.
+class UmbenennenJournalSperre {
+public:
+    UmbenennenJournalSperre() = default;
+    ~UmbenennenJournalSperre();
+    UmbenennenJournalSperre(UmbenennenJournalSperre&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    UmbenennenJournalSperre(const UmbenennenJournalSperre&) = delete;
+    UmbenennenJournalSperre& operator=(const UmbenennenJournalSperre&) = delete;
+    bool Gehalten() const { return fd_ >= 0; }
+    // Takes over the descriptor of the journal's new content (releasing the old one).
+    void Uebernehmen(int fd);
+
+private:
+    int fd_ = -1;
+};
+
+// Writes the journal of folder. With sperre the run's lock moves to the new journal; the
+// first write of a run (sperre not yet held) refuses to replace a journal that is there
+// ("file exists"). Without sperre an existing journal is replaced. False with the reason.
 bool UmbenennenJournalSchreiben(const std::filesystem::path& folder, UmbenennenPhase phase,
                                 const std::vector<UmbenennenEintrag>& eintraege,
-                                std::string& reason);
+                                std::string& reason, UmbenennenJournalSperre* sperre = nullptr);
 
 // Removes the journal of folder and its note in the log folder.
 void UmbenennenJournalLoeschen(const std::filesystem::path& folder);
 
 // Finishes a run killed in folder, if its journal is there: logs each file it moves, red
-// lines for files that keep their temporary names. False when such a file remains or the
-// journal cannot be read.
+// lines for files that keep their temporary names. False when the journal stays: such a file
+// remains, the journal cannot be read, or a live run holds it.
 bool UmbenennenWiederherstellen(const std::filesystem::path& folder);
 
 // Program start: recovers every folder noted in the log folder and the given folders.

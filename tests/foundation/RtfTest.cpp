@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "foundation/Farben.h"
 #include "foundation/LogDocument.h"
@@ -47,6 +49,31 @@ TEST(Rtf, FileReadsBackAsSameTextAndFormats) {
     back.LoadFromFile(dir / "log.rtf");
     EXPECT_EQ(back.Runs(), doc.Runs());
     EXPECT_FALSE(std::filesystem::exists(dir / ("log.rtf.tmp" + std::to_string(::getpid()))));
+}
+
+// A log file is read only when it is a regular file within the cap; anything else is refused
+// with its reason and the content stays.
+TEST(Rtf, OnlyALogWithinTheCapIsRead) {
+    brivel_test::TempDir dir;
+    const std::filesystem::path gross = dir / "log.rtf";
+    std::ofstream(gross).close();
+    std::filesystem::resize_file(gross, kLogDocumentMaxBytes + 1);  // sparse: no disk used
+    struct Fall {
+        std::filesystem::path datei;
+        std::string grund;
+    };
+    for (const Fall& f : {Fall{gross, "the file is too large (128 MB; at most 128 MB)"},
+                          Fall{dir.path(), "not a regular file"}, Fall{dir / "fehlt.rtf", ""}}) {
+        LogDocument doc = beispiel();
+        try {
+            doc.LoadFromFile(f.datei);
+            ADD_FAILURE() << f.datei << " was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot read file " + f.datei.string() +
+                                                 (f.grund.empty() ? "" : ": ") + f.grund);
+        }
+        EXPECT_EQ(doc.Runs(), beispiel().Runs());
+    }
 }
 
 TEST(Rtf, EmptyDocumentIsValid) {

@@ -1,13 +1,31 @@
 #include "stacking/DateiSicherung.h"
 
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/DateiAtomar.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+// Set in a child that is to die at its first flush.
+bool toetenBeimFlush = false;
+}  // namespace
+
+// The flushes of the code under test pass through here.
+extern "C" int fsync(int fd) {
+    if (toetenBeimFlush) ::raise(SIGKILL);
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 std::string ReadAll(const fs::path& p) {
@@ -82,5 +100,42 @@ TEST(DateiSichern, ANewBackupTakesTheFirstFreeNameAndATestedOneMustLoadAtItsSize
         std::string grund;
         EXPECT_EQ(SicherungPasst(f.datei, f.w, f.h, grund), f.passt) << f.datei;
         EXPECT_EQ(grund.substr(0, f.grund.size()), f.grund) << grund;
+    }
+}
+
+// A backup killed after its copy, before it takes its name, leaves no backup, and nothing (or
+// an unlocked temporary where the file system has no unnamed files) that the next backup into
+// the folder does not remove; an older version's killed backup temporary goes with it.
+TEST(DateiSichern, AKilledBackupLeavesNothingTheNextWriteKeeps) {
+    for (const bool unbenannt : {true, false}) {
+        SCOPED_TRACE(unbenannt ? "unnamed temporary file" : "named temporary file");
+        brivel_test::TempDir dir;
+        const fs::path backup = dir / "backup";
+        fs::create_directory(backup);
+        { std::ofstream(dir / "a.tif") << std::string(1 << 20, 'a'); }
+        { std::ofstream(dir / "b.tif") << "b"; }
+        { std::ofstream(backup / ".brivel-backup-2794011.tmp") << std::string(4096, 'x'); }
+        const pid_t kind = ::fork();
+        if (kind == 0) {
+            SetDateiAtomarUnbenannt(unbenannt);
+            toetenBeimFlush = true;
+            std::string reason;
+            DateiSichern(dir / "a.tif", backup, reason);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the backup was not flushed before it took its name";
+        EXPECT_FALSE(fs::exists(backup / "a.tif"));
+
+        std::string reason;
+        SetDateiAtomarUnbenannt(unbenannt);
+        EXPECT_EQ(DateiSichern(dir / "b.tif", backup, reason), SicherungErgebnis::Kopiert);
+        SetDateiAtomarUnbenannt(true);
+        std::vector<std::string> namen;
+        for (const auto& e : fs::directory_iterator(backup)) namen.push_back(e.path().filename());
+        EXPECT_EQ(namen, std::vector<std::string>{"b.tif"});
+        EXPECT_EQ(DateiSichern(dir / "a.tif", backup, reason), SicherungErgebnis::Kopiert);
+        EXPECT_EQ(ReadAll(backup / "a.tif"), ReadAll(dir / "a.tif"));
     }
 }

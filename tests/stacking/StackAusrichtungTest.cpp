@@ -1,10 +1,16 @@
 #include "stacking/StackAusrichtung.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -18,6 +24,7 @@
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/io/BildNeuSchreiben.h"
+#include "imaging/io/DateiAtomar.h"
 #include "imaging/io/PngVarianten.h"
 #include "imaging/io/TiffVarianten.h"
 #include "stacking/FocusSimple1.h"
@@ -27,6 +34,26 @@
 
 namespace fs = std::filesystem;
 using brivel_test::TempDir;
+
+namespace {
+// While set, every flush is recorded: the folder of a flushed file, or the flushed folder.
+std::vector<std::string>* flushes = nullptr;
+}  // namespace
+
+// The flushes of the code under test pass through here.
+extern "C" int fsync(int fd) {
+    if (flushes) {
+        char ziel[4096];
+        const ssize_t n =
+            ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), ziel, sizeof ziel - 1);
+        struct stat st {};
+        ::fstat(fd, &st);
+        const fs::path p(std::string(ziel, n > 0 ? static_cast<size_t>(n) : 0));
+        flushes->push_back(S_ISDIR(st.st_mode) ? "folder " + p.string()
+                                               : "file in " + p.parent_path().string());
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -355,5 +382,127 @@ TEST_F(StackZurueckschreibenTest, AFileTheLoadDoesNotHoldWholeIsNotRewritten) {
                   std::string::npos)
             << log;
         EXPECT_EQ(AllesLesen(f1.string()), vorher);
+    }
+}
+
+namespace {
+
+// A small changed image and a file of it for a rewrite.
+TIEBitmap Klein(uint8_t v) {
+    TIEBitmap b(8, 6, ie8g);
+    b.Fill(v);
+    return b;
+}
+
+class StackSchreibschutzTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setBrivelHost(&host);
+        brivel_test::LaufzustandZuruecksetzen();
+    }
+    void TearDown() override {
+        SetDateiAtomarFehlerHook(nullptr);
+        setBrivelHost(nullptr);
+    }
+    HeadlessHost host;
+};
+
+}  // namespace
+
+// The backup and its folder entry are on disk before the original's rewrite reaches the disk.
+TEST_F(StackSchreibschutzTest, TheBackupIsFlushedBeforeTheOriginalIsRewritten) {
+    TempDir dir;
+    fs::create_directory(dir / "serie");
+    fs::create_directory(dir / "backup");
+    const fs::path datei = dir / "serie" / "a.png";
+    std::string err;
+    ASSERT_TRUE(SaveImageFile(datei, Klein(10), err)) << err;
+    AusrichtungsEinstellungen e;
+    e.sicherung = true;
+    StackAusrichtung a(e, dir / "backup", 1, host);
+    std::vector<std::string> protokoll;
+    flushes = &protokoll;
+    StackAusrichtung::Bild b = a.Sichern(datei);
+    b.geaendert = true;
+    const bool ok = a.Zurueckschreiben(b, Klein(20));
+    flushes = nullptr;
+    ASSERT_TRUE(ok);
+    const std::string sicherungDatei = "file in " + (dir / "backup").string();
+    const std::string sicherungOrdner = "folder " + (dir / "backup").string();
+    const std::string original = "file in " + (dir / "serie").string();
+    auto stelle = [&](const std::string& was) {
+        return std::find(protokoll.begin(), protokoll.end(), was) - protokoll.begin();
+    };
+    const auto n = static_cast<std::ptrdiff_t>(protokoll.size());
+    EXPECT_LT(stelle(sicherungDatei), n);
+    EXPECT_LT(stelle(sicherungOrdner), n);
+    EXPECT_LT(stelle(original), n);
+    EXPECT_LT(stelle(sicherungDatei), stelle(original));
+    EXPECT_LT(stelle(sicherungOrdner), stelle(original));
+}
+
+// A file the save may not change is that file's failure: the next file is still rewritten,
+// also for root, whose permission checks always pass. Any other failure stops the rewrites.
+TEST_F(StackSchreibschutzTest, OnlyAFailureOtherThanWriteProtectionStopsTheRewrites) {
+    struct Fall {
+        const char* was;
+        int injiziert;     // errno of the save of the first file, 0: the real cause
+        bool nurLesbar;    // the first file has no write permission
+        bool nurLesbarFs;  // the first file is on a read-only file system
+        bool stoppt;
+    };
+    const Fall faelle[] = {
+        {"no write permission", 0, true, false, false},
+        {"read-only file system", 0, false, true, false},
+        {"injected permission denied", EACCES, false, false, false},
+        {"injected not permitted", EPERM, false, false, false},
+        {"injected read-only file system", EROFS, false, false, false},
+        {"injected disk full", ENOSPC, false, false, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        TempDir dir;
+        fs::path erste = dir / "a.png";
+        const fs::path zweite = dir / "b.png";
+        std::string err;
+        bool eingehaengt = false;
+        if (f.nurLesbarFs) {
+            fs::create_directory(dir / "ro");
+            if (::mount("tmpfs", (dir / "ro").c_str(), "tmpfs", 0, "size=1m") != 0) {
+                std::printf("read-only file system case skipped: cannot mount (%s)\n",
+                            std::strerror(errno));
+                continue;
+            }
+            eingehaengt = true;
+            erste = dir / "ro" / "a.png";
+        }
+        ASSERT_TRUE(SaveImageFile(erste, Klein(10), err)) << err;
+        ASSERT_TRUE(SaveImageFile(zweite, Klein(10), err)) << err;
+        if (f.nurLesbar) ::chmod(erste.c_str(), 0444);
+        if (eingehaengt &&
+            ::mount(nullptr, (dir / "ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::umount((dir / "ro").c_str());
+            std::printf("read-only file system case skipped: cannot remount read-only\n");
+            continue;
+        }
+        if (f.injiziert)
+            SetDateiAtomarFehlerHook(
+                [&](const fs::path& z) { return z == erste ? f.injiziert : 0; });
+        ProtokollRichEd().Clear();
+        StackAusrichtung a(AusrichtungsEinstellungen{}, dir / "backup", 2, host);
+        StackAusrichtung::Bild b1 = a.Sichern(erste), b2 = a.Sichern(zweite);
+        b1.geaendert = b2.geaendert = true;
+        EXPECT_FALSE(a.Zurueckschreiben(b1, Klein(20)));
+        EXPECT_EQ(a.Zurueckschreiben(b2, Klein(20)), !f.stoppt);
+        SetDateiAtomarFehlerHook(nullptr);
+        if (eingehaengt) ::umount((dir / "ro").c_str());
+        const std::string log = ProtokollRichEd().PlainText();
+        EXPECT_NE(log.find(erste.string() + ": not rewritten"), std::string::npos) << log;
+        EXPECT_EQ(log.find("No further image of this run is rewritten") != std::string::npos,
+                  f.stoppt)
+            << log;
+        TIEBitmap zurueck;
+        ASSERT_TRUE(LoadImageFile(zweite, zurueck, err)) << err;
+        EXPECT_EQ(zurueck.ScanLine(0)[0], f.stoppt ? 10 : 20);
     }
 }

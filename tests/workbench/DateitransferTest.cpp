@@ -1,6 +1,7 @@
 #include "workbench/Dateitransfer.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +116,53 @@ TEST_F(Dateitransfer, AKilledCopysTemporaryIsRemovedByTheNextTransfer) {
     for (const auto& e : fs::directory_iterator(ziel)) danach.push_back(e.path().filename());
     std::sort(danach.begin(), danach.end());
     EXPECT_EQ(danach, (std::vector<std::string>{".a.jpg.backup", "a.jpg", "b.jpg", "c.jpg"}));
+}
+
+// What killed copies and moves left in a folder (temporaries of names that are not
+// transferred again) goes with the next transfer into it, whatever it transfers; a copy that
+// another process is writing there right now stays.
+TEST_F(Dateitransfer, AnyTransferIntoAFolderRemovesItsStaleTemporaries) {
+    for (const TransferModus modus : {TransferModus::Kopieren, TransferModus::Verschieben}) {
+        SCOPED_TRACE(modus == TransferModus::Kopieren ? "copy" : "move");
+        const fs::path ordner = ziel / (modus == TransferModus::Kopieren ? "k" : "v");
+        fs::create_directory(ordner);
+        // A killed copy of x.jpg, and a live one of y.jpg that holds its lock.
+        auto temporaer = [&](const char* name, bool lebt, int fds[2]) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                std::string muster = DateiTemporaerMuster(ordner / name);
+                const int fd = ::mkstemp(muster.data());
+                if (fd < 0 || ::write(fd, "part", 4) != 4 || ::flock(fd, LOCK_EX) != 0) ::_exit(2);
+                if (!lebt) ::raise(SIGKILL);
+                if (::write(fds[1], "x", 1) != 1) ::_exit(3);
+                for (;;) ::pause();
+            }
+            return pid;
+        };
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t tot = temporaer("x.jpg", false, fds);
+        ::waitpid(tot, nullptr, 0);
+        const pid_t lebend = temporaer("y.jpg", true, fds);
+        char c;
+        ASSERT_EQ(::read(fds[0], &c, 1), 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        std::vector<std::string> l{(quelle / "a.jpg").string()};
+        if (modus == TransferModus::Verschieben) {
+            schreiben(quelle / "m.jpg", "m");
+            l = {(quelle / "m.jpg").string()};
+        }
+        EXPECT_EQ(DateienTransferieren(l, ordner.string(), modus, "Transfer", host).uebertragen, 1);
+        ::kill(lebend, SIGKILL);
+        ::waitpid(lebend, nullptr, 0);
+        std::vector<std::string> namen;
+        for (const auto& e : fs::directory_iterator(ordner)) namen.push_back(e.path().filename());
+        ASSERT_EQ(namen.size(), 2u);
+        std::sort(namen.begin(), namen.end());
+        EXPECT_EQ(namen[0].rfind(".y.jpg.brivel-", 0), 0u) << namen[0];
+        EXPECT_EQ(namen[1], modus == TransferModus::Kopieren ? "a.jpg" : "m.jpg");
+    }
 }
 
 TEST_F(Dateitransfer, KeepsModificationTime) {

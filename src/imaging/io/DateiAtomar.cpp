@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,14 +55,28 @@ mode_t defaultMode() {
 constexpr char kMarke[] = ".brivel-";
 constexpr size_t kMarkeLaenge = sizeof kMarke - 1;
 constexpr size_t kZufallLaenge = 6;
+// Older backups' temporaries: ".brivel-backup-<digits>.tmp".
+constexpr char kAltSicherung[] = ".brivel-backup-";
+constexpr size_t kAltSicherungLaenge = sizeof kAltSicherung - 1;
 
-// Whether name is a named temporary of target: "." + target + ".brivel-" + 6 letters or digits.
-bool istTemporaer(const std::string& name, const std::string& target) {
-    if (name.size() != 1 + target.size() + kMarkeLaenge + kZufallLaenge || name[0] != '.' ||
-        name.compare(1, target.size(), target) != 0 ||
-        name.compare(1 + target.size(), kMarkeLaenge, kMarke) != 0)
-        return false;
-    for (size_t i = 1 + target.size() + kMarkeLaenge; i < name.size(); ++i)
+bool nurZiffern(const std::string& s, size_t von, size_t bis) {
+    if (von >= bis) return false;
+    for (size_t i = von; i < bis; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+// Whether name is a named temporary of some target: "." + target + ".brivel-" + 6 letters or
+// digits, or an older backup's temporary.
+bool istTemporaer(const std::string& name) {
+    if (name.size() > kAltSicherungLaenge + 4 &&
+        name.compare(0, kAltSicherungLaenge, kAltSicherung) == 0 &&
+        name.compare(name.size() - 4, 4, ".tmp") == 0)
+        return nurZiffern(name, kAltSicherungLaenge, name.size() - 4);
+    if (name.size() < 2 + kMarkeLaenge + kZufallLaenge || name[0] != '.') return false;
+    const size_t zufall = name.size() - kZufallLaenge;
+    if (name.compare(zufall - kMarkeLaenge, kMarkeLaenge, kMarke) != 0) return false;
+    for (size_t i = zufall; i < name.size(); ++i)
         if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
     return true;
 }
@@ -76,12 +93,99 @@ std::string fehler(const char* what, int err) {
     return std::string(what) + " (" + DateiFehlerText(err) + ")";
 }
 
-// Flushes the folder's entries (the rename) to disk.
-void ordnerSichern(const fs::path& folder) {
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return;
-    ::fsync(dfd);
-    ::close(dfd);
+thread_local int letzterFehler = 0;
+
+std::mutex fehlerHookMutex;
+std::function<int(const fs::path&)> fehlerHook;
+
+int injizierterFehler(const fs::path& target) {
+    std::lock_guard<std::mutex> lock(fehlerHookMutex);
+    return fehlerHook ? fehlerHook(target) : 0;
+}
+
+fs::path ordnerVon(const fs::path& target) {
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// No replacing rename; where the file system refuses the flag, a hard link (which never
+// replaces) and the removal of the old name.
+int umbenennenOhneErsetzen(const fs::path& alt, const fs::path& neu) {
+    if (::syscall(SYS_renameat2, AT_FDCWD, alt.c_str(), AT_FDCWD, neu.c_str(), RENAME_NOREPLACE) ==
+        0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    if (::link(alt.c_str(), neu.c_str()) != 0) return errno;
+    ::unlink(alt.c_str());
+    return 0;
+}
+
+// The save of both kinds of file: eigene never follows a link and replaces only a regular file.
+bool speichern(const fs::path& targetIn, const DateiInhaltSchreiber& write, std::string& reason,
+               bool eigene, const EigeneDateiOptionen& optionen) {
+    letzterFehler = 0;
+    auto scheitern = [&](std::string why, int err) {
+        letzterFehler = err;
+        reason = std::move(why);
+        return false;
+    };
+    if (const int err = injizierterFehler(targetIn))
+        return scheitern(fehler("cannot create a file in the folder", err), err);
+    std::error_code ec;
+    fs::path target = targetIn;
+    struct stat old {};
+    bool replacing = false;
+    if (eigene) {
+        replacing = ::lstat(target.c_str(), &old) == 0;
+        if (replacing && !S_ISREG(old.st_mode))
+            return scheitern("not a file of this program (a link or a special file)", EEXIST);
+        if (replacing && !optionen.ersetzen) return scheitern("file exists", EEXIST);
+    } else {
+        if (fs::is_symlink(target, ec)) {
+            const fs::path resolved = fs::canonical(target, ec);
+            if (!ec) target = resolved;
+        }
+        if (fs::is_directory(target, ec)) return scheitern("the path is a folder", EISDIR);
+        replacing = ::stat(target.c_str(), &old) == 0;
+    }
+    if (replacing) {
+        const bool ohneRecht = (old.st_mode & 0222) == 0;
+        if (ohneRecht || (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
+                          (errno == EACCES || errno == EPERM)))
+            return scheitern("the file is write-protected (permission denied)",
+                             ohneRecht ? EACCES : errno);
+    }
+    const mode_t mode = replacing ? (old.st_mode & 07777) : defaultMode();
+
+    DateiNeben neu;
+    if (!neu.Anlegen(target))
+        return scheitern(fehler("cannot create a file in the folder", neu.Fehler()), neu.Fehler());
+    std::string why;
+    bool ok = false;
+    try {
+        ok = write(neu.Pfad(), why);
+    } catch (const std::exception& e) {
+        ok = false;
+        why = e.what();
+    } catch (...) {
+        ok = false;
+        why = "unexpected failure while writing";
+    }
+    if (!ok) return scheitern(why.empty() ? "writing failed" : why, 0);
+
+    if (const auto hook = currentHook(); hook && !hook(neu.Pfad()))
+        return scheitern("writing was interrupted", 0);
+
+    if (::fchmod(neu.Fd(), mode) != 0)
+        return scheitern(fehler("cannot set the file's permissions", errno), errno);
+    if (!neu.Sichern())
+        return scheitern(fehler("cannot write the file", neu.Fehler()), neu.Fehler());
+    if (!neu.Einsetzen(target, optionen.ersetzen)) {
+        const int err = neu.Fehler();
+        if (!optionen.ersetzen && err == EEXIST) return scheitern("file exists", err);
+        return scheitern(fehler("cannot replace the file", err), err);
+    }
+    if (optionen.sperre) *optionen.sperre = neu.Abgeben();
+    return true;
 }
 
 }  // namespace
@@ -91,125 +195,145 @@ void SetDateiVorUmbenennenHook(DateiVorUmbenennenHook hook) {
     vorUmbenennenHook = std::move(hook);
 }
 
-void SetDateiAtomarUnbenannt(bool allowed) { unbenanntErlaubt = allowed; }
-
-std::string DateiTemporaerMuster(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    return (folder / ("." + target.filename().string() + kMarke + "XXXXXX")).string();
+void SetDateiAtomarFehlerHook(std::function<int(const fs::path& target)> hook) {
+    std::lock_guard<std::mutex> lock(fehlerHookMutex);
+    fehlerHook = std::move(hook);
 }
 
-void DateiTemporaereAufraeumen(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string name = target.filename().string();
+void SetDateiAtomarUnbenannt(bool allowed) { unbenanntErlaubt = allowed; }
+
+int DateiAtomarFehler() { return letzterFehler; }
+void DateiAtomarFehlerZuruecksetzen() { letzterFehler = 0; }
+
+void OrdnerSichern(const fs::path& folder) {
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    ::fsync(dfd);
+    ::close(dfd);
+}
+
+std::string DateiTemporaerMuster(const fs::path& target) {
+    return (ordnerVon(target) / ("." + target.filename().string() + kMarke + "XXXXXX")).string();
+}
+
+void OrdnerTemporaereAufraeumen(const fs::path& folder) {
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
     const int dfd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
-        if (!istTemporaer(e->d_name, name)) continue;
-        struct stat st {};
-        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid())
+        if (!istTemporaer(e->d_name)) continue;
+        // Opened for writing where it can be: network file systems lock only such files.
+        const int art = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::openat(dfd, e->d_name, O_RDWR | art);
+        if (fd < 0) fd = ::openat(dfd, e->d_name, O_RDONLY | art);
+        if (fd < 0) continue;
+        // A writer holds its lock until it closes the file; a killed one has let it go.
+        struct stat st {
+        }, jetzt{};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dfd, e->d_name, &jetzt, AT_SYMLINK_NOFOLLOW) == 0 &&
+            jetzt.st_dev == st.st_dev && jetzt.st_ino == st.st_ino)
             ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
     }
     ::closedir(d);
 }
 
-bool DateiAtomarSchreiben(const fs::path& targetIn, const DateiInhaltSchreiber& write,
-                          std::string& reason) {
-    std::error_code ec;
-    fs::path target = targetIn;
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    if (fs::is_directory(target, ec)) {
-        reason = "the path is a folder";
-        return false;
-    }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string name = target.filename().string();
+DateiNeben::~DateiNeben() {
+    if (!benannt_.empty()) ::unlink(benannt_.c_str());
+    if (fd_ >= 0) ::close(fd_);
+}
 
-    struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && ((old.st_mode & 0222) == 0 ||
-                      (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
-                       (errno == EACCES || errno == EPERM)))) {
-        reason = "the file is write-protected (permission denied)";
-        return false;
-    }
-    const mode_t mode = replacing ? (old.st_mode & 07777) : defaultMode();
+bool DateiNeben::scheitern(int err) {
+    fehler_ = err;
+    return false;
+}
 
-    DateiTemporaereAufraeumen(target);
-
+bool DateiNeben::Anlegen(const fs::path& target) {
+    ordner_ = ordnerVon(target);
+    name_ = target.filename().string();
+    OrdnerTemporaereAufraeumen(ordner_);
     // The unnamed file is reached by its /proc/self/fd link, to write and to name it.
-    int fd = -1;
-    fs::path temp;
-    bool unbenannt = false;
     if (unbenanntErlaubt && ::access("/proc/self/fd", X_OK) == 0) {
-        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            unbenannt = true;
-            temp = "/proc/self/fd/" + std::to_string(fd);
-        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-            reason = fehler("cannot create a file in the folder", errno);
-            return false;
+        fd_ = ::open(ordner_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_EX);
+            pfad_ = "/proc/self/fd/" + std::to_string(fd_);
+            return true;
         }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return scheitern(errno);
     }
-    if (!unbenannt) {
-        std::string pattern = DateiTemporaerMuster(target);
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        fd = ::mkostemp(buf.data(), O_CLOEXEC);
-        if (fd < 0) {
-            reason = fehler("cannot create a file in the folder", errno);
-            return false;
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        std::string muster = DateiTemporaerMuster(target);
+        fd_ = ::mkostemp(muster.data(), O_CLOEXEC);
+        if (fd_ < 0) return scheitern(errno);
+        // Between its creation and the lock a cleanup may have taken the file: then anew.
+        ::flock(fd_, LOCK_EX);
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && st.st_nlink > 0) {
+            pfad_ = benannt_ = muster;
+            return true;
         }
-        temp = fs::path(buf.data());
+        ::close(fd_);
+        fd_ = -1;
     }
-    fs::path named = unbenannt ? fs::path() : temp;
+    return scheitern(EEXIST);
+}
 
-    auto fail = [&](std::string why) {
-        if (!named.empty()) ::unlink(named.c_str());
-        ::close(fd);
-        reason = std::move(why);
-        return false;
-    };
+bool DateiNeben::Sichern() {
+    if (::fsync(fd_) != 0) return scheitern(errno);
+    return true;
+}
 
-    std::string why;
-    bool ok = false;
-    try {
-        ok = write(temp, why);
-    } catch (const std::exception& e) {
-        ok = false;
-        why = e.what();
-    } catch (...) {
-        ok = false;
-        why = "unexpected failure while writing";
-    }
-    if (!ok) return fail(why.empty() ? "writing failed" : why);
-
-    if (const auto hook = currentHook(); hook && !hook(temp))
-        return fail("writing was interrupted");
-
-    if (::fchmod(fd, mode) != 0) return fail(fehler("cannot set the file's permissions", errno));
-    if (::fsync(fd) != 0) return fail(fehler("cannot write the file", errno));
-
-    if (unbenannt) {
-        for (int attempt = 0;; ++attempt) {
-            const fs::path candidate = folder / zufallsName(name);
-            if (::linkat(AT_FDCWD, temp.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
+bool DateiNeben::Einsetzen(const fs::path& target, bool ersetzen) {
+    if (benannt_.empty()) {
+        if (!ersetzen) {
+            // A link never replaces: an existing name fails with EEXIST.
+            if (::linkat(AT_FDCWD, pfad_.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                return scheitern(errno);
+            OrdnerSichern(ordner_);
+            return true;
+        }
+        for (int versuch = 0;; ++versuch) {
+            const fs::path kandidat = ordner_ / zufallsName(name_);
+            if (::linkat(AT_FDCWD, pfad_.c_str(), AT_FDCWD, kandidat.c_str(), AT_SYMLINK_FOLLOW) ==
                 0) {
-                named = candidate;
+                benannt_ = kandidat;
                 break;
             }
-            if (errno != EEXIST || attempt > 100)
-                return fail(fehler("cannot name the new file", errno));
+            if (errno != EEXIST || versuch > 100) return scheitern(errno);
         }
     }
-    if (::rename(named.c_str(), target.c_str()) != 0)
-        return fail(fehler("cannot replace the file", errno));
-    named.clear();
-    ::close(fd);
-    ordnerSichern(folder);
+    if (ersetzen) {
+        if (::rename(benannt_.c_str(), target.c_str()) != 0) return scheitern(errno);
+    } else if (const int err = umbenennenOhneErsetzen(benannt_, target)) {
+        return scheitern(err);
+    }
+    benannt_.clear();
+    OrdnerSichern(ordner_);
     return true;
+}
+
+int DateiNeben::Abgeben() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+bool DateiAtomarSchreiben(const fs::path& target, const DateiInhaltSchreiber& write,
+                          std::string& reason) {
+    return speichern(target, write, reason, false, {});
+}
+
+bool DateiEigeneSchreiben(const fs::path& target, const std::string& inhalt, std::string& reason,
+                          const EigeneDateiOptionen& optionen) {
+    return speichern(
+        target,
+        [&](const fs::path& temp, std::string& why) {
+            return DateiBytesSchreiben(temp, reinterpret_cast<const uint8_t*>(inhalt.data()),
+                                       inhalt.size(), why);
+        },
+        reason, true, optionen);
 }

@@ -5,9 +5,11 @@
 //
 // Where the file system allows it the temporary file has no name while it is written
 // (O_TMPFILE); it gets one just before the rename, so a process killed meanwhile leaves
-// nothing behind. Elsewhere it is a hidden ".<name>.brivel-XXXXXX" beside the target; such
-// leftovers of an earlier, killed save of the same target are removed by the next save.
-// Only names with that mark are ever removed: a user's ".<name>.backup" stays.
+// nothing behind. Elsewhere it is a hidden ".<name>.brivel-XXXXXX" beside the target.
+// Every temporary is locked (flock, exclusive) from before it has a name until its writer
+// closes it; a write into a folder first removes the folder's stale temporaries, those that
+// no live writer locks (a killed writer's lock goes with its process). Only names with that
+// mark are ever removed: a user's ".<name>.backup" stays.
 // The file is flushed to disk before the rename and the folder after it.
 //
 // A target without write permission is refused (also for root); a writable target's mode
@@ -27,19 +29,83 @@ using DateiInhaltSchreiber =
 bool DateiAtomarSchreiben(const std::filesystem::path& target, const DateiInhaltSchreiber& write,
                           std::string& reason);
 
+// How the program's own hidden files (rename journals, their notes) are saved.
+struct EigeneDateiOptionen {
+    bool ersetzen = true;  // false: an existing target is refused ("file exists")
+    // When set, the new file is locked (flock, exclusive) before it takes its name and
+    // *sperre gets the descriptor that holds the lock; the caller closes it.
+    int* sperre = nullptr;
+};
+
+// Saves the program's own file atomically as DateiAtomarSchreiben does, but never through a
+// link: a target that is a symbolic link or anything but a regular file is refused and left
+// as it is ("not a file of this program").
+bool DateiEigeneSchreiben(const std::filesystem::path& target, const std::string& inhalt,
+                          std::string& reason, const EigeneDateiOptionen& optionen = {});
+
+// The errno of the last atomic save on this thread that failed on a system call or refused a
+// write-protected target (EACCES), 0 when it failed otherwise (the content writer) or did not
+// fail. Reset with DateiAtomarFehlerZuruecksetzen.
+int DateiAtomarFehler();
+void DateiAtomarFehlerZuruecksetzen();
+
+// A new, empty file beside a target for a writer that puts it in place itself (backups,
+// file transfers): unnamed while the file system allows it, else under
+// DateiTemporaerMuster's name; locked from before it has a name until the object goes. The
+// destructor removes a named file that was not put in place and closes the descriptor, so
+// a process killed meanwhile leaves nothing, or an unlocked temporary that the next write
+// into the folder removes. Failures keep the errno (Fehler()).
+class DateiNeben {
+public:
+    DateiNeben() = default;
+    ~DateiNeben();
+    DateiNeben(const DateiNeben&) = delete;
+    DateiNeben& operator=(const DateiNeben&) = delete;
+
+    // Creates the file beside target, after removing the folder's stale temporaries.
+    bool Anlegen(const std::filesystem::path& target);
+    int Fd() const { return fd_; }
+    // The path to write through: a /proc/self/fd link while the file has no name.
+    const std::filesystem::path& Pfad() const { return pfad_; }
+    // Flushes the content to disk.
+    bool Sichern();
+    // Gives the file target's name (in the folder Anlegen was given), replacing a file of
+    // that name only when ersetzen (else EEXIST), and flushes the folder. The descriptor
+    // stays open and locked until the object goes or Abgeben.
+    bool Einsetzen(const std::filesystem::path& target, bool ersetzen);
+    // Hands the open descriptor (and its lock) to the caller.
+    int Abgeben();
+    int Fehler() const { return fehler_; }
+
+private:
+    bool scheitern(int err);
+    int fd_ = -1;
+    std::filesystem::path pfad_, benannt_, ordner_;
+    std::string name_;
+    int fehler_ = 0;
+};
+
+// Flushes a folder's entries to disk.
+void OrdnerSichern(const std::filesystem::path& folder);
+
 // The mkstemp pattern of a named temporary beside target: "<folder>/.<name>.brivel-XXXXXX".
-// Every writer of this program that needs a named temporary (atomic saves, file transfers)
-// takes it from here, so that DateiTemporaereAufraeumen knows it.
+// Every writer of this program that needs a named temporary takes it from here (or from
+// DateiNeben), so that the cleanup knows it.
 std::string DateiTemporaerMuster(const std::filesystem::path& target);
 
-// Removes the named temporaries of target that an earlier, killed write left beside it:
-// regular files of this user whose name is the pattern above with its six letters or digits.
-void DateiTemporaereAufraeumen(const std::filesystem::path& target);
+// Removes the stale temporaries in folder: regular files of this user named by the pattern
+// above (any target, six letters or digits) or ".brivel-backup-<digits>.tmp" (older
+// backups' temporaries) that no process holds locked.
+void OrdnerTemporaereAufraeumen(const std::filesystem::path& folder);
 
 // Test hook: when set, it runs after the content was written and before the rename; false
 // makes the save fail as if interrupted there.
 using DateiVorUmbenennenHook = std::function<bool(const std::filesystem::path& temp)>;
 void SetDateiVorUmbenennenHook(DateiVorUmbenennenHook hook);
+
+// Test hook: when set and it returns an errno for the target, the atomic save fails at its
+// start with that cause, as if the system call had failed.
+void SetDateiAtomarFehlerHook(std::function<int(const std::filesystem::path& target)> hook);
 
 // Test switch: false makes saves use named temporary files as on file systems without
 // O_TMPFILE.

@@ -11,3 +11,8 @@
 // of ziel stays for the caller to remove.
 bool DateiInhaltKopieren(const std::filesystem::path& quelle, const std::filesystem::path& ziel,
                          std::string& reason);
+
+// The same into the open, empty, writable descriptor zielFd of a file that will be named ziel
+// (ziel names it in messages); the descriptor stays open.
+bool DateiInhaltKopierenNach(const std::filesystem::path& quelle, int zielFd,
+                             const std::filesystem::path& ziel, std::string& reason);

@@ -3,9 +3,11 @@
 // with their cause.
 #include "imaging/io/DateiAtomar.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,35 +112,65 @@ TEST(DateiAtomar, KilledSavesLeaveTheTargetWholeAndNoTemporaryFile) {
     }
 }
 
-// A save removes only the named temporaries of its own target: files of the user that look
-// alike, other targets' temporaries and anything that is not a regular file stay.
-TEST(DateiAtomar, OnlyOwnStaleTemporariesAreRemoved) {
+// Holds an exclusive lock on file in a child process, as a live writer does, until the
+// returned child is killed.
+pid_t SperreHalten(const fs::path& file) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(file.c_str(), O_RDWR);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(2);
+        if (::write(fds[1], "x", 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+    }
+    char c;
+    ::close(fds[1]);
+    const bool bereit = ::read(fds[0], &c, 1) == 1;
+    ::close(fds[0]);
+    return bereit ? pid : -1;
+}
+
+// A save removes the folder's stale temporaries, of any target: files of the user that look
+// alike, a temporary that a live writer holds and anything that is not a regular file stay.
+TEST(DateiAtomar, OnlyStaleTemporariesAreRemoved) {
     struct Fall {
         const char* name;
         bool bleibt;
     };
     const Fall faelle[] = {
-        {".photo.png.brivel-Ab12Cd", false},  // left by a killed save or transfer
-        {".photo.png.backup", true},         {".photo.png.orig12", true},
+        {".photo.png.brivel-Ab12Cd", false},    // left by a killed save or transfer
+        {".other.png.brivel-Ab12Cd", false},    // another target's
+        {".brivel-backup-2794011.tmp", false},  // a killed backup of an older version
+        {".photo.png.backup", true},           {".photo.png.orig12", true},
         {".photo.png.brivel-Ab12C", true},   // five characters
         {".photo.png.brivel-Ab1.Cd", true},  // not letters or digits
-        {".other.png.brivel-Ab12Cd", true},  // another target
         {"photo.png.brivel-Ab12Cd", true},   // not hidden
-        {".photo.png.Brivel-Ab12Cd", true},
+        {".photo.png.Brivel-Ab12Cd", true},    {".brivel-backup-12a.tmp", true},
     };
     for (const bool unbenannt : {true, false}) {
         SCOPED_TRACE(unbenannt ? "unnamed temporary file" : "named temporary file");
         TempDir dir;
         for (const Fall& f : faelle) std::ofstream(dir / f.name) << "user data";
         fs::create_directory(dir / ".photo.png.brivel-Dir123");
+        const fs::path gehalten = dir / ".big.tif.brivel-Xy98Zw";
+        std::ofstream(gehalten) << "being written";
+        const pid_t schreiber = SperreHalten(gehalten);
+        ASSERT_GT(schreiber, 0);
         SetDateiAtomarUnbenannt(unbenannt);
         std::string err;
         const bool ok = SaveImageFile(dir / "photo.png", bild(5), err);
         SetDateiAtomarUnbenannt(true);
+        ::kill(schreiber, SIGKILL);
+        ::waitpid(schreiber, nullptr, 0);
         ASSERT_TRUE(ok) << err;
         for (const Fall& f : faelle) EXPECT_EQ(fs::exists(dir / f.name), f.bleibt) << f.name;
         EXPECT_TRUE(fs::is_directory(dir / ".photo.png.brivel-Dir123"));
         EXPECT_EQ(feindlich::lesen(dir / ".photo.png.backup").size(), 9u);
+        EXPECT_TRUE(fs::exists(gehalten));
+        // Its writer killed, it goes with the next write into the folder.
+        ASSERT_TRUE(SaveImageFile(dir / "other.png", bild(6), err)) << err;
+        EXPECT_FALSE(fs::exists(gehalten));
     }
 }
 
@@ -197,4 +229,53 @@ TEST(DateiAtomar, EveryEncoderReportsAFullDisk) {
         EXPECT_FALSE(f.schreiben("/dev/full", bild(3), SaveOptions{}, why));
         EXPECT_NE(why.find("disk full"), std::string::npos) << why;
     }
+}
+
+// The program's own files are saved only as regular files of their own: a link (to a file
+// outside, or dangling), a folder or a pipe in their place is refused and stays as it was.
+TEST(DateiAtomar, OwnFilesNeverFollowALinkNorReplaceAnotherKind) {
+    TempDir dir;
+    const fs::path aussen = dir / "aussen.txt";
+    std::ofstream(aussen) << "precious";
+    struct Fall {
+        const char* was;
+        std::function<void(const fs::path&)> anlegen;
+    };
+    const Fall faelle[] = {
+        {"link to a file", [&](const fs::path& p) { fs::create_symlink(aussen, p); }},
+        {"dangling link", [&](const fs::path& p) { fs::create_symlink(dir / "fehlt", p); }},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        const fs::path ziel = dir / ("eigen-" + std::string(f.was));
+        f.anlegen(ziel);
+        const fs::file_type art = fs::symlink_status(ziel).type();
+        std::string err;
+        EXPECT_FALSE(DateiEigeneSchreiben(ziel, "journal text", err));
+        EXPECT_NE(err.find("not a file of this program"), std::string::npos) << err;
+        EXPECT_EQ(fs::symlink_status(ziel).type(), art);
+    }
+    EXPECT_EQ(feindlich::lesen(aussen).size(), 8u);
+    EXPECT_FALSE(fs::exists(dir / "fehlt"));
+
+    // A regular file of its own is replaced; without ersetzen it is kept.
+    const fs::path eigen = dir / ".eigen";
+    std::string err;
+    ASSERT_TRUE(DateiEigeneSchreiben(eigen, "eins", err)) << err;
+    ASSERT_TRUE(DateiEigeneSchreiben(eigen, "zwei", err)) << err;
+    EXPECT_FALSE(DateiEigeneSchreiben(eigen, "drei", err, {false, nullptr}));
+    EXPECT_EQ(err, "file exists");
+    EXPECT_EQ(feindlich::lesen(eigen).size(), 4u);
+
+    // With sperre the new file is locked until the caller closes the descriptor.
+    int sperre = -1;
+    ASSERT_TRUE(DateiEigeneSchreiben(eigen, "vier", err, {true, &sperre})) << err;
+    ASSERT_GE(sperre, 0);
+    const int anderer = ::open(eigen.c_str(), O_RDONLY);
+    EXPECT_NE(::flock(anderer, LOCK_EX | LOCK_NB), 0);
+    ::close(sperre);
+    EXPECT_EQ(::flock(anderer, LOCK_EX | LOCK_NB), 0);
+    ::close(anderer);
 }

@@ -1,0 +1,221 @@
+// Recovery of killed rename runs from journals that someone else wrote, damaged, linked or
+// still holds.
+#include "workbench/UmbenennenJournal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+
+#include "workbench/SerienTestHilfe.h"
+#include "workbench/Umbenennen.h"
+
+using namespace serien_test;
+
+namespace {
+
+const char* const kJournal = ".brivel-rename.journal";
+
+// Name -> content of every file in dir but the journal.
+std::map<std::string, std::string> Dateien(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename() == kJournal) continue;
+        const auto b = Bytes(e.path());
+        out[e.path().filename().string()] = std::string(b.begin(), b.end());
+    }
+    return out;
+}
+
+bool RotHat(const std::string& text) {
+    for (const std::string& z : RoteZeilen())
+        if (z.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The renumbering pre001 -> pre002, pre002 -> pre003: pre002's name must be freed first, so a
+// run writes a journal.
+UmbenennenRegel Weiterzaehlen() {
+    UmbenennenRegel r;
+    r.aktion = 4;
+    r.prefix = "pre";
+    r.nummStart = 1;
+    return r;
+}
+
+}  // namespace
+
+// Only entries whose temporary is the old name + "~rename" (and a number from 2) and exists
+// are acted on; every other line is reported and its files stay. Intact entries of a journal
+// with a damaged line and of one with CR LF line ends are recovered.
+TEST(UmbenennenJournal, OnlyEntriesARunWritesAreRecovered) {
+    struct Fall {
+        const char* was;
+        std::string journal;
+        std::map<std::string, std::string> vorher, nachher;
+        std::vector<std::string> rot;  // texts of red lines
+        bool journalBleibt;
+    };
+    const std::string kopf = "brivel rename journal 1\n2\n";
+    const Fall faelle[] = {
+        {"a foreign entry renames no file of the user",
+         kopf + "holiday.jpg\tx.jpg\tDSC_0001.jpg\n",
+         {{"holiday.jpg", "h"}},
+         {{"holiday.jpg", "h"}},
+         {"line 3: holiday.jpg is not a temporary name of a rename run"},
+         false},
+        {"temporaries that are not the old name's",
+         kopf + "b.jpg~rename\ta.jpg\tc.jpg\na.jpg~renameX\ta.jpg\tc.jpg\n" +
+             "a.jpg~rename1\ta.jpg\tc.jpg\na.jpg~rename02\ta.jpg\tc.jpg\n",
+         {{"b.jpg~rename", "b"},
+          {"a.jpg~renameX", "x"},
+          {"a.jpg~rename1", "1"},
+          {"a.jpg~rename02", "2"}},
+         {{"b.jpg~rename", "b"},
+          {"a.jpg~renameX", "x"},
+          {"a.jpg~rename1", "1"},
+          {"a.jpg~rename02", "2"}},
+         {"line 3: b.jpg~rename", "line 4: a.jpg~renameX", "line 5: a.jpg~rename1",
+          "line 6: a.jpg~rename02"},
+         false},
+        {"CR LF line ends",
+         "brivel rename journal 1\r\n2\r\na.jpg~rename\ta.jpg\tb.jpg\r\n"
+         "c.jpg~rename12\tc.jpg\td.jpg\r\n",
+         {{"a.jpg~rename", "a"}, {"c.jpg~rename12", "c"}},
+         {{"b.jpg", "a"}, {"d.jpg", "c"}},
+         {},
+         false},
+        {"a cut last entry and a damaged one",
+         kopf + "a.jpg~rename\ta.jpg\tb.jpg\nc.jpg\\q~rename\tc.jpg\\q\td.jpg\n" +
+             "e.jpg~rename2\te.jpg\tf.j",
+         {{"a.jpg~rename", "a"}, {"e.jpg~rename2", "e"}},
+         {{"b.jpg", "a"}, {"e.jpg~rename2", "e"}},
+         {"line 4: damaged", "line 5: cut off"},
+         false},
+        {"a file that can take neither name keeps the journal",
+         "brivel rename journal 1\n1\na.jpg~rename\ta.jpg\tb.jpg\n",
+         {{"a.jpg~rename", "moved"}, {"a.jpg", "other a"}, {"b.jpg", "other b"}},
+         {{"a.jpg~rename", "moved"}, {"a.jpg", "other a"}, {"b.jpg", "other b"}},
+         {"keeps its temporary name"},
+         true},
+    };
+    for (const Fall& f : faelle) {
+        for (const bool beimStart : {false, true}) {
+            SCOPED_TRACE(std::string(f.was) + (beimStart ? ", at the program start" : ""));
+            SerienUmgebung u;
+            for (const auto& [name, inhalt] : f.vorher) Schreiben(u / name, inhalt);
+            Schreiben(u / kJournal, f.journal);
+            if (beimStart)
+                UmbenennenBeimStart({u.dir.path().string()});
+            else
+                EXPECT_EQ(UmbenennenWiederherstellen(u.dir.path()), !f.journalBleibt);
+            EXPECT_EQ(Dateien(u.dir.path()), f.nachher);
+            for (const std::string& r : f.rot) EXPECT_TRUE(RotHat(r)) << r;
+            if (f.rot.empty()) EXPECT_TRUE(RoteZeilen().empty());
+            EXPECT_EQ(fs::exists(u / kJournal), f.journalBleibt);
+        }
+    }
+}
+
+// A journal kept for a file that could take neither name survives the next rename run in the
+// folder, which leaves that folder alone; once a name is free the file gets it back.
+TEST(UmbenennenJournal, AKeptJournalOutlivesTheNextRun) {
+    SerienUmgebung u;
+    Schreiben(u / "a.jpg~rename", "moved");
+    Schreiben(u / "a.jpg", "other a");
+    Schreiben(u / "b.jpg", "other b");
+    Schreiben(u / "pre001.jpg", "1");
+    Schreiben(u / "pre002.jpg", "2");
+    Schreiben(u / kJournal, "brivel rename journal 1\n2\na.jpg~rename\ta.jpg\tb.jpg\n");
+    ASSERT_TRUE(DateienUmbenennenAusfuehren(
+        {(u / "pre001.jpg").string(), (u / "pre002.jpg").string()}, Weiterzaehlen()));
+    const auto j = Bytes(u / kJournal);
+    EXPECT_NE(std::string(j.begin(), j.end()).find("a.jpg~rename\ta.jpg\tb.jpg"),
+              std::string::npos);
+    EXPECT_EQ(Bytes(u / "pre001.jpg").size(), 1u);
+    EXPECT_EQ(Bytes(u / "pre002.jpg").size(), 1u);
+    EXPECT_TRUE(LogHat("an unfinished rename in this folder must be finished first"));
+
+    fs::rename(u / "b.jpg", u / "b-kept.jpg");
+    ASSERT_TRUE(DateienUmbenennenAusfuehren(
+        {(u / "pre001.jpg").string(), (u / "pre002.jpg").string()}, Weiterzaehlen()));
+    EXPECT_EQ(Dateien(u.dir.path()), (std::map<std::string, std::string>{{"a.jpg", "other a"},
+                                                                         {"b.jpg", "moved"},
+                                                                         {"b-kept.jpg", "other b"},
+                                                                         {"pre002.jpg", "1"},
+                                                                         {"pre003.jpg", "2"}}));
+    EXPECT_FALSE(fs::exists(u / kJournal));
+}
+
+// While another process holds the journal (its run is live) neither a recovery nor a run
+// acts on the folder; once that process is gone the journal is recovered.
+TEST(UmbenennenJournal, ALockedJournalIsLeftAlone) {
+    SerienUmgebung u;
+    Schreiben(u / "a.jpg~rename", "a");
+    Schreiben(u / kJournal, "brivel rename journal 1\n2\na.jpg~rename\ta.jpg\tb.jpg\n");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        const int fd = ::open((u / kJournal).c_str(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(2);
+        if (::write(fds[1], "x", 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    char c;
+    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    ::close(fds[0]);
+    EXPECT_FALSE(UmbenennenWiederherstellen(u.dir.path()));
+    UmbenennenBeimStart({u.dir.path().string()});
+    EXPECT_TRUE(fs::exists(u / "a.jpg~rename"));
+    EXPECT_TRUE(fs::exists(u / kJournal));
+    EXPECT_TRUE(RotHat("a rename run is working in this folder"));
+    ::kill(kind, SIGKILL);
+    ::waitpid(kind, nullptr, 0);
+    EXPECT_TRUE(UmbenennenWiederherstellen(u.dir.path()));
+    EXPECT_EQ(Dateien(u.dir.path()), (std::map<std::string, std::string>{{"b.jpg", "a"}}));
+}
+
+// A run holds its journal locked from its first write until it is gone.
+TEST(UmbenennenJournal, ARunHoldsItsJournalWhileItRuns) {
+    SerienUmgebung u;
+    Schreiben(u / "pre001.jpg", "1");
+    Schreiben(u / "pre002.jpg", "2");
+    int gesperrt = -1;
+    SetUmbenennenPhasenHook([&] {
+        const int fd = ::open((u / kJournal).c_str(), O_RDONLY);
+        gesperrt = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) ::close(fd);
+    });
+    ASSERT_TRUE(DateienUmbenennenAusfuehren(
+        {(u / "pre001.jpg").string(), (u / "pre002.jpg").string()}, Weiterzaehlen()));
+    SetUmbenennenPhasenHook(nullptr);
+    EXPECT_EQ(gesperrt, 1);
+    EXPECT_EQ(Dateien(u.dir.path()),
+              (std::map<std::string, std::string>{{"pre002.jpg", "1"}, {"pre003.jpg", "2"}}));
+}
+
+// A journal that is a link (a shared folder, an unpacked archive) is neither read nor written
+// through: the file it points to stays, and the run leaves the folder alone.
+TEST(UmbenennenJournal, ALinkedJournalIsNeverWrittenThrough) {
+    SerienUmgebung u;
+    fs::create_directory(u / "serie");
+    Schreiben(u / "precious.txt", "precious");
+    fs::create_symlink(u / "precious.txt", u / "serie" / kJournal);
+    Schreiben(u / "serie" / "pre001.jpg", "1");
+    Schreiben(u / "serie" / "pre002.jpg", "2");
+    ASSERT_TRUE(DateienUmbenennenAusfuehren(
+        {(u / "serie" / "pre001.jpg").string(), (u / "serie" / "pre002.jpg").string()},
+        Weiterzaehlen()));
+    const auto b = Bytes(u / "precious.txt");
+    EXPECT_EQ(std::string(b.begin(), b.end()), "precious");
+    EXPECT_TRUE(fs::is_symlink(u / "serie" / kJournal));
+    EXPECT_TRUE(RotHat("rename journal not read (not a regular file)"));
+    EXPECT_EQ(Dateien(u / "serie"),
+              (std::map<std::string, std::string>{{"pre001.jpg", "1"}, {"pre002.jpg", "2"}}));
+}
