@@ -9,6 +9,7 @@
 #include "foundation/Protokoll.h"
 #include "foundation/SystemUtils.h"
 #include "foundation/TThreadPool.h"
+#include "imaging/io/DateiAtomar.h"
 #include "workbench/SerienRahmen.h"
 
 namespace fs = std::filesystem;

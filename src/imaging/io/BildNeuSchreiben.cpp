@@ -405,13 +405,3 @@ bool JpegVerlustfreiBerechnen(const fs::path& file, JpegDrehung drehung, std::ve
     return true;
 }
 
-bool DateiBytesErsetzen(const fs::path& file, const std::vector<uint8_t>& bytes,
-                        std::string& error) {
-    const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
-        return DateiBytesSchreiben(temp, bytes.data(), bytes.size(), why);
-    };
-    std::string reason;
-    if (DateiAtomarSchreiben(file, write, reason)) return true;
-    error = "Cannot save \"" + file.string() + "\": " + reason;
-    return false;
-}

@@ -74,7 +74,3 @@ using JpegDrehung = JpegTransform;
 bool JpegVerlustfreiBerechnen(const std::filesystem::path& file, JpegDrehung drehung,
                               std::vector<uint8_t>& neu, int& breite, int& hoehe,
                               std::string& error);
-
-// Replaces the file with the bytes, atomically.
-bool DateiBytesErsetzen(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
-                        std::string& error);

@@ -337,3 +337,14 @@ bool DateiEigeneSchreiben(const fs::path& target, const std::string& inhalt, std
         },
         reason, true, optionen);
 }
+
+bool DateiBytesErsetzen(const fs::path& file, const std::vector<uint8_t>& bytes,
+                        std::string& error) {
+    const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
+        return DateiBytesSchreiben(temp, bytes.data(), bytes.size(), why);
+    };
+    std::string reason;
+    if (DateiAtomarSchreiben(file, write, reason)) return true;
+    error = "Cannot save \"" + file.string() + "\": " + reason;
+    return false;
+}

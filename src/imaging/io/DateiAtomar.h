@@ -14,9 +14,11 @@
 //
 // A target without write permission is refused (also for root); a writable target's mode
 // is kept. Failures name the cause ("permission denied", "disk full", ...).
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Writes the content into the (already created, empty) temporary file; on failure returns
 // false and sets reason. The path may be a /proc/self/fd link to an unnamed file.
@@ -28,6 +30,11 @@ using DateiInhaltSchreiber =
 // that is a symbolic link is written through the link.
 bool DateiAtomarSchreiben(const std::filesystem::path& target, const DateiInhaltSchreiber& write,
                           std::string& reason);
+
+// Replaces file with the bytes through DateiAtomarSchreiben. False with error
+// "Cannot save \"<file>\": <reason>".
+bool DateiBytesErsetzen(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
+                        std::string& error);
 
 // How the program's own hidden files (rename journals, their notes) are saved.
 struct EigeneDateiOptionen {
