@@ -435,7 +435,8 @@ private:
     }
 
     // The right view reduced to 8 bits unless 16-bit display is on, the meter back to 0, the
-    // run log closed ("log.txt" gives way to "log.rtf").
+    // run log closed ("log.txt" gives way to "log.rtf"). A run log that could not be written
+    // whole fails the run.
     void RunLogBeenden() {
         TIEBitmap& r = rechts_->IEBitmap();
         if (!gflag_16BitRGB && r.PixelFormat() != ie24RGB && !r.IsEmpty()) {
@@ -445,11 +446,13 @@ private:
         host_.setProgress(0);
         if (runLogOffen_) {
             runLogOffen_ = false;
+            if (RunLogAusgefallen()) ergebnis_ = false;
             try {
                 RunLogSchliessen(ordner_.arbeit.string());
             } catch (const std::exception& e) {
                 gb_LogDatei.reset();
                 Protokollfettrot(e.what());
+                ergebnis_ = false;
             }
         }
         host_.setSaveDialogRechtsFolder(ordner_.projekt.string());

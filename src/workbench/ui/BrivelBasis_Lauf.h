@@ -25,7 +25,11 @@ struct LaufKontext {
     std::vector<std::string> dateien;  // selected files in processing order
     std::string ordner;                // folder of the left file list
     // Set by an operation whose run returned false: after the closing steps the status label
-    // turns red (until the next run) and the error box "Error occured! Please check the log."
-    // follows, outside the Commander.
+    // turns red (until the next run) and reads "Operation completed with errors - see the log"
+    // (a cancelled run keeps "Operation completed (canceled by user)"), and the error box
+    // "Error occured! Please check the log." follows, outside the Commander.
     bool fehlgeschlagen = false;
+    // Set by the frame when the operation threw: "an exception occured (<what>)", logged in
+    // bold red after "Error: " and added to the error box; the run counts as failed.
+    std::string ausnahme;
 };
