@@ -35,8 +35,7 @@ std::unique_ptr<TextWriter> TextWriter::CreateNew(const std::filesystem::path& p
         if (::unlink(path.c_str()) != 0) NichtAngelegt(path, Ursache(errno));
     }
     // O_EXCL: a link or file that appeared since is refused, never followed or reused.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) NichtAngelegt(path, Ursache(errno));
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) {
@@ -54,8 +53,7 @@ TextWriter::~TextWriter() {
     if (file_) std::fclose(file_);
 }
 
-void TextWriter::SchreibfehlerEinspeisen(
-    std::function<int(const std::filesystem::path&)> fehler) {
+void TextWriter::SchreibfehlerEinspeisen(std::function<int(const std::filesystem::path&)> fehler) {
     eingespeisterFehler() = std::move(fehler);
 }
 

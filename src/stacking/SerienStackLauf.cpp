@@ -68,9 +68,10 @@ bool SerienStackLauf::RunLogAnlegen(const std::filesystem::path& logOrdner) {
         RunLogOeffnen(logOrdner.string());
         logOffen_ = true;
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
         gb_LogDatei.reset();
         Protokollfettrot("Error creating log file");
+        Protokollrot(e.what());
         return false;
     }
 }

@@ -147,14 +147,16 @@ private:
         fokusBild_->Pool->SetMaxWorkerThreads(6 * kerne_);
     }
 
-    // "log.txt" in the working folder; without it the run goes on, logging to the windows.
+    // "log.txt" in the working folder; without it the run goes on, logging to the windows
+    // (the bold red line, then the cause).
     void RunLogAnlegen() {
         try {
             RunLogOeffnen(ordner_.arbeit.string());
             runLogOffen_ = true;
             ergebnis_ = true;
-        } catch (...) {
+        } catch (const std::exception& e) {
             Protokollfettrot("Error creating log file");
+            Protokollrot(e.what());
             ergebnis_ = false;
             RichEd0Dokument().Clear();
         }
@@ -429,6 +431,8 @@ private:
             Protokollfett(texte_.dauer + GleitText(t / 1000.0) + " s;  Duration per image: " +
                           std::to_string(static_cast<int>(t / gestapelt)) + " ms");
         }
+        // The run log closes before the window's closing block: it says the cancel itself.
+        if (flagb_abbruch) Protokollfett("Run canceled by user");
         Protokoll("Memory status 2: " + getProcessMemString());
         Protokollfett(kRegel);
         Protokoll("");

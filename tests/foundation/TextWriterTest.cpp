@@ -32,7 +32,8 @@ TEST(TextWriter, RefusesEverythingButARegularFileAndNeverFollowsALink) {
         std::function<void(const fs::path& log, const fs::path& fremd)> anlegen;
     };
     const Fall faelle[] = {
-        {"link to a file", [](auto& log, auto& fremd) {
+        {"link to a file",
+         [](auto& log, auto& fremd) {
              schreiben(fremd, "the user's text");
              fs::create_symlink(fremd, log);
          }},
@@ -93,9 +94,8 @@ TEST(TextWriter, AnInjectedFaultFailsTheWriteAsTheSystemWould) {
     brivel_test::TempDir dir;
     auto w = TextWriter::CreateNew(dir / "log.txt");
     EXPECT_TRUE(w->Write("kept"));
-    TextWriter::SchreibfehlerEinspeisen([](const fs::path& p) {
-        return p.filename() == "log.txt" ? ENOSPC : 0;
-    });
+    TextWriter::SchreibfehlerEinspeisen(
+        [](const fs::path& p) { return p.filename() == "log.txt" ? ENOSPC : 0; });
     EXPECT_FALSE(w->Write("lost"));
     TextWriter::SchreibfehlerEinspeisen({});
     EXPECT_EQ(w->Fehler(), "no space left on device");

@@ -19,8 +19,8 @@
 #include "stacking/FocusSubStack.h"
 #include "stacking/HDR00.h"
 #include "stacking/Mitteln00.h"
-#include "support/KleineDisk.h"
 #include "stacking/SerienStackTestHilfen.h"
+#include "support/KleineDisk.h"
 
 namespace {
 
@@ -35,10 +35,13 @@ struct Operation {
 
 const std::vector<Operation>& Operationen() {
     static const std::vector<Operation> ops{
-        {"S1", [](auto& f, auto& o) { return FocusSimple1(f, o, "S1-S55a"); }, "Simple stack 1 done"},
-        {"S2", [](auto& f, auto& o) { return FocusSimple2(f, o, "S2-S33"); }, "Simple stack 2 done"},
+        {"S1", [](auto& f, auto& o) { return FocusSimple1(f, o, "S1-S55a"); },
+         "Simple stack 1 done"},
+        {"S2", [](auto& f, auto& o) { return FocusSimple2(f, o, "S2-S33"); },
+         "Simple stack 2 done"},
         {"P1", [](auto& f, auto& o) { return FocusP148(f, o, false); }, "Pyramid stack done"},
-        {"HDR", [](auto& f, auto& o) { return HDR00(f, o, 49, 100, 1.0f, false); }, "HDR stack done"},
+        {"HDR", [](auto& f, auto& o) { return HDR00(f, o, 49, 100, 1.0f, false); },
+         "HDR stack done"},
         {"average", [](auto& f, auto& o) { return Mitteln00(f, o, false); }, "Averaging done"},
         {"sub-stack", [](auto& f, auto& o) { return FocusSubStack(f, o); }, "substack done"},
         {"collage", [](auto& f, auto& o) { return Collage00(f, o, false); }, "Averaging done"},
@@ -88,8 +91,8 @@ protected:
     // Runs op with the log state of a fresh run; no exception may leave it.
     // A log file whose last page still has room may take the lines after the disk filled:
     // then the red line may be missing (logGescheitert false), never doubled.
-    void Pruefen(const Operation& op, const std::vector<std::string>& files,
-                 const fs::path& folder, const std::string& ursache, bool logGescheitert = true) {
+    void Pruefen(const Operation& op, const std::vector<std::string>& files, const fs::path& folder,
+                 const std::string& ursache, bool logGescheitert = true) {
         SCOPED_TRACE(op.name);
         ProtokollRichEd().Clear();
         bool ergebnis = true;
@@ -100,9 +103,8 @@ protected:
         EXPECT_LE(rot, 1u) << fenster;
         if (logGescheitert || rot > 0) {
             EXPECT_EQ(rot, 1u) << fenster;
-            EXPECT_NE(
-                fenster.find("log.txt (" + ursache + "); the log goes on in the window only"),
-                std::string::npos)
+            EXPECT_NE(fenster.find("log.txt (" + ursache + "); the log goes on in the window only"),
+                      std::string::npos)
                 << fenster;
         }
         EXPECT_NE(fenster.find(op.schluss), std::string::npos) << fenster;
@@ -157,6 +159,43 @@ TEST_F(RunLogAusfallTest, ARefusedWriteFailsEveryRunAndTheWindowLogIsKept) {
             if (e.path().filename() == "log.rtf") rtf = e.path();
         ASSERT_FALSE(rtf.empty()) << op.name;
         EXPECT_NE(Bytes(rtf).find("Cannot write to file"), std::string::npos) << op.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A link where the run log goes (a shared or unpacked folder) is neither followed nor removed:
+// the run logs to the windows only, says why and returns false.
+TEST_F(RunLogAusfallTest, ALinkInPlaceOfTheRunLogIsLeftAloneAndNamed) {
+    struct Fall {
+        const char* name;
+        const char* logOrdner;
+    };
+    for (const Fall& f : {Fall{"S1", "brivel/workingfiles"}, Fall{"crop", "brivel"}}) {
+        SCOPED_TRACE(f.name);
+        brivel_test::TempDir ordner;
+        const std::vector<std::string> files = Serie(ordner.path());
+        fs::create_directories(ordner.path() / f.logOrdner);
+        const fs::path logDatei = ordner.path() / f.logOrdner / "log.txt";
+        const fs::path fremd = ordner.path() / "notes.txt";
+        std::ofstream(fremd) << "the user's notes";
+        fs::create_symlink(fremd, logDatei);
+        const Operation& op =
+            *std::find_if(Operationen().begin(), Operationen().end(),
+                          [&](const Operation& o) { return o.name == std::string(f.name); });
+        ProtokollRichEd().Clear();
+        bool ergebnis = true;
+        EXPECT_NO_THROW(ergebnis = op.lauf(files, ordner.path().string()));
+        EXPECT_FALSE(ergebnis);
+        EXPECT_TRUE(fs::is_symlink(logDatei));
+        EXPECT_EQ(Bytes(fremd), "the user's notes");
+        const std::string fenster = log();
+        EXPECT_NE(fenster.find("Error creating log file"), std::string::npos) << fenster;
+        EXPECT_NE(fenster.find("Cannot create file " + logDatei.string() + " (not a regular file)"),
+                  std::string::npos)
+            << fenster;
     }
 }
 

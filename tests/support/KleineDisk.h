@@ -36,6 +36,11 @@ public:
     const std::filesystem::path& path() const { return ordner_.path(); }
     std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 
+    // Makes the disk read-only (a remount), which holds for root too. False when refused.
+    bool SchreibschutzSetzen() const {
+        return ::mount(nullptr, path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
     // Takes the space that is left with the file ".fuellung" (written until the disk refuses).
     void Fuellen() const {
         const int fd = ::open((path() / ".fuellung").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);

@@ -36,6 +36,7 @@ private:
     F f_;
 };
 
+const std::string kUnfertig = "Canceled by user: an unfinished preview, not a result";
 const std::string kMitFehlern = "Operation completed with errors - see the log";
 
 std::string ohneTrenner(std::string folder) {
@@ -70,7 +71,13 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
             repaintInfoLinks();
         }
         gflag_aktion = false;
-        if (art.vorlaeufigerHinweis) setNameRechts("", 0);
+        if (art.vorlaeufigerHinweis) {
+            // A cancelled stack leaves its unfinished preview in the right view: say so.
+            if (flagb_abbruch && rechts_->model.HasImage())
+                setNameRechts(kUnfertig, RGBFarbe(255, 0, 0));
+            else
+                setNameRechts("", 0);
+        }
         if (art.saveDialogOrdner) SaveDialogRechts_InitialDir = ohneTrenner(k.ordner) + "/brivel/";
         disenableControls(true);
         if (art.speicherZeilen) Protokoll("Final memory status: " + getProcessMemString());
@@ -80,11 +87,12 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
             if (!flagb_abbruch) infolinks(kMitFehlern);
             setInfoLinksColor(clRed);
             repaintInfoLinks();
-            messageBox(BrivelHost::MessageKind::Error, "Error",
-                       k.ausnahme.empty()
-                           ? ERR_PROTOKOLLPRUEFENS
-                           : ERR_PROTOKOLLPRUEFENS + ascii_NL + ascii_NL + "Error: " + k.ausnahme,
-                       true);
+            if (!k.boxGezeigt || !k.ausnahme.empty())
+                messageBox(BrivelHost::MessageKind::Error, "Error",
+                           k.ausnahme.empty() ? ERR_PROTOKOLLPRUEFENS
+                                              : ERR_PROTOKOLLPRUEFENS + ascii_NL + ascii_NL +
+                                                    "Error: " + k.ausnahme,
+                           true);
         }
     });
 

@@ -8,7 +8,8 @@ struct LaufArt {
     std::string operation;
     // Check that at least two images are selected and take them as the file list.
     bool dateiliste = true;
-    // The preliminary-result note above the right view while the operation runs.
+    // The preliminary-result note above the right view while the operation runs; after a
+    // cancel that left an image there, "Canceled by user: an unfinished preview, not a result".
     bool vorlaeufigerHinweis = false;
     // "Basic memory status" before and "Final memory status" after the operation.
     bool speicherZeilen = false;
@@ -29,6 +30,8 @@ struct LaufKontext {
     // (a cancelled run keeps "Operation completed (canceled by user)"), and the error box
     // "Error occured! Please check the log." follows, outside the Commander.
     bool fehlgeschlagen = false;
+    // The operation showed that error box itself (after its first closing block).
+    bool boxGezeigt = false;
     // Set by the frame when the operation threw: "an exception occured (<what>)", logged in
     // bold red after "Error: " and added to the error box; the run counts as failed.
     std::string ausnahme;

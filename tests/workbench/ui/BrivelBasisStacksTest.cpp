@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -105,9 +106,9 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
         EXPECT_EQ(form->letzteMeldung,
                   "Error occured! Please check the log.\r\n\r\nError: an exception occured "
                   "(stand-in failed)");
-        EXPECT_NE(ProtokollRichEd().PlainText().find(
-                      "Error: an exception occured (stand-in failed)"),
-                  std::string::npos);
+        EXPECT_NE(
+            ProtokollRichEd().PlainText().find("Error: an exception occured (stand-in failed)"),
+            std::string::npos);
         EXPECT_EQ(form->oben.info->text().trimmed(),
                   esc ? "Operation completed (canceled by user)"
                       : "Operation completed with errors - see the log");
@@ -174,23 +175,35 @@ TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
     start();
     optionen->Check_DateTimeFiles->setChecked(false);
     const fs::path dir = pcbSerie();
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (++ticks == 3)
-            QCoreApplication::postEvent(
-                form->paneLinks().view,
-                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    });
-    timer.start();
-    form->seiteExpert.s1->click();
-    timer.stop();
+    form->steuerung.seiten->setCurrentIndex(1);
+    for (const auto& [button, ergebnis] : {std::pair{"Button_FocusS1expert", "Simple1.TIF"},
+                                           std::pair{"Button_FocusP1expert", "PyramidEMA.TIF"}}) {
+        SCOPED_TRACE(button);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks == 3)
+                QCoreApplication::postEvent(
+                    form->paneLinks().view,
+                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        timer.start();
+        form->findChild<QAbstractButton*>(button)->click();
+        timer.stop();
 
-    EXPECT_GE(ticks, 3);
-    EXPECT_FALSE(fs::exists(dir / "brivel" / "Simple1.TIF"));
-    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed (canceled by user)");
-    expectIdle();
+        EXPECT_GE(ticks, 3);
+        EXPECT_FALSE(fs::exists(dir / "brivel" / ergebnis));
+        EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed (canceled by user)");
+        // The preview the run leaves is marked, and its run log says it was cancelled.
+        EXPECT_TRUE(form->paneRechts().model.HasImage());
+        EXPECT_EQ(form->paneRechts().name->text(),
+                  "Canceled by user: an unfinished preview, not a result");
+        std::ifstream rtf(dir / "brivel" / "workingfiles" / "log.rtf");
+        const std::string log{std::istreambuf_iterator<char>(rtf), {}};
+        EXPECT_NE(log.find("Run canceled by user"), std::string::npos);
+        expectIdle();
+    }
 }
 
 TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) {
@@ -495,9 +508,8 @@ TEST_F(StacksTest, AStackButtonOnAFullDiskEndsWithTheErrorBoxNotTheProgram) {
         if (voll)
             disk.Fuellen();
         else
-            TextWriter::SchreibfehlerEinspeisen([](const fs::path& p) {
-                return p.filename() == "log.txt" ? EIO : 0;
-            });
+            TextWriter::SchreibfehlerEinspeisen(
+                [](const fs::path& p) { return p.filename() == "log.txt" ? EIO : 0; });
         for (const auto& [button, seite] :
              {std::pair{"Button_FocusS1beginner", 0}, std::pair{"Button_FocusP1beginner", 0},
               std::pair{"Button_Averageexpert", 1}, std::pair{"Button_0HDRStack", 0}}) {
