@@ -39,11 +39,27 @@ LogDocument& RichEd0Dokument() {
     return doc;
 }
 
+namespace {
+
+// Writes text to a log file while it is open. The first failed write closes it and says once,
+// in bold red in both windows, which file failed and why; the log goes on in the windows.
+void DateiSchreiben(TextWriter* w, const std::string& text) {
+    if (!w || !w->IsOpen() || w->Write(text)) return;
+    const std::string zeile = zeitZeile("Cannot write to file " + w->Path().string() + " (" +
+                                        w->Fehler() + "); the log goes on in the window only");
+    ProtokollRichEd().Append(zeile, fsBold, FONT_PROTOKOLLS, clRed, kHoehe);
+    RichEd0Dokument().Append(zeile, fsBold, FONT_PROTOKOLLS, clRed, kHoehe);
+}
+
+}  // namespace
+
+bool RunLogAusgefallen() { return gb_LogDatei && !gb_LogDatei->Fehler().empty(); }
+
 void ProtokollAusgeben(const std::string& text, TFontStyles styles, const std::string& fontName,
                        unsigned color, int height) {
     ProtokollRichEd().Append(text, styles, fontName, color, height);
-    if (gb_LogDatei) gb_LogDatei->Write(text);
     RichEd0Dokument().Append(text, styles, fontName, color, height);
+    DateiSchreiben(gb_LogDatei.get(), text);
 }
 
 void Protokoll(const std::string& text) {
@@ -131,12 +147,10 @@ void Einzugrunter() {
     gb_Einzug.assign(static_cast<size_t>(gb_Einzugnum), '\t');
 }
 
-void CommandProtokoll(const std::string& text) {
-    if (gb_CommandLogDatei) gb_CommandLogDatei->Write(text);
-}
+void CommandProtokoll(const std::string& text) { DateiSchreiben(gb_CommandLogDatei.get(), text); }
 
 void CommandProtokollNL(const std::string& text) {
-    if (gb_CommandLogDatei) gb_CommandLogDatei->WriteLine(text);
+    DateiSchreiben(gb_CommandLogDatei.get(), text + ascii_NL);
 }
 
 void CommandProtokollLinie() { CommandProtokollNL(std::string(71, '=')); }

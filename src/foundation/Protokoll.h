@@ -11,9 +11,14 @@
 LogDocument& ProtokollRichEd();
 LogDocument& RichEd0Dokument();
 
-// The sink.
+// The sink. It never throws: the first line the run log (or the command log) cannot take
+// closes that file and adds one bold red line "Cannot write to file <path> (<cause>); the log
+// goes on in the window only" to both documents; later lines go to the windows only.
 void ProtokollAusgeben(const std::string& text, TFontStyles styles, const std::string& fontName,
                        unsigned color, int height);
+
+// True when the open run log gb_LogDatei failed a write (the run's log on disk is incomplete).
+bool RunLogAusgefallen();
 
 // Line builders (time stamp HH:mm:ss.zzz, " - ", indentation, text, CR LF).
 void Protokoll(const std::string& text);  // "" writes CR LF alone

@@ -1,13 +1,48 @@
 #include "foundation/TextWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
-#include <system_error>
+
+namespace {
+
+std::function<int(const std::filesystem::path&)>& eingespeisterFehler() {
+    static std::function<int(const std::filesystem::path&)> f;
+    return f;
+}
+
+std::string Ursache(int err) {
+    std::string s = std::strerror(err);
+    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+[[noreturn]] void NichtAngelegt(const std::filesystem::path& path, const std::string& ursache) {
+    throw std::runtime_error("Cannot create file " + path.string() + " (" + ursache + ")");
+}
+
+}  // namespace
 
 std::unique_ptr<TextWriter> TextWriter::CreateNew(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("Cannot create file " + path.string());
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) NichtAngelegt(path, "not a regular file");
+        if (::unlink(path.c_str()) != 0) NichtAngelegt(path, Ursache(errno));
+    }
+    // O_EXCL: a link or file that appeared since is refused, never followed or reused.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) NichtAngelegt(path, Ursache(errno));
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        NichtAngelegt(path, Ursache(err));
+    }
     return std::unique_ptr<TextWriter>(new TextWriter(f, path));
 }
 
@@ -18,18 +53,47 @@ TextWriter::~TextWriter() {
     if (file_) std::fclose(file_);
 }
 
-void TextWriter::Write(const std::string& text) {
-    if (!file_) throw std::runtime_error("Text file is closed: " + path_.string());
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-        throw std::runtime_error("Cannot write to file " + path_.string());
-    if (std::fflush(file_) != 0) throw std::runtime_error("Cannot write to file " + path_.string());
+void TextWriter::SchreibfehlerEinspeisen(std::function<int(const std::filesystem::path&)> fehler) {
+    eingespeisterFehler() = std::move(fehler);
 }
 
-void TextWriter::WriteLine(const std::string& text) { Write(text + "\r\n"); }
-
-void TextWriter::Close() {
-    if (!file_) return;
+void TextWriter::Scheitern(int err) {
+    fehler_ = Ursache(err != 0 ? err : EIO);
     std::FILE* f = file_;
     file_ = nullptr;
-    if (std::fclose(f) != 0) throw std::runtime_error("Cannot close file " + path_.string());
+    std::fclose(f);
+}
+
+bool TextWriter::Write(const std::string& text) {
+    if (!file_) return false;
+    if (const auto& f = eingespeisterFehler()) {
+        if (const int err = f(path_)) {
+            Scheitern(err);
+            return false;
+        }
+    }
+    errno = 0;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+        Scheitern(errno);
+        return false;
+    }
+    if (std::fflush(file_) != 0) {
+        Scheitern(errno);
+        return false;
+    }
+    return true;
+}
+
+bool TextWriter::WriteLine(const std::string& text) { return Write(text + "\r\n"); }
+
+bool TextWriter::Close() {
+    if (!file_) return fehler_.empty();
+    std::FILE* f = file_;
+    file_ = nullptr;
+    errno = 0;
+    if (std::fclose(f) != 0) {
+        fehler_ = Ursache(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
 }

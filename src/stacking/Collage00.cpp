@@ -135,6 +135,6 @@ bool Collage00(const std::vector<std::string>& files, const std::string& folder,
     infolinks("Averaging done");
     lauf.DauerZeilen("Averaging done", n);
     lauf.host().setProgress(0);
-    lauf.RunLogBeenden();
+    if (!lauf.RunLogBeenden()) ergebnis = false;
     return ergebnis;
 }

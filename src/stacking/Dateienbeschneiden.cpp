@@ -96,6 +96,6 @@ bool Dateienbeschneiden(const std::vector<std::string>& files, const std::string
     }
 
     Einzugrunter();
-    lauf.Abschliessen("Cropping done", n, projekt);
+    if (!lauf.Abschliessen("Cropping done", n, projekt)) ergebnis = false;
     return ergebnis;
 }

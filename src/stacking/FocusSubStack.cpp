@@ -295,7 +295,7 @@ private:
         Protokoll("");
         Protokoll("");
         lauf_.host().setProgress(0);
-        lauf_.RunLogBeenden();
+        if (!lauf_.RunLogBeenden()) ok_ = false;
     }
 
     const SubStackTaskFabrik& neu_;

@@ -413,7 +413,7 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
     Protokollfett("HDR stack done;  duration: " + std::to_string(lauf.millisekunden()) + " ms");
     Protokollfett(std::string(84, '-'));
     Protokoll("");
-    lauf.RunLogBeenden();
+    if (!lauf.RunLogBeenden()) ergebnis = false;
     lauf.host().setSaveDialogRechtsFolder(projekt.string() + "/");
     return ergebnis && geschrieben && !abgebrochen;
 }

@@ -130,6 +130,6 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
     Einzugrunter();
     referenz.Clear();
     ergebnisBild.Clear();
-    lauf.Abschliessen("Averaging done", n, projekt);
+    if (!lauf.Abschliessen("Averaging done", n, projekt)) ergebnis = false;
     return ergebnis;
 }

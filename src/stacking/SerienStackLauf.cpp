@@ -68,24 +68,29 @@ bool SerienStackLauf::RunLogAnlegen(const std::filesystem::path& logOrdner) {
         RunLogOeffnen(logOrdner.string());
         logOffen_ = true;
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
         gb_LogDatei.reset();
         Protokollfettrot("Error creating log file");
+        Protokollrot(e.what());
         return false;
     }
 }
 
-void SerienStackLauf::RunLogBeenden() {
-    if (!logOffen_) return;
+bool SerienStackLauf::RunLogBeenden() {
+    if (!logOffen_) return logGeschrieben_;
     logOffen_ = false;
+    if (RunLogAusgefallen()) logGeschrieben_ = false;
     try {
         RunLogSchliessen(logOrdner_.string());
     } catch (const std::exception& e) {
         gb_LogDatei.reset();
         Protokollfettrot(e.what());
+        logGeschrieben_ = false;
     } catch (...) {
         gb_LogDatei.reset();
+        logGeschrieben_ = false;
     }
+    return logGeschrieben_;
 }
 
 bool SerienStackLauf::laden(const std::filesystem::path& file, TIEBitmap& dst) {
@@ -109,7 +114,7 @@ long long SerienStackLauf::millisekunden() const {
         .count();
 }
 
-void SerienStackLauf::Abschliessen(const std::string& titel, int n,
+bool SerienStackLauf::Abschliessen(const std::string& titel, int n,
                                    const std::filesystem::path& projekt) {
     infolinks(titel);
     DauerZeilen(titel, n);
@@ -118,8 +123,9 @@ void SerienStackLauf::Abschliessen(const std::string& titel, int n,
         zeigen(Ansicht::Rechts);
     }
     host().setProgress(0);
-    RunLogBeenden();
+    const bool logGeschrieben = RunLogBeenden();
     host().setSaveDialogRechtsFolder(projekt.string() + "/");
+    return logGeschrieben;
 }
 
 void SerienStackLauf::DauerZeilen(const std::string& titel, int n) const {

@@ -44,10 +44,13 @@ public:
     // "Folder " + serie + ": " + titel, and an empty line.
     static void Kopfzeilen(const std::filesystem::path& serie, const std::string& titel);
 
-    // Opens "log.txt" in logOrdner. False after the bold red "Error creating log file".
+    // Opens "log.txt" in logOrdner. False after the bold red "Error creating log file" and a
+    // red line with the cause.
     bool RunLogAnlegen(const std::filesystem::path& logOrdner);
     // Closes the run log (gb_LogDatei cleared, "log.rtf" saved); a failure is a red line.
-    void RunLogBeenden();
+    // False when the log could not be written whole (a failed line, "log.rtf" not saved);
+    // a later call gives the same answer.
+    bool RunLogBeenden();
 
     // Loads file into dst. A failure logs path + ": Loading error" in bold red and leaves dst
     // unchanged.
@@ -63,8 +66,8 @@ public:
     void DauerZeilen(const std::string& titel, int n) const;
     // Closing of a run that leaves its result in the right view: titel to the status label and
     // DauerZeilen; the right image to ie24RGB unless 16-bit results are on; progress 0; the run
-    // log closed; the right save dialog set to projekt.
-    void Abschliessen(const std::string& titel, int n, const std::filesystem::path& projekt);
+    // log closed; the right save dialog set to projekt. Returns RunLogBeenden's answer.
+    bool Abschliessen(const std::string& titel, int n, const std::filesystem::path& projekt);
 
 private:
     BrivelHost* host_;
@@ -74,5 +77,6 @@ private:
     BildAnsicht* rechts_;
     std::filesystem::path logOrdner_;
     bool logOffen_ = false;
+    bool logGeschrieben_ = true;
     std::chrono::steady_clock::time_point start_;
 };

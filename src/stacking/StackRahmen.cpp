@@ -148,14 +148,16 @@ private:
         fokusBild_->Pool->SetMaxWorkerThreads(6 * kerne_);
     }
 
-    // "log.txt" in the working folder; without it the run goes on, logging to the windows.
+    // "log.txt" in the working folder; without it the run goes on, logging to the windows
+    // (the bold red line, then the cause).
     void RunLogAnlegen() {
         try {
             RunLogOeffnen(ordner_.arbeit.string());
             runLogOffen_ = true;
             ergebnis_ = true;
-        } catch (...) {
+        } catch (const std::exception& e) {
             Protokollfettrot("Error creating log file");
+            Protokollrot(e.what());
             ergebnis_ = false;
             RichEd0Dokument().Clear();
         }
@@ -448,13 +450,16 @@ private:
             Protokollfett(texte_.dauer + GleitText(t / 1000.0) + " s;  Duration per image: " +
                           std::to_string(static_cast<int>(t / gestapelt)) + " ms");
         }
+        // The run log closes before the window's closing block: it says the cancel itself.
+        if (flagb_abbruch) Protokollfett("Run canceled by user");
         Protokoll("Memory status 2: " + getProcessMemString());
         Protokollfett(kRegel);
         Protokoll("");
     }
 
     // The right view reduced to 8 bits unless 16-bit display is on, the meter back to 0, the
-    // run log closed ("log.txt" gives way to "log.rtf").
+    // run log closed ("log.txt" gives way to "log.rtf"). A run log that could not be written
+    // whole fails the run.
     void RunLogBeenden() {
         TIEBitmap& r = rechts_->IEBitmap();
         if (!gflag_16BitRGB && r.PixelFormat() != ie24RGB && !r.IsEmpty()) {
@@ -464,11 +469,13 @@ private:
         host_.setProgress(0);
         if (runLogOffen_) {
             runLogOffen_ = false;
+            if (RunLogAusgefallen()) ergebnis_ = false;
             try {
                 RunLogSchliessen(ordner_.arbeit.string());
             } catch (const std::exception& e) {
                 gb_LogDatei.reset();
                 Protokollfettrot(e.what());
+                ergebnis_ = false;
             }
         }
         host_.setSaveDialogRechtsFolder(ordner_.projekt.string());

@@ -469,8 +469,9 @@ bool AlleVergroessern(const std::vector<std::string>& files, const std::string& 
                                     "; no scaling necessary for " + name(f));
             }
         } else if (r.code == -200001 || r.code == -200002) {
-            lauf.fehler(name(f) + ": " +
-                        (r.code == -200001 ? "Pixel format differs" : "Image sizes differs"));
+            lauf.fehler(f,
+                        name(f) + ": " +
+                            (r.code == -200001 ? "Pixel format differs" : "Image sizes differs"));
         }
         lauf.rechts().Assign(lauf.links());
         lauf.zeigen(Ansicht::Rechts);
@@ -482,6 +483,7 @@ bool AlleVergroessern(const std::vector<std::string>& files, const std::string& 
     Protokoll_Linie();
     Protokoll(titel + " completed at " + TimeToStr(TDateTime::Now()));
     Protokoll("Number of processed images: " + zahl(zaehler));
+    SerienAbgelehntZeile(lauf);
     Protokoll("Duration of the operation: " + SerienZahlText(s / 60.0) + " minutes");
     if (zaehler != 0)
         Protokoll("Duration of " + titel + " per image in seconds: " + SerienZahlText(s / zaehler));

@@ -50,6 +50,7 @@ void SerieBeenden(SerienLauf& lauf, const std::string& titel, int anzahl) {
     Protokoll_Linie();
     Protokoll(titel + " completed at " + TimeToStr(TDateTime::Now()));
     Protokoll("Number of processed images: " + std::to_string(anzahl));
+    SerienAbgelehntZeile(lauf);
     Protokoll("Duration of operation: " + SerienZahlText(s / 60.0) + " minutes");
     if (anzahl > 0) Protokoll(titel + TXT_DAUERPROBILDS + SerienZahlText(s / anzahl));
     Protokoll("Memory status: " + getProcessMemString());
@@ -99,7 +100,7 @@ Vorbereitet Vorbereiten(const std::string& f, int code) {
 bool JpegDrehen(SerienLauf& lauf, const fs::path& f, const Vorbereitet& v, int code) {
     std::string grund;
     if (!v.ok || !DateiBytesErsetzen(f, v.neu, grund)) {
-        lauf.fehler(v.ok ? grund : v.fehler);
+        lauf.fehler(f, v.ok ? grund : v.fehler);
         return false;
     }
     const bool drehung = code == 3 || code == 4;

@@ -12,6 +12,7 @@
 #include "imaging/align/Strecken.h"
 #include "imaging/view/BildAnsicht.h"
 #include "stacking/DateiSicherung.h"
+#include "stacking/LaufOrdner.h"
 
 namespace fs = std::filesystem;
 
@@ -78,10 +79,7 @@ SerienLauf::SerienLauf(const std::string& folder)
       start_(TDateTime::Now()),
       start0_(std::chrono::steady_clock::now()) {
     if (!host_) host_ = &nullHost_;
-    if (gflag_AutomaticBackup) {
-        std::error_code ec;
-        fs::create_directory(sicherung_, ec);  // a failure shows at the first copy
-    }
+    if (gflag_AutomaticBackup) LaufOrdnerAnlegen(sicherung_, sicherungFehler_);
 }
 
 TIEBitmap& SerienLauf::links() {
@@ -112,16 +110,23 @@ void SerienLauf::fehler(const std::string& text) {
     fehler_ = true;
 }
 
+void SerienLauf::fehler(const fs::path& file, const std::string& text) {
+    abgelehnt_.insert(file);
+    fehler(text);
+}
+
 bool SerienLauf::sichern(const fs::path& file) {
     if (!gflag_AutomaticBackup) return true;
     if (gleicherOrdner(file.parent_path(), sicherung_)) {
-        fehler(file.string() +
-               ": not rewritten, the file lies in the backup folder and would be its own backup");
+        fehler(file, file.string() +
+                         ": not rewritten, the file lies in the backup folder and "
+                         "would be its own backup");
         return false;
     }
-    std::string grund;
-    if (DateiSichern(file, sicherung_, grund) == SicherungErgebnis::Fehlgeschlagen) {
-        fehler(file.string() + ": not rewritten, no backup could be made (" + grund + ")");
+    std::string grund = sicherungFehler_;
+    if (!grund.empty() ||
+        DateiSichern(file, sicherung_, grund) == SicherungErgebnis::Fehlgeschlagen) {
+        fehler(file, file.string() + ": not rewritten, no backup could be made (" + grund + ")");
         return false;
     }
     return true;
@@ -130,7 +135,7 @@ bool SerienLauf::sichern(const fs::path& file) {
 bool SerienLauf::laden(const fs::path& file, TIEBitmap& dst, BildDateiStand& stand) {
     std::string grund;
     if (!BildDateiLaden(file, dst, stand, grund)) {
-        fehler("Error loading file " + file.string());
+        fehler(file, "Error loading file " + file.string());
         Protokoll(grund);
         return false;
     }
@@ -139,13 +144,13 @@ bool SerienLauf::laden(const fs::path& file, TIEBitmap& dst, BildDateiStand& sta
 
 bool SerienLauf::keinDng(const fs::path& file) {
     if (klein(file.extension().string()) != ".dng") return true;
-    fehler("Unable to save DNG files");
+    fehler(file, "Unable to save DNG files");
     return false;
 }
 
 bool SerienLauf::tragbar(const BildDateiStand& stand) {
     if (stand.nichtTragbar.empty()) return true;
-    fehler("Unable to treat file " + stand.datei.string() + " because of file format");
+    fehler(stand.datei, "Unable to treat file " + stand.datei.string() + " because of file format");
     return false;
 }
 
@@ -159,7 +164,7 @@ bool SerienLauf::schreiben(const BildDateiStand& stand, const TIEBitmap& image, 
     NeuSchreibenOptionen o;
     o.orientierungAufrecht = aufrecht;
     if (!BildDateiNeuSchreiben(stand, image, grund, o)) {
-        fehler(grund);
+        fehler(stand.datei, grund);
         return false;
     }
     return true;
@@ -169,12 +174,20 @@ double SerienLauf::sekunden() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start0_).count();
 }
 
+void SerienAbgelehntZeile(const SerienLauf& lauf) {
+    if (lauf.abgelehnt() > 0)
+        Protokoll("Number of refused images: " + std::to_string(lauf.abgelehnt()));
+}
+
 void SerienEndzeilen(const SerienLauf& lauf, const std::string& titel, int anzahl, bool mitAnzahl,
                      int teiler, bool mitSpeicher) {
     const double s = lauf.sekunden();
     Protokoll_Linie();
     Protokoll(titel + " completed at " + TimeToStr(TDateTime::Now()));
-    if (mitAnzahl) Protokoll("Number of processed images: " + std::to_string(anzahl));
+    if (mitAnzahl) {
+        Protokoll("Number of processed images: " + std::to_string(anzahl));
+        SerienAbgelehntZeile(lauf);
+    }
     // These two take the user's decimal separator.
     Protokoll("Duration of operation: " + ZahlTextLokal(s / 60.0) + " minutes");
     if (teiler > 0) Protokoll(titel + TXT_DAUERPROBILDS + ZahlTextLokal(s / teiler));

@@ -7,6 +7,7 @@
 // carry it whole; otherwise it keeps its content and the run logs a red line and ends false.
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ void SerienStrecken(const TIEBitmap& source, TIEBitmap& destination, int dx, int
 
 class SerienLauf {
 public:
-    // Derives the backup folder of `folder` and creates it when automatic backup is on.
+    // Derives the backup folder of `folder` and creates it when automatic backup is on. A
+    // folder that cannot be made is named, with its cause, at every file it then refuses.
     explicit SerienLauf(const std::string& folder);
 
     BrivelHost& host() { return *host_; }
@@ -71,9 +73,12 @@ public:
     // the reason and the error flag on failure.
     bool schreiben(const BildDateiStand& stand, const TIEBitmap& image, bool aufrecht = false);
 
-    // Red line and error flag.
+    // Red line and error flag; with a file, that file counts as refused.
     void fehler(const std::string& text);
+    void fehler(const std::filesystem::path& file, const std::string& text);
     bool hatFehler() const { return fehler_; }
+    // Files refused so far (each counted once, whatever it failed at).
+    int abgelehnt() const { return static_cast<int>(abgelehnt_.size()); }
 
     // Seconds since the run started.
     double sekunden() const;
@@ -84,14 +89,20 @@ private:
     BrivelHost* host_;
     NullHost nullHost_;
     std::filesystem::path sicherung_;
+    std::string sicherungFehler_;  // why the backup folder could not be made, or ""
+    std::set<std::filesystem::path> abgelehnt_;
     TIEBitmap links_, rechts_;
     bool fehler_ = false;
     TDateTime start_;
     std::chrono::steady_clock::time_point start0_;
 };
 
+// "Number of refused images: " + the run's refused files, when there are any (after the count
+// line, which counts the files visited).
+void SerienAbgelehntZeile(const SerienLauf& lauf);
+
 // End lines of an alignment run: rule, title + " completed at " + time, the count line
-// (when mitAnzahl), the duration, the per-image seconds (seconds / teiler when teiler > 0)
-// and the memory line (when mitSpeicher).
+// and the refused line (when mitAnzahl), the duration, the per-image seconds (seconds / teiler
+// when teiler > 0) and the memory line (when mitSpeicher).
 void SerienEndzeilen(const SerienLauf& lauf, const std::string& titel, int anzahl, bool mitAnzahl,
                      int teiler, bool mitSpeicher);

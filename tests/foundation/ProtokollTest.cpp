@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -235,6 +238,54 @@ TEST_F(ProtokollTest, ClosingSequences) {
             EXPECT_TRUE(host.calls.empty());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A log file that stops taking lines (disk full) is given up once: the windows keep every line,
+// both get one bold red line naming the file and the cause, and nothing throws.
+TEST_F(ProtokollTest, ALogFileThatFailsIsGivenUpOnceAndTheWindowsGoOn) {
+    struct Fall {
+        const char* datei;
+        std::function<void(const std::string&)> schreiben;
+    };
+    const Fall faelle[] = {
+        {"log.txt", [](const std::string& t) { Protokoll(t); }},
+        {"Commandlog.txt", [](const std::string& t) { CommandProtokollNL(t); }},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.datei);
+        ProtokollRichEd().Clear();
+        RichEd0Dokument().Clear();
+        TextWriter::SchreibfehlerEinspeisen([&](const std::filesystem::path& p) {
+            return p.filename() == f.datei ? ENOSPC : 0;
+        });
+        EXPECT_NO_THROW(f.schreiben("one"));
+        EXPECT_NO_THROW(f.schreiben("two"));
+        EXPECT_NO_THROW(Protokollfettrot("three"));
+        TextWriter::SchreibfehlerEinspeisen({});
+        const std::string rot = "Cannot write to file " + (dir / f.datei).string() +
+                                " (no space left on device); the log goes on in the window only";
+        for (LogDocument* d : {&ProtokollRichEd(), &RichEd0Dokument()}) {
+            const std::string text = d->PlainText();
+            EXPECT_EQ(text.find(rot), text.rfind(rot)) << text;
+            ASSERT_NE(text.find(rot), std::string::npos) << text;
+            EXPECT_NE(text.find("three"), std::string::npos);
+            const auto& runs = d->Runs();
+            const auto it = std::find_if(runs.begin(), runs.end(), [&](const LogRun& r) {
+                return r.text.find(rot) != std::string::npos;
+            });
+            ASSERT_NE(it, runs.end());
+            EXPECT_EQ(it->color, clRed);
+            EXPECT_EQ(it->styles, fsBold);
+        }
+    }
+    EXPECT_TRUE(RunLogAusgefallen());
+    EXPECT_EQ(runLog(), "");
+    gb_LogDatei.reset();
+    EXPECT_FALSE(RunLogAusgefallen());
 }
 
 }  // namespace

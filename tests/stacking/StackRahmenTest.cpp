@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -387,4 +388,37 @@ TEST_F(StackRahmenTest, ARunLogLeftByAKilledRunIsReplaced) {
     const std::string neu{std::istreambuf_iterator<char>(rtf), {}};
     EXPECT_EQ(neu.find("line of the killed run"), std::string::npos);
     EXPECT_NE(neu.find("Test done"), std::string::npos);
+}
+
+// The run log closes before the window's closing block, so it says a cancel itself, in bold
+// after the duration line; a run that ends normally has no such line.
+TEST_F(StackRahmenTest, TheRunLogOfACancelledRunSaysSo) {
+    HeadlessHost host;
+    setBrivelHost(&host);
+    TempDir dir;
+    const auto files = Serie(dir.path(), 3);
+    for (const bool esc : {false, true}) {
+        SCOPED_TRACE(esc);
+        RichEd0Dokument().Clear();
+        flagb_abbruch = false;
+        host.beimPumpen = [&](int) {
+            if (esc) flagb_abbruch = true;
+        };
+        ZaehlArbeit arbeit;
+        StackRahmenAusfuehren(files, dir.path().string(), kTexte, arbeit);
+        const auto& runs = RichEd0Dokument().Runs();
+        const auto it = std::find_if(runs.begin(), runs.end(), [](const LogRun& r) {
+            return r.text.find("Run canceled by user") != std::string::npos;
+        });
+        ASSERT_EQ(it != runs.end(), esc);
+        if (esc) {
+            EXPECT_EQ(it->styles, fsBold);
+            const std::string log = RichEd0Dokument().PlainText();
+            EXPECT_LT(log.find("Test done;  "), log.find("Run canceled by user"));
+            std::ifstream rtf(dir.path() / "brivel" / "workingfiles" / "log.rtf");
+            const std::string inhalt{std::istreambuf_iterator<char>(rtf), {}};
+            EXPECT_NE(inhalt.find("Run canceled by user"), std::string::npos);
+        }
+    }
+    flagb_abbruch = false;
 }

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "support/DeutschesZahlformat.h"
+#include "support/KleineDisk.h"
 #include "workbench/SerieAusrichten.h"
 #include "workbench/SerieGeometrie.h"
 #include "workbench/SerienTestHilfe.h"
@@ -102,4 +103,30 @@ TEST(SerienRahmen, ClosingDurationsUseTheUsersDecimalSeparator) {
     EXPECT_TRUE(std::regex_search(
         LogText(), std::regex("Test - Duration per image in seconds: " + zahl + "\r\n")))
         << LogText();
+}
+
+// A read-only series folder: the backup folder cannot be made, and every refused file says so
+// with the system's cause; the summary counts the files visited and the files refused.
+TEST(SerienRahmen, AReadOnlyFolderNamesWhyTheBackupFolderIsMissing) {
+    SerienUmgebung u;
+    brivel_test::KleineDisk disk(1 << 20);
+    if (!disk.ok()) GTEST_SKIP() << disk.grund();
+    const auto files = Drift(disk.path(), 3);
+    if (!disk.SchreibschutzSetzen()) GTEST_SKIP() << "cannot remount read-only";
+    gflag_AutomaticBackup = true;
+    ProtokollRichEd().Clear();
+    EXPECT_FALSE(AlleGeometrie(files, disk.path().string(), 3));
+    const auto rot = RoteZeilen();
+    ASSERT_EQ(rot.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_NE(
+            rot[i].find(files[i] +
+                        ": not rewritten, no backup could be made (Error creating "
+                        "directory " +
+                        (disk.path() / "backup").string() + " (the file system is read-only))"),
+            std::string::npos)
+            << rot[i];
+    const std::string log = ProtokollRichEd().PlainText();
+    EXPECT_NE(log.find("Number of processed images: 3\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Number of refused images: 3\r\n"), std::string::npos) << log;
 }

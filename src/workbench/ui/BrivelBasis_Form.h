@@ -144,8 +144,8 @@ public:
     // Runs an operation inside the frame every operation button and the Commander share: the
     // parameters copied, the selection checked and taken, the cancel flag cleared, the busy flag
     // set and the working areas disabled; afterwards, also when the operation throws, the
-    // closing steps restore them (an exception is then passed on). False when refused (busy,
-    // or too few images selected).
+    // closing steps restore them (an exception ends there: logged, the run failed, its text in
+    // the error box). False when refused (busy, or too few images selected).
     bool LaufStarten(const LaufArt& art, const std::function<void(LaufKontext&)>& operation);
 
     // --- Commander (BrivelBasis_Commander.cpp) ---

@@ -104,7 +104,11 @@ void TBrivelBasis_Form::repaintView(Ansicht which) {
     m.Update();
     v->refresh();
     v->viewport()->repaint();
-    if (which == Ansicht::Links) setInfoLinks();
+    if (which == Ansicht::Links) {
+        // An emptied left view names no file any more.
+        if (!m.HasImage()) setNameLinks("");
+        setInfoLinks();
+    }
 }
 
 void TBrivelBasis_Form::fitView(Ansicht which) {

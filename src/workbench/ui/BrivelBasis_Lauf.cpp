@@ -36,6 +36,9 @@ private:
     F f_;
 };
 
+const std::string kUnfertig = "Canceled by user: an unfinished preview, not a result";
+const std::string kMitFehlern = "Operation completed with errors - see the log";
+
 std::string ohneTrenner(std::string folder) {
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     return folder;
@@ -68,15 +71,28 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
             repaintInfoLinks();
         }
         gflag_aktion = false;
-        if (art.vorlaeufigerHinweis) setNameRechts("", 0);
+        if (art.vorlaeufigerHinweis) {
+            // A cancelled stack leaves its unfinished preview in the right view: say so.
+            if (flagb_abbruch && rechts_->model.HasImage())
+                setNameRechts(kUnfertig, RGBFarbe(255, 0, 0));
+            else
+                setNameRechts("", 0);
+        }
         if (art.saveDialogOrdner) SaveDialogRechts_InitialDir = ohneTrenner(k.ordner) + "/brivel/";
         disenableControls(true);
         if (art.speicherZeilen) Protokoll("Final memory status: " + getProcessMemString());
         if (cursor) setBusyCursor(false);
         if (k.fehlgeschlagen && !flagb_commander && std::uncaught_exceptions() == 0) {
+            // The label names the failure; a cancelled run keeps its own closing text.
+            if (!flagb_abbruch) infolinks(kMitFehlern);
             setInfoLinksColor(clRed);
             repaintInfoLinks();
-            messageBox(BrivelHost::MessageKind::Error, "Error", ERR_PROTOKOLLPRUEFENS, true);
+            if (!k.boxGezeigt || !k.ausnahme.empty())
+                messageBox(BrivelHost::MessageKind::Error, "Error",
+                           k.ausnahme.empty() ? ERR_PROTOKOLLPRUEFENS
+                                              : ERR_PROTOKOLLPRUEFENS + ascii_NL + ascii_NL +
+                                                    "Error: " + k.ausnahme,
+                           true);
         }
     });
 
@@ -95,7 +111,19 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
     processMessages();
     gb_aktFolderLinks = baumOrdnerLinks();
 
-    operation(k);
+    // No exception leaves a button's slot: it is logged, fails the run and names itself in
+    // the error box.
+    try {
+        operation(k);
+    } catch (const std::exception& e) {
+        k.ausnahme = std::string("an exception occured (") + e.what() + ")";
+    } catch (...) {
+        k.ausnahme = "an exception occured";
+    }
+    if (!k.ausnahme.empty()) {
+        Protokollfettrot("Error: " + k.ausnahme);
+        k.fehlgeschlagen = true;
+    }
 
     if (art.baumZurueck) {
         oeffneOrdnerLinks(gb_aktFolderLinks);

@@ -8,7 +8,8 @@ struct LaufArt {
     std::string operation;
     // Check that at least two images are selected and take them as the file list.
     bool dateiliste = true;
-    // The preliminary-result note above the right view while the operation runs.
+    // The preliminary-result note above the right view while the operation runs; after a
+    // cancel that left an image there, "Canceled by user: an unfinished preview, not a result".
     bool vorlaeufigerHinweis = false;
     // "Basic memory status" before and "Final memory status" after the operation.
     bool speicherZeilen = false;
@@ -25,7 +26,13 @@ struct LaufKontext {
     std::vector<std::string> dateien;  // selected files in processing order
     std::string ordner;                // folder of the left file list
     // Set by an operation whose run returned false: after the closing steps the status label
-    // turns red (until the next run) and the error box "Error occured! Please check the log."
-    // follows, outside the Commander.
+    // turns red (until the next run) and reads "Operation completed with errors - see the log"
+    // (a cancelled run keeps "Operation completed (canceled by user)"), and the error box
+    // "Error occured! Please check the log." follows, outside the Commander.
     bool fehlgeschlagen = false;
+    // The operation showed that error box itself (after its first closing block).
+    bool boxGezeigt = false;
+    // Set by the frame when the operation threw: "an exception occured (<what>)", logged in
+    // bold red after "Error: " and added to the error box; the run counts as failed.
+    std::string ausnahme;
 };

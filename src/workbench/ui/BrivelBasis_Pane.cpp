@@ -81,7 +81,10 @@ bool BrivelBildPane::laden(const std::string& file, std::string& error) {
 
 void BrivelBildPane::setInfo() {
     const TIEBitmap& bmp = model.IEBitmap();
-    if (bmp.IsEmpty()) return;
+    if (bmp.IsEmpty()) {
+        for (QLabel* l : {breite, hoehe, format, zoom, x, y, r, g, b, h}) l->clear();
+        return;
+    }
     breite->setText("Width: " + QString::number(bmp.Width()));
     hoehe->setText("Height: " + QString::number(bmp.Height()));
     format->setText("Format: " + ToQString(getPixelFormatString(bmp)));

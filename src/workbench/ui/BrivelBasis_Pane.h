@@ -32,7 +32,7 @@ public:
     // Reads a file into the model in its stored format and remembers its name there. On failure
     // the model is unchanged and error holds the file layer's reason.
     bool laden(const std::string& file, std::string& error);
-    // Width, height, format and zoom labels; nothing changes for an empty image.
+    // Width, height, format and zoom labels; an empty image empties the whole info bar.
     void setInfo();
     void zeigeZoom();
     // Pixel readout for the view position (sx, sy); emptied outside the image.

@@ -33,9 +33,11 @@ namespace {
 using SerienOperation = std::function<bool(const std::vector<std::string>&, const std::string&)>;
 
 // The series button frame: start line, the operation, its closing block (the run frame writes
-// the second one), the error box after a false result.
+// the second one), the error box after a false result. An operation that writes its own
+// closing block (eigenerAbschluss) takes the place of the frame's first one, so that the log
+// shows the block twice in every case.
 void SerieStarten(TBrivelBasis_Form& f, const std::string& wort, const std::string& startZeile,
-                  const SerienOperation& operation) {
+                  const SerienOperation& operation, bool eigenerAbschluss = false) {
     f.setInfoLinksText("");
     f.setInfoLinksColor(RGBFarbe(245, 245, 245));
     f.oben.info->repaint();
@@ -46,9 +48,12 @@ void SerieStarten(TBrivelBasis_Form& f, const std::string& wort, const std::stri
         f.setInfoLinksColor(RGBFarbe(250, 251, 187));
         f.processMessages();
         const bool ergebnis = operation(k.dateien, gb_aktFolderLinks);
-        EndeProtokoll_infolinks(flagb_abbruch);
-        if (!ergebnis)
+        if (!eigenerAbschluss) EndeProtokoll_infolinks(flagb_abbruch);
+        if (!ergebnis) {
             f.messageBox(BrivelHost::MessageKind::Error, "Error", ERR_PROTOKOLLPRUEFENS, true);
+            k.fehlgeschlagen = true;
+            k.boxGezeigt = true;
+        }
         f.setProgress(0);
     });
 }
@@ -162,20 +167,24 @@ void SerienKnoepfeVerbinden(TBrivelBasis_Form& form) {
                              "Button_AlleLinksDrehen", "Button_Alle180Drehen"}) {
         const int code = geometrieCode(name);
         verbinde(form, name, [f, code] {
-            SerieStarten(*f, "image geometry", "modifying image geometry",
-                         [code](const std::vector<std::string>& files, const std::string& ordner) {
-                             return AlleGeometrie(files, ordner, code);
-                         });
+            SerieStarten(
+                *f, "image geometry", "modifying image geometry",
+                [code](const std::vector<std::string>& files, const std::string& ordner) {
+                    return AlleGeometrie(files, ordner, code);
+                },
+                true);
         });
     }
     verbinde(form, "Button_AlleSkalieren", [f] {
         const int v = f->seiteExpert.skalierung ? f->seiteExpert.skalierung->value() : 1998;
         const bool breite =
             !f->seiteExpert.skalierungHoehe || !f->seiteExpert.skalierungHoehe->isChecked();
-        SerieStarten(*f, "image geometry", "modifying image size",
-                     [v, breite](const std::vector<std::string>& files, const std::string& ordner) {
-                         return AlleSkalieren(files, ordner, breite ? v : 0, breite ? 0 : v);
-                     });
+        SerieStarten(
+            *f, "image geometry", "modifying image size",
+            [v, breite](const std::vector<std::string>& files, const std::string& ordner) {
+                return AlleSkalieren(files, ordner, breite ? v : 0, breite ? 0 : v);
+            },
+            true);
     });
     verbinde(form, "Button_Beschneiden", [f] { BeschneidenClick(*f); });
     verbinde(form, "Button_Umbenennen", [f] { UmbenennenClick(*f); });

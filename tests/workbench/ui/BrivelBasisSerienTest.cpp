@@ -101,8 +101,13 @@ TEST_F(SerienTest, GeometryButtonTurnsTheSelectionAndClosesTwice) {
     }
     const std::string log = ProtokollRichEd().PlainText();
     EXPECT_NE(log.find("modifying image geometry"), std::string::npos);
-    // The operation's own block and the frame's two.
-    EXPECT_EQ(vorkommen(log, "Operation completed"), 3);
+    // The operation's own block stands in for the frame's first: the block shows twice.
+    EXPECT_EQ(vorkommen(log, "Operation completed"), 2);
+    // The emptied left view names no image any more.
+    EXPECT_FALSE(form->paneLinks().model.HasImage());
+    EXPECT_EQ(form->paneLinks().name->text(), "");
+    for (QLabel* l : {form->paneLinks().breite, form->paneLinks().hoehe, form->paneLinks().format})
+        EXPECT_EQ(l->text(), "") << l->objectName().toStdString();
     EXPECT_TRUE(form->letzteMeldung.empty());
     EXPECT_FALSE(gflag_aktion);
     EXPECT_TRUE(form->steuerung.panel->isEnabled());
@@ -113,10 +118,17 @@ TEST_F(SerienTest, FalseResultShowsTheErrorBox) {
     start();
     pngSerie(true);
     form->letzteMeldung.clear();
+    ProtokollRichEd().Clear();
     klicken("Button_Alle180Drehen");
     EXPECT_EQ(form->letzteMeldung, ERR_PROTOKOLLPRUEFENS);
     EXPECT_FALSE(gflag_aktion);
     EXPECT_TRUE(form->steuerung.panel->isEnabled());
+    // The label names the failure; the summary keeps its count and adds the refused file.
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed with errors - see the log");
+    const std::string log = ProtokollRichEd().PlainText();
+    EXPECT_EQ(vorkommen(log, "Number of processed images: 3"), 1) << log;
+    EXPECT_EQ(vorkommen(log, "Number of refused images: 1"), 1) << log;
+    EXPECT_EQ(vorkommen(log, "Operation completed"), 2) << log;
 }
 
 TEST_F(SerienTest, AlignmentButtonWritesItsStartLine) {
@@ -342,8 +354,10 @@ TEST_F(SerienTest, AThrowingOperationLeavesTheWindowUsable) {
         EXPECT_FALSE(BrivelBasis_Form->steuerung.panel->isEnabled());
         throw std::runtime_error("selection failed");
     });
-    EXPECT_THROW(form->findChild<QAbstractButton*>("Button_Beschneiden")->click(),
-                 std::runtime_error);
+    form->letzteMeldung.clear();
+    EXPECT_NO_THROW(form->findChild<QAbstractButton*>("Button_Beschneiden")->click());
+    EXPECT_EQ(form->letzteMeldung, ERR_PROTOKOLLPRUEFENS + ascii_NL + ascii_NL +
+                                       "Error: an exception occured (selection failed)");
     EXPECT_FALSE(gflag_aktion);
     EXPECT_TRUE(form->steuerung.panel->isEnabled());
     EXPECT_TRUE(form->dateienLinks.panel->isEnabled());

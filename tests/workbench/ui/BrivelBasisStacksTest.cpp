@@ -8,16 +8,21 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstring>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
 #include "foundation/Protokoll.h"
+#include "foundation/TextWriter.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
 #include "stacking/ReworkKern.h"
 #include "stacking/ui/BrivelFinish_Form.h"
 #include "support/BitmapVergleich.h"
+#include "support/KleineDisk.h"
 #include "workbench/ui/BasisFormFixture.h"
 
 namespace {
@@ -90,15 +95,25 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
     EXPECT_EQ(form->SaveDialogRechts_InitialDir, (dir / "brivel").string() + "/");
     expectIdle();
 
-    // A throwing operation still gets the closing steps, and the exception goes on.
-    EXPECT_THROW(form->LaufStarten(art,
-                                   [&](LaufKontext&) {
-                                       flagb_abbruch = true;
-                                       throw std::runtime_error("stand-in failed");
-                                   }),
-                 std::runtime_error);
-    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed (canceled by user)");
-    expectIdle();
+    // A throwing operation gets the closing steps; the exception ends there, logged and named
+    // in the error box, and the run counts as failed.
+    for (const bool esc : {true, false}) {
+        form->letzteMeldung.clear();
+        EXPECT_NO_THROW(form->LaufStarten(art, [&](LaufKontext&) {
+            flagb_abbruch = esc;
+            throw std::runtime_error("stand-in failed");
+        }));
+        EXPECT_EQ(form->letzteMeldung,
+                  "Error occured! Please check the log.\r\n\r\nError: an exception occured "
+                  "(stand-in failed)");
+        EXPECT_NE(
+            ProtokollRichEd().PlainText().find("Error: an exception occured (stand-in failed)"),
+            std::string::npos);
+        EXPECT_EQ(form->oben.info->text().trimmed(),
+                  esc ? "Operation completed (canceled by user)"
+                      : "Operation completed with errors - see the log");
+        expectIdle();
+    }
     // ... and the window is usable again.
     ran = false;
     EXPECT_TRUE(form->LaufStarten(art, [&](LaufKontext&) { ran = true; }));
@@ -160,23 +175,35 @@ TEST_F(StacksTest, EscDuringS1LeavesNoResult) {
     start();
     optionen->Check_DateTimeFiles->setChecked(false);
     const fs::path dir = pcbSerie();
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (++ticks == 3)
-            QCoreApplication::postEvent(
-                form->paneLinks().view,
-                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    });
-    timer.start();
-    form->seiteExpert.s1->click();
-    timer.stop();
+    form->steuerung.seiten->setCurrentIndex(1);
+    for (const auto& [button, ergebnis] : {std::pair{"Button_FocusS1expert", "Simple1.TIF"},
+                                           std::pair{"Button_FocusP1expert", "PyramidEMA.TIF"}}) {
+        SCOPED_TRACE(button);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks == 3)
+                QCoreApplication::postEvent(
+                    form->paneLinks().view,
+                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        timer.start();
+        form->findChild<QAbstractButton*>(button)->click();
+        timer.stop();
 
-    EXPECT_GE(ticks, 3);
-    EXPECT_FALSE(fs::exists(dir / "brivel" / "Simple1.TIF"));
-    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed (canceled by user)");
-    expectIdle();
+        EXPECT_GE(ticks, 3);
+        EXPECT_FALSE(fs::exists(dir / "brivel" / ergebnis));
+        EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed (canceled by user)");
+        // The preview the run leaves is marked, and its run log says it was cancelled.
+        EXPECT_TRUE(form->paneRechts().model.HasImage());
+        EXPECT_EQ(form->paneRechts().name->text(),
+                  "Canceled by user: an unfinished preview, not a result");
+        std::ifstream rtf(dir / "brivel" / "workingfiles" / "log.rtf");
+        const std::string log{std::istreambuf_iterator<char>(rtf), {}};
+        EXPECT_NE(log.find("Run canceled by user"), std::string::npos);
+        expectIdle();
+    }
 }
 
 TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) {
@@ -204,7 +231,8 @@ TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) 
         form->letzteMeldung.clear();
         form->findChild<QAbstractButton*>(button)->click();
         EXPECT_EQ(form->letzteMeldung, "Error occured! Please check the log.");
-        EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed");
+        EXPECT_EQ(form->oben.info->text().trimmed(),
+                  "Operation completed with errors - see the log");
         EXPECT_EQ(form->oben.info->palette().color(QPalette::Window), rot);
         expectIdle();
     }
@@ -450,5 +478,52 @@ TEST_F(StacksTest, ReworkButtonsOpenTheWindowOnTheProjectAndTakeItsImage) {
         EXPECT_EQ(rechts.PixelFormat(), f.bit16 ? ie48RGB : ie24RGB);
         EXPECT_TRUE(gleichePixel(rechts, erwartet));
         EXPECT_FALSE(gflag_aktion);
+    }
+}
+
+// A run log that cannot be written (the series on a full disk, or a write the system refuses)
+// fails the run in the window like any other failure: the program goes on.
+TEST_F(StacksTest, AStackButtonOnAFullDiskEndsWithTheErrorBoxNotTheProgram) {
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    brivel_test::KleineDisk disk(2 << 20);
+    brivel_test::TempDir normal;
+    for (const bool voll : {true, false}) {
+        SCOPED_TRACE(voll ? "full disk" : "refused write");
+        if (voll && !disk.ok()) {
+            std::cout << "skipped: " << disk.grund() << std::endl;
+            continue;
+        }
+        const fs::path dir = (voll ? disk.path() : normal.path()) / "serie";
+        fs::create_directories(dir);
+        TIEBitmap b(48, 40, ie24RGB);
+        for (int i = 0; i < 3; ++i) {
+            for (int y = 0; y < 40; ++y)
+                for (int k = 0; k < 3 * 48; ++k)
+                    b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 + y + 3 * i) % 8) * 30);
+            std::string fehler;
+            ASSERT_TRUE(SaveImageFile(dir / ("f" + std::to_string(i) + ".tif"), b, fehler));
+        }
+        openLeft(dir, 3);
+        if (voll)
+            disk.Fuellen();
+        else
+            TextWriter::SchreibfehlerEinspeisen(
+                [](const fs::path& p) { return p.filename() == "log.txt" ? EIO : 0; });
+        for (const auto& [button, seite] :
+             {std::pair{"Button_FocusS1beginner", 0}, std::pair{"Button_FocusP1beginner", 0},
+              std::pair{"Button_Averageexpert", 1}, std::pair{"Button_0HDRStack", 0}}) {
+            SCOPED_TRACE(button);
+            form->alleAuswaehlen();
+            form->steuerung.seiten->setCurrentIndex(seite);
+            form->letzteMeldung.clear();
+            EXPECT_NO_THROW(form->findChild<QAbstractButton*>(button)->click());
+            EXPECT_EQ(form->letzteMeldung, "Error occured! Please check the log.");
+            EXPECT_EQ(form->oben.info->text().trimmed(),
+                      "Operation completed with errors - see the log");
+            EXPECT_NE(ProtokollRichEd().PlainText().find("log.txt ("), std::string::npos);
+            expectIdle();
+        }
+        TextWriter::SchreibfehlerEinspeisen({});
     }
 }
