@@ -105,21 +105,22 @@ void LogDocument::SaveToRtf(const std::filesystem::path& path) const {
     const std::string rtf = ToRtf();
     std::filesystem::path tmp = path;
     tmp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("Cannot create file " + path.string());
-        out.write(rtf.data(), static_cast<std::streamsize>(rtf.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            throw std::runtime_error("Cannot write file " + path.string());
-        }
+    // The temporary is made anew and never opened through a link another program put there.
+    ::unlink(tmp.c_str());
+    const int fd =
+        ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) throw std::runtime_error("Cannot create file " + path.string());
+    size_t geschrieben = 0;
+    while (geschrieben < rtf.size()) {
+        const ssize_t n = ::write(fd, rtf.data() + geschrieben, rtf.size() - geschrieben);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        geschrieben += static_cast<size_t>(n);
     }
+    const bool ok = ::close(fd) == 0 && geschrieben == rtf.size();
     std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
+    if (ok) std::filesystem::rename(tmp, path, ec);
+    if (!ok || ec) {
         std::filesystem::remove(tmp, ec);
         throw std::runtime_error("Cannot write file " + path.string());
     }

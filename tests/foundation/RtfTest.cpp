@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -236,6 +238,24 @@ TEST(LogDocument, LastLineAndDelete) {
     ASSERT_EQ(doc.Runs().size(), 1u);
     ASSERT_TRUE(doc.DeleteLastLine());
     EXPECT_EQ(doc.PlainText(), "\r\n");
+}
+
+// A link another program put where the save's temporary goes is replaced, never written
+// through; the file it points to keeps its bytes.
+TEST(LogDocument, SaveNeverWritesThroughALinkAtItsTemporary) {
+    brivel_test::TempDir dir, aussen;
+    const std::filesystem::path opfer = aussen / "photo.jpg";
+    { std::ofstream(opfer, std::ios::binary) << "user data"; }
+    std::filesystem::path tmp = dir / "log.rtf";
+    tmp += ".tmp" + std::to_string(::getpid());
+    std::filesystem::create_symlink(opfer, tmp);
+    beispiel().SaveToRtf(dir / "log.rtf");
+    std::ifstream in(opfer, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "user data");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tmp)));
+    LogDocument d;
+    d.LoadFromFile(dir / "log.rtf");
+    EXPECT_EQ(d.PlainText(), beispiel().PlainText());
 }
 
 TEST(LogDocument, SaveFailureIsReported) {
