@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/Farben.h"
+#include "foundation/ui/RadNurMitFokus.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
 #include "workbench/ui/BrivelBasis_Form.h"
@@ -126,7 +127,8 @@ QSlider* slider(QWidget* parent, const char* name, int min, int max, int value) 
     auto* s = named(new QSlider(Qt::Horizontal, parent), name);
     s->setRange(min, max);
     s->setValue(value);
-    s->setFocusPolicy(Qt::NoFocus);
+    // Out of the Tab chain; a click gives it the keys and the wheel.
+    s->setFocusPolicy(Qt::ClickFocus);
     return s;
 }
 
@@ -201,6 +203,7 @@ void TBrivelBasis_Form::buildUi() {
     steuerung.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     steuerung.scroll->setWidget(buildSteuerung());
     steuerung.scroll->setWidgetResizable(true);
+    radNurMitFokus(steuerung.scroll);
     rl->addWidget(steuerung.scroll);
 
     PageControl_BildCommand = named(new QTabWidget(rest), "PageControl_BildCommand");
@@ -866,6 +869,8 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
         f.setPixelSize(13);
         memo2->setFont(f);
         memo2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // Each line wraps at the panel's width, as a memo does, whatever the font.
+        memo2->setWordWrap(true);
     }
     cl->addWidget(memo2);
     cl->addStretch(1);
@@ -876,6 +881,7 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
     cscroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     cscroll->setWidget(seiteCommander.links);
     cscroll->setWidgetResizable(true);
+    radNurMitFokus(cscroll);
     cscroll->setFixedWidth(seiteCommander.links->width() +
                            cscroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     h->addWidget(cscroll);
