@@ -854,22 +854,23 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
         l->setStyleSheet("QLabel{background:#fbfbfb;border:1px solid #d0d0d0;}");
         cl->addWidget(l);
     }
+    // The help text's lines joined into paragraphs (the example keeps a line of its own), so
+    // that they wrap evenly at the panel's width whatever the font.
     auto* memo2 = label(
         seiteCommander.links, "Memo2",
-        "The folder name follows the \ncommand and must be enclosed \nin sharp brackets. For "
+        "The folder name follows the command and must be enclosed in sharp brackets. For "
         "example, \n"
-        "\"p1 <C:\\images>\" \nprocesses all JPG and TIF files of \nthe folder using the "
-        "algorithms \n"
-        "of pyramid focus stacking \nmethod. \n\nYou also can drag a folder to\nthe command above "
-        "and brivel\n"
-        "writes the corresponding line\ninto the commander.\n \nAll commander actions will be \n"
-        "documented in the log file.\n");
+        "\"p1 <C:\\images>\" \n"
+        "processes all JPG and TIF files of the folder using the algorithms of pyramid focus "
+        "stacking method. \n\n"
+        "You also can drag a folder to the command above and brivel writes the corresponding "
+        "line into the commander.\n \n"
+        "All commander actions will be documented in the log file.\n");
     {
         QFont f("Tahoma");
         f.setPixelSize(13);
         memo2->setFont(f);
         memo2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        // Each line wraps at the panel's width, as a memo does, whatever the font.
         memo2->setWordWrap(true);
     }
     cl->addWidget(memo2);
