@@ -3,7 +3,7 @@
 class QScrollArea;
 
 // Every slider, spin box and combo box inside the area's widget at the time of the call takes
-// the wheel only while it has the keyboard focus (a click or Tab gives it); otherwise the wheel
+// the wheel only while it has the keyboard focus (a click gives it); otherwise the wheel
 // goes to the area, which scrolls. The wheel no longer gives such a control the focus
 // (WheelFocus becomes StrongFocus).
 void radNurMitFokus(QScrollArea* area);

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -24,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "foundation/BrivelGlobals.h"
@@ -230,7 +230,11 @@ void TBrivelBasis_Form::baumAktualisieren(bool links, const std::string& ordner)
     tree->scrollTo(cur);
 }
 
-qint64 (*TBrivelBasis_Form::s_baumUhr)() = [] { return QDateTime::currentMSecsSinceEpoch(); };
+qint64 (*TBrivelBasis_Form::s_baumUhr)() = [] {
+    return static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+};
 
 namespace {
 
