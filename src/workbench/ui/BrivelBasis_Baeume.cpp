@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "foundation/BrivelGlobals.h"
@@ -228,22 +230,73 @@ void TBrivelBasis_Form::baumAktualisieren(bool links, const std::string& ordner)
     tree->scrollTo(cur);
 }
 
+qint64 (*TBrivelBasis_Form::s_baumUhr)() = [] {
+    return static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+};
+
 namespace {
 
-// Property of a folder tree: the folder an opening keeps in view while the model lists.
-constexpr const char* kScrollZiel = "brivelScrollZiel";
+// How long an opening may keep its folder in view at most.
+constexpr qint64 kFolgenMs = 1000;
 
-// Ends the opening's scrolling as soon as the user works in the tree.
-class BaumBenutzt : public QObject {
+// A tree's keep-in-view after an opening: the folder, the listings still to come, the start.
+// Anything the user does in the tree ends it, and so does the pointer entering it.
+class BaumFolgen : public QObject {
 public:
-    explicit BaumBenutzt(QTreeView* tree) : QObject(tree), tree_(tree) {}
+    BaumFolgen(QTreeView* tree, QFileSystemModel* model)
+        : QObject(tree), tree_(tree), model_(model) {}
+
+    void beginnen(const QString& ziel, QStringList offen) {
+        ziel_ = offen.isEmpty() ? QString() : ziel;
+        offen_ = std::move(offen);
+        start_ = TBrivelBasis_Form::s_baumUhr();
+    }
+    void beenden() {
+        ziel_.clear();
+        offen_.clear();
+    }
+
+    // A listing has come in. The opening's own listings keep the folder in view; a listing
+    // after them (another program changed a folder) ends the keep-in-view.
+    void geladen(const QString& pfad) {
+        if (ziel_.isEmpty()) return;
+        if (offen_.isEmpty()) {
+            beenden();
+            return;
+        }
+        if (!folgen()) return;
+        offen_.removeAll(pfad);
+    }
+
+    // The model sorts the rows of a listing after it has come in.
+    void sortiert() { folgen(); }
+
+    // Scrolls the folder into the middle while the keep-in-view lasts.
+    bool folgen() {
+        if (ziel_.isEmpty()) return false;
+        if (TBrivelBasis_Form::s_baumUhr() - start_ >= kFolgenMs || zeigerOderTaste()) {
+            beenden();
+            return false;
+        }
+        const QModelIndex idx = model_->index(ziel_);
+        if (idx.isValid()) {
+            tree_->scrollTo(idx, QAbstractItemView::PositionAtCenter);
+            tree_->horizontalScrollBar()->setValue(0);
+        }
+        return true;
+    }
+
     bool eventFilter(QObject*, QEvent* e) override {
         switch (e->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
             case QEvent::Wheel:
             case QEvent::KeyPress:
-                tree_->setProperty(kScrollZiel, QString());
+            case QEvent::Enter:
+            case QEvent::DragEnter:
+                beenden();
                 break;
             default:
                 break;
@@ -252,40 +305,59 @@ public:
     }
 
 private:
+    bool zeigerOderTaste() const {
+        return QGuiApplication::mouseButtons() != Qt::NoButton || tree_->underMouse() ||
+               tree_->viewport()->underMouse();
+    }
+
     QTreeView* tree_;
+    QFileSystemModel* model_;
+    QString ziel_;
+    QStringList offen_;
+    qint64 start_ = 0;
 };
+
+constexpr const char* kFolgen = "brivelBaumFolgen";
+
+BaumFolgen* folgenVon(QTreeView* tree) {
+    return static_cast<BaumFolgen*>(tree->property(kFolgen).value<QObject*>());
+}
 
 }  // namespace
 
 void TBrivelBasis_Form::baumScrollFolgen(QTreeView* tree, QFileSystemModel* model) {
-    auto* benutzt = new BaumBenutzt(tree);
-    tree->installEventFilter(benutzt);
-    tree->viewport()->installEventFilter(benutzt);
-    connect(tree->verticalScrollBar(), &QAbstractSlider::actionTriggered, tree,
-            [tree] { tree->setProperty(kScrollZiel, QString()); });
-    // The model lists folders in the background, and rows above the opened folder may
-    // appear later: keep it in sight until the user takes over.
-    connect(model, &QFileSystemModel::directoryLoaded, tree, [tree, model] {
-        const QString ziel = tree->property(kScrollZiel).toString();
-        if (ziel.isEmpty()) return;
-        const QModelIndex idx = model->index(ziel);
-        if (!idx.isValid()) return;
-        tree->scrollTo(idx, QAbstractItemView::PositionAtCenter);
-        tree->horizontalScrollBar()->setValue(0);
-    });
+    auto* f = new BaumFolgen(tree, model);
+    tree->setProperty(kFolgen, QVariant::fromValue<QObject*>(f));
+    tree->installEventFilter(f);
+    tree->viewport()->installEventFilter(f);
+    connect(tree->verticalScrollBar(), &QAbstractSlider::actionTriggered, f,
+            [f] { f->beenden(); });
+    // The model lists folders in the background: rows above the opened folder may appear
+    // after the opening.
+    connect(model, &QFileSystemModel::directoryLoaded, f,
+            [f](const QString& pfad) { f->geladen(pfad); });
+    connect(model, &QAbstractItemModel::layoutChanged, f, [f] { f->sortiert(); });
 }
 
 void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder) {
     QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
     QFileSystemModel* model = links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell;
-    tree->setProperty(kScrollZiel, QString());
+    BaumFolgen* f = folgenVon(tree);
+    f->beenden();
     const QModelIndex idx = model->index(ToQString(folder));
     if (!idx.isValid()) return;
+    // The listings this opening starts: those of the folder and of its ancestors up to the
+    // tree's top that were not listed yet.
+    QStringList offen;
+    for (QModelIndex i = idx; i.isValid(); i = i.parent()) {
+        if (model->canFetchMore(i)) offen << model->filePath(i);
+        if (i == tree->rootIndex()) break;
+    }
     tree->setCurrentIndex(idx);
     tree->expand(idx);
     tree->scrollTo(idx, QAbstractItemView::PositionAtCenter);
     tree->horizontalScrollBar()->setValue(0);
-    tree->setProperty(kScrollZiel, model->filePath(idx));
+    f->beginnen(model->filePath(idx), std::move(offen));
 }
 
 void TBrivelBasis_Form::FolderTree_MouseDown(bool links, Qt::MouseButton button,

@@ -323,6 +323,8 @@ public:
     // text when set.
     std::function<bool(const std::string&)> headlessFrage;
     std::function<JaNeinAlle(const std::string&)> headlessJaNeinAlle;
+    // The clock (milliseconds) that ends a folder opening's keep-in-view; tests move it.
+    static qint64 (*s_baumUhr)();
     JaNeinAlle jaNeinAlleBox(const std::string& title, const std::string& text) override;
 
     // --- Controls other parts drive, grouped by the part of the window that holds them (the
@@ -462,8 +464,12 @@ private:
     // it meanwhile, and expands the current node one level.
     void baumAktualisieren(bool links, const std::string& ordner);
     // Makes folder the tree's current node, expands it one level and scrolls it into view.
-    // While the model still lists folders in the background the node is kept in view, until
-    // the user clicks, scrolls or types in the tree; afterwards nothing scrolls on its own.
+    // While the folder listings this opening started (the node's and those of its ancestors
+    // not listed before) come in and their rows are sorted, the node is kept in view; that
+    // ends at the first listing after them, a second after the opening, or when the pointer
+    // enters the tree or the user clicks, scrolls, types or drags there, whichever comes
+    // first. Afterwards, and while the pointer is over the tree or a mouse button is down,
+    // nothing scrolls on its own.
     void baumZeigen(bool links, const std::string& folder);
     // Keeps the tree's rows where the user sees them (see baumZeigen).
     void baumScrollFolgen(QTreeView* tree, QFileSystemModel* model);

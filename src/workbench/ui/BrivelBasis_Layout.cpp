@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/Farben.h"
+#include "foundation/ui/RadNurMitFokus.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
 #include "workbench/ui/BrivelBasis_Form.h"
@@ -126,7 +127,8 @@ QSlider* slider(QWidget* parent, const char* name, int min, int max, int value) 
     auto* s = named(new QSlider(Qt::Horizontal, parent), name);
     s->setRange(min, max);
     s->setValue(value);
-    s->setFocusPolicy(Qt::NoFocus);
+    // Out of the Tab chain; a click gives it the keys and the wheel.
+    s->setFocusPolicy(Qt::ClickFocus);
     return s;
 }
 
@@ -201,6 +203,7 @@ void TBrivelBasis_Form::buildUi() {
     steuerung.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     steuerung.scroll->setWidget(buildSteuerung());
     steuerung.scroll->setWidgetResizable(true);
+    radNurMitFokus(steuerung.scroll);
     rl->addWidget(steuerung.scroll);
 
     PageControl_BildCommand = named(new QTabWidget(rest), "PageControl_BildCommand");
@@ -851,21 +854,24 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
         l->setStyleSheet("QLabel{background:#fbfbfb;border:1px solid #d0d0d0;}");
         cl->addWidget(l);
     }
+    // The help text's lines joined into paragraphs (the example keeps a line of its own), so
+    // that they wrap evenly at the panel's width whatever the font.
     auto* memo2 = label(
         seiteCommander.links, "Memo2",
-        "The folder name follows the \ncommand and must be enclosed \nin sharp brackets. For "
+        "The folder name follows the command and must be enclosed in sharp brackets. For "
         "example, \n"
-        "\"p1 <C:\\images>\" \nprocesses all JPG and TIF files of \nthe folder using the "
-        "algorithms \n"
-        "of pyramid focus stacking \nmethod. \n\nYou also can drag a folder to\nthe command above "
-        "and brivel\n"
-        "writes the corresponding line\ninto the commander.\n \nAll commander actions will be \n"
-        "documented in the log file.\n");
+        "\"p1 <C:\\images>\" \n"
+        "processes all JPG and TIF files of the folder using the algorithms of pyramid focus "
+        "stacking method. \n\n"
+        "You also can drag a folder to the command above and brivel writes the corresponding "
+        "line into the commander.\n \n"
+        "All commander actions will be documented in the log file.\n");
     {
         QFont f("Tahoma");
         f.setPixelSize(13);
         memo2->setFont(f);
         memo2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        memo2->setWordWrap(true);
     }
     cl->addWidget(memo2);
     cl->addStretch(1);
@@ -876,6 +882,7 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
     cscroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     cscroll->setWidget(seiteCommander.links);
     cscroll->setWidgetResizable(true);
+    radNurMitFokus(cscroll);
     cscroll->setFixedWidth(seiteCommander.links->width() +
                            cscroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     h->addWidget(cscroll);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QDeadlineTimer>
+#include <QEnterEvent>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QTreeView>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "BasisFormFixture.h"
@@ -395,3 +398,140 @@ TEST_F(BaeumeTest, AnalyzeShowsTheFileOrTheViewsImageInTheHistogramViewer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Folders named prefix00 .. prefix(n-1) under dir.
+void ordnerReihe(const fs::path& dir, const std::string& prefix, int n) {
+    for (int i = 0; i < n; ++i)
+        fs::create_directories(dir / ((i < 10 ? prefix + "0" : prefix) + std::to_string(i)));
+}
+
+qint64 s_testUhr = 0;
+
+// Runs the event loop until bis() holds (false after ms); a failing QTRY would only return.
+bool bisZu(const std::function<bool()>& bis, int ms = 30000) {
+    const QDeadlineTimer ende(ms);
+    while (!bis()) {
+        if (ende.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Another program makes a folder inside dir; returns when the model has listed dir again.
+void spaeteresListing(QFileSystemModel* model, const fs::path& dir) {
+    QSignalSpy geladen(model, &QFileSystemModel::directoryLoaded);
+    fs::create_directory(dir / "von-aussen");
+    ASSERT_TRUE(bisZu(
+        [&] { return geladen.contains(QVariantList{QString::fromStdString(dir.string())}); }));
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// A run re-opens the series folder; a folder another program creates later just above it moves
+// the rows below it by its own row and leaves the rows above it alone, also when a later
+// listing (here of a folder made inside the series folder) comes in.
+TEST_F(BaeumeTest, AFolderAppearingAfterARunMovesOnlyTheRowsBelowIt) {
+    form->resize(1092, 614);
+    const fs::path eltern = tmp / "karte";
+    ordnerReihe(eltern, "m", 80);
+    const fs::path serie = eltern / "m40";
+    for (const char* n : {"a.png", "b.png"}) {
+        TIEBitmap b(4, 2, ie8g);
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(serie / n, b, fehler)) << fehler;
+    }
+    QTreeView* tree = form->dateienLinks.baum;
+    QFileSystemModel* model = form->dateienLinks.ordnerModell;
+    auto knoten = [&](const fs::path& p) {
+        return model->index(QString::fromStdString(p.string()));
+    };
+    tree->setRootIndex(knoten(tmp.path()));
+    openLeft(serie, 2);
+    ASSERT_TRUE(bisZu([&] { return model->rowCount(knoten(eltern)) == 80; }));
+    form->alleAuswaehlen();
+    auto* drehen = form->findChild<QAbstractButton*>("Button_AlleRechtsDrehen");
+    ASSERT_NE(drehen, nullptr);
+    drehen->click();
+    ASSERT_FALSE(gflag_aktion);
+    ASSERT_EQ(tree->currentIndex(), knoten(serie));
+    // The run's own writes into the series folder are listed again.
+    QTest::qWait(200);
+    ASSERT_GT(tree->verticalScrollBar()->value(), 0) << "the tree scrolls";
+
+    const QRect serieVorher = tree->visualRect(knoten(serie));
+    const QRect obenVorher = tree->visualRect(knoten(eltern / "m39"));
+    ASSERT_TRUE(tree->viewport()->rect().contains(obenVorher));
+    fs::create_directory(eltern / "m39a");
+    ASSERT_TRUE(bisZu([&] {
+        const QModelIndex karte = knoten(eltern);
+        return model->rowCount(karte) == 81 &&
+               model->index(knoten(serie).row() - 1, 0, karte).data().toString() == "m39a";
+    }));
+    spaeteresListing(model, serie);
+    EXPECT_EQ(tree->visualRect(knoten(eltern / "m39")), obenVorher);
+    EXPECT_EQ(tree->visualRect(knoten(serie)).top(), serieVorher.top() + serieVorher.height());
+}
+
+// An opening keeps its folder in view while the listings it started come in (its siblings
+// above it appear and are sorted after the opening), unless a second has passed or the
+// pointer has entered the tree by then. A later listing never moves the rows.
+TEST_F(BaeumeTest, AnOpeningKeepsItsFolderInViewOnlyBriefly) {
+    form->resize(1400, 900);
+    QTreeView* tree = form->dateienLinks.baum;
+    QFileSystemModel* model = form->dateienLinks.ordnerModell;
+    auto knoten = [&](const fs::path& p) {
+        return model->index(QString::fromStdString(p.string()));
+    };
+    // Folders the model has not listed yet, each with a folder far down among its siblings.
+    for (int nr = 0; nr < 3; ++nr) ordnerReihe(tmp / ("neu" + std::to_string(nr)), "d", 60);
+    QSignalSpy oben(model, &QFileSystemModel::directoryLoaded);
+    tree->setRootIndex(knoten(tmp.path()));
+    ASSERT_TRUE(bisZu([&] {
+        return oben.contains(QVariantList{QString::fromStdString(tmp.path().string())});
+    }));
+    QTest::qWait(100);  // the model sorts the new rows
+    struct Uhr {
+        decltype(TBrivelBasis_Form::s_baumUhr) vorher = TBrivelBasis_Form::s_baumUhr;
+        Uhr() { TBrivelBasis_Form::s_baumUhr = [] { return s_testUhr; }; }
+        ~Uhr() { TBrivelBasis_Form::s_baumUhr = vorher; }
+    } uhr;
+    struct Fall {
+        const char* name;
+        std::function<void()> inzwischen;
+        bool folgt;
+    };
+    const Fall faelle[] = {
+        {"nothing", [] {}, true},
+        {"a second passes", [] { s_testUhr += 1000; }, false},
+        {"the pointer enters",
+         [&] {
+             const QPointF p(5, 5);
+             QEnterEvent e(p, p, tree->viewport()->mapToGlobal(p));
+             QCoreApplication::sendEvent(tree->viewport(), &e);
+         },
+         false},
+    };
+    int nr = 0;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const fs::path eltern = tmp / ("neu" + std::to_string(nr++));
+        const fs::path ziel = eltern / "d50";
+        QSignalSpy geladen(model, &QFileSystemModel::directoryLoaded);
+        form->oeffneOrdnerLinks(ziel.string());
+        const int stand = tree->verticalScrollBar()->value();
+        f.inzwischen();
+        ASSERT_TRUE(bisZu([&] {
+            return geladen.contains(QVariantList{QString::fromStdString(eltern.string())}) &&
+                   model->index(50, 0, knoten(eltern)).data().toString() == "d50";
+        }));
+        spaeteresListing(model, ziel);
+        const bool imBlick = tree->viewport()->rect().contains(tree->visualRect(knoten(ziel)));
+        EXPECT_EQ(imBlick, f.folgt);
+        if (!f.folgt) EXPECT_EQ(tree->verticalScrollBar()->value(), stand);
+        tree->collapse(knoten(eltern));
+        QCoreApplication::processEvents();
+    }
+}

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTextBlock>
@@ -215,3 +216,31 @@ TEST_F(CommanderTest, ProcessRunsSubstackAndHdrLines) {
 }
 
 }  // namespace
+
+// The help text beside the editor wraps inside its panel: every line is drawn whole, at a
+// narrow and at a wide window.
+TEST_F(CommanderTest, TheHelpTextWrapsInsideItsPanel) {
+    start();
+    form->PageControl_BildCommand->setCurrentIndex(1);
+    auto* hilfe = form->findChild<QLabel*>("Memo2");
+    ASSERT_NE(hilfe, nullptr);
+    auto* area = form->findChild<QScrollArea*>("ScrollBox_CommanderLinks");
+    ASSERT_NE(area, nullptr);
+    for (QSize groesse : {QSize(1092, 614), QSize(1920, 1080)}) {
+        SCOPED_TRACE(groesse.width());
+        form->showNormal();
+        form->resize(groesse);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(hilfe->isVisible());
+        // The label draws its text into its contents rectangle, wrapped where it wraps.
+        const QRect innen = hilfe->contentsRect();
+        const int flags =
+            static_cast<int>(hilfe->alignment()) | (hilfe->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect text = hilfe->fontMetrics().boundingRect(innen, flags, hilfe->text());
+        EXPECT_LE(text.width(), innen.width());
+        EXPECT_LE(text.height(), innen.height());
+        // And the panel shows the label's whole width.
+        const QPoint rechts = hilfe->mapTo(area->viewport(), innen.topRight());
+        EXPECT_LT(rechts.x(), area->viewport()->width());
+    }
+}

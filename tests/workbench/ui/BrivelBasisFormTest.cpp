@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -523,4 +524,44 @@ TEST_F(BasisFormTest, ScaleCheckBoxesExcludeEachOther) {
     EXPECT_TRUE(form->seiteExpert.shift->isChecked());
     form->seiteExpert.scaleSI->click();
     EXPECT_FALSE(form->seiteExpert.scaleSE->isChecked());
+}
+
+// Scrolling down the control column with the wheel passes over sliders and spin boxes
+// without changing them; a control the user clicked takes the wheel.
+TEST_F(BasisFormTest, TheWheelScrollsTheControlColumnPastItsControls) {
+    start();
+    form->showNormal();
+    form->resize(1092, 614);
+    form->steuerung.seiten->setCurrentIndex(1);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = form->steuerung.scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto rad = [](QWidget* w) {
+        const QPointF p(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(p, w->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    QSlider* schaerfe = form->seiteExpert.schaerfe;
+    QSpinBox* spin = nullptr;
+    for (auto* s : form->steuerung.scroll->widget()->findChildren<QSpinBox*>())
+        if (s->isVisible() && !spin) spin = s;
+    ASSERT_NE(spin, nullptr);
+    const int schaerfeVorher = schaerfe->value(), spinVorher = spin->value();
+
+    rad(schaerfe);
+    rad(spin);
+    EXPECT_EQ(schaerfe->value(), schaerfeVorher);
+    EXPECT_EQ(spin->value(), spinVorher);
+    EXPECT_GT(bar->value(), 0);
+
+    const int stand = bar->value();
+    QTest::mouseClick(schaerfe, Qt::LeftButton, {}, QPoint(2, 2));
+    const int geklickt = schaerfe->value();
+    ASSERT_TRUE(schaerfe->hasFocus());
+    rad(schaerfe);
+    EXPECT_NE(schaerfe->value(), geklickt);
+    EXPECT_EQ(bar->value(), stand);
 }
