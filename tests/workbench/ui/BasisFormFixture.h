@@ -15,6 +15,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "support/Laufzustand.h"
 #include "support/TestSupport.h"
+#include "support/ui/QtWarten.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/ui/BrivelBasis_Form.h"
 
@@ -82,9 +83,10 @@ protected:
 
     void openLeft(const fs::path& dir, int expectedRows) {
         form->oeffneOrdnerLinks(dir.string());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            form->dateienLinks.liste->model()->rowCount(form->dateienLinks.liste->rootIndex()),
-            expectedRows, 5000);
+        auto* liste = form->dateienLinks.liste;
+        ASSERT_TRUE(brivel_test::BisZu(
+            [&] { return liste->model()->rowCount(liste->rootIndex()) == expectedRows; }, 5000))
+            << "the list of " << dir << " never showed " << expectedRows << " rows";
         form->dateienLinks.liste->model()->sort(0);
         QCoreApplication::processEvents();
     }

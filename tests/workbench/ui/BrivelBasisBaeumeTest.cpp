@@ -22,6 +22,7 @@
 #include "BasisFormFixture.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
+#include "support/ui/QtWarten.h"
 #include "windows/BildbetrachterHisto_Form.h"
 #include "windows/Bildbetrachter_Form.h"
 
@@ -69,7 +70,7 @@ TEST_F(BaeumeTest, AClickOrAnExpansionLeavesTheClickedRowWhereItWas) {
     // folder would move the rows below them.
     tree->setRootIndex(knoten(tmp.path()));
     form->oeffneOrdnerLinks(viele.string());
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(knoten(viele)), 60, 5000);
+    ASSERT_TRUE(brivel_test::BisZu([&] { return model->rowCount(knoten(viele)) == 60; }, 5000));
     QCoreApplication::processEvents();
 
     // The user pages down and clicks a folder in the upper part of the tree.
@@ -90,9 +91,9 @@ TEST_F(BaeumeTest, AClickOrAnExpansionLeavesTheClickedRowWhereItWas) {
     QSignalSpy geladen(model, &QFileSystemModel::directoryLoaded);
     for (const QModelIndex& k : {zeile, weiter}) {
         tree->expand(k);
-        QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(k) == 1, 5000);
+        ASSERT_TRUE(brivel_test::BisZu([&] { return model->rowCount(k) == 1; }, 5000));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(geladen.count() >= 2, 5000);
+    ASSERT_TRUE(brivel_test::BisZu([&] { return geladen.count() >= 2; }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(tree->visualRect(zeile), vorher) << "after the expansion";
 }
@@ -251,7 +252,7 @@ TEST_F(BaeumeTest, ExternalProgramGetsThePathAsOneArgument) {
     cursorAuf(0);
     optionen->Edit_ExternalProgram->setText(QString::fromStdString(script.string()));
     form->MenuFile_OpenExternClick();
-    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(out), 10000);
+    ASSERT_TRUE(brivel_test::BisZu([&] { return fs::exists(out); }, 10000));
     EXPECT_EQ(lesen(out), "1\n" + name + "\n");
     EXPECT_FALSE(fs::exists(tmp / "pwned"));
     EXPECT_FALSE(fs::exists(dir / "pwned"));
@@ -409,21 +410,13 @@ void ordnerReihe(const fs::path& dir, const std::string& prefix, int n) {
 
 qint64 s_testUhr = 0;
 
-// Runs the event loop until bis() holds (false after ms); a failing QTRY would only return.
-bool bisZu(const std::function<bool()>& bis, int ms = 30000) {
-    const QDeadlineTimer ende(ms);
-    while (!bis()) {
-        if (ende.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using brivel_test::BisZu;
 
 // Another program makes a folder inside dir; returns when the model has listed dir again.
 void spaeteresListing(QFileSystemModel* model, const fs::path& dir) {
     QSignalSpy geladen(model, &QFileSystemModel::directoryLoaded);
     fs::create_directory(dir / "von-aussen");
-    ASSERT_TRUE(bisZu(
+    ASSERT_TRUE(BisZu(
         [&] { return geladen.contains(QVariantList{QString::fromStdString(dir.string())}); }));
     QCoreApplication::processEvents();
 }
@@ -450,7 +443,7 @@ TEST_F(BaeumeTest, AFolderAppearingAfterARunMovesOnlyTheRowsBelowIt) {
     };
     tree->setRootIndex(knoten(tmp.path()));
     openLeft(serie, 2);
-    ASSERT_TRUE(bisZu([&] { return model->rowCount(knoten(eltern)) == 80; }));
+    ASSERT_TRUE(BisZu([&] { return model->rowCount(knoten(eltern)) == 80; }));
     form->alleAuswaehlen();
     auto* drehen = form->findChild<QAbstractButton*>("Button_AlleRechtsDrehen");
     ASSERT_NE(drehen, nullptr);
@@ -465,7 +458,7 @@ TEST_F(BaeumeTest, AFolderAppearingAfterARunMovesOnlyTheRowsBelowIt) {
     const QRect obenVorher = tree->visualRect(knoten(eltern / "m39"));
     ASSERT_TRUE(tree->viewport()->rect().contains(obenVorher));
     fs::create_directory(eltern / "m39a");
-    ASSERT_TRUE(bisZu([&] {
+    ASSERT_TRUE(BisZu([&] {
         const QModelIndex karte = knoten(eltern);
         return model->rowCount(karte) == 81 &&
                model->index(knoten(serie).row() - 1, 0, karte).data().toString() == "m39a";
@@ -489,7 +482,7 @@ TEST_F(BaeumeTest, AnOpeningKeepsItsFolderInViewOnlyBriefly) {
     for (int nr = 0; nr < 3; ++nr) ordnerReihe(tmp / ("neu" + std::to_string(nr)), "d", 60);
     QSignalSpy oben(model, &QFileSystemModel::directoryLoaded);
     tree->setRootIndex(knoten(tmp.path()));
-    ASSERT_TRUE(bisZu([&] {
+    ASSERT_TRUE(BisZu([&] {
         return oben.contains(QVariantList{QString::fromStdString(tmp.path().string())});
     }));
     QTest::qWait(100);  // the model sorts the new rows
@@ -523,7 +516,7 @@ TEST_F(BaeumeTest, AnOpeningKeepsItsFolderInViewOnlyBriefly) {
         form->oeffneOrdnerLinks(ziel.string());
         const int stand = tree->verticalScrollBar()->value();
         f.inzwischen();
-        ASSERT_TRUE(bisZu([&] {
+        ASSERT_TRUE(BisZu([&] {
             return geladen.contains(QVariantList{QString::fromStdString(eltern.string())}) &&
                    model->index(50, 0, knoten(eltern)).data().toString() == "d50";
         }));

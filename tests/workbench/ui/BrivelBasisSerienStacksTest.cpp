@@ -10,6 +10,7 @@
 
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
+#include "support/ui/QtWarten.h"
 #include "workbench/ui/BasisFormFixture.h"
 
 namespace {
@@ -135,8 +136,8 @@ TEST_F(SerienStacksTest, CreateProjectSubfolderCopiesTheSelectionAndOpensIt) {
     std::string baum = form->baumOrdnerLinks();
     while (baum.size() > 1 && baum.back() == '/') baum.pop_back();
     EXPECT_EQ(fs::path(baum), ziel);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        form->dateienLinks.liste->model()->rowCount(form->dateienLinks.liste->rootIndex()), 2,
-        5000);
+    auto* liste = form->dateienLinks.liste;
+    ASSERT_TRUE(
+        brivel_test::BisZu([&] { return liste->model()->rowCount(liste->rootIndex()) == 2; }, 5000));
     expectIdle();
 }

@@ -16,6 +16,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
+#include "support/ui/QtWarten.h"
 #include "workbench/ui/BasisFormFixture.h"
 
 namespace {
@@ -172,7 +173,8 @@ TEST_F(ZiehenTest, DragFromAnEmptyListCarriesNothing) {
     fs::create_directories(ziel);
     form->DragDateiliste = {(serie / "a.jpg").string()};
     form->oeffneOrdnerLinks(leer.string());
-    QTRY_COMPARE(form->dateienLinks.liste->rootIndex().isValid(), true);
+    ASSERT_TRUE(
+        brivel_test::BisZu([&] { return form->dateienLinks.liste->rootIndex().isValid(); }, 5000));
     form->FileList_LinksStartDrag();
     EXPECT_TRUE(form->DragDateiliste.empty());
     form->FolderTree_LinksDragDrop(form->dateienLinks.liste, knotenLinks(ziel));
