@@ -11,12 +11,15 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "foundation/ui/RadNurMitFokus.h"
 #include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
@@ -223,7 +226,16 @@ QWidget* TBildbetrachterHisto_Form::werkzeugeAufbauen(QWidget* split) {
     dtl->addWidget(Label_datetime);
     ll->addWidget(dt);
     ll->addStretch(1);
-    return links;
+    // On a low screen the column scrolls instead of squeezing its controls.
+    auto* rolle = new QScrollArea(split);
+    rolle->setObjectName("Scroll_links");
+    rolle->setFrameShape(QFrame::NoFrame);
+    rolle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolle->setWidgetResizable(true);
+    rolle->setWidget(links);
+    rolle->setMaximumWidth(links->maximumWidth() + rolle->verticalScrollBar()->sizeHint().width());
+    radNurMitFokus(rolle);
+    return rolle;
 }
 
 void TBildbetrachterHisto_Form::verbinden() {

@@ -6,12 +6,17 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/ui/ImageView.h"
@@ -220,4 +225,25 @@ TEST(BildbetrachterHisto, SettingsRoundTripAndOwnKeyWins) {
     QSettings s("TALVO", "BildbetrachterHisto");
     EXPECT_EQ(s.value("FormWidth").toInt(), 720);
     EXPECT_EQ(s.value("FormHeight").toInt(), 500);
+}
+
+// On a low window the tool column scrolls: none of its buttons or spin boxes is squeezed below
+// the height it needs, and the last of them can be scrolled into view.
+TEST(BildbetrachterHisto, ALowWindowScrollsTheToolColumnInsteadOfSqueezingIt) {
+    TBildbetrachterHisto_Form w;
+    w.BildSetzen(TIEBitmap(4, 4, ie24RGB), {}, "");
+    w.resize(1278, 520);
+    w.show();
+    QApplication::processEvents();
+    QWidget* spalte = w.findChild<QWidget*>("Panel_links");
+    ASSERT_NE(spalte, nullptr);
+    std::vector<QWidget*> knoepfe;
+    for (QWidget* k : spalte->findChildren<QPushButton*>()) knoepfe.push_back(k);
+    for (QWidget* k : spalte->findChildren<QSpinBox*>()) knoepfe.push_back(k);
+    ASSERT_FALSE(knoepfe.empty());
+    for (QWidget* k : knoepfe)
+        EXPECT_GE(k->height(), k->minimumSizeHint().height()) << k->objectName().toStdString();
+    auto* rolle = w.findChild<QScrollArea*>("Scroll_links");
+    ASSERT_NE(rolle, nullptr);
+    EXPECT_GT(rolle->verticalScrollBar()->maximum(), 0);
 }
