@@ -54,8 +54,9 @@ void RunLogSchliessen(const std::string& folder) {
         std::unique_ptr<TextWriter> w = std::move(gb_LogDatei);
         w->Close();
     }
+    // log.txt goes only once log.rtf holds the run: a failed save keeps it.
+    RichEd0Dokument().SaveToRtf(fs::path(folder) / "log.rtf");
     std::error_code ec;
     fs::remove(fs::path(folder) / "log.txt", ec);
-    RichEd0Dokument().SaveToRtf(fs::path(folder) / "log.rtf");
     ProgrammProtokollSpeichern();
 }

@@ -20,6 +20,7 @@ void ProgrammProtokollSpeichern();
 // gb_LogDatei, and the run-log mirror RichEd0 is cleared. Throws std::runtime_error when the
 // file cannot be created.
 void RunLogOeffnen(const std::string& folder);
-// End of the run log: closes gb_LogDatei and sets it to null, deletes "log.txt", saves
-// RichEd0 as "log.rtf" in folder and saves the program log.
+// End of the run log: closes gb_LogDatei and sets it to null, saves RichEd0 as "log.rtf" in
+// folder, deletes "log.txt" and saves the program log. When "log.rtf" cannot be saved,
+// "log.txt" stays and std::runtime_error is thrown.
 void RunLogSchliessen(const std::string& folder);

@@ -62,4 +62,16 @@ TEST(ProgrammOrdner, RunLogLifecycle) {
     gb_LogDateiNameRTF.clear();
 }
 
+// When log.rtf cannot be saved (here a folder holds its name), the run's log.txt is kept.
+TEST(ProgrammOrdner, AFailedRunLogSaveKeepsTheTextLog) {
+    brivel_test::TempDir dir;
+    gb_LogDateiNameRTF.clear();
+    std::filesystem::create_directory(dir / "log.rtf");
+    RunLogOeffnen(dir.path().string());
+    Protokoll("in the run");
+    EXPECT_THROW(RunLogSchliessen(dir.path().string()), std::runtime_error);
+    EXPECT_EQ(gb_LogDatei, nullptr);
+    EXPECT_NE(lesen(dir / "log.txt").find("in the run"), std::string::npos);
+}
+
 }  // namespace
