@@ -1,13 +1,11 @@
 #include "foundation/LogDocument.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +13,7 @@
 
 #include "foundation/RtfReader.h"
 #include "foundation/RtfWriter.h"
+#include "foundation/DateiLesen.h"
 
 void LogDocument::Append(const std::string& text, TFontStyles styles, const std::string& fontName,
                          unsigned color, int height) {
@@ -126,60 +125,12 @@ void LogDocument::SaveToRtf(const std::filesystem::path& path) const {
     }
 }
 
-namespace {
-
-std::string groesseText(uint64_t bytes) {
-    if (bytes >= (uint64_t{10} << 20)) return std::to_string(bytes >> 20) + " MB";
-    if (bytes >= (uint64_t{10} << 10)) return std::to_string(bytes >> 10) + " KB";
-    return std::to_string(bytes) + " bytes";
-}
-
-// The whole file, at most kLogDocumentMaxBytes; throws with the reason.
-std::string logLesen(const std::filesystem::path& path) {
-    auto fehler = [&](const std::string& why) {
-        return std::runtime_error("Cannot read file " + path.string() +
-                                  (why.empty() ? "" : ": " + why));
-    };
-    // O_NONBLOCK: a pipe or device must not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throw fehler("");
-    struct stat st {};
-    std::string why;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        why = "not a regular file";
-    else if (static_cast<uint64_t>(st.st_size) > kLogDocumentMaxBytes)
-        why = "the file is too large (" + groesseText(static_cast<uint64_t>(st.st_size)) +
-              "; at most " + groesseText(kLogDocumentMaxBytes) + ")";
-    std::string content;
-    if (why.empty()) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        content.resize(static_cast<size_t>(st.st_size));
-        size_t n = 0;
-        for (;;) {
-            if (n == content.size()) {
-                if (content.size() >= kLogDocumentMaxBytes) break;  // growing meanwhile
-                content.resize(std::min<size_t>(content.size() + 65536, kLogDocumentMaxBytes));
-            }
-            const ssize_t r = ::read(fd, content.data() + n, content.size() - n);
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) {
-                why = std::strerror(errno);
-                break;
-            }
-            if (r == 0) break;
-            n += static_cast<size_t>(r);
-        }
-        content.resize(n);
-    }
-    ::close(fd);
-    if (!why.empty()) throw fehler(why);
-    return content;
-}
-
-}  // namespace
-
 void LogDocument::LoadFromFile(const std::filesystem::path& path) {
-    const std::string content = logLesen(path);
+    std::vector<uint8_t> bytes;
+    std::string grund;
+    if (!DateiLesenBis(path, kLogDocumentMaxBytes, bytes, grund))
+        throw std::runtime_error("Cannot read file " + path.string() + ": " + grund);
+    const std::string content(bytes.begin(), bytes.end());
     if (IsRtf(content)) {
         std::vector<LogRun> runs;
         std::string reason;

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
+
+#include "foundation/DateiLesen.h"
 
 namespace {
 
@@ -16,11 +16,7 @@ std::function<int(const std::filesystem::path&)>& eingespeisterFehler() {
     return f;
 }
 
-std::string Ursache(int err) {
-    std::string s = std::strerror(err);
-    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-    return s;
-}
+std::string Ursache(int err) { return DateiFehlerText(err); }
 
 [[noreturn]] void NichtAngelegt(const std::filesystem::path& path, const std::string& ursache) {
     throw std::runtime_error("Cannot create file " + path.string() + " (" + ursache + ")");

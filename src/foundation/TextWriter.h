@@ -32,7 +32,7 @@ public:
 
     bool IsOpen() const { return file_ != nullptr; }
     const std::filesystem::path& Path() const { return path_; }
-    // The cause of the failed write ("no space left on device", ...), "" while none failed.
+    // The cause of the failed write ("disk full", ...), "" while none failed.
     const std::string& Fehler() const { return fehler_; }
 
     // Tests: called before every write with the file's path; a non-zero errno it returns

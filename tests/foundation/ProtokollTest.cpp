@@ -267,7 +267,7 @@ TEST_F(ProtokollTest, ALogFileThatFailsIsGivenUpOnceAndTheWindowsGoOn) {
         EXPECT_NO_THROW(Protokollfettrot("three"));
         TextWriter::SchreibfehlerEinspeisen({});
         const std::string rot = "Cannot write to file " + (dir / f.datei).string() +
-                                " (no space left on device); the log goes on in the window only";
+                                " (disk full); the log goes on in the window only";
         for (LogDocument* d : {&ProtokollRichEd(), &RichEd0Dokument()}) {
             const std::string text = d->PlainText();
             EXPECT_EQ(text.find(rot), text.rfind(rot)) << text;

@@ -65,14 +65,15 @@ TEST(Rtf, OnlyALogWithinTheCapIsRead) {
         std::string grund;
     };
     for (const Fall& f : {Fall{gross, "the file is too large (128 MB; at most 128 MB)"},
-                          Fall{dir.path(), "not a regular file"}, Fall{dir / "fehlt.rtf", ""}}) {
+                          Fall{dir.path(), "the path is a folder, not a file"},
+                          Fall{dir / "fehlt.rtf", "the file does not exist"}}) {
         LogDocument doc = beispiel();
         try {
             doc.LoadFromFile(f.datei);
             ADD_FAILURE() << f.datei << " was read";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot read file " + f.datei.string() +
-                                                 (f.grund.empty() ? "" : ": ") + f.grund);
+                                                 ": " + f.grund);
         }
         EXPECT_EQ(doc.Runs(), beispiel().Runs());
     }

@@ -57,7 +57,9 @@ TEST(TextWriter, RefusesEverythingButARegularFileAndNeverFollowsALink) {
         }
         EXPECT_EQ(fs::symlink_status(log).type(), vorher.type());
         EXPECT_EQ(fs::exists(fremd), fremdDa);
-        if (fremdDa) EXPECT_EQ(lesen(fremd), "the user's text");
+        if (fremdDa) {
+            EXPECT_EQ(lesen(fremd), "the user's text");
+        }
     }
 }
 
@@ -84,7 +86,7 @@ TEST(TextWriter, AWriteOnAFullDiskFailsWithItsCause) {
     disk.Fuellen();
     const std::string zeile(8192, 'x');
     EXPECT_FALSE(w->Write(zeile));
-    EXPECT_EQ(w->Fehler(), "no space left on device");
+    EXPECT_EQ(w->Fehler(), "disk full");
     EXPECT_FALSE(w->IsOpen());
     EXPECT_FALSE(w->Write("later"));
     EXPECT_FALSE(w->Close());
@@ -98,7 +100,7 @@ TEST(TextWriter, AnInjectedFaultFailsTheWriteAsTheSystemWould) {
         [](const fs::path& p) { return p.filename() == "log.txt" ? ENOSPC : 0; });
     EXPECT_FALSE(w->Write("lost"));
     TextWriter::SchreibfehlerEinspeisen({});
-    EXPECT_EQ(w->Fehler(), "no space left on device");
+    EXPECT_EQ(w->Fehler(), "disk full");
     EXPECT_FALSE(w->Write("after"));
     EXPECT_EQ(lesen(dir / "log.txt"), "kept");
 }

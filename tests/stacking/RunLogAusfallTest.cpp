@@ -124,7 +124,7 @@ TEST_F(RunLogAusfallTest, ADiskFullFromTheStartFailsEveryRunWithoutAnException) 
         if (!disk.ok()) GTEST_SKIP() << disk.grund();
         const std::vector<std::string> files = Serie(disk.path());
         disk.Fuellen();
-        Pruefen(op, files, disk.path(), "no space left on device");
+        Pruefen(op, files, disk.path(), "disk full");
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(RunLogAusfallTest, ADiskThatFillsDuringTheRunFailsItWithoutAnException) {
         host.beimPumpen = [&](int) {
             if (gb_LogDatei) disk.Fuellen();
         };
-        Pruefen(op, files, disk.path(), "no space left on device", false);
+        Pruefen(op, files, disk.path(), "disk full", false);
         host.beimPumpen = {};
     }
 }

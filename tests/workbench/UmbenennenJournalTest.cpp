@@ -115,7 +115,9 @@ TEST(UmbenennenJournal, OnlyEntriesARunWritesAreRecovered) {
                 EXPECT_EQ(UmbenennenWiederherstellen(u.dir.path()), !f.journalBleibt);
             EXPECT_EQ(Dateien(u.dir.path()), f.nachher);
             for (const std::string& r : f.rot) EXPECT_TRUE(RotHat(r)) << r;
-            if (f.rot.empty()) EXPECT_TRUE(RoteZeilen().empty());
+            if (f.rot.empty()) {
+                EXPECT_TRUE(RoteZeilen().empty());
+            }
             EXPECT_EQ(fs::exists(u / kJournal), f.journalBleibt);
         }
     }

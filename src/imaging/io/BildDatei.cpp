@@ -87,7 +87,7 @@ bool ReadImageInfo(const fs::path& file, ImageFileInfo& info, std::string& error
     int fd = -1;
     uint64_t size = 0;
     std::string reason;
-    if (!DateiOeffnen(file, fd, size, reason)) {
+    if (!DateiOeffnen(file, fd, size, reason, ImageFileSizeLimit())) {
         error = ladeFehler(file.string(), reason);
         return false;
     }

@@ -8,20 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/DateiLesen.h"
 #include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/io/BildDateiTypen.h"
 
 // Checks a header's size against the load limit (and the bitmap's int row length).
 bool DateiGroesseErlaubt(int64_t width, int64_t height, std::string& reason);
 
-// The cause of a failed system call, for messages: "permission denied", "disk full", ...
-std::string DateiFehlerText(int err);
-
 // The errno of a failed write worth naming (disk full, permission, ...), else 0.
 int DateiSchreibErrno(int err);
-
-// A byte count for messages ("512 bytes", "40 KB", "600 MB").
-std::string DateiGroesseText(uint64_t bytes);
 
 // Whether compressedBytes of image data can plausibly decode to decodedBytes when the codec
 // packs at most maxRatio decoded bytes into one; false with a reason naming the claimed size.
@@ -29,22 +24,10 @@ std::string DateiGroesseText(uint64_t bytes);
 bool DateiDatenPlausibel(int64_t width, int64_t height, uint64_t decodedBytes,
                          uint64_t compressedBytes, uint64_t maxRatio, std::string& reason);
 
-// Opens a regular file of at most maxBytes for reading under DateiLesen's rules; fd
-// (close-on-exec, blocking reads) and its size on success.
-bool DateiOeffnen(const std::filesystem::path& file, int& fd, uint64_t& size, std::string& reason,
-                  uint64_t maxBytes = ImageFileSizeLimit());
-
-// Reads up to n bytes from offset off of fd into out (fewer at the end of the file).
-bool DateiStueckLesen(int fd, uint64_t off, size_t n, std::vector<uint8_t>& out,
-                      std::string& reason);
-
-// Reads a whole regular file (refused without blocking: folders, pipes, devices; files
-// above ImageFileSizeLimit); false with a reason when it cannot be opened or read.
+// Reads a whole regular file under DateiLesenBis's rules up to ImageFileSizeLimit; an empty
+// file is refused too. False with a reason when it cannot be opened or read.
 bool DateiLesen(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
                 std::string& reason);
-// The same for files of any kind up to maxBytes; an empty file gives no bytes.
-bool DateiLesenBis(const std::filesystem::path& file, uint64_t maxBytes,
-                   std::vector<uint8_t>& bytes, std::string& reason);
 
 // Memory of a whole encoded file: from 1 MB on a mapping of its own with huge pages requested
 // (a fresh buffer of a camera-size file then costs a few page faults, not thousands, and the

@@ -523,7 +523,9 @@ TEST_F(BaeumeTest, AnOpeningKeepsItsFolderInViewOnlyBriefly) {
         spaeteresListing(model, ziel);
         const bool imBlick = tree->viewport()->rect().contains(tree->visualRect(knoten(ziel)));
         EXPECT_EQ(imBlick, f.folgt);
-        if (!f.folgt) EXPECT_EQ(tree->verticalScrollBar()->value(), stand);
+        if (!f.folgt) {
+            EXPECT_EQ(tree->verticalScrollBar()->value(), stand);
+        }
         tree->collapse(knoten(eltern));
         QCoreApplication::processEvents();
     }
