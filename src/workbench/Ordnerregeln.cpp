@@ -1,6 +1,7 @@
 #include "workbench/Ordnerregeln.h"
 
 #include "foundation/Konstanten.h"
+#include "imaging/io/DateiAtomar.h"
 #include "workbench/Umbenennen.h"
 
 namespace fs = std::filesystem;

@@ -1,12 +1,5 @@
 #include "workbench/Umbenennen.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <set>
 
@@ -15,6 +8,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/Protokoll.h"
 #include "imaging/bitmap/BildFilterBasis.h"
+#include "imaging/io/DateiAtomar.h"
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/view/BildAnsicht.h"
 #include "workbench/SerienText.h"
@@ -152,27 +146,6 @@ std::vector<UmbenennenPlan> UmbenennenPlanen(
         plaene.push_back(plan);
     }
     return plaene;
-}
-
-bool DateiUmbenennenOhneErsetzen(const fs::path& alt, const fs::path& neu, std::string& reason) {
-    if (::syscall(SYS_renameat2, AT_FDCWD, alt.c_str(), AT_FDCWD, neu.c_str(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    // The file system refuses the flag: a hard link fails on an existing target.
-    if (::link(alt.c_str(), neu.c_str()) != 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    if (::unlink(alt.c_str()) != 0) {
-        reason = std::strerror(errno);
-        ::unlink(neu.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,

@@ -46,9 +46,6 @@ std::vector<UmbenennenPlan> UmbenennenPlanen(
     const std::vector<std::string>& files, const UmbenennenRegel& regel,
     const std::function<std::string(const std::string&)>& aufnahmeZeit = AufnahmeZeit);
 
-// Renames one file without replacing anything at the target; false with the reason.
-bool DateiUmbenennenOhneErsetzen(const std::filesystem::path& alt, const std::filesystem::path& neu,
-                                 std::string& reason);
 
 // Plans, renames and logs each file. False only for an empty list.
 bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,

@@ -184,22 +184,19 @@ Oeffnung oeffnen(const fs::path& journal, OffenesJournal& j, std::string& reason
 }
 
 bool lesen(int fd, std::string& text, std::string& reason) {
-    text.clear();
-    char puffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, puffer, sizeof puffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            reason = DateiFehlerText(errno);
-            return false;
-        }
-        if (n == 0) return true;
-        text.append(puffer, static_cast<size_t>(n));
-        if (text.size() > kJournalGroesseMax) {
-            reason = "too large";
-            return false;
-        }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        reason = DateiFehlerText(errno);
+        return false;
     }
+    if (static_cast<uint64_t>(st.st_size) > kJournalGroesseMax) {
+        reason = "too large";
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!DateiStueckLesen(fd, 0, static_cast<size_t>(st.st_size), bytes, reason)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 // The note of folder in the log folder ("" while there is no log folder).

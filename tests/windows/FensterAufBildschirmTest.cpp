@@ -108,8 +108,9 @@ void fensterPruefen(const QSize& bildschirm) {
         w->show();
         EXPECT_TRUE(flaeche.contains(w->frameGeometry()))
             << text(w->frameGeometry()) << " on " << text(flaeche);
-        if (f.design.isValid())
+        if (f.design.isValid()) {
             EXPECT_EQ(w->size(), f.design.boundedTo(flaeche.size().shrunkBy(rahmen(*w))));
+        }
         if (auto* r = dynamic_cast<TMRename_Form*>(w.get())) {
             // Ok and Cancel stay in view also in a window shrunk below what the rules need.
             for (const QSize& groesse : {r->size(), QSize(420, 320)}) {

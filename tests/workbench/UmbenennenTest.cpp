@@ -10,6 +10,7 @@
 #include <set>
 
 #include "imaging/io/BildMetadaten.h"
+#include "imaging/io/DateiAtomar.h"
 #include "workbench/SerienTestHilfe.h"
 #include "workbench/UmbenennenJournal.h"
 

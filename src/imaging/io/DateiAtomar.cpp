@@ -107,15 +107,19 @@ fs::path ordnerVon(const fs::path& target) {
     return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
-// No replacing rename; where the file system refuses the flag, a hard link (which never
-// replaces) and the removal of the old name.
+// No replacing rename, 0 or the errno; where the file system refuses the flag, a hard link
+// (which never replaces) and the removal of the old name (the link undone when that fails).
 int umbenennenOhneErsetzen(const fs::path& alt, const fs::path& neu) {
     if (::syscall(SYS_renameat2, AT_FDCWD, alt.c_str(), AT_FDCWD, neu.c_str(), RENAME_NOREPLACE) ==
         0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
     if (::link(alt.c_str(), neu.c_str()) != 0) return errno;
-    ::unlink(alt.c_str());
+    if (::unlink(alt.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(neu.c_str());
+        return err;
+    }
     return 0;
 }
 
@@ -347,4 +351,10 @@ bool DateiBytesErsetzen(const fs::path& file, const std::vector<uint8_t>& bytes,
     if (DateiAtomarSchreiben(file, write, reason)) return true;
     error = "Cannot save \"" + file.string() + "\": " + reason;
     return false;
+}
+
+bool DateiUmbenennenOhneErsetzen(const fs::path& alt, const fs::path& neu, std::string& reason) {
+    const int err = umbenennenOhneErsetzen(alt, neu);
+    if (err != 0) reason = std::strerror(err);
+    return err == 0;
 }

@@ -31,6 +31,11 @@ using DateiInhaltSchreiber =
 bool DateiAtomarSchreiben(const std::filesystem::path& target, const DateiInhaltSchreiber& write,
                           std::string& reason);
 
+// Renames one file without replacing anything at the target (renameat2 RENAME_NOREPLACE, else
+// a hard link and the removal of the old name); false with the system's reason.
+bool DateiUmbenennenOhneErsetzen(const std::filesystem::path& alt, const std::filesystem::path& neu,
+                                 std::string& reason);
+
 // Replaces file with the bytes through DateiAtomarSchreiben. False with error
 // "Cannot save \"<file>\": <reason>".
 bool DateiBytesErsetzen(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
