@@ -1,13 +1,15 @@
 #include "stacking/Speicherplatz.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <utility>
 
+#include "foundation/DateiLesen.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildNeuSchreiben.h"
 #include "imaging/io/DateiFormate.h"
@@ -43,22 +45,31 @@ constexpr uint64_t kKopf = uint64_t{16} << 10;
 constexpr uint64_t kKopfNeu = uint64_t{64} << 10;
 constexpr uint64_t kBlock = uint64_t{4} << 10;
 
+// The first bytes of datei, at most n (none when it is not a regular file that can be read).
+std::vector<uint8_t> Anfang(const fs::path& datei, size_t n) {
+    std::vector<uint8_t> bytes;
+    int fd = -1;
+    uint64_t groesse = 0;
+    std::string grund;
+    if (!DateiOeffnen(datei, fd, groesse, grund, UINT64_MAX)) return bytes;
+    if (!DateiStueckLesen(fd, 0, static_cast<size_t>(std::min<uint64_t>(groesse, n)), bytes, grund))
+        bytes.clear();
+    ::close(fd);
+    return bytes;
+}
+
 // The type the file's first bytes give ("" when none).
 std::string_view InhaltTyp(const fs::path& datei) {
-    std::ifstream f(datei, std::ios::binary);
-    uint8_t kopf[16] = {};
-    f.read(reinterpret_cast<char*>(kopf), sizeof kopf);
-    const DateiFormat* format = DateiFormatNachInhalt(kopf, static_cast<size_t>(f.gcount()));
+    const std::vector<uint8_t> kopf = Anfang(datei, 16);
+    const DateiFormat* format = DateiFormatNachInhalt(kopf.data(), kopf.size());
     return format ? format->typ : std::string_view();
 }
 
 // The quality a rewrite of the JPEG datei takes (its estimate from the first quantisation
 // table, which lies in the file's head); 0 when it is not found there.
 int JpegQualitaet(const fs::path& datei) {
-    std::ifstream f(datei, std::ios::binary);
-    std::vector<uint8_t> kopf(size_t{256} << 10);
-    f.read(reinterpret_cast<char*>(kopf.data()), static_cast<std::streamsize>(kopf.size()));
-    return JpegQualitaetSchaetzen(kopf.data(), static_cast<size_t>(f.gcount()));
+    const std::vector<uint8_t> kopf = Anfang(datei, size_t{256} << 10);
+    return JpegQualitaetSchaetzen(kopf.data(), kopf.size());
 }
 
 // The largest growth of a JPEG's rewrite at quality q over its original, in percent: aligned
