@@ -19,6 +19,7 @@
 #include "workbench/ui/BrivelBasis_Bearbeiten.h"
 #include "workbench/ui/BrivelBasis_Lauf.h"
 #include "workbench/ui/BrivelBasis_Pane.h"
+#include "workbench/ui/KurzLabel.h"
 
 class ImageView;
 class QAbstractButton;
@@ -335,7 +336,7 @@ public:
         QProgressBar* meter = nullptr;   // RzMeter
         QWidget* testPanel = nullptr;    // Panel_Testoben
         QCheckBox* pyraPause = nullptr;  // Check_TestPyraPause
-        QLabel* info = nullptr;          // Label_infoLinks
+        KurzLabel* info = nullptr;       // Label_infoLinks
     } oben;
     // A file pane: path label, folder tree and file list with their models.
     struct DateiPane {
@@ -421,7 +422,7 @@ public:
     struct SeiteCommander {
         QWidget* seite = nullptr;     // Tab_Commander
         QWidget* links = nullptr;     // Panel_CommanderLinks
-        QLabel* info = nullptr;       // Label_Commanderinfo
+        KurzLabel* info = nullptr;    // Label_Commanderinfo
         QTextEdit* editor = nullptr;  // Commander
     } seiteCommander;
 
