@@ -468,6 +468,72 @@ TEST_F(BaeumeTest, AFolderAppearingAfterARunMovesOnlyTheRowsBelowIt) {
     EXPECT_EQ(tree->visualRect(knoten(serie)).top(), serieVorher.top() + serieVorher.height());
 }
 
+// At the end of a run the tree re-opens the series folder without moving rows the user sees:
+// a folder in view stays where it is, a folder out of view is brought into view, and with the
+// pointer over the tree nothing scrolls at all.
+TEST_F(BaeumeTest, TheEndOfARunScrollsTheTreeOnlyToBringTheFolderIntoView) {
+    form->resize(1092, 614);
+    const fs::path eltern = tmp / "karte";
+    ordnerReihe(eltern, "m", 80);
+    const fs::path serie = eltern / "m40";
+    for (const char* n : {"a.png", "b.png"}) {
+        TIEBitmap b(4, 2, ie8g);
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(serie / n, b, fehler)) << fehler;
+    }
+    QTreeView* tree = form->dateienLinks.baum;
+    QFileSystemModel* model = form->dateienLinks.ordnerModell;
+    QScrollBar* bar = tree->verticalScrollBar();
+    auto knoten = [&](const fs::path& p) {
+        return model->index(QString::fromStdString(p.string()));
+    };
+    auto imBlick = [&] {
+        return tree->viewport()->rect().contains(tree->visualRect(knoten(serie)));
+    };
+    tree->setRootIndex(knoten(tmp.path()));
+    openLeft(serie, 2);
+    ASSERT_TRUE(BisZu([&] { return model->rowCount(knoten(eltern)) == 80; }));
+    QCoreApplication::processEvents();
+
+    struct Fall {
+        const char* name;
+        bool oben;     // the folder's row at the top of the view, else the tree at its top
+        bool zeiger;   // the pointer rests on the tree
+        bool bleibt;   // the scroll position stays
+    };
+    const Fall faelle[] = {
+        {"in view at the top", true, false, true},
+        {"out of view", false, false, false},
+        {"out of view, pointer on the tree", false, true, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (f.oben)
+            tree->scrollTo(knoten(serie), QAbstractItemView::PositionAtTop);
+        else
+            bar->setValue(0);
+        QCoreApplication::processEvents();
+        const int stand = bar->value();
+        ASSERT_EQ(imBlick(), f.oben);
+        if (f.zeiger) {
+            QTest::mouseMove(tree->viewport(), QPoint(20, 20));
+            ASSERT_TRUE(BisZu([&] { return tree->viewport()->underMouse(); }, 5000));
+        }
+        form->alleAuswaehlen();
+        form->findChild<QAbstractButton*>("Button_AlleRechtsDrehen")->click();
+        ASSERT_FALSE(gflag_aktion);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree->currentIndex(), knoten(serie));
+        if (f.bleibt) {
+            EXPECT_EQ(bar->value(), stand);
+        } else {
+            EXPECT_NE(bar->value(), stand);
+        }
+        EXPECT_EQ(imBlick(), f.oben || !f.zeiger);
+        if (f.zeiger) QTest::mouseMove(form->paneRechts().view, QPoint(20, 20));
+    }
+}
+
 // An opening keeps its folder in view while the listings it started come in (its siblings
 // above it appear and are sorted after the opening), unless a second has passed or the
 // pointer has entered the tree by then. A later listing never moves the rows.
