@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QCollator>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QFileSystemModel>
@@ -410,6 +411,19 @@ void ordnerReihe(const fs::path& dir, const std::string& prefix, int n) {
 
 qint64 s_testUhr = 0;
 
+// The rows under parent stand in the model's sort order (by name, numbers by value, case
+// ignored).
+bool namenSortiert(const QFileSystemModel* model, const QModelIndex& parent) {
+    QCollator c;
+    c.setNumericMode(true);
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int r = 1; r < model->rowCount(parent); ++r)
+        if (c.compare(model->index(r - 1, 0, parent).data().toString(),
+                      model->index(r, 0, parent).data().toString()) > 0)
+            return false;
+    return true;
+}
+
 using brivel_test::BisZu;
 
 // Another program makes a folder inside dir; returns when the model has listed dir again.
@@ -447,11 +461,14 @@ TEST_F(BaeumeTest, AFolderAppearingAfterARunMovesOnlyTheRowsBelowIt) {
     form->alleAuswaehlen();
     auto* drehen = form->findChild<QAbstractButton*>("Button_AlleRechtsDrehen");
     ASSERT_NE(drehen, nullptr);
+    QSignalSpy geladen(model, &QFileSystemModel::directoryLoaded);
     drehen->click();
     ASSERT_FALSE(gflag_aktion);
     ASSERT_EQ(tree->currentIndex(), knoten(serie));
     // The run's own writes into the series folder are listed again.
-    QTest::qWait(200);
+    ASSERT_TRUE(BisZu(
+        [&] { return geladen.contains(QVariantList{QString::fromStdString(serie.string())}); }));
+    QCoreApplication::processEvents();
     ASSERT_GT(tree->verticalScrollBar()->value(), 0) << "the tree scrolls";
 
     const QRect serieVorher = tree->visualRect(knoten(serie));
@@ -551,7 +568,8 @@ TEST_F(BaeumeTest, AnOpeningKeepsItsFolderInViewOnlyBriefly) {
     ASSERT_TRUE(BisZu([&] {
         return oben.contains(QVariantList{QString::fromStdString(tmp.path().string())});
     }));
-    QTest::qWait(100);  // the model sorts the new rows
+    // The model sorts the new rows after the listing.
+    ASSERT_TRUE(BisZu([&] { return namenSortiert(model, knoten(tmp.path())); }));
     struct Uhr {
         decltype(TBrivelBasis_Form::s_baumUhr) vorher = TBrivelBasis_Form::s_baumUhr;
         Uhr() { TBrivelBasis_Form::s_baumUhr = [] { return s_testUhr; }; }
