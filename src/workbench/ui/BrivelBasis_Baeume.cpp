@@ -172,6 +172,11 @@ void TBrivelBasis_Form::connectBaeume() {
                 "Analyze image", [this, links] { View_Menu_UntersuchenClick(links); });
         eintrag(m, links ? "ViewLinks_Menu_Speichern" : "ViewRechts_Menu_Speichern",
                 "Save Image as ..", [this, links] { SpeichernUnterClick(links); });
+        // Both entries do nothing on a blank image: they are shown disabled then.
+        connect(m, &QMenu::aboutToShow, this, [this, m, links] {
+            const bool bild = !(links ? links_ : rechts_)->model.IsBlank();
+            for (QAction* a : m->actions()) a->setEnabled(bild);
+        });
         (links ? PopupMenu_ViewLinks : PopupMenu_ViewRechts) = m;
     }
 

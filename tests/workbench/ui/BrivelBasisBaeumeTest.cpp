@@ -9,6 +9,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -23,6 +24,7 @@
 #include "BasisFormFixture.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/ui/ImageView.h"
 #include "support/ui/QtWarten.h"
 #include "windows/BildbetrachterHisto_Form.h"
 #include "windows/Bildbetrachter_Form.h"
@@ -397,6 +399,41 @@ TEST_F(BaeumeTest, AnalyzeShowsTheFileOrTheViewsImageInTheHistogramViewer) {
     BildbetrachterHisto_Form = nullptr;
     EXPECT_EQ(histo.Ansicht().IEBitmap().Width(), 5);
     EXPECT_EQ(nameBeimZeigen, (dir / "1.png").string());
+}
+
+// "Analyze image" and "Save Image as .." do nothing on a blank image (an empty view, or one
+// of a single byte value): the views' menus show them disabled then.
+TEST_F(BaeumeTest, TheViewMenusDisableWhatABlankImageCannotDo) {
+    struct Fall {
+        const char* name;
+        std::function<void(TIEBitmap&)> setzen;
+        bool aktiv;
+    };
+    const Fall faelle[] = {
+        {"empty", [](TIEBitmap& b) { b.Clear(); }, false},
+        {"all black", [](TIEBitmap& b) { b.Allocate(3, 2, ie24RGB); }, false},
+        {"an image",
+         [](TIEBitmap& b) {
+             b.Allocate(3, 2, ie24RGB);
+             b.ScanLine(1)[0] = 200;
+         },
+         true},
+    };
+    for (bool links : {true, false}) {
+        QMenu* menu = links ? form->PopupMenu_ViewLinks : form->PopupMenu_ViewRechts;
+        QWidget* view = (links ? form->paneLinks() : form->paneRechts()).view;
+        for (const Fall& f : faelle) {
+            SCOPED_TRACE(std::string(links ? "left " : "right ") + f.name);
+            f.setzen((links ? form->ansichtLinks() : form->ansichtRechts()).IEBitmap());
+            view->customContextMenuRequested(QPoint(5, 5));
+            ASSERT_TRUE(brivel_test::BisZu([&] { return menu->isVisible(); }, 5000));
+            ASSERT_EQ(menu->actions().size(), 2);
+            for (QAction* a : menu->actions())
+                EXPECT_EQ(a->isEnabled(), f.aktiv) << a->text().toStdString();
+            menu->close();
+            QCoreApplication::processEvents();
+        }
+    }
 }
 
 }  // namespace
