@@ -369,26 +369,19 @@ void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder, bool n
         if (model->canFetchMore(i)) offen << model->filePath(i);
         if (i == tree->rootIndex()) break;
     }
-    if (!nurWennVerdeckt) {
-        tree->setCurrentIndex(idx);
-        tree->expand(idx);
-        tree->scrollTo(idx, QAbstractItemView::PositionAtCenter);
-        tree->horizontalScrollBar()->setValue(0);
-        f->beginnen(model->filePath(idx), std::move(offen), false);
-        return;
-    }
     // Making the node current would scroll it into view on its own.
     const bool autoScroll = tree->hasAutoScroll();
-    tree->setAutoScroll(false);
+    if (nurWennVerdeckt) tree->setAutoScroll(false);
     tree->setCurrentIndex(idx);
     tree->setAutoScroll(autoScroll);
     tree->expand(idx);
-    if (zeigerAmBaum(tree)) return;
-    if (!zeileImBlick(tree, idx)) {
-        tree->scrollTo(idx, QAbstractItemView::EnsureVisible);
+    if (nurWennVerdeckt && zeigerAmBaum(tree)) return;
+    if (!nurWennVerdeckt || !zeileImBlick(tree, idx)) {
+        tree->scrollTo(idx, nurWennVerdeckt ? QAbstractItemView::EnsureVisible
+                                            : QAbstractItemView::PositionAtCenter);
         tree->horizontalScrollBar()->setValue(0);
     }
-    f->beginnen(model->filePath(idx), std::move(offen), true);
+    f->beginnen(model->filePath(idx), std::move(offen), nurWennVerdeckt);
 }
 
 void TBrivelBasis_Form::FolderTree_MouseDown(bool links, Qt::MouseButton button,

@@ -26,6 +26,6 @@ void KurzLabel::paintEvent(QPaintEvent*) {
     drawFrame(&p);
     const int m = margin();
     const QRect r = contentsRect().adjusted(m, m, -m, -m);
-    style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()),
-                          palette(), isEnabled(), gezeigterText(), foregroundRole());
+    style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), gezeigterText(), foregroundRole());
 }

@@ -551,9 +551,9 @@ TEST_F(BaeumeTest, TheEndOfARunScrollsTheTreeOnlyToBringTheFolderIntoView) {
 
     struct Fall {
         const char* name;
-        bool oben;     // the folder's row at the top of the view, else the tree at its top
-        bool zeiger;   // the pointer rests on the tree
-        bool bleibt;   // the scroll position stays
+        bool oben;    // the folder's row at the top of the view, else the tree at its top
+        bool zeiger;  // the pointer rests on the tree
+        bool bleibt;  // the scroll position stays
     };
     const Fall faelle[] = {
         {"in view at the top", true, false, true},

@@ -538,7 +538,9 @@ TEST_F(BasisFormTest, LongLabelTextsNeverWidenTheWindow) {
         {"right name", form->paneRechts().name,
          [&](const std::string& t) { form->setNameRechts(t, 0); }},
         {"Commander info", form->seiteCommander.info,
-         [&](const std::string& t) { form->seiteCommander.info->setText(QString::fromStdString(t)); }},
+         [&](const std::string& t) {
+             form->seiteCommander.info->setText(QString::fromStdString(t));
+         }},
     };
     for (bool maximiert : {false, true}) {
         SCOPED_TRACE(maximiert ? "maximised" : "1280 x 720");
