@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "foundation/Konstanten.h"
 #include "foundation/ui/UiConvert.h"
 #include "imaging/ui/ImageView.h"
 #include "stacking/ReworkEintritt.h"
@@ -109,11 +110,11 @@ void TBrivelBasis_Form::repaintView(Ansicht which) {
     m.Update();
     v->refresh();
     v->viewport()->repaint();
-    // An emptied view names no file any more.
+    // An emptied view names no file any more; the note of a running stack stays until its end.
     if (which == Ansicht::Links) {
         if (!m.HasImage()) setNameLinks("");
         setInfoLinks();
-    } else if (!m.HasImage()) {
+    } else if (!m.HasImage() && rechts_->name->text() != ToQString(TXT_SYMBOLBILDS)) {
         setNameRechts("", 0);
     }
 }

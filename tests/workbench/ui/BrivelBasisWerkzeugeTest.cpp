@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 
+#include "foundation/Konstanten.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/point/Punktoperationen.h"
 #include "imaging/point/Tonwerte.h"
@@ -283,6 +284,10 @@ TEST_F(WerkzeugeTest, TheRightNameLabelFollowsTheView) {
     form->ansichtRechts().IEBitmap().Clear();
     form->repaintView(BrivelHost::Ansicht::Rechts);
     EXPECT_EQ(form->paneRechts().name->text(), "");
+    // A running stack's note that its preview is no result stays while the view is empty.
+    form->setNameRechts(TXT_SYMBOLBILDS, 0x0000FF);
+    form->repaintView(BrivelHost::Ansicht::Rechts);
+    EXPECT_EQ(form->paneRechts().name->text().toStdString(), TXT_SYMBOLBILDS);
 
     laden();
     auto finish = std::make_unique<TBrivelFinish_Form>();
