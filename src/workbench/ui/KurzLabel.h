@@ -8,7 +8,8 @@ class KurzLabel : public QLabel {
 public:
     explicit KurzLabel(QWidget* parent = nullptr, Qt::TextElideMode modus = Qt::ElideRight);
 
-    // Sets the text and the tooltip to it (an empty text shows no tooltip).
+    // Sets the text and the tooltip to it (an empty text shows no tooltip). Called through a
+    // QLabel pointer, QLabel::setText leaves the tooltip alone.
     void setText(const QString& text);
     // The text as it is drawn at the label's present width.
     QString gezeigterText() const;
