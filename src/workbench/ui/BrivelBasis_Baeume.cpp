@@ -172,6 +172,11 @@ void TBrivelBasis_Form::connectBaeume() {
                 "Analyze image", [this, links] { View_Menu_UntersuchenClick(links); });
         eintrag(m, links ? "ViewLinks_Menu_Speichern" : "ViewRechts_Menu_Speichern",
                 "Save Image as ..", [this, links] { SpeichernUnterClick(links); });
+        // Both entries do nothing on a blank image: they are shown disabled then.
+        connect(m, &QMenu::aboutToShow, this, [this, m, links] {
+            const bool bild = !(links ? links_ : rechts_)->model.IsBlank();
+            for (QAction* a : m->actions()) a->setEnabled(bild);
+        });
         (links ? PopupMenu_ViewLinks : PopupMenu_ViewRechts) = m;
     }
 
@@ -241,16 +246,30 @@ namespace {
 // How long an opening may keep its folder in view at most.
 constexpr qint64 kFolgenMs = 1000;
 
-// A tree's keep-in-view after an opening: the folder, the listings still to come, the start.
+// The user is at the tree: the pointer is over it or a mouse button is down.
+bool zeigerAmBaum(const QTreeView* tree) {
+    return QGuiApplication::mouseButtons() != Qt::NoButton || tree->underMouse() ||
+           tree->viewport()->underMouse();
+}
+
+// The row of index lies wholly inside the tree's viewport (its height; the width not counted).
+bool zeileImBlick(const QTreeView* tree, const QModelIndex& index) {
+    const QRect r = tree->visualRect(index);
+    return r.isValid() && r.top() >= 0 && r.bottom() < tree->viewport()->height();
+}
+
+// A tree's keep-in-view after an opening: the folder, the listings still to come, the start,
+// and whether the folder is centred or only brought into view when it is out of view.
 // Anything the user does in the tree ends it, and so does the pointer entering it.
 class BaumFolgen : public QObject {
 public:
     BaumFolgen(QTreeView* tree, QFileSystemModel* model)
         : QObject(tree), tree_(tree), model_(model) {}
 
-    void beginnen(const QString& ziel, QStringList offen) {
+    void beginnen(const QString& ziel, QStringList offen, bool nurWennVerdeckt) {
         ziel_ = offen.isEmpty() ? QString() : ziel;
         offen_ = std::move(offen);
+        nurWennVerdeckt_ = nurWennVerdeckt;
         start_ = TBrivelBasis_Form::s_baumUhr();
     }
     void beenden() {
@@ -273,16 +292,17 @@ public:
     // The model sorts the rows of a listing after it has come in.
     void sortiert() { folgen(); }
 
-    // Scrolls the folder into the middle while the keep-in-view lasts.
+    // Keeps the folder in view while the keep-in-view lasts.
     bool folgen() {
         if (ziel_.isEmpty()) return false;
-        if (TBrivelBasis_Form::s_baumUhr() - start_ >= kFolgenMs || zeigerOderTaste()) {
+        if (TBrivelBasis_Form::s_baumUhr() - start_ >= kFolgenMs || zeigerAmBaum(tree_)) {
             beenden();
             return false;
         }
         const QModelIndex idx = model_->index(ziel_);
-        if (idx.isValid()) {
-            tree_->scrollTo(idx, QAbstractItemView::PositionAtCenter);
+        if (idx.isValid() && !(nurWennVerdeckt_ && zeileImBlick(tree_, idx))) {
+            tree_->scrollTo(idx, nurWennVerdeckt_ ? QAbstractItemView::EnsureVisible
+                                                  : QAbstractItemView::PositionAtCenter);
             tree_->horizontalScrollBar()->setValue(0);
         }
         return true;
@@ -305,15 +325,11 @@ public:
     }
 
 private:
-    bool zeigerOderTaste() const {
-        return QGuiApplication::mouseButtons() != Qt::NoButton || tree_->underMouse() ||
-               tree_->viewport()->underMouse();
-    }
-
     QTreeView* tree_;
     QFileSystemModel* model_;
     QString ziel_;
     QStringList offen_;
+    bool nurWennVerdeckt_ = false;
     qint64 start_ = 0;
 };
 
@@ -339,7 +355,7 @@ void TBrivelBasis_Form::baumScrollFolgen(QTreeView* tree, QFileSystemModel* mode
     connect(model, &QAbstractItemModel::layoutChanged, f, [f] { f->sortiert(); });
 }
 
-void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder) {
+void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder, bool nurWennVerdeckt) {
     QTreeView* tree = links ? dateienLinks.baum : dateienRechts.baum;
     QFileSystemModel* model = links ? dateienLinks.ordnerModell : dateienRechts.ordnerModell;
     BaumFolgen* f = folgenVon(tree);
@@ -353,11 +369,19 @@ void TBrivelBasis_Form::baumZeigen(bool links, const std::string& folder) {
         if (model->canFetchMore(i)) offen << model->filePath(i);
         if (i == tree->rootIndex()) break;
     }
+    // Making the node current would scroll it into view on its own.
+    const bool autoScroll = tree->hasAutoScroll();
+    if (nurWennVerdeckt) tree->setAutoScroll(false);
     tree->setCurrentIndex(idx);
+    tree->setAutoScroll(autoScroll);
     tree->expand(idx);
-    tree->scrollTo(idx, QAbstractItemView::PositionAtCenter);
-    tree->horizontalScrollBar()->setValue(0);
-    f->beginnen(model->filePath(idx), std::move(offen));
+    if (nurWennVerdeckt && zeigerAmBaum(tree)) return;
+    if (!nurWennVerdeckt || !zeileImBlick(tree, idx)) {
+        tree->scrollTo(idx, nurWennVerdeckt ? QAbstractItemView::EnsureVisible
+                                            : QAbstractItemView::PositionAtCenter);
+        tree->horizontalScrollBar()->setValue(0);
+    }
+    f->beginnen(model->filePath(idx), std::move(offen), nurWennVerdeckt);
 }
 
 void TBrivelBasis_Form::FolderTree_MouseDown(bool links, Qt::MouseButton button,

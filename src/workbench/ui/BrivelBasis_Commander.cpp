@@ -100,7 +100,7 @@ void TBrivelBasis_Form::Button_AllCommandsClick(QObject* sender) {
     } catch (...) {
         // The run logged what it could; the window must come back usable.
     }
-    if (!folder.empty()) oeffneOrdnerLinks(folder);
+    if (!folder.empty()) ordnerZurueckLinks(folder);
     disenableControls(true);
 }
 

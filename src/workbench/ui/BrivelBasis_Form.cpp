@@ -436,6 +436,11 @@ void TBrivelBasis_Form::oeffneOrdnerRechts(const std::string& folder) {
     FolderTree_RechtsFolderChange();
 }
 
+void TBrivelBasis_Form::ordnerZurueckLinks(const std::string& folder) {
+    baumZeigen(true, folder, true);
+    FolderTree_LinksFolderChange();
+}
+
 void TBrivelBasis_Form::setPfadLabel(QLabel* label, const QString& path) {
     label->setToolTip(path);
     label->setText(

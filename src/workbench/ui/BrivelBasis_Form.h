@@ -19,6 +19,7 @@
 #include "workbench/ui/BrivelBasis_Bearbeiten.h"
 #include "workbench/ui/BrivelBasis_Lauf.h"
 #include "workbench/ui/BrivelBasis_Pane.h"
+#include "workbench/ui/KurzLabel.h"
 
 class ImageView;
 class QAbstractButton;
@@ -121,6 +122,10 @@ public:
     // Opens a folder in the left or right tree (and its file list).
     void oeffneOrdnerLinks(const std::string& folder);
     void oeffneOrdnerRechts(const std::string& folder);
+    // Opens the left tree's folder again after a run. The rows move only to bring the folder
+    // into view when it is out of view, and not at all while the pointer is over the tree or
+    // a mouse button is down.
+    void ordnerZurueckLinks(const std::string& folder);
 
     // --- Views ---
     bool BildLadenLinks(const std::string& name);
@@ -335,7 +340,7 @@ public:
         QProgressBar* meter = nullptr;   // RzMeter
         QWidget* testPanel = nullptr;    // Panel_Testoben
         QCheckBox* pyraPause = nullptr;  // Check_TestPyraPause
-        QLabel* info = nullptr;          // Label_infoLinks
+        KurzLabel* info = nullptr;       // Label_infoLinks
     } oben;
     // A file pane: path label, folder tree and file list with their models.
     struct DateiPane {
@@ -421,7 +426,7 @@ public:
     struct SeiteCommander {
         QWidget* seite = nullptr;     // Tab_Commander
         QWidget* links = nullptr;     // Panel_CommanderLinks
-        QLabel* info = nullptr;       // Label_Commanderinfo
+        KurzLabel* info = nullptr;    // Label_Commanderinfo
         QTextEdit* editor = nullptr;  // Commander
     } seiteCommander;
 
@@ -469,8 +474,10 @@ private:
     // ends at the first listing after them, a second after the opening, or when the pointer
     // enters the tree or the user clicks, scrolls, types or drags there, whichever comes
     // first. Afterwards, and while the pointer is over the tree or a mouse button is down,
-    // nothing scrolls on its own.
-    void baumZeigen(bool links, const std::string& folder);
+    // nothing scrolls on its own. With nurWennVerdeckt the node is brought into view only when
+    // it is out of view (and never centred), and nothing scrolls while the pointer is over the
+    // tree or a mouse button is down.
+    void baumZeigen(bool links, const std::string& folder, bool nurWennVerdeckt = false);
     // Keeps the tree's rows where the user sees them (see baumZeigen).
     void baumScrollFolgen(QTreeView* tree, QFileSystemModel* model);
     bool mitteEreignis(QObject* watched, QEvent* event);

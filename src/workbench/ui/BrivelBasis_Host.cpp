@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "foundation/Konstanten.h"
 #include "foundation/ui/UiConvert.h"
 #include "imaging/ui/ImageView.h"
 #include "stacking/ReworkEintritt.h"
@@ -44,7 +45,12 @@ void TBrivelBasis_Form::reworkVorbereiten(bool p1) {
     if (BrivelFinish_Form) BrivelFinish_Form->Vorbereiten(p1);
 }
 
-bool TBrivelBasis_Form::reworkZeigen() { return BrivelFinish_Form && BrivelFinish_Form->Zeigen(); }
+bool TBrivelBasis_Form::reworkZeigen() {
+    if (!BrivelFinish_Form || !BrivelFinish_Form->Zeigen()) return false;
+    // The right view takes the reworked image, which no file holds yet.
+    setNameRechts("", 0);
+    return true;
+}
 
 void TBrivelBasis_Form::reworkS2Uebergeben(const TIEBitmap& basis, const TIEBitmap& band0,
                                            const TIEBitmap& band1) {
@@ -104,10 +110,12 @@ void TBrivelBasis_Form::repaintView(Ansicht which) {
     m.Update();
     v->refresh();
     v->viewport()->repaint();
+    // An emptied view names no file any more; the note of a running stack stays until its end.
     if (which == Ansicht::Links) {
-        // An emptied left view names no file any more.
         if (!m.HasImage()) setNameLinks("");
         setInfoLinks();
+    } else if (!m.HasImage() && rechts_->name->text() != ToQString(TXT_SYMBOLBILDS)) {
+        setNameRechts("", 0);
     }
 }
 

@@ -126,7 +126,7 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
     }
 
     if (art.baumZurueck) {
-        oeffneOrdnerLinks(gb_aktFolderLinks);
+        ordnerZurueckLinks(gb_aktFolderLinks);
         processMessages();
         const QModelIndex cur = dateienLinks.baum->currentIndex();
         if (cur.isValid()) dateienLinks.baum->expand(cur);

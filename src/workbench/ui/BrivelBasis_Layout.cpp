@@ -280,7 +280,7 @@ QWidget* TBrivelBasis_Form::buildObenLeiste(QWidget* central) {
     oben.testPanel->setFixedWidth(186);
     oben.pyraPause = named(new QCheckBox("Pyramid pause", oben.testPanel), "Check_TestPyraPause");
     oben.testPanel->hide();
-    oben.info = label(oben.panel, "Label_infoLinks", QString());
+    oben.info = named(new KurzLabel(oben.panel), "Label_infoLinks");
     {
         QFont lf("Tahoma");
         lf.setPixelSize(13);
@@ -784,7 +784,7 @@ QWidget* TBrivelBasis_Form::buildCommanderSeite() {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    seiteCommander.info = label(page, "Label_Commanderinfo", QString());
+    seiteCommander.info = named(new KurzLabel(page), "Label_Commanderinfo");
     {
         QFont f("Tahoma");
         f.setPixelSize(13);

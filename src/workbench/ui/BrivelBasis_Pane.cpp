@@ -18,10 +18,10 @@ BrivelBildPane::BrivelBildPane(bool isLinks, QWidget* panel, QObject* labelFilte
     auto nameOf = [&](const char* stem) { return QString(stem) + suffix; };
 
     this->panel = panel;
-    name = new QLabel(panel);
+    // A path too long for the view is shortened in the middle.
+    name = new KurzLabel(panel, Qt::ElideMiddle);
     name->setObjectName(nameOf("Label_Name"));
     name->setFixedHeight(18);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     name->setStyleSheet("QLabel{background:#eef1f7;padding-left:3px;}");
     if (!links) {
         QFont nf = name->font();

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "imaging/view/BildAnsicht.h"
+#include "workbench/ui/KurzLabel.h"
 
 class ImageView;
-class QLabel;
 class QObject;
 class QWidget;
 
@@ -23,7 +23,7 @@ public:
     BildAnsicht model;
     QWidget* panel = nullptr;   // the side's panel (Panel_ViewLinks, Panel_ViewRechts)
     QWidget* leiste = nullptr;  // its tool bar, set by the window (Panel_ViewLoben, ...Roben)
-    QLabel* name = nullptr;
+    KurzLabel* name = nullptr;
     ImageView* view = nullptr;
     QWidget* info = nullptr;
     QLabel *breite = nullptr, *hoehe = nullptr, *format = nullptr, *zoom = nullptr;

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QCollator>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -22,6 +24,7 @@
 #include "BasisFormFixture.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/ui/ImageView.h"
 #include "support/ui/QtWarten.h"
 #include "windows/BildbetrachterHisto_Form.h"
 #include "windows/Bildbetrachter_Form.h"
@@ -398,6 +401,41 @@ TEST_F(BaeumeTest, AnalyzeShowsTheFileOrTheViewsImageInTheHistogramViewer) {
     EXPECT_EQ(nameBeimZeigen, (dir / "1.png").string());
 }
 
+// "Analyze image" and "Save Image as .." do nothing on a blank image (an empty view, or one
+// of a single byte value): the views' menus show them disabled then.
+TEST_F(BaeumeTest, TheViewMenusDisableWhatABlankImageCannotDo) {
+    struct Fall {
+        const char* name;
+        std::function<void(TIEBitmap&)> setzen;
+        bool aktiv;
+    };
+    const Fall faelle[] = {
+        {"empty", [](TIEBitmap& b) { b.Clear(); }, false},
+        {"all black", [](TIEBitmap& b) { b.Allocate(3, 2, ie24RGB); }, false},
+        {"an image",
+         [](TIEBitmap& b) {
+             b.Allocate(3, 2, ie24RGB);
+             b.ScanLine(1)[0] = 200;
+         },
+         true},
+    };
+    for (bool links : {true, false}) {
+        QMenu* menu = links ? form->PopupMenu_ViewLinks : form->PopupMenu_ViewRechts;
+        QWidget* view = (links ? form->paneLinks() : form->paneRechts()).view;
+        for (const Fall& f : faelle) {
+            SCOPED_TRACE(std::string(links ? "left " : "right ") + f.name);
+            f.setzen((links ? form->ansichtLinks() : form->ansichtRechts()).IEBitmap());
+            view->customContextMenuRequested(QPoint(5, 5));
+            ASSERT_TRUE(brivel_test::BisZu([&] { return menu->isVisible(); }, 5000));
+            ASSERT_EQ(menu->actions().size(), 2);
+            for (QAction* a : menu->actions())
+                EXPECT_EQ(a->isEnabled(), f.aktiv) << a->text().toStdString();
+            menu->close();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -409,6 +447,19 @@ void ordnerReihe(const fs::path& dir, const std::string& prefix, int n) {
 }
 
 qint64 s_testUhr = 0;
+
+// The rows under parent stand in the model's sort order (by name, numbers by value, case
+// ignored).
+bool namenSortiert(const QFileSystemModel* model, const QModelIndex& parent) {
+    QCollator c;
+    c.setNumericMode(true);
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int r = 1; r < model->rowCount(parent); ++r)
+        if (c.compare(model->index(r - 1, 0, parent).data().toString(),
+                      model->index(r, 0, parent).data().toString()) > 0)
+            return false;
+    return true;
+}
 
 using brivel_test::BisZu;
 
@@ -447,11 +498,14 @@ TEST_F(BaeumeTest, AFolderAppearingAfterARunMovesOnlyTheRowsBelowIt) {
     form->alleAuswaehlen();
     auto* drehen = form->findChild<QAbstractButton*>("Button_AlleRechtsDrehen");
     ASSERT_NE(drehen, nullptr);
+    QSignalSpy geladen(model, &QFileSystemModel::directoryLoaded);
     drehen->click();
     ASSERT_FALSE(gflag_aktion);
     ASSERT_EQ(tree->currentIndex(), knoten(serie));
     // The run's own writes into the series folder are listed again.
-    QTest::qWait(200);
+    ASSERT_TRUE(BisZu(
+        [&] { return geladen.contains(QVariantList{QString::fromStdString(serie.string())}); }));
+    QCoreApplication::processEvents();
     ASSERT_GT(tree->verticalScrollBar()->value(), 0) << "the tree scrolls";
 
     const QRect serieVorher = tree->visualRect(knoten(serie));
@@ -466,6 +520,72 @@ TEST_F(BaeumeTest, AFolderAppearingAfterARunMovesOnlyTheRowsBelowIt) {
     spaeteresListing(model, serie);
     EXPECT_EQ(tree->visualRect(knoten(eltern / "m39")), obenVorher);
     EXPECT_EQ(tree->visualRect(knoten(serie)).top(), serieVorher.top() + serieVorher.height());
+}
+
+// At the end of a run the tree re-opens the series folder without moving rows the user sees:
+// a folder in view stays where it is, a folder out of view is brought into view, and with the
+// pointer over the tree nothing scrolls at all.
+TEST_F(BaeumeTest, TheEndOfARunScrollsTheTreeOnlyToBringTheFolderIntoView) {
+    form->resize(1092, 614);
+    const fs::path eltern = tmp / "karte";
+    ordnerReihe(eltern, "m", 80);
+    const fs::path serie = eltern / "m40";
+    for (const char* n : {"a.png", "b.png"}) {
+        TIEBitmap b(4, 2, ie8g);
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(serie / n, b, fehler)) << fehler;
+    }
+    QTreeView* tree = form->dateienLinks.baum;
+    QFileSystemModel* model = form->dateienLinks.ordnerModell;
+    QScrollBar* bar = tree->verticalScrollBar();
+    auto knoten = [&](const fs::path& p) {
+        return model->index(QString::fromStdString(p.string()));
+    };
+    auto imBlick = [&] {
+        return tree->viewport()->rect().contains(tree->visualRect(knoten(serie)));
+    };
+    tree->setRootIndex(knoten(tmp.path()));
+    openLeft(serie, 2);
+    ASSERT_TRUE(BisZu([&] { return model->rowCount(knoten(eltern)) == 80; }));
+    QCoreApplication::processEvents();
+
+    struct Fall {
+        const char* name;
+        bool oben;    // the folder's row at the top of the view, else the tree at its top
+        bool zeiger;  // the pointer rests on the tree
+        bool bleibt;  // the scroll position stays
+    };
+    const Fall faelle[] = {
+        {"in view at the top", true, false, true},
+        {"out of view", false, false, false},
+        {"out of view, pointer on the tree", false, true, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (f.oben)
+            tree->scrollTo(knoten(serie), QAbstractItemView::PositionAtTop);
+        else
+            bar->setValue(0);
+        QCoreApplication::processEvents();
+        const int stand = bar->value();
+        ASSERT_EQ(imBlick(), f.oben);
+        if (f.zeiger) {
+            QTest::mouseMove(tree->viewport(), QPoint(20, 20));
+            ASSERT_TRUE(BisZu([&] { return tree->viewport()->underMouse(); }, 5000));
+        }
+        form->alleAuswaehlen();
+        form->findChild<QAbstractButton*>("Button_AlleRechtsDrehen")->click();
+        ASSERT_FALSE(gflag_aktion);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree->currentIndex(), knoten(serie));
+        if (f.bleibt) {
+            EXPECT_EQ(bar->value(), stand);
+        } else {
+            EXPECT_NE(bar->value(), stand);
+        }
+        EXPECT_EQ(imBlick(), f.oben || !f.zeiger);
+        if (f.zeiger) QTest::mouseMove(form->paneRechts().view, QPoint(20, 20));
+    }
 }
 
 // An opening keeps its folder in view while the listings it started come in (its siblings
@@ -485,7 +605,8 @@ TEST_F(BaeumeTest, AnOpeningKeepsItsFolderInViewOnlyBriefly) {
     ASSERT_TRUE(BisZu([&] {
         return oben.contains(QVariantList{QString::fromStdString(tmp.path().string())});
     }));
-    QTest::qWait(100);  // the model sorts the new rows
+    // The model sorts the new rows after the listing.
+    ASSERT_TRUE(BisZu([&] { return namenSortiert(model, knoten(tmp.path())); }));
     struct Uhr {
         decltype(TBrivelBasis_Form::s_baumUhr) vorher = TBrivelBasis_Form::s_baumUhr;
         Uhr() { TBrivelBasis_Form::s_baumUhr = [] { return s_testUhr; }; }

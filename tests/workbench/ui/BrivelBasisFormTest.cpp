@@ -27,13 +27,16 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "foundation/BrivelGlobals.h"
+#include "foundation/Protokoll.h"
 #include "imaging/ui/ImageView.h"
 #include "support/TestSupport.h"
 #include "windows/BrivelOptionen_Form.h"
 #include "workbench/Parameter.h"
 #include "workbench/ui/BasisFormFixture.h"
+#include "workbench/ui/KurzLabel.h"
 
 namespace fs = std::filesystem;
 
@@ -511,6 +514,60 @@ TEST_F(BasisFormTest, SmallScreensShowEveryControl) {
         QCoreApplication::processEvents();
         EXPECT_GE(form->paneLinks().view->height(), 150);
         EXPECT_GE(form->paneRechts().view->width(), 200);
+    }
+}
+
+// A text wider than the window (a per-file error naming a long path, say) leaves the window's
+// size and its maximised state alone: the label draws it shortened, and its tooltip and text
+// hold all of it.
+TEST_F(BasisFormTest, LongLabelTextsNeverWidenTheWindow) {
+    start();
+    const QString lang =
+        QString("Error: /media/card/DCIM/series/pcb_0001.jpg could not be written "
+                "(Read-only file system); ")
+            .repeated(8)
+            .left(500);
+    struct Fall {
+        const char* name;
+        QLabel* label;
+        std::function<void(const std::string&)> setzen;
+    };
+    const Fall faelle[] = {
+        {"status", form->oben.info, [](const std::string& t) { infolinks(t); }},
+        {"left name", form->paneLinks().name, [&](const std::string& t) { form->setNameLinks(t); }},
+        {"right name", form->paneRechts().name,
+         [&](const std::string& t) { form->setNameRechts(t, 0); }},
+        {"Commander info", form->seiteCommander.info,
+         [&](const std::string& t) {
+             form->seiteCommander.info->setText(QString::fromStdString(t));
+         }},
+    };
+    for (bool maximiert : {false, true}) {
+        SCOPED_TRACE(maximiert ? "maximised" : "1280 x 720");
+        form->showNormal();
+        form->resize(1280, 720);
+        if (maximiert) form->showMaximized();
+        ASSERT_TRUE(brivel_test::BisZu([&] { return form->isMaximized() == maximiert; }, 5000));
+        QCoreApplication::processEvents();
+        const QSize vorher = form->size();
+        for (const Fall& f : faelle) {
+            SCOPED_TRACE(f.name);
+            f.setzen(lang.toStdString());
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(form->size(), vorher);
+            EXPECT_EQ(form->isMaximized(), maximiert);
+            EXPECT_EQ(f.label->text().trimmed().toStdString(), lang.trimmed().toStdString());
+            EXPECT_EQ(f.label->toolTip(), f.label->text());
+            const auto* kurz = dynamic_cast<const KurzLabel*>(f.label);
+            EXPECT_NE(kurz, nullptr);
+            if (kurz) {
+                EXPECT_LT(kurz->gezeigterText().size(), lang.size());
+                EXPECT_TRUE(kurz->gezeigterText().contains(QChar(0x2026)));
+            }
+            f.setzen("");
+            EXPECT_TRUE(f.label->toolTip().trimmed().isEmpty());
+        }
     }
 }
 

@@ -133,13 +133,19 @@ TEST_F(SerienTest, FalseResultShowsTheErrorBox) {
 
 TEST_F(SerienTest, AlignmentButtonWritesItsStartLine) {
     start();
-    pngSerie();
+    const fs::path dir = pngSerie();
+    ASSERT_TRUE(form->BildLadenRechts((dir / "c.png").string()));
     ProtokollRichEd().Clear();
     klicken("Button_SerieShiftSI");
     const std::string log = ProtokollRichEd().PlainText();
     EXPECT_NE(log.find("Start SI shifting images"), std::string::npos);
     EXPECT_NE(log.find("Shift SI - time of start: "), std::string::npos);
     EXPECT_FALSE(gflag_aktion);
+    // The run empties both views: neither names a file any more.
+    for (const BrivelBildPane* p : {&form->paneLinks(), &form->paneRechts()}) {
+        EXPECT_FALSE(p->model.HasImage());
+        EXPECT_EQ(p->name->text(), "");
+    }
 }
 
 TEST_F(SerienTest, AlignmentsGiveBothViewsEqualWidth) {

@@ -4,14 +4,18 @@
 #include <QImage>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 
+#include "foundation/Konstanten.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/point/Punktoperationen.h"
 #include "imaging/point/Tonwerte.h"
+#include "stacking/ui/BrivelFinish_Form.h"
 #include "support/BitmapVergleich.h"
 #include "workbench/ui/BasisFormFixture.h"
 
@@ -261,4 +265,59 @@ TEST_F(WerkzeugeTest, OverwriteAnsweredYesReplacesOnlyAWritableFile) {
         }
     }
     form->headlessFrage = {};
+}
+
+// The right name label names what the right view shows: the file loaded, nothing once the view
+// is emptied (as a series run leaves it), nothing after the rework window handed back its
+// composition, which no file holds.
+TEST_F(WerkzeugeTest, TheRightNameLabelFollowsTheView) {
+    start();
+    const fs::path datei = tmp / "r.png";
+    std::string fehler;
+    ASSERT_TRUE(SaveImageFile(datei, muster(6, 4), fehler)) << fehler;
+    auto laden = [&] {
+        ASSERT_TRUE(form->BildLadenRechts(datei.string()));
+        ASSERT_EQ(form->paneRechts().name->text().toStdString(), datei.string());
+    };
+
+    laden();
+    form->ansichtRechts().IEBitmap().Clear();
+    form->repaintView(BrivelHost::Ansicht::Rechts);
+    EXPECT_EQ(form->paneRechts().name->text(), "");
+    // A running stack's note that its preview is no result stays while the view is empty.
+    form->setNameRechts(TXT_SYMBOLBILDS, 0x0000FF);
+    form->repaintView(BrivelHost::Ansicht::Rechts);
+    EXPECT_EQ(form->paneRechts().name->text().toStdString(), TXT_SYMBOLBILDS);
+
+    laden();
+    auto finish = std::make_unique<TBrivelFinish_Form>();
+    BrivelFinish_Form = finish.get();
+    TIEBitmap basis(8, 6, ie48RGB), band(8, 6, ie48RGB);
+    for (int y = 0; y < 6; ++y) {
+        auto* b = reinterpret_cast<uint16_t*>(basis.ScanLine(y));
+        auto* d = reinterpret_cast<uint16_t*>(band.ScanLine(y));
+        for (int i = 0; i < 3 * 8; ++i) {
+            b[i] = static_cast<uint16_t>(9000 + 300 * i + 700 * y);
+            d[i] = 0x7FFF;
+        }
+    }
+    // The window is modal: a timer closes it after its first composition.
+    bool komponiert = false;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!finish->isVisible()) return;
+        if (!finish->komponiert() && ++ticks < 2000) return;
+        finish->warteAufJob();
+        komponiert = finish->komponiert();
+        finish->close();
+    });
+    timer.start();
+    form->reworkS2Uebergeben(basis, band, band);
+    timer.stop();
+    BrivelFinish_Form = nullptr;
+    ASSERT_TRUE(komponiert);
+    EXPECT_EQ(form->ansichtRechts().IEBitmap().Width(), 8);
+    EXPECT_EQ(form->paneRechts().name->text(), "");
 }
