@@ -307,9 +307,10 @@ TEST_F(P1SyntheseTest, TheHighlightMapIsWrittenOnlyWhenSomePixelIsNearWhite) {
         ASSERT_EQ(karte.PixelFormat(), ie16g);
         EXPECT_EQ(karte.Row<uint16_t>(3)[5], 64800);
         EXPECT_EQ(karte.Row<uint16_t>(3)[6], 30000);
-        // The lifted pixel is white in the final images; its neighbour is not.
+        // The lifted pixel reaches its level in the final images (64800 >> 8), not white; its
+        // neighbour stays far below.
         const TIEBitmap ema = Laden(projekt() / "PyramidEMA.TIF");
-        EXPECT_EQ(ema.ScanLine(3)[3 * 5], 255);
-        EXPECT_LT(ema.ScanLine(3)[3 * 6], 255);
+        EXPECT_EQ(ema.ScanLine(3)[3 * 5], 253);
+        EXPECT_LT(ema.ScanLine(3)[3 * 6], 200);
     }
 }
