@@ -12,6 +12,7 @@
 #include "imaging/io/BildDatei.h"
 #include "stacking/FocusP148.h"
 #include "stacking/FocusSimple1.h"
+#include "stacking/P1Lichter.h"
 #include "stacking/ReworkKern.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
@@ -330,4 +331,62 @@ TEST(FocusP148Qualitaet, ABrightUnclippedTextureKeepsItsLevel) {
             EXPECT_LE(anVoll, vollMax) << name;
         }
     }
+}
+
+// After a run with alignment on a series with a blown part, the right view shows what the
+// files show there: the part at the level every aligned frame has, not a grey hole.
+TEST(FocusP148Qualitaet, AfterARunWithAlignmentTheViewShowsTheBlownPartLifted) {
+    constexpr int w = 320, h = 240, n = 5, dx = 4, dy = -3;
+    const Ebenen textur = Textur(w, h, 9);
+    brivel_test::TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < n; ++i) {
+        Ebenen f = Scheibe(textur, i, 160, 120, 60, [] { return 0.0; });
+        if (i == 2) {  // moved: the alignment shifts it back and resamples it
+            const Ebenen g = f;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        f.at(k, x, y) =
+                            g.at(k, std::clamp(x - dx, 0, w - 1), std::clamp(y - dy, 0, h - 1));
+        }
+        const fs::path p = dir / ("f" + std::to_string(i) + ".jpg");
+        std::string err;
+        SaveOptions opt;
+        opt.jpegQuality = 92;
+        ASSERT_TRUE(SaveImageFile(p, AlsBild(f), err, opt)) << err;
+        files.push_back(p.string());
+    }
+    HeadlessHost host;
+    setBrivelHost(&host);
+    StackParameter(40);
+    gflag_StackScaleSE = gflag_StackShiftSI = true;
+    ASSERT_TRUE(FocusP148(files, dir.path().string(), false));
+    setBrivelHost(nullptr);
+    gflag_StackScaleSE = gflag_StackShiftSI = false;
+
+    TIEBitmap karte, ansicht;
+    std::string err;
+    ASSERT_TRUE(
+        LoadImageFile(dir / "brivel" / "workingfiles" / "Pyramid_LichterP1.tif", karte, err))
+        << err;
+    ansicht.Assign(host.rechts.IEBitmap());
+    ASSERT_EQ(ansicht.PixelFormat(), ie24RGB);
+    ASSERT_EQ(ansicht.Width(), w);
+    ASSERT_EQ(karte.Width(), w);
+    int blown = 0, tiefst = 255, unterKarte = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint16_t m = karte.Row<uint16_t>(y)[x];
+            if (m < P1Lichter::kBandEnde) continue;
+            ++blown;
+            for (int k = 3 * x; k < 3 * x + 3; ++k) {
+                const int v = ansicht.ScanLine(y)[k];
+                tiefst = std::min(tiefst, v);
+                unterKarte += v < (m >> 8);
+            }
+        }
+    std::printf("view: %d blown pixels, darkest %d\n", blown, tiefst);
+    ASSERT_GT(blown, 5000);
+    EXPECT_EQ(unterKarte, 0);
 }
