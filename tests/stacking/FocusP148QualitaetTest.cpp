@@ -105,9 +105,9 @@ TEST(FocusP148Qualitaet, ResultsComeCloserToTheTruthThanEveryFrameAndS1) {
 
 // A white disc on a sharp texture, its edge blurred by another width in each frame, saved as
 // PNG (exact white) or JPEG (optionally with sensor noise) and decoded as the stack decodes it: the
-// blown part comes out white and even in every final result and in the rework's composition, and
-// the rework lifts exactly the pixels the stack lifts.
-TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
+// blown part comes out even and at least at the level every frame shows it in every final result
+// and in the rework's composition, and the rework lifts exactly the pixels the stack lifts.
+TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutAtItsOwnLevel) {
     constexpr int w = 480, h = 360, n = 5;
     constexpr double cx = 240, cy = 180, radius = 100;
     const Ebenen textur = Textur(w, h, 5);
