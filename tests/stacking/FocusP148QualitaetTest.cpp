@@ -252,7 +252,7 @@ TEST(FocusP148Qualitaet, ABrightUnclippedTextureKeepsItsLevel) {
     const double t0 = *tief, t1 = *hoch;
     for (size_t i = 0; i < textur.c[0].size(); ++i) {
         const double grau = 238.0 + (textur.c[0][i] - t0) * 16.0 / (t1 - t0);
-        for (int k = 2; k >= 0; --k) textur.c[k][i] = grau + (textur.c[k][i] - 128.0) / 200.0;
+        for (int k = 0; k < 3; ++k) textur.c[k][i] = grau + (textur.c[k][i] - 128.0) / 200.0;
     }
     struct Tiefe {
         const char* name;
