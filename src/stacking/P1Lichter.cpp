@@ -59,9 +59,9 @@ void P1Lichter::Anwenden(TIEBitmap& bild) const {
     if (bild.Width() != w || bild.Height() != h) return;
     const TIEPixelFormat f = bild.PixelFormat();
     if (f != ie48RGB && f != ie24RGB) return;
-    // Both depths: the sample type and its full scale.
-    const auto heben = [&](auto voll) {
-        using T = decltype(voll);
+    // Both depths: the sample type and the shift that brings the map to its depth.
+    const auto heben = [&](auto probe, int shift) {
+        using T = decltype(probe);
         for (int y = 0; y < h; ++y) {
             const uint16_t* m = karte_->Row<uint16_t>(y);
             if (!ImBand(m, w)) continue;
@@ -69,15 +69,16 @@ void P1Lichter::Anwenden(TIEBitmap& bild) const {
             for (int x = 0; x < w; ++x) {
                 const uint64_t g = Gewicht(m[x]);
                 if (g == 0) continue;
+                const uint64_t ziel = m[x] >> shift;
                 for (int k = 3 * x; k < 3 * x + 3; ++k) {
                     const uint64_t v = s[k];
-                    s[k] = static_cast<T>(v + ((uint64_t{voll} - v) * g + 32768) / 65536);
+                    if (v < ziel) s[k] = static_cast<T>(v + ((ziel - v) * g + 32768) / 65536);
                 }
             }
         }
     };
     if (f == ie48RGB)
-        heben(uint16_t{0xFFFF});
+        heben(uint16_t{}, 0);
     else
-        heben(uint8_t{0xFF});
+        heben(uint8_t{}, 8);
 }

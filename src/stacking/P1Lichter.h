@@ -6,12 +6,14 @@
 // rim back to white: a grey hole with a white rim. Decoded camera frames leave a blown area
 // at 250 .. 255 of 255 and alignment resamples it, so the test is a band, not full scale.
 //
-// The map (ie16g) holds per pixel the lowest value of the darkest channel over the stacked
+// The map (ie16g) holds per pixel M, the lowest value of the darkest channel over the stacked
 // frames. Its weight is 0 up to kBandAnfang, rises smoothly (3t^2 - 2t^3 of the position t in
 // the band) and is 1 from kBandEnde on; as an integer W = round(weight * 65536). A result
-// sample v of full scale F becomes v + floor(((F - v) W + 32768) / 65536): never darker,
-// non-decreasing in v and in the map, F at weight 1, v itself at weight 0, so pixels whose
-// map stays at or below kBandAnfang keep every bit.
+// sample v is lifted toward the pixel's own level in the map, never toward full scale: with m
+// the map value at the result's depth (M for 16 bits, M >> 8, its high byte, for 8 bits),
+// v becomes v + floor((max(0, m - v) W + 32768) / 65536). So a sample never gets darker, nor
+// brighter than max(v, m): m at weight 1, v itself at weight 0; the result is non-decreasing
+// in v and in the map, and pixels whose map stays at or below kBandAnfang keep every bit.
 #include <cstdint>
 #include <memory>
 
@@ -39,8 +41,8 @@ public:
     bool Vorhanden() const { return vorhanden_; }
     // The map (ie16g); null before Beginnen or Uebernehmen.
     std::shared_ptr<const TIEBitmap> Karte() const { return karte_; }
-    // Lifts bild (ie48RGB or ie24RGB of the map's size) toward white as above; other formats
-    // and sizes stay unchanged.
+    // Lifts bild (ie48RGB or ie24RGB of the map's size) toward the map as above; other
+    // formats and sizes stay unchanged.
     void Anwenden(TIEBitmap& bild) const;
 
 private:

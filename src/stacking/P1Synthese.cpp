@@ -140,9 +140,11 @@ public:
     }
 
 private:
+    // The right view shows a copy of bild lifted as the written results are.
     void Zeigen(const TIEBitmap& bild) {
         if (BildAnsicht* r = d_.host.viewRechts()) {
             r->IEBitmap().Assign(bild);
+            Lichter(r->IEBitmap());
             r->Update();
         }
         d_.host.repaintView(BrivelHost::Ansicht::Rechts);

@@ -15,8 +15,9 @@
 //       maps when some pixel is near white in every frame, else an earlier one is removed
 //   Pf / PyramidEMA, EMB, EMC [_date].TIF           ie24RGB unless gflag_16BitRGB
 // The run's reserve for these files is P1Arbeit::ErgebnisBytes (FocusP148.cpp): keep the two
-// lists alike. The variants and the final images are lifted toward white where every stacked
-// frame was near white (P1Lichter.h); nothing else of them changes.
+// lists alike. The variants and the final images are lifted toward the level every stacked
+// frame shows where that is near white (P1Lichter.h); nothing else of them changes. The right
+// view shows the preview, then the five-image mean M5, each lifted alike.
 // Results are ZIP TIFFs with Artist, XPAuthor (gb_Autor), Copyright (gb_Copyright), Software
 // and the stage's instant as DateTime and DateTimeOriginal.
 //

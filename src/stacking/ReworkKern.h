@@ -66,7 +66,7 @@ public:
     // A band sum without spread gives factor 0 and a note. basisDa, when given, sees the
     // checked base as loaded (ie48RGB, not yet normalised), on the calling thread, before the
     // bands are summed. P1 also reads the highlight map beside the base (P1Lichter::kDatei):
-    // the compositions are lifted toward white by it as the stack's results are; without it
+    // the compositions are lifted toward its levels as the stack's results are; without it
     // they are not lifted, and a map that cannot be read or does not fit the base adds a note.
     Oeffnung Oeffnen(const std::function<void(const TIEBitmap&)>& basisDa = nullptr);
 

@@ -12,6 +12,7 @@
 #include "imaging/io/BildDatei.h"
 #include "stacking/FocusP148.h"
 #include "stacking/FocusSimple1.h"
+#include "stacking/P1Lichter.h"
 #include "stacking/ReworkKern.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
@@ -30,6 +31,23 @@ void StackParameter(int rauschRed) {
     gb_StackStruktur = 50;
     gb_StackRauschRed = rauschRed;
     gb_LogDateiNameRTF.clear();
+}
+
+// Frame i of a series with a white disc of `radius` at (cx, cy) on the texture, its edge
+// blurred by 1 + 1.5 i; rauschen() is added to every sample.
+template <class Rauschen>
+Ebenen Scheibe(const Ebenen& textur, int i, double cx, double cy, double radius,
+               Rauschen&& rauschen) {
+    const double sigma = 1.0 + 1.5 * i;
+    Ebenen f = textur;
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) {
+            const double r = std::hypot(x - cx, y - cy);
+            const double a = 0.5 * std::erfc((r - radius) / (std::sqrt(2.0) * sigma));
+            for (int k = 0; k < 3; ++k)
+                f.at(k, x, y) = a * 255 + (1 - a) * f.at(k, x, y) + rauschen();
+        }
+    return f;
 }
 
 }  // namespace
@@ -87,9 +105,9 @@ TEST(FocusP148Qualitaet, ResultsComeCloserToTheTruthThanEveryFrameAndS1) {
 
 // A white disc on a sharp texture, its edge blurred by another width in each frame, saved as
 // PNG (exact white) or JPEG (optionally with sensor noise) and decoded as the stack decodes it: the
-// blown part comes out white and even in every final result and in the rework's composition, and
-// the rework lifts exactly the pixels the stack lifts.
-TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
+// blown part comes out even and at least at the level every frame shows it in every final result
+// and in the rework's composition, and the rework lifts exactly the pixels the stack lifts.
+TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutAtItsOwnLevel) {
     constexpr int w = 480, h = 360, n = 5;
     constexpr double cx = 240, cy = 180, radius = 100;
     const Ebenen textur = Textur(w, h, 5);
@@ -99,8 +117,8 @@ TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
         double rauschen;  // sigma of the noise, in levels of 255
         int innenMin;     // bound for the darkest sample of the blown part in EMA .. EMC
     };
-    for (const Reihe reihe : {Reihe{"png", 0, 0.0, 255}, Reihe{"jpeg 92", 92, 0.0, 255},
-                              Reihe{"noisy jpeg 95", 95, 2.5, 250}}) {
+    for (const Reihe reihe : {Reihe{"png", 0, 0.0, 255}, Reihe{"jpeg 92", 92, 0.0, 253},
+                              Reihe{"noisy jpeg 95", 95, 2.5, 248}}) {
         SCOPED_TRACE(reihe.name);
         brivel_test::TempDir dir;
         std::vector<std::string> files;
@@ -109,18 +127,8 @@ TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
         // Per pixel the darkest decoded sample over the frames.
         std::vector<int> minimum(static_cast<size_t>(w) * h, 255);
         for (int i = 0; i < n; ++i) {
-            const double sigma = 1.0 + 1.5 * i;  // edge blur of this frame
-            Ebenen f = textur;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const double r = std::hypot(x - cx, y - cy);
-                    const double a = 0.5 * std::erfc((r - radius) / (std::sqrt(2.0) * sigma));
-                    for (int k = 0; k < 3; ++k) {
-                        double v = a * 255 + (1 - a) * f.at(k, x, y);
-                        if (reihe.rauschen > 0) v += rauschen(rng);
-                        f.at(k, x, y) = v;
-                    }
-                }
+            const Ebenen f = Scheibe(textur, i, cx, cy, radius,
+                                     [&] { return reihe.rauschen > 0 ? rauschen(rng) : 0.0; });
             const fs::path p =
                 dir / ("f" + std::to_string(i) + (reihe.qualitaet ? ".jpg" : ".png"));
             std::string err;
@@ -161,24 +169,35 @@ TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
         ASSERT_TRUE(FocusP148(files, dir.path().string(), false));
         setBrivelHost(nullptr);
 
-        for (const char* name : {"EMA", "EMB", "EMC"}) {
+        // EMB and EMC clip a fifth of this texture by their own detail gain before any lift
+        // (17 .. 19 %); a lift toward white took every result to a quarter to three fifths.
+        const std::pair<const char*, double> ergebnisse[] = {
+            {"EMA", 5.0}, {"EMB", 25.0}, {"EMC", 25.0}};
+        for (const auto& [name, vollMax] : ergebnisse) {
             TIEBitmap b;
             std::string err;
             ASSERT_TRUE(
                 LoadImageFile(dir / "brivel" / (std::string("Pyramid") + name + ".TIF"), b, err))
                 << err;
-            int tiefst = 255;
+            int tiefst = 255, unterKarte = 0;
             double summe = 0;
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if (innen(x, y))
-                        for (int k = 0; k < 3; ++k) {
-                            tiefst = std::min(tiefst, int{b.ScanLine(y)[3 * x + k]});
-                            summe += b.ScanLine(y)[3 * x + k];
+                for (int x = 0; x < w; ++x) {
+                    const int m = minimum[static_cast<size_t>(y) * w + x];
+                    for (int k = 0; k < 3; ++k) {
+                        const int v = b.ScanLine(y)[3 * x + k];
+                        if (m >= 247) unterKarte += v < m;
+                        if (innen(x, y)) {
+                            tiefst = std::min(tiefst, v);
+                            summe += v;
                         }
+                    }
+                }
             std::printf("%s %s: blown part darkest %d, mean %.2f\n", reihe.name, name, tiefst,
                         summe / (3.0 * innenAnzahl));
             EXPECT_GE(tiefst, reihe.innenMin) << name;
+            // Blown in every frame: never darker than every frame shows it.
+            EXPECT_EQ(unterKarte, 0) << name;
         }
 
         // The rework from the project files, at the sliders' defaults, with and without the
@@ -201,7 +220,7 @@ TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
         const TIEBitmap roh = komponiert();
         ASSERT_EQ(gehoben.Width(), w);
         ASSERT_EQ(roh.Width(), w);
-        int reworkTiefst = 65535, nichtWeiss = 0, anders = 0, dunkler = 0;
+        int reworkTiefst = 65535, unterKarte = 0, anders = 0, dunkler = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const int m = minimum[static_cast<size_t>(y) * w + x];
@@ -209,14 +228,165 @@ TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutWhite) {
                     const int g = gehoben.Row<uint16_t>(y)[3 * x + k];
                     const int r = roh.Row<uint16_t>(y)[3 * x + k];
                     if (innen(x, y)) reworkTiefst = std::min(reworkTiefst, g);
-                    if (m >= 247) nichtWeiss += g != 65535;
+                    if (m >= 247) unterKarte += g < 257 * m;
                     if (m <= 235) anders += g != r;
                     dunkler += g < r;
                 }
             }
         std::printf("%s rework: blown part darkest %d of 65535\n", reihe.name, reworkTiefst);
-        EXPECT_EQ(nichtWeiss, 0);  // blown in every frame: white, as in the stack's results
+        EXPECT_EQ(unterKarte, 0);  // blown in every frame: at least its level, as in the results
         EXPECT_EQ(anders, 0);      // below the band: unchanged
         EXPECT_EQ(dunkler, 0);
     }
+}
+
+// A bright texture that no frame clips (238 .. 254 of 255), sharp in one frame of six and
+// blurred in the others, in 8 and in 16 bits: the final results keep the sharp frame's level
+// and do not turn its highlights white.
+TEST(FocusP148Qualitaet, ABrightUnclippedTextureKeepsItsLevel) {
+    constexpr int w = 240, h = 180, n = 6, scharf = 2, rand = 8;
+    // Soft grey blocks with a slight tint, stretched to 238 .. 254: the darkest channel
+    // follows the texture.
+    Ebenen textur = Gauss(Textur(w, h, 17), 2.0);
+    const auto [tief, hoch] = std::minmax_element(textur.c[0].begin(), textur.c[0].end());
+    const double t0 = *tief, t1 = *hoch;
+    for (size_t i = 0; i < textur.c[0].size(); ++i) {
+        const double grau = 238.0 + (textur.c[0][i] - t0) * 16.0 / (t1 - t0);
+        for (int k = 0; k < 3; ++k) textur.c[k][i] = grau + (textur.c[k][i] - 128.0) / 200.0;
+    }
+    struct Tiefe {
+        const char* name;
+        bool sechzehn;
+    };
+    for (const Tiefe tiefe : {Tiefe{"8-bit png", false}, Tiefe{"16-bit tiff", true}}) {
+        SCOPED_TRACE(tiefe.name);
+        const int voll = tiefe.sechzehn ? 65535 : 255;
+        const double stufe = tiefe.sechzehn ? 257.0 : 1.0;  // one level of 255
+        auto bild = [&](const Ebenen& e) {
+            if (!tiefe.sechzehn) return AlsBild(e);
+            TIEBitmap b(e.w, e.h, ie48RGB);
+            for (int y = 0; y < e.h; ++y)
+                for (int x = 0; x < e.w; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        b.Row<uint16_t>(y)[3 * x + k] =
+                            static_cast<uint16_t>(std::lround(e.at(k, x, y) * 257.0));
+            return b;
+        };
+        // Mean (in levels of 255) and share of full-scale samples inside the border.
+        auto messen = [&](const TIEBitmap& b) {
+            TIEBitmap t;
+            t.Assign(b);
+            t.SetPixelFormat(tiefe.sechzehn ? ie48RGB : ie24RGB);
+            double summe = 0, anzahl = 0, anVoll = 0;
+            for (int y = rand; y < h - rand; ++y)
+                for (int k = 3 * rand; k < 3 * (w - rand); ++k) {
+                    const int v =
+                        tiefe.sechzehn ? int{t.Row<uint16_t>(y)[k]} : int{t.ScanLine(y)[k]};
+                    summe += v / stufe;
+                    anVoll += v == voll;
+                    anzahl += 1;
+                }
+            return std::pair<double, double>{summe / anzahl, 100.0 * anVoll / anzahl};
+        };
+
+        brivel_test::TempDir dir;
+        std::vector<std::string> files;
+        TIEBitmap scharfesBild;
+        for (int i = 0; i < n; ++i) {
+            const TIEBitmap b = bild(Gauss(textur, 1.2 * std::abs(i - scharf)));
+            if (i == scharf) scharfesBild.Assign(b);
+            const fs::path p = dir / ("f" + std::to_string(i) + (tiefe.sechzehn ? ".tif" : ".png"));
+            std::string err;
+            ASSERT_TRUE(SaveImageFile(p, b, err)) << err;
+            files.push_back(p.string());
+        }
+        HeadlessHost host;
+        setBrivelHost(&host);
+        StackParameter(40);
+        gflag_16BitRGB = tiefe.sechzehn;
+        ASSERT_TRUE(FocusP148(files, dir.path().string(), false));
+        setBrivelHost(nullptr);
+        gflag_16BitRGB = false;
+
+        const auto [scharfMittel, scharfVoll] = messen(scharfesBild);
+        std::printf("%s: sharp frame mean %.2f, %.2f %% at full scale\n", tiefe.name, scharfMittel,
+                    scharfVoll);
+        // EMB and EMC clip a fifth of this texture by their own detail gain before any lift
+        // (17 .. 19 %); a lift toward white took every result to a quarter to three fifths.
+        const std::pair<const char*, double> ergebnisse[] = {
+            {"EMA", 5.0}, {"EMB", 25.0}, {"EMC", 25.0}};
+        for (const auto& [name, vollMax] : ergebnisse) {
+            TIEBitmap b;
+            std::string err;
+            ASSERT_TRUE(
+                LoadImageFile(dir / "brivel" / (std::string("Pyramid") + name + ".TIF"), b, err))
+                << err;
+            const auto [mittel, anVoll] = messen(b);
+            std::printf("%s %s: mean %.2f, %.2f %% at full scale\n", tiefe.name, name, mittel,
+                        anVoll);
+            // Not brighter than the sharp frame; without the lift the results lie 40 .. 55
+            // levels below it.
+            EXPECT_LE(mittel, scharfMittel + 0.5) << name;
+            EXPECT_GE(mittel, scharfMittel - 10.0) << name;
+            EXPECT_LE(anVoll, vollMax) << name;
+        }
+    }
+}
+
+// After a run with alignment on a series with a blown part, the right view shows what the
+// files show there: the part at the level every aligned frame has, not a grey hole.
+TEST(FocusP148Qualitaet, AfterARunWithAlignmentTheViewShowsTheBlownPartLifted) {
+    constexpr int w = 320, h = 240, n = 5, dx = 4, dy = -3;
+    const Ebenen textur = Textur(w, h, 9);
+    brivel_test::TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < n; ++i) {
+        Ebenen f = Scheibe(textur, i, 160, 120, 60, [] { return 0.0; });
+        if (i == 2) {  // moved: the alignment shifts it back and resamples it
+            const Ebenen g = f;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        f.at(k, x, y) =
+                            g.at(k, std::clamp(x - dx, 0, w - 1), std::clamp(y - dy, 0, h - 1));
+        }
+        const fs::path p = dir / ("f" + std::to_string(i) + ".jpg");
+        std::string err;
+        SaveOptions opt;
+        opt.jpegQuality = 92;
+        ASSERT_TRUE(SaveImageFile(p, AlsBild(f), err, opt)) << err;
+        files.push_back(p.string());
+    }
+    HeadlessHost host;
+    setBrivelHost(&host);
+    StackParameter(40);
+    gflag_StackScaleSE = gflag_StackShiftSI = true;
+    ASSERT_TRUE(FocusP148(files, dir.path().string(), false));
+    setBrivelHost(nullptr);
+    gflag_StackScaleSE = gflag_StackShiftSI = false;
+
+    TIEBitmap karte, ansicht;
+    std::string err;
+    ASSERT_TRUE(
+        LoadImageFile(dir / "brivel" / "workingfiles" / "Pyramid_LichterP1.tif", karte, err))
+        << err;
+    ansicht.Assign(host.rechts.IEBitmap());
+    ASSERT_EQ(ansicht.PixelFormat(), ie24RGB);
+    ASSERT_EQ(ansicht.Width(), w);
+    ASSERT_EQ(karte.Width(), w);
+    int blown = 0, tiefst = 255, unterKarte = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint16_t m = karte.Row<uint16_t>(y)[x];
+            if (m < P1Lichter::kBandEnde) continue;
+            ++blown;
+            for (int k = 3 * x; k < 3 * x + 3; ++k) {
+                const int v = ansicht.ScanLine(y)[k];
+                tiefst = std::min(tiefst, v);
+                unterKarte += v < (m >> 8);
+            }
+        }
+    std::printf("view: %d blown pixels, darkest %d\n", blown, tiefst);
+    ASSERT_GT(blown, 5000);
+    EXPECT_EQ(unterKarte, 0);
 }

@@ -25,8 +25,8 @@ constexpr uint16_t W = 0xFFFF;
 }  // namespace
 
 // A blown area decodes to 250 .. 255 and keeps a few pixels a level or two lower in some
-// frames: it is lifted as one piece, not split into white and grey.
-TEST(P1Lichter, ABlownAreaWithJpegLevelsComesOutWhiteAsOnePiece) {
+// frames: it is lifted as one piece to the level every frame shows there, not to white.
+TEST(P1Lichter, ABlownAreaWithJpegLevelsIsLiftedToItsOwnLevelAsOnePiece) {
     constexpr int n = 64;
     std::mt19937 rng(3);
     P1Lichter l;
@@ -38,16 +38,57 @@ TEST(P1Lichter, ABlownAreaWithJpegLevelsComesOutWhiteAsOnePiece) {
         l.Aufnehmen(Bild(v));
     }
     ASSERT_TRUE(l.Vorhanden());
+    const uint16_t* m = l.Karte()->Row<uint16_t>(0);
+    ASSERT_LT(*std::min_element(m, m + n), W);
     for (const uint16_t grau : {uint16_t{15000}, uint16_t{50000}}) {
         TIEBitmap e = Bild(std::vector<uint16_t>(3 * n, grau));
         l.Anwenden(e);
-        for (const uint16_t s : Werte(e)) EXPECT_EQ(s, W) << grau;
+        for (int k = 0; k < 3 * n; ++k) EXPECT_EQ(Werte(e)[k], m[k / 3]) << grau << " " << k;
     }
-    // Eight bits alike.
+    // Eight bits alike, at the map's high byte.
     TIEBitmap acht(n, 1, ie24RGB);
     std::fill_n(acht.ScanLine(0), 3 * n, uint8_t{190});
     l.Anwenden(acht);
-    EXPECT_EQ(*std::min_element(acht.ScanLine(0), acht.ScanLine(0) + 3 * n), 255);
+    for (int k = 0; k < 3 * n; ++k) EXPECT_EQ(acht.ScanLine(0)[k], m[k / 3] >> 8) << k;
+}
+
+// Detail in the band: each sample moves toward its pixel's level by the pixel's weight and
+// stops there; a sample at or above that level is not touched, so texture keeps its contrast.
+TEST(P1Lichter, SamplesAreLiftedTowardTheirPixelsLevelNeverBeyondIt) {
+    constexpr uint16_t A = P1Lichter::kBandAnfang, E = P1Lichter::kBandEnde;
+    constexpr uint16_t mitte = (A + E) / 2;
+    struct Fall {
+        uint16_t karte, v;
+        uint16_t von, bis;  // the result lies in von .. bis
+    };
+    const Fall faelle[] = {
+        {E, 30000, E, E},                  // weight 1: the map's level, not white
+        {64250, 60000, 64250, 64250},      // 250 of 255
+        {65021, 60000, 65021, 65021},      // 253 of 255: three levels above its neighbour
+        {64250, 64250, 64250, 64250},      // at its level: untouched
+        {E, 65000, 65000, 65000},          // above its level: untouched
+        {mitte, 40000, 40001, mitte - 1},  // halfway up the band: part of the way
+        {mitte, 61000, 61001, mitte - 1},
+        {mitte, 62000, 62000, 62000},
+        {A + 1, 0, 0, 0},  // weight rounds to 0
+    };
+    constexpr int n = static_cast<int>(std::size(faelle));
+    std::vector<uint16_t> frame, ergebnis;
+    for (const Fall& f : faelle) {
+        frame.insert(frame.end(), {W, f.karte, W});
+        ergebnis.insert(ergebnis.end(), {f.v, f.v, f.v});
+    }
+    P1Lichter l;
+    l.Beginnen(n, 1);
+    l.Aufnehmen(Bild(frame));
+    TIEBitmap e = Bild(ergebnis);
+    l.Anwenden(e);
+    const std::vector<uint16_t> nachher = Werte(e);
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GE(nachher[3 * i + c], faelle[i].von) << i;
+            EXPECT_LE(nachher[3 * i + c], faelle[i].bis) << i;
+        }
 }
 
 // A ramp of frames from well below the band to full scale: the results never fall as the
@@ -159,5 +200,5 @@ TEST(P1Lichter, TheWeightRisesOverTheBandAndASavedMapLiftsAlike) {
     geladen.Anwenden(b);
     EXPECT_EQ(Werte(a), Werte(b));
     EXPECT_GT(Werte(a)[0], 30000);
-    EXPECT_EQ(Werte(a)[6], 65535);
+    EXPECT_EQ(Werte(a)[6], 64000);
 }

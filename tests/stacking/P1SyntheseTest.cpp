@@ -307,9 +307,95 @@ TEST_F(P1SyntheseTest, TheHighlightMapIsWrittenOnlyWhenSomePixelIsNearWhite) {
         ASSERT_EQ(karte.PixelFormat(), ie16g);
         EXPECT_EQ(karte.Row<uint16_t>(3)[5], 64800);
         EXPECT_EQ(karte.Row<uint16_t>(3)[6], 30000);
-        // The lifted pixel is white in the final images; its neighbour is not.
+        // The lifted pixel reaches its level in the final images (64800 >> 8), not white; its
+        // neighbour stays far below.
         const TIEBitmap ema = Laden(projekt() / "PyramidEMA.TIF");
-        EXPECT_EQ(ema.ScanLine(3)[3 * 5], 255);
-        EXPECT_LT(ema.ScanLine(3)[3 * 6], 255);
+        EXPECT_EQ(ema.ScanLine(3)[3 * 5], 253);
+        EXPECT_LT(ema.ScanLine(3)[3 * 6], 200);
+    }
+}
+
+// A map that runs from below the band to above it: the variants and the view are the run
+// without a map, lifted; the final images keep every bit below the band and reach the level
+// of the map where its weight is 1.
+TEST_F(P1SyntheseTest, TheLiftTouchesOnlyTheBandAndTheViewShowsItLikeTheFiles) {
+    gflag_16BitRGB = true;
+    constexpr int A = P1Lichter::kBandAnfang;
+    TIEBitmap bild(W, H, ie48RGB);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint16_t* p = bild.Row<uint16_t>(y) + 3 * x;
+            p[0] = p[2] = 0xFFFF;
+            p[1] = static_cast<uint16_t>(A - 1500 + 150 * x + 10 * y);
+        }
+    auto lichter = std::make_shared<P1Lichter>();
+    lichter->Beginnen(W, H);
+    lichter->Aufnehmen(bild);
+    ASSERT_TRUE(lichter->Vorhanden());
+
+    const char* const varianten[] = {"PyramidEM13_Sh050St050.TIF", "PyramidEM15_Sh050St050.TIF",
+                                     "PyramidEM16_Sh050St050.TIF", "PyramidEM19_Sh050St050.TIF",
+                                     "PyramidEM21_Sh050St050.TIF"};
+    const char* const ende[] = {"PyramidEMA.TIF", "PyramidEMB.TIF", "PyramidEMC.TIF"};
+    struct Lauf {
+        std::vector<TIEBitmap> varianten, ende;
+        TIEBitmap ansicht;
+    };
+    auto laufen = [&](std::shared_ptr<const P1Lichter> l) {
+        fs::remove_all(projekt());
+        fs::create_directories(arbeit());
+        EXPECT_TRUE(Laufen(3000, std::move(l)));
+        Lauf r;
+        for (const char* n : varianten) r.varianten.push_back(Laden(arbeit() / n));
+        for (const char* n : ende) r.ende.push_back(Laden(projekt() / n));
+        r.ansicht.Assign(host.rechts.IEBitmap());
+        return r;
+    };
+    const Lauf ohne = laufen(nullptr);
+    const Lauf mit = laufen(lichter);
+
+    auto gleich = [](const TIEBitmap& a, const TIEBitmap& b) {
+        if (a.Width() != b.Width() || a.Height() != b.Height() ||
+            a.PixelFormat() != b.PixelFormat())
+            return false;
+        for (int y = 0; y < a.Height(); ++y)
+            if (!std::equal(a.Row<uint16_t>(y), a.Row<uint16_t>(y) + 3 * a.Width(),
+                            b.Row<uint16_t>(y)))
+                return false;
+        return true;
+    };
+    auto gehoben = [&](const TIEBitmap& b) {
+        TIEBitmap g;
+        g.Assign(b);
+        lichter->Anwenden(g);
+        return g;
+    };
+    for (size_t i = 0; i < std::size(varianten); ++i)
+        EXPECT_TRUE(gleich(mit.varianten[i], gehoben(ohne.varianten[i]))) << varianten[i];
+    ASSERT_EQ(mit.ansicht.PixelFormat(), ie48RGB);
+    EXPECT_FALSE(gleich(mit.ansicht, ohne.ansicht));
+    EXPECT_TRUE(gleich(mit.ansicht, gehoben(ohne.ansicht)));
+
+    const TIEBitmap& karte = *lichter->Karte();
+    for (size_t i = 0; i < std::size(ende); ++i) {
+        SCOPED_TRACE(ende[i]);
+        int unten = 0, voll = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint16_t m = karte.Row<uint16_t>(y)[x];
+                for (int k = 3 * x; k < 3 * x + 3; ++k) {
+                    const uint16_t a = ohne.ende[i].Row<uint16_t>(y)[k];
+                    const uint16_t b = mit.ende[i].Row<uint16_t>(y)[k];
+                    if (m <= A) {
+                        ASSERT_EQ(b, a) << x << "," << y;
+                        ++unten;
+                    } else if (m >= P1Lichter::kBandEnde) {
+                        ASSERT_GE(b, m) << x << "," << y;
+                        ++voll;
+                    }
+                }
+            }
+        EXPECT_GT(unten, 0);
+        EXPECT_GT(voll, 0);
     }
 }

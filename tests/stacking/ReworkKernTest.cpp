@@ -164,8 +164,8 @@ TEST(ReworkKern, S2PreparationEmptiesTheP1Bands) {
     EXPECT_FALSE(k.flag_P1);
 }
 
-// The highlight map beside a P1 base lifts the composition where it is near white; a map that
-// does not fit is left out with a note naming it.
+// The highlight map beside a P1 base lifts the composition toward its level where it is near
+// white; a map that does not fit is left out with a note naming it.
 TEST(ReworkKern, AP1HighlightMapLiftsTheCompositionOnlyWhenItFits) {
     brivel_test::TempDir dir;
     const auto wf = Projekt(dir.path(), "P1");
@@ -182,16 +182,20 @@ TEST(ReworkKern, AP1HighlightMapLiftsTheCompositionOnlyWhenItFits) {
     const TIEBitmap ohne = oeffnen(hinweis);
     EXPECT_TRUE(hinweis.empty());
 
-    // Pixel 0 blown in every frame, pixel 1 at the band's start, the rest dark.
+    // Pixel 0 blown in every frame, pixel 1 at the band's start, pixel 2 blown as a camera
+    // JPEG decodes it (250 of 255), the rest dark.
+    constexpr uint16_t kJpeg = 250 * 257;
     auto karte = [](int w, int h, TIEPixelFormat f) {
         TIEBitmap b(w, h, f);
         b.Fill(0.0);
         if (f == ie16g) {
             b.Row<uint16_t>(0)[0] = 0xFFFF;
             b.Row<uint16_t>(0)[1] = 235 * 257;
+            b.Row<uint16_t>(0)[2] = kJpeg;
         }
         return b;
     };
+    for (int k = 6; k < 9; ++k) ASSERT_LT(ohne.Row<uint16_t>(0)[k], kJpeg);
     struct Fall {
         TIEBitmap karte;
         bool passt;
@@ -206,9 +210,11 @@ TEST(ReworkKern, AP1HighlightMapLiftsTheCompositionOnlyWhenItFits) {
             << hinweis;
         for (int y = 0; y < kH; ++y)
             for (int k = 0; k < 3 * kW; ++k) {
-                const bool gehoben = fall.passt && y == 0 && k < 3;
-                EXPECT_EQ(mit.Row<uint16_t>(y)[k], gehoben ? 0xFFFF : ohne.Row<uint16_t>(y)[k])
-                    << fall.passt << " " << y << "," << k;
+                // Lifted to the level the map gives, not to white.
+                uint16_t soll = ohne.Row<uint16_t>(y)[k];
+                if (fall.passt && y == 0 && k < 3) soll = 0xFFFF;
+                if (fall.passt && y == 0 && k >= 6 && k < 9) soll = kJpeg;
+                EXPECT_EQ(mit.Row<uint16_t>(y)[k], soll) << fall.passt << " " << y << "," << k;
             }
     }
 }
