@@ -324,7 +324,8 @@ bool SaveImageFileWithMetadata(const fs::path& file, std::shared_ptr<const TIEBi
         return exivBildSchreiben(
             temp, typ, src, options, [&](Exiv2::Image& img) { setzen(img, md); }, why);
     };
-    return metadatenDateiSpeichern(file, write, error);
+    return metadatenDateiSpeichern(file, write, error,
+                                   options.eigeneDatei ? ZielLink::Ersetzen : ZielLink::Folgen);
 }
 
 bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const BildMetadaten& md,

@@ -73,9 +73,9 @@ std::string metadatenFehlerText(const char* what, const std::filesystem::path& f
 }
 
 bool metadatenDateiSpeichern(const std::filesystem::path& file, const DateiInhaltSchreiber& write,
-                             std::string& error) {
+                             std::string& error, ZielLink link) {
     std::string reason;
-    if (DateiAtomarSchreiben(file, write, reason)) return true;
+    if (DateiAtomarSchreiben(file, write, reason, link)) return true;
     error = "Cannot save \"" + file.string() + "\": " + reason;
     return false;
 }

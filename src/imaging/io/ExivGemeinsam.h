@@ -69,7 +69,7 @@ std::string metadatenFehlerText(const char* what, const std::filesystem::path& f
 // Writes the file atomically through write (DateiAtomarSchreiben). False with
 // error = "Cannot save \"" + file + "\": " + reason when that fails.
 bool metadatenDateiSpeichern(const std::filesystem::path& file, const DateiInhaltSchreiber& write,
-                             std::string& error);
+                             std::string& error, ZielLink link = ZielLink::Folgen);
 
 // Reads the whole file into bytes. False with error = metadatenFehlerText(what, file, reason) when
 // it cannot be read.
