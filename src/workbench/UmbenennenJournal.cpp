@@ -343,6 +343,37 @@ bool UmbenennenWiederherstellen(const fs::path& folder) {
     return alle;
 }
 
+std::string UmbenennenJournalOffen(const fs::path& folder) {
+    const fs::path journal = folder / kJournal;
+    const std::string kopf = "journal " + journal.string();
+    OffenesJournal offen;
+    std::string grund, text;
+    switch (oeffnen(journal, offen, grund)) {
+        case Oeffnung::Fehlt:
+            return kopf + " is gone";
+        case Oeffnung::Belegt:
+            return kopf + ": a rename run is working there";
+        case Oeffnung::Fremd:
+            return kopf + ": it cannot be read (" + grund + ")";
+        case Oeffnung::Offen:
+            break;
+    }
+    JournalInhalt j;
+    if (!lesen(offen.fd, text, grund) || !parsen(text, j, grund))
+        return kopf + ": it cannot be read (" + grund + ")";
+    std::vector<std::string> haengend;
+    for (const UmbenennenEintrag& e : j.eintraege)
+        if (existiert(folder / e.temp)) haengend.push_back(e.temp);
+    if (haengend.empty()) return kopf + " holds no file under a temporary name";
+    constexpr size_t kGezeigt = 3;
+    std::string liste;
+    for (size_t i = 0; i < haengend.size() && i < kGezeigt; ++i)
+        liste += (i ? ", " : "") + haengend[i];
+    if (haengend.size() > kGezeigt)
+        liste += " and " + std::to_string(haengend.size() - kGezeigt) + " more";
+    return kopf + " still holds " + liste;
+}
+
 void UmbenennenBeimStart(const std::vector<std::string>& folders) {
     if (const fs::path n = notiz("."); !n.empty() && existiert(n.parent_path())) {
         const fs::path notizen = n.parent_path();

@@ -274,3 +274,48 @@ TEST(UmbenennenJournal, TheStartRemovesOnlyItsOwnNotes) {
     EXPECT_EQ(Bytes(u / "precious.txt").size(), 8u);
     gb_ProtokollOrdner.clear();
 }
+
+// The refusal of a rename in a folder whose journal stays names the journal and the files it
+// still holds (three, then how many more), or why it cannot be read.
+TEST(UmbenennenJournal, TheRefusalNamesTheJournalAndItsStuckFiles) {
+    struct Fall {
+        const char* was;
+        std::vector<std::string> haengend;  // stuck under their temporary names
+        bool link;
+        std::string text;
+    };
+    const Fall faelle[] = {
+        {"one file", {"a"}, false, " still holds a.jpg~rename)"},
+        {"five files",
+         {"a", "b", "c", "d", "e"},
+         false,
+         " still holds a.jpg~rename, b.jpg~rename, c.jpg~rename and 2 more)"},
+        {"a linked journal", {}, true, ": it cannot be read (not a regular file))"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        SerienUmgebung u;
+        std::string journal = "brivel rename journal 1\n2\n";
+        for (const std::string& k : f.haengend) {
+            Schreiben(u / (k + ".jpg~rename"), "moved");
+            Schreiben(u / (k + ".jpg"), "other");
+            Schreiben(u / (k + "-new.jpg"), "other");
+            journal += k + ".jpg~rename\t" + k + ".jpg\t" + k + "-new.jpg\n";
+        }
+        if (f.link) {
+            Schreiben(u / "elsewhere.txt", journal);
+            fs::create_symlink(u / "elsewhere.txt", u / kJournal);
+        } else {
+            Schreiben(u / kJournal, journal);
+        }
+        Schreiben(u / "pre001.jpg", "1");
+        Schreiben(u / "pre002.jpg", "2");
+        ASSERT_TRUE(DateienUmbenennenAusfuehren(
+            {(u / "pre001.jpg").string(), (u / "pre002.jpg").string()}, Weiterzaehlen()));
+        const std::string erwartet = "an unfinished rename in this folder must be finished first "
+                                     "(journal " +
+                                     (u / kJournal).string() + f.text;
+        EXPECT_TRUE(LogHat(erwartet)) << LogText();
+        EXPECT_EQ(Bytes(u / "pre001.jpg").size(), 1u);
+    }
+}
