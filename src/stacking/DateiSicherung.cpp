@@ -34,7 +34,7 @@ SicherungErgebnis KopieAnlegen(const fs::path& file, const fs::path& target, std
         return SicherungErgebnis::Fehlgeschlagen;
     if (!temp.Sichern()) {
         reason = "cannot copy " + file.string() + " to " + target.parent_path().string() + ": " +
-                 DateiFehlerText(temp.Fehler());
+                 temp.Ursache(temp.Fehler());
         return SicherungErgebnis::Fehlgeschlagen;
     }
     // A link at the name is no backup: it is replaced, never written through.
@@ -46,7 +46,7 @@ SicherungErgebnis KopieAnlegen(const fs::path& file, const fs::path& target, std
     }
     if (!ok) {
         if (temp.Fehler() == EEXIST) return SicherungErgebnis::Vorhanden;
-        reason = "cannot create " + target.string() + ": " + DateiFehlerText(temp.Fehler());
+        reason = "cannot create " + target.string() + ": " + temp.Ursache(temp.Fehler());
         return SicherungErgebnis::Fehlgeschlagen;
     }
     return SicherungErgebnis::Kopiert;
