@@ -8,12 +8,15 @@
 // nothing behind. Elsewhere it is a hidden ".<name>.brivel-XXXXXX" beside the target.
 // Every temporary is locked (flock, exclusive) from before it has a name until its writer
 // closes it; a write into a folder first removes the folder's stale temporaries, those that
-// no live writer locks (a killed writer's lock goes with its process). Only names with that
-// mark are ever removed: a user's ".<name>.backup" stays.
+// no live writer locks (a killed writer's lock goes with its process) and that are not this
+// process's own (OrdnerTemporaereAufraeumen); inside a TemporaereAufraeumRunde only the first
+// write into a folder does. Only names with that mark are ever removed: a user's
+// ".<name>.backup" stays.
 // The file is flushed to disk before the rename and the folder after it.
 //
 // A target without write permission is refused (also for root); a writable target's mode
-// is kept. Failures name the cause ("permission denied", "disk full", ...).
+// is kept. Failures name the cause ("permission denied", "disk full", a temporary removed
+// meanwhile, a folder gone, ...).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
