@@ -138,10 +138,17 @@ bool lebendeHaben(const std::string& name) {
     return l.namen.count(name) > 0;
 }
 
-bool lebendeHaben(const struct stat& st) {
+// Removes the temporary name (the open file st) unless it is one of this process's live
+// temporaries. Checked and removed under the list's lock: a writer enters its file before it
+// checks that the file still has its name, so one of the two always sees the other.
+void entfernenWennFremd(int dfd, const char* name, const struct stat& st) {
     LebendeTemporaere& l = lebende();
     std::lock_guard<std::mutex> lock(l.m);
-    return l.ids.count({st.st_dev, st.st_ino}) > 0;
+    if (l.namen.count(name) || l.ids.count({st.st_dev, st.st_ino})) return;
+    struct stat jetzt {};
+    if (::fstatat(dfd, name, &jetzt, AT_SYMLINK_NOFOLLOW) == 0 && jetzt.st_dev == st.st_dev &&
+        jetzt.st_ino == st.st_ino)
+        ::unlinkat(dfd, name, 0);
 }
 
 std::string zufallsName(const std::string& target) {
@@ -317,13 +324,10 @@ void OrdnerTemporaereAufraeumen(const fs::path& folder) {
         if (fd < 0) fd = ::openat(dfd, e->d_name, O_RDONLY | art);
         if (fd < 0) continue;
         // A writer holds its lock until it closes the file; a killed one has let it go.
-        struct stat st {
-        }, jetzt{};
+        struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            !lebendeHaben(st) && sperreFrei(fd) &&
-            ::fstatat(dfd, e->d_name, &jetzt, AT_SYMLINK_NOFOLLOW) == 0 &&
-            jetzt.st_dev == st.st_dev && jetzt.st_ino == st.st_ino)
-            ::unlinkat(dfd, e->d_name, 0);
+            sperreFrei(fd))
+            entfernenWennFremd(dfd, e->d_name, st);
         ::close(fd);
     }
     ::closedir(d);
@@ -418,11 +422,14 @@ bool DateiNeben::Anlegen(const fs::path& target) {
         std::string muster = DateiTemporaerMuster(target);
         fd_ = ::mkostemp(muster.data(), O_CLOEXEC);
         if (fd_ < 0) return scheitern(errno);
-        // Between its creation and the lock a cleanup may have taken the file: then anew.
+        // Between its creation and its entry in the list of live temporaries a cleanup may
+        // have taken the file: then anew. (By its name: a network file system keeps an open
+        // file's removed name as a hidden one.)
         ::flock(fd_, LOCK_EX);
         anmelden(fs::path(muster).filename().string());
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0 && st.st_nlink > 0) {
+        struct stat st {}, benannt{};
+        if (::fstat(fd_, &st) == 0 && ::lstat(muster.c_str(), &benannt) == 0 &&
+            benannt.st_dev == st.st_dev && benannt.st_ino == st.st_ino) {
             pfad_ = benannt_ = muster;
             return true;
         }
