@@ -6,9 +6,9 @@
 #include <functional>
 #include <future>
 #include <mutex>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <oneapi/tbb/task_arena.h>

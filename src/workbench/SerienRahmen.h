@@ -14,8 +14,8 @@
 #include "foundation/BrivelHost.h"
 #include "foundation/DatumZeit.h"
 #include "imaging/bitmap/TIEBitmap.h"
-#include "imaging/io/DateiAtomar.h"
 #include "imaging/io/BildNeuSchreiben.h"
+#include "imaging/io/DateiAtomar.h"
 
 // The backup folder of a series folder: folder/backup; a folder itself named backup (any
 // letter case) is its own backup folder. One trailing separator is ignored.

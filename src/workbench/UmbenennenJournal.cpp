@@ -385,13 +385,11 @@ void UmbenennenBeimStart(const std::vector<std::string>& folders) {
         } else {
             std::error_code ec;
             std::vector<fs::path> dateien;
-            for (fs::directory_iterator it(notizen, ec), ende; !ec && it != ende;
-                 it.increment(ec))
+            for (fs::directory_iterator it(notizen, ec), ende; !ec && it != ende; it.increment(ec))
                 dateien.push_back(it->path());
             for (const fs::path& datei : dateien) {
                 // Only the notes this program writes are read or removed.
-                if (!notizName(datei.filename().string()) || !eigeneRegulaereDatei(datei))
-                    continue;
+                if (!notizName(datei.filename().string()) || !eigeneRegulaereDatei(datei)) continue;
                 // A note holds one folder path.
                 std::vector<uint8_t> bytes;
                 std::string grund;

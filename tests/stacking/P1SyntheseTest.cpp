@@ -320,15 +320,12 @@ TEST_F(P1SyntheseTest, TheHighlightMapIsWrittenOnlyWhenSomePixelIsNearWhite) {
 TEST_F(P1SyntheseTest, LinksAtItsFilesAreReplacedNeverWrittenThrough) {
     const fs::path aussen = dir.path() / "outside";
     fs::create_directory(aussen);
-    const fs::path ziele[] = {arbeit() / "PyramidSUDiff2P1.tif",
-                              arbeit() / "Pyramid_LichterP1.tif", arbeit() / "Pyramid_nnXWP1.tif",
-                              projekt() / "PyramidEMA.TIF"};
+    const fs::path ziele[] = {arbeit() / "PyramidSUDiff2P1.tif", arbeit() / "Pyramid_LichterP1.tif",
+                              arbeit() / "Pyramid_nnXWP1.tif", projekt() / "PyramidEMA.TIF"};
     std::vector<std::string> vorher;
     for (const fs::path& z : ziele) {
         const fs::path opfer = aussen / z.filename();
-        {
-            std::ofstream(opfer) << "precious " << z.filename().string();
-        }
+        { std::ofstream(opfer) << "precious " << z.filename().string(); }
         fs::create_symlink(opfer, z);
     }
     TIEBitmap bild(W, H, ie48RGB);

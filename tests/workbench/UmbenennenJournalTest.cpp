@@ -312,9 +312,10 @@ TEST(UmbenennenJournal, TheRefusalNamesTheJournalAndItsStuckFiles) {
         Schreiben(u / "pre002.jpg", "2");
         ASSERT_TRUE(DateienUmbenennenAusfuehren(
             {(u / "pre001.jpg").string(), (u / "pre002.jpg").string()}, Weiterzaehlen()));
-        const std::string erwartet = "an unfinished rename in this folder must be finished first "
-                                     "(journal " +
-                                     (u / kJournal).string() + f.text;
+        const std::string erwartet =
+            "an unfinished rename in this folder must be finished first "
+            "(journal " +
+            (u / kJournal).string() + f.text;
         EXPECT_TRUE(LogHat(erwartet)) << LogText();
         EXPECT_EQ(Bytes(u / "pre001.jpg").size(), 1u);
     }

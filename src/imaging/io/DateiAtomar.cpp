@@ -313,8 +313,7 @@ void OrdnerTemporaereAufraeumen(const fs::path& folder) {
         const pid_t logPid = logTemporaerPid(e->d_name);
         if (!logPid && !istTemporaer(e->d_name)) continue;
         // A run log's temporary of a live process (this one included) stays.
-        if (logPid && (logPid == ::getpid() || ::kill(logPid, 0) == 0 || errno != ESRCH))
-            continue;
+        if (logPid && (logPid == ::getpid() || ::kill(logPid, 0) == 0 || errno != ESRCH)) continue;
         // Our own live temporaries are not even opened: closing a descriptor drops all of a
         // process's locks on the file where locks are per process.
         if (lebendeHaben(e->d_name)) continue;
@@ -427,7 +426,8 @@ bool DateiNeben::Anlegen(const fs::path& target) {
         // file's removed name as a hidden one.)
         ::flock(fd_, LOCK_EX);
         anmelden(fs::path(muster).filename().string());
-        struct stat st {}, benannt{};
+        struct stat st {
+        }, benannt{};
         if (::fstat(fd_, &st) == 0 && ::lstat(muster.c_str(), &benannt) == 0 &&
             benannt.st_dev == st.st_dev && benannt.st_ino == st.st_ino) {
             pfad_ = benannt_ = muster;
@@ -498,8 +498,8 @@ bool DateiEigeneSchreiben(const fs::path& target, const std::string& inhalt, std
         reason, Ziel::NurEigene, optionen);
 }
 
-bool DateiBytesErsetzen(const fs::path& file, const std::vector<uint8_t>& bytes,
-                        std::string& error, ZielLink link) {
+bool DateiBytesErsetzen(const fs::path& file, const std::vector<uint8_t>& bytes, std::string& error,
+                        ZielLink link) {
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
         return DateiBytesSchreiben(temp, bytes.data(), bytes.size(), why);
     };

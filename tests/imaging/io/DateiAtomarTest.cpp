@@ -300,7 +300,8 @@ TEST(DateiAtomar, OwnFilesReplaceALinkAtTheirName) {
         std::function<bool(const fs::path&, std::string&)> speichern;
     };
     const Fall faelle[] = {
-        {"image", [&](const fs::path& z, std::string& e) { return SaveImageFile(z, bild(3), e, eigen); }},
+        {"image",
+         [&](const fs::path& z, std::string& e) { return SaveImageFile(z, bild(3), e, eigen); }},
         {"image with metadata",
          [&](const fs::path& z, std::string& e) {
              BildMetadaten md;
