@@ -308,6 +308,10 @@ TEST(DateiAtomar, OwnFilesReplaceALinkAtTheirName) {
              md.software = "brivel";
              return SaveImageFileWithMetadata(z, bild(3), md, e, eigen);
          }},
+        {"image keeping metadata",
+         [&](const fs::path& z, std::string& e) {
+             return SaveImageFileKeepMetadata(z, bild(3), aussen, e, eigen);
+         }},
         {"bytes",
          [](const fs::path& z, std::string& e) {
              return DateiBytesErsetzen(z, {1, 2, 3}, e, ZielLink::Ersetzen);
