@@ -1,6 +1,7 @@
 #include "foundation/LogDocument.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +110,8 @@ void LogDocument::SaveToRtf(const std::filesystem::path& path) const {
     const int fd =
         ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) throw std::runtime_error("Cannot create file " + path.string());
+    // Held until it is renamed: the cleanup of temporaries leaves a locked one alone.
+    ::flock(fd, LOCK_EX);
     size_t geschrieben = 0;
     while (geschrieben < rtf.size()) {
         const ssize_t n = ::write(fd, rtf.data() + geschrieben, rtf.size() - geschrieben);

@@ -43,7 +43,7 @@ bool Kopieren(const fs::path& quelle, const fs::path& ziel, std::string& grund) 
             }
             return true;
         },
-        grund);
+        grund, ZielLink::Ersetzen);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "stacking/DateiSicherung.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -11,6 +14,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+bool istLink(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 // Copies file to target through a temporary file in target's folder, flushed with the
 // folder's entry before it returns; the name is taken only while no file has it, so a file of
@@ -26,12 +34,19 @@ SicherungErgebnis KopieAnlegen(const fs::path& file, const fs::path& target, std
         return SicherungErgebnis::Fehlgeschlagen;
     if (!temp.Sichern()) {
         reason = "cannot copy " + file.string() + " to " + target.parent_path().string() + ": " +
-                 DateiFehlerText(temp.Fehler());
+                 temp.Ursache(temp.Fehler());
         return SicherungErgebnis::Fehlgeschlagen;
     }
-    if (!temp.Einsetzen(target, false)) {
+    // A link at the name is no backup: it is replaced, never written through.
+    bool ok = temp.Einsetzen(target, false);
+    for (int versuch = 0; !ok && temp.Fehler() == EEXIST && versuch < 3 && istLink(target);
+         ++versuch) {
+        ::unlink(target.c_str());
+        ok = temp.Einsetzen(target, false);
+    }
+    if (!ok) {
         if (temp.Fehler() == EEXIST) return SicherungErgebnis::Vorhanden;
-        reason = "cannot create " + target.string() + ": " + DateiFehlerText(temp.Fehler());
+        reason = "cannot create " + target.string() + ": " + temp.Ursache(temp.Fehler());
         return SicherungErgebnis::Fehlgeschlagen;
     }
     return SicherungErgebnis::Kopiert;
@@ -43,7 +58,8 @@ SicherungErgebnis DateiSichern(const fs::path& file, const fs::path& backupFolde
                                std::string& reason) {
     std::error_code ec;
     const fs::path target = backupFolder / file.filename();
-    if (fs::exists(fs::symlink_status(target, ec))) return SicherungErgebnis::Vorhanden;
+    if (fs::exists(fs::symlink_status(target, ec)) && !istLink(target))
+        return SicherungErgebnis::Vorhanden;
     if (!fs::is_directory(backupFolder, ec)) {
         reason = "backup folder " + backupFolder.string() + " does not exist";
         return SicherungErgebnis::Fehlgeschlagen;

@@ -10,7 +10,8 @@ enum class SicherungErgebnis {
 };
 
 // Copies file into backupFolder under its own name unless a file of that name is there
-// already (an existing backup is never overwritten). The copy is written to a temporary file
+// already (an existing backup is never overwritten; a link at the name is no backup and is
+// replaced by the copy, never written through). The copy is written to a temporary file
 // in the backup folder first (DateiNeben) and then linked in place, so a failed copy leaves no
 // partial backup; the copy and its folder entry are on disk before this returns Kopiert, so a
 // rewrite of file that follows never reaches the disk before its backup. On failure reason

@@ -61,6 +61,7 @@ public:
             TIEBitmap scratch;
             SaveOptions opt;
             opt.tiffCompression = TiffCompression::None;
+            opt.eigeneDatei = true;
             a.ok = SaveImageFile(a.datei, bild(scratch), a.fehler, opt);
         });
     }

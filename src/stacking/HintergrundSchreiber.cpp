@@ -7,7 +7,13 @@
 #include "imaging/io/BildDatei.h"
 
 HintergrundSchreiber::~HintergrundSchreiber() {
-    for (auto& f : laufend_) f.wait();
+    // A way out past Warten (an exception, an early return) must not hide a failed file.
+    try {
+        Warten();
+    } catch (...) {
+        for (auto& f : laufend_)
+            if (f.valid()) f.wait();
+    }
 }
 
 bool HintergrundSchreiber::ErstenAbwarten() {

@@ -6,7 +6,9 @@
 // the flush to disk. Schreiben and Warten are called from one thread (the GUI thread), which
 // also gets the failure line: "Error writing image " + path (or the file name alone) + " to
 // disk" in bold red, then the file layer's reason in red. The file itself is saved atomically
-// (SaveImageFile): a failed write leaves an existing file intact.
+// (SaveImageFile): a failed write leaves an existing file intact. The files are the program's
+// own (results and maps in its folders): a link at a file's name is replaced by the file,
+// never written through.
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -21,8 +23,10 @@ public:
     enum class Fehlerzeile { Pfad, Dateiname };
     explicit HintergrundSchreiber(SaveOptions optionen = {}, int hoechstens = 1,
                                   Fehlerzeile zeile = Fehlerzeile::Pfad)
-        : optionen_(optionen), hoechstens_(hoechstens < 1 ? 1 : hoechstens), zeile_(zeile) {}
-    // Waits for the writes still running; their failures are not logged.
+        : optionen_(optionen), hoechstens_(hoechstens < 1 ? 1 : hoechstens), zeile_(zeile) {
+        optionen_.eigeneDatei = true;
+    }
+    // Waits for the writes still running and logs their failures as Warten does.
     ~HintergrundSchreiber();
     HintergrundSchreiber(const HintergrundSchreiber&) = delete;
     HintergrundSchreiber& operator=(const HintergrundSchreiber&) = delete;

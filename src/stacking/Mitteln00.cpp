@@ -21,7 +21,9 @@ bool abbruch() { return flagb_abbruch.load(); }
 
 bool Speichern(const fs::path& datei, const TIEBitmap& bild) {
     std::string fehler;
-    if (SaveImageFile(datei, bild, fehler)) return true;
+    SaveOptions opt;
+    opt.eigeneDatei = true;
+    if (SaveImageFile(datei, bild, fehler, opt)) return true;
     Protokollfettrot(fehler);
     return false;
 }

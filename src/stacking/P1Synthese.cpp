@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <oneapi/tbb/task_arena.h>
@@ -42,6 +43,7 @@ using BildRef = std::shared_ptr<TIEBitmap>;
 SaveOptions KartenOptionen() {
     SaveOptions opt;
     opt.tiffCompression = TiffCompression::None;
+    opt.eigeneDatei = true;
     return opt;
 }
 
@@ -158,12 +160,18 @@ private:
     void Lichter(TIEBitmap& bild) const {
         if (d_.lichter) d_.lichter->Anwenden(bild);
     }
+    // A map to disk in the background; a failure of an earlier map that it waits for is logged
+    // there and fails the stage.
+    template <class Bild>
+    void Karte(Bild&& bild, const fs::path& datei) {
+        if (!bandKarten_.Schreiben(std::forward<Bild>(bild), datei)) ok_ = false;
+    }
     // The highlight map for the rework; an earlier run's map goes when no pixel is in the band.
     void LichterKarte() {
         if (!d_.lichter) return;
         const fs::path datei = d_.arbeitsOrdner / P1Lichter::kDatei;
         if (d_.lichter->Vorhanden()) {
-            bandKarten_.Schreiben(d_.lichter->Karte(), datei);
+            Karte(d_.lichter->Karte(), datei);
         } else {
             std::error_code ec;
             fs::remove(datei, ec);
@@ -182,6 +190,7 @@ private:
         Schreibergebnis e{datei, false, {}};
         SaveOptions opt;
         opt.tiffCompression = TiffCompression::Zip;
+        opt.eigeneDatei = true;
         e.ok = SaveImageFileWithMetadata(datei, std::move(bild), md_, e.fehler, opt);
         return e;
     }
@@ -228,7 +237,7 @@ private:
     void GrobeBaenderUndVorschau() {
         auto& acc = d_.baender;
         // Nothing changes the coarse bands from here on.
-        for (int l = 3; l <= 6; ++l) bandKarten_.Schreiben(acc[l], Bandkarte(l));
+        for (int l = 3; l <= 6; ++l) Karte(acc[l], Bandkarte(l));
         LichterKarte();
 
         const P1Glaettung g = P1Entrauschen(gb_StackRauschRed);
@@ -262,7 +271,7 @@ private:
     // its span on a worker; the spans of both.
     void BandsummeUndSpannen() {
         auto& acc = d_.baender;
-        for (int l = 0; l <= 2; ++l) bandKarten_.Schreiben(acc[l], Bandkarte(l));
+        for (int l = 0; l <= 2; ++l) Karte(acc[l], Bandkarte(l));
         Protokoll_infolinks(
             "-----------------------> All images were analyzed. Now we create the stacked "
             "image.");
@@ -277,7 +286,7 @@ private:
         BitmapFill48RGB(*S_, 0x7FFF, 0x7FFF, 0x7FFF);
         const std::array<float, 7> gs = P1BandsummenGewichte(f_);
         for (int l = 6; l >= 0; --l) d_.fokusBild.BFAdd48U(*acc[l], *S_, gs[l]);
-        bandKarten_.Schreiben(S_, d_.arbeitsOrdner / (PYR_SUDIFFSP1S + ".tif"));
+        Karte(S_, d_.arbeitsOrdner / (PYR_SUDIFFSP1S + ".tif"));
         // Bands 4 .. 6 only enter the band sum (their writes hold them until done).
         for (int l = 4; l <= 6; ++l) acc[l].reset();
 

@@ -8,6 +8,7 @@
 
 #include "foundation/BrivelHost.h"
 #include "imaging/bitmap/TIEBitmap.h"
+#include "imaging/io/DateiAtomar.h"
 #include "imaging/view/BildAnsicht.h"
 
 // folder without one trailing separator ('/' or '\').
@@ -70,6 +71,7 @@ public:
     bool Abschliessen(const std::string& titel, int n, const std::filesystem::path& projekt);
 
 private:
+    TemporaereAufraeumRunde aufraeumen_;  // stale temporaries: once per folder and run
     BrivelHost* host_;
     NullHost nullHost_;
     BildAnsicht eigeneLinks_, eigeneRechts_;

@@ -22,6 +22,7 @@
 #include "foundation/TThreadPool.h"
 #include "imaging/bitmap/BildFormat.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/DateiAtomar.h"
 #include "imaging/io/Vorausladen.h"
 #include "imaging/view/BildAnsicht.h"
 #include "stacking/LaufOrdner.h"
@@ -482,6 +483,8 @@ private:
         host_.setBusyCursor(false);
     }
 
+    // Each folder's stale temporaries go once, at the run's first write there.
+    TemporaereAufraeumRunde aufraeumen_;
     BrivelHost& host_;
     const std::vector<std::string>& files_;
     const int n_;
@@ -543,6 +546,7 @@ bool StackKontext::ErgebnisSpeichern(const TIEBitmap& bild, const std::string& b
     std::string fehler;
     SaveOptions opt;
     opt.tiffCompression = TiffCompression::Zip;
+    opt.eigeneDatei = true;
     if (!SaveImageFile(datei, bild, fehler, opt)) {
         if (fehlerZeile)
             *fehlerZeile = fehler;

@@ -15,6 +15,7 @@
 #include "foundation/DatumZeit.h"
 #include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/io/BildNeuSchreiben.h"
+#include "imaging/io/DateiAtomar.h"
 
 // The backup folder of a series folder: folder/backup; a folder itself named backup (any
 // letter case) is its own backup folder. One trailing separator is ignored.
@@ -86,6 +87,7 @@ public:
     const std::filesystem::path& sicherungsOrdner() const { return sicherung_; }
 
 private:
+    TemporaereAufraeumRunde aufraeumen_;  // stale temporaries: once per folder and operation
     BrivelHost* host_;
     NullHost nullHost_;
     std::filesystem::path sicherung_;

@@ -154,9 +154,14 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
     // A run killed earlier in one of these folders is finished first; while it cannot be (or
     // another run works there) the folder is left alone, so that its journal stays.
     std::set<fs::path> ordner, gesperrt;
+    std::map<fs::path, std::string> sperrGrund;  // the refusal of each file there
     for (const std::string& f : files) ordner.insert(fs::path(f).parent_path());
     for (const fs::path& o : ordner)
-        if (!UmbenennenWiederherstellen(o)) gesperrt.insert(o);
+        if (!UmbenennenWiederherstellen(o)) {
+            gesperrt.insert(o);
+            sperrGrund[o] = "an unfinished rename in this folder must be finished first (" +
+                            UmbenennenJournalOffen(o) + ")";
+        }
 
     const std::vector<UmbenennenPlan> plaene = UmbenennenPlanen(files, regel);
 
@@ -236,7 +241,7 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
         Protokoll_infolinks("New name: \t" + p.neu);
         std::string grund = p.fehler;
         if (grund.empty() && gesperrt.count(fs::path(p.alt).parent_path()))
-            grund = "an unfinished rename in this folder must be finished first";
+            grund = sperrGrund[fs::path(p.alt).parent_path()];
         if (grund.empty() && !aktiv[i]) grund = "another file of this run takes that name";
         const auto z = zwischen.find(i);
         const fs::path von = z != zwischen.end() ? z->second : fs::path(p.alt);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
@@ -214,6 +215,26 @@ bool existiert(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
+// Whether the note folder is a folder itself, not a link to one (nor another kind of file).
+bool notizOrdnerEcht(const fs::path& ordner) {
+    struct stat st {};
+    return ::lstat(ordner.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The name of a note: 16 hexadecimal digits and ".txt".
+bool notizName(const std::string& n) {
+    if (n.size() != 20 || n.compare(16, 4, ".txt") != 0) return false;
+    for (size_t i = 0; i < 16; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(n[i]))) return false;
+    return true;
+}
+
+// A regular file of this user.
+bool eigeneRegulaereDatei(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 }  // namespace
 
 void SetUmbenennenSchrittHook(std::function<void(int)> hook) {
@@ -242,7 +263,7 @@ bool UmbenennenJournalSchreiben(const fs::path& folder, UmbenennenPhase phase,
         std::error_code ec;
         fs::create_directories(n.parent_path(), ec);
         std::string g;
-        if (!existiert(n)) {
+        if (notizOrdnerEcht(n.parent_path()) && !existiert(n)) {
             const std::string abs = fs::absolute(folder, ec).lexically_normal().string();
             DateiEigeneSchreiben(n, abs, g, {false, nullptr});
         }
@@ -265,7 +286,8 @@ bool UmbenennenJournalSchreiben(const fs::path& folder, UmbenennenPhase phase,
 void UmbenennenJournalLoeschen(const fs::path& folder) {
     std::error_code ec;
     fs::remove(folder / kJournal, ec);
-    if (const fs::path n = notiz(folder); !n.empty()) fs::remove(n, ec);
+    if (const fs::path n = notiz(folder); !n.empty() && notizOrdnerEcht(n.parent_path()))
+        fs::remove(n, ec);
 }
 
 bool UmbenennenWiederherstellen(const fs::path& folder) {
@@ -321,26 +343,68 @@ bool UmbenennenWiederherstellen(const fs::path& folder) {
     return alle;
 }
 
+std::string UmbenennenJournalOffen(const fs::path& folder) {
+    const fs::path journal = folder / kJournal;
+    const std::string kopf = "journal " + journal.string();
+    OffenesJournal offen;
+    std::string grund, text;
+    switch (oeffnen(journal, offen, grund)) {
+        case Oeffnung::Fehlt:
+            return kopf + " is gone";
+        case Oeffnung::Belegt:
+            return kopf + ": a rename run is working there";
+        case Oeffnung::Fremd:
+            return kopf + ": it cannot be read (" + grund + ")";
+        case Oeffnung::Offen:
+            break;
+    }
+    JournalInhalt j;
+    if (!lesen(offen.fd, text, grund) || !parsen(text, j, grund))
+        return kopf + ": it cannot be read (" + grund + ")";
+    std::vector<std::string> haengend;
+    for (const UmbenennenEintrag& e : j.eintraege)
+        if (existiert(folder / e.temp)) haengend.push_back(e.temp);
+    if (haengend.empty()) return kopf + " holds no file under a temporary name";
+    constexpr size_t kGezeigt = 3;
+    std::string liste;
+    for (size_t i = 0; i < haengend.size() && i < kGezeigt; ++i)
+        liste += (i ? ", " : "") + haengend[i];
+    if (haengend.size() > kGezeigt)
+        liste += " and " + std::to_string(haengend.size() - kGezeigt) + " more";
+    return kopf + " still holds " + liste;
+}
+
 void UmbenennenBeimStart(const std::vector<std::string>& folders) {
-    if (const fs::path n = notiz("."); !n.empty()) {
-        std::error_code ec;
-        std::vector<fs::path> notizen;
-        for (fs::directory_iterator it(n.parent_path(), ec), ende; !ec && it != ende;
-             it.increment(ec))
-            notizen.push_back(it->path());
-        for (const fs::path& datei : notizen) {
-            // A note holds one folder path; anything else in the note folder reads as empty.
-            std::vector<uint8_t> bytes;
-            std::string grund;
-            if (!fs::is_regular_file(fs::symlink_status(datei, ec)) ||
-                !DateiLesenBis(datei, 1u << 16, bytes, grund))
-                bytes.clear();
-            const std::string ordner(bytes.begin(), bytes.end());
-            if (!ordner.empty() && fs::is_directory(ordner, ec)) {
-                if (!existiert(fs::path(ordner) / kJournal)) fs::remove(datei, ec);
-                UmbenennenWiederherstellen(ordner);
-            } else {
-                fs::remove(datei, ec);  // the folder is gone: its own next rename run recovers
+    if (const fs::path n = notiz("."); !n.empty() && existiert(n.parent_path())) {
+        const fs::path notizen = n.parent_path();
+        if (!notizOrdnerEcht(notizen)) {
+            // Followed, it would hand another folder's files to the removals below.
+            Protokoll_infolinksrot(notizen.string() +
+                                   ": not a folder of its own (a link or another kind of file); "
+                                   "its notes of unfinished renames are not read");
+        } else {
+            std::error_code ec;
+            std::vector<fs::path> dateien;
+            for (fs::directory_iterator it(notizen, ec), ende; !ec && it != ende; it.increment(ec))
+                dateien.push_back(it->path());
+            for (const fs::path& datei : dateien) {
+                // Only the notes this program writes are read or removed.
+                if (!notizName(datei.filename().string()) || !eigeneRegulaereDatei(datei)) continue;
+                // A note holds one folder path.
+                std::vector<uint8_t> bytes;
+                std::string grund;
+                if (!DateiLesenBis(datei, 1u << 16, bytes, grund)) bytes.clear();
+                const std::string ordner(bytes.begin(), bytes.end());
+                if (!ordner.empty() && fs::is_directory(ordner, ec)) {
+                    if (!existiert(fs::path(ordner) / kJournal)) fs::remove(datei, ec);
+                    UmbenennenWiederherstellen(ordner);
+                } else if (fs::remove(datei, ec)) {
+                    // The folder is gone: its own next rename run recovers.
+                    Protokoll(datei.string() + ": note of an unfinished rename removed (" +
+                              (ordner.empty() ? std::string("it names no folder")
+                                              : ordner + " is not a folder") +
+                              ")");
+                }
             }
         }
     }

@@ -73,7 +73,17 @@ void UmbenennenJournalLoeschen(const std::filesystem::path& folder);
 // remains, the journal cannot be read, or a live run holds it.
 bool UmbenennenWiederherstellen(const std::filesystem::path& folder);
 
-// Program start: recovers every folder noted in the log folder and the given folders.
+// Why folder's journal stays, for the refusal of a rename there: "journal <path> still holds
+// <temporary names of files that exist>" (the first three, then "and N more"), or what keeps
+// it ("a rename run is working there", "it cannot be read (<reason>)").
+std::string UmbenennenJournalOffen(const std::filesystem::path& folder);
+
+// Program start: recovers every folder noted in the log folder and the given folders. Only
+// notes of the program's own form are read or removed (16 hexadecimal digits and ".txt",
+// regular files of this user); a note whose folder is gone is removed with a log line, one
+// whose rename finished silently. A note folder that is a link (or not a folder) is not
+// followed: one red line, nothing read or removed. Notes are written only into a note folder
+// of its own.
 void UmbenennenBeimStart(const std::vector<std::string>& folders);
 
 // Test hook: runs with a running count (from 0 when set) before each change on disk of a

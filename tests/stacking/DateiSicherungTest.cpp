@@ -139,3 +139,26 @@ TEST(DateiSichern, AKilledBackupLeavesNothingTheNextWriteKeeps) {
         EXPECT_EQ(ReadAll(backup / "a.tif"), ReadAll(dir / "a.tif"));
     }
 }
+
+// A link at the backup's name is no backup: it is replaced by the copy, and the file it names
+// (outside the backup folder) stays as it was.
+TEST(DateiSichern, ALinkAtTheBackupsNameIsReplacedNotWrittenThrough) {
+    brivel_test::TempDir dir;
+    const fs::path backup = dir / "backup";
+    fs::create_directory(backup);
+    const fs::path aussen = dir / "outside.jpg";
+    { std::ofstream(aussen) << "precious"; }
+    const fs::path file = dir / "a.jpg";
+    { std::ofstream(file) << "original"; }
+    for (const bool haengend : {false, true}) {
+        SCOPED_TRACE(haengend ? "dangling link" : "link to a file");
+        fs::remove(backup / "a.jpg");
+        fs::create_symlink(haengend ? dir / "missing.jpg" : aussen, backup / "a.jpg");
+        std::string reason;
+        EXPECT_EQ(DateiSichern(file, backup, reason), SicherungErgebnis::Kopiert) << reason;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(backup / "a.jpg")));
+        EXPECT_EQ(ReadAll(backup / "a.jpg"), "original");
+        EXPECT_EQ(ReadAll(aussen), "precious");
+        EXPECT_FALSE(fs::exists(dir / "missing.jpg"));
+    }
+}

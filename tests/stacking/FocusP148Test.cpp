@@ -1,5 +1,8 @@
 #include "stacking/FocusP148.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include "foundation/Protokoll.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/BildMetadaten.h"
+#include "imaging/io/DateiAtomar.h"
 #include "support/HeadlessHost.h"
 #include "support/Laufzustand.h"
 #include "support/TestSupport.h"
@@ -270,4 +274,49 @@ TEST_F(FocusP148Test, ARewrittenInputKeepsItsMetadata) {
     BildMetadaten nachher;
     ASSERT_TRUE(ReadMetadata(files[1], nachher, err)) << err;
     EXPECT_EQ(nachher.artist, "Camera Owner");
+}
+
+// The camera series where locks do not reach a process's own other descriptors and temporary
+// files have names (a network file system): the run's parallel saves into its working folder,
+// each cleaning it, lose none of their temporaries. Links planted at a map and a result are
+// replaced; the files they point to stay; the stale temporaries of a killed run go.
+TEST_F(FocusP148Test, PcbSeriesWithoutSharedLocksKeepsItsTemporariesAndFollowsNoLink) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= 7; ++i) {
+        const std::string name = "pcb_00" + std::to_string(i) + ".jpg";
+        fs::copy_file(brivel_test::dataDir() / "pcb" / name, dir / name);
+        files.push_back((dir / name).string());
+    }
+    fs::create_directories(arbeit());
+    fs::create_directory(dir / "outside");
+    const fs::path links[] = {arbeit() / "PyramidSUDiff0P1.tif", arbeit() / "Pyramid_nnXWP1.tif",
+                              projekt() / "PyramidEMA.TIF"};
+    for (const fs::path& l : links) {
+        { std::ofstream(dir / "outside" / l.filename()) << "precious"; }
+        fs::create_symlink(dir / "outside" / l.filename(), l);
+    }
+    const pid_t tot = ::fork();
+    if (tot == 0) ::_exit(0);
+    ::waitpid(tot, nullptr, 0);
+    const fs::path stale[] = {arbeit() / ".PyramidSUDiff1P1.tif.brivel-Ab12Cd",
+                              arbeit() / ("log.rtf.tmp" + std::to_string(tot))};
+    for (const fs::path& s : stale) std::ofstream(s) << "left by a killed run";
+
+    SetDateiAtomarUnbenannt(false);
+    SetDateiSperrenUnsichtbar(true);
+    const bool ok = FocusP148(files, dir.path().string(), false);
+    SetDateiSperrenUnsichtbar(false);
+    SetDateiAtomarUnbenannt(true);
+    ASSERT_TRUE(ok) << Log();
+    EXPECT_FALSE(ImLog("Error writing image")) << Log();
+    for (const char* n : kProjekt) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(arbeit() / n))) << n;
+    }
+    for (const fs::path& l : links) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(l))) << l;
+        EXPECT_EQ(ReadAll(dir / "outside" / l.filename()), "precious") << l;
+    }
+    for (const fs::path& s : stale) EXPECT_FALSE(fs::exists(s)) << s;
+    for (const auto& e : fs::directory_iterator(arbeit()))
+        EXPECT_EQ(e.path().filename().string().find(".brivel-"), std::string::npos) << e.path();
 }

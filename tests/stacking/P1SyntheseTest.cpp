@@ -1,6 +1,7 @@
 #include "stacking/P1Synthese.h"
 
 #include <cmath>
+#include <fstream>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -398,4 +399,46 @@ TEST_F(P1SyntheseTest, TheLiftTouchesOnlyTheBandAndTheViewShowsItLikeTheFiles) {
         EXPECT_GT(unten, 0);
         EXPECT_GT(voll, 0);
     }
+}
+
+// Links planted at the stage's files (a band map, the highlight map, the weight plane, a
+// final image) are replaced by the files; what they point to outside the series stays.
+TEST_F(P1SyntheseTest, LinksAtItsFilesAreReplacedNeverWrittenThrough) {
+    const fs::path aussen = dir.path() / "outside";
+    fs::create_directory(aussen);
+    const fs::path ziele[] = {arbeit() / "PyramidSUDiff2P1.tif", arbeit() / "Pyramid_LichterP1.tif",
+                              arbeit() / "Pyramid_nnXWP1.tif", projekt() / "PyramidEMA.TIF"};
+    std::vector<std::string> vorher;
+    for (const fs::path& z : ziele) {
+        const fs::path opfer = aussen / z.filename();
+        { std::ofstream(opfer) << "precious " << z.filename().string(); }
+        fs::create_symlink(opfer, z);
+    }
+    TIEBitmap bild(W, H, ie48RGB);
+    for (int y = 0; y < H; ++y) std::fill_n(bild.Row<uint16_t>(y), 3 * W, uint16_t{64800});
+    auto lichter = std::make_shared<P1Lichter>();
+    lichter->Beginnen(W, H);
+    lichter->Aufnehmen(bild);
+    ASSERT_TRUE(Laufen(3000, lichter)) << Log();
+    for (const fs::path& z : ziele) {
+        SCOPED_TRACE(z.filename().string());
+        std::ifstream f(aussen / z.filename());
+        const std::string inhalt(std::istreambuf_iterator<char>(f), {});
+        EXPECT_EQ(inhalt, "precious " + z.filename().string());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(z)));
+        EXPECT_EQ(Laden(z).Width(), W);
+    }
+}
+
+// The first band map fails while eight more follow it (the highlight map among them): the
+// writer waits for it before the last map and logs it there, and the stage fails.
+TEST_F(P1SyntheseTest, AFailedFirstMapFailsTheStageWithNineMaps) {
+    fs::create_directories(arbeit() / "PyramidSUDiff3P1.tif");
+    TIEBitmap bild(W, H, ie48RGB);
+    for (int y = 0; y < H; ++y) std::fill_n(bild.Row<uint16_t>(y), 3 * W, uint16_t{64800});
+    auto lichter = std::make_shared<P1Lichter>();
+    lichter->Beginnen(W, H);
+    lichter->Aufnehmen(bild);
+    EXPECT_FALSE(Laufen(3000, lichter));
+    EXPECT_TRUE(ImLog("Error writing image PyramidSUDiff3P1.tif to disk")) << Log();
 }

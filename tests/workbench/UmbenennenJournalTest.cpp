@@ -221,3 +221,102 @@ TEST(UmbenennenJournal, ALinkedJournalIsNeverWrittenThrough) {
     EXPECT_EQ(Dateien(u / "serie"),
               (std::map<std::string, std::string>{{"pre001.jpg", "1"}, {"pre002.jpg", "2"}}));
 }
+
+// The program start reads only the notes it writes: a note folder that is a link is not
+// followed (one red line), and in its own note folder anything but a note of its form stays.
+TEST(UmbenennenJournal, TheStartRemovesOnlyItsOwnNotes) {
+    SerienUmgebung u;
+    fs::create_directories(u / "log");
+    fs::create_directories(u / "fremd" / "leer");
+    fs::create_directories(u / "serie");
+    Schreiben(u / "fremd" / "keep.txt", "someone's file");
+    Schreiben(u / "fremd" / "0123456789abcdef.txt", (u / "weg").string());
+    Schreiben(u / "precious.txt", "precious");
+    gb_ProtokollOrdner = (u / "log").string() + "/";
+    const fs::path notizen = u / "log" / "rename-journals";
+
+    // A link in the note folder's place.
+    fs::create_directory_symlink(u / "fremd", notizen);
+    UmbenennenBeimStart({});
+    EXPECT_EQ(Bytes(u / "fremd" / "keep.txt").size(), 14u);
+    EXPECT_TRUE(fs::exists(u / "fremd" / "0123456789abcdef.txt"));
+    EXPECT_TRUE(fs::is_directory(u / "fremd" / "leer"));
+    EXPECT_EQ(RoteZeilen().size(), 1u);
+    EXPECT_TRUE(RotHat("rename-journals: not a folder of its own"));
+    // Nor does a rename run write its note through it.
+    Schreiben(u / "serie" / "pre001.jpg", "1");
+    Schreiben(u / "serie" / "pre002.jpg", "2");
+    ASSERT_TRUE(DateienUmbenennenAusfuehren(
+        {(u / "serie" / "pre001.jpg").string(), (u / "serie" / "pre002.jpg").string()},
+        Weiterzaehlen()));
+    size_t inFremd = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(u / "fremd")) ++inFremd;
+    EXPECT_EQ(inFremd, 3u);
+
+    // Its own note folder: notes of gone folders go (logged), finished ones go, the rest stays.
+    fs::remove(notizen);
+    fs::create_directory(notizen);
+    fs::create_directory(notizen / "leer");
+    Schreiben(notizen / "readme.txt", "not a note");
+    Schreiben(notizen / "0123456789ABCDEF.txt.bak", "not a note");
+    Schreiben(notizen / "1111111111111111.txt", (u / "weg").string());
+    Schreiben(notizen / "2222222222222222.txt", (u / "serie").string());
+    fs::create_symlink(u / "precious.txt", notizen / "3333333333333333.txt");
+    UmbenennenBeimStart({});
+    EXPECT_FALSE(fs::exists(notizen / "1111111111111111.txt"));
+    EXPECT_FALSE(fs::exists(notizen / "2222222222222222.txt"));
+    EXPECT_TRUE(LogHat("1111111111111111.txt: note of an unfinished rename removed"));
+    EXPECT_FALSE(LogHat("2222222222222222.txt: note"));
+    EXPECT_TRUE(fs::exists(notizen / "readme.txt"));
+    EXPECT_TRUE(fs::exists(notizen / "0123456789ABCDEF.txt.bak"));
+    EXPECT_TRUE(fs::is_directory(notizen / "leer"));
+    EXPECT_TRUE(fs::is_symlink(notizen / "3333333333333333.txt"));
+    EXPECT_EQ(Bytes(u / "precious.txt").size(), 8u);
+    gb_ProtokollOrdner.clear();
+}
+
+// The refusal of a rename in a folder whose journal stays names the journal and the files it
+// still holds (three, then how many more), or why it cannot be read.
+TEST(UmbenennenJournal, TheRefusalNamesTheJournalAndItsStuckFiles) {
+    struct Fall {
+        const char* was;
+        std::vector<std::string> haengend;  // stuck under their temporary names
+        bool link;
+        std::string text;
+    };
+    const Fall faelle[] = {
+        {"one file", {"a"}, false, " still holds a.jpg~rename)"},
+        {"five files",
+         {"a", "b", "c", "d", "e"},
+         false,
+         " still holds a.jpg~rename, b.jpg~rename, c.jpg~rename and 2 more)"},
+        {"a linked journal", {}, true, ": it cannot be read (not a regular file))"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        SerienUmgebung u;
+        std::string journal = "brivel rename journal 1\n2\n";
+        for (const std::string& k : f.haengend) {
+            Schreiben(u / (k + ".jpg~rename"), "moved");
+            Schreiben(u / (k + ".jpg"), "other");
+            Schreiben(u / (k + "-new.jpg"), "other");
+            journal += k + ".jpg~rename\t" + k + ".jpg\t" + k + "-new.jpg\n";
+        }
+        if (f.link) {
+            Schreiben(u / "elsewhere.txt", journal);
+            fs::create_symlink(u / "elsewhere.txt", u / kJournal);
+        } else {
+            Schreiben(u / kJournal, journal);
+        }
+        Schreiben(u / "pre001.jpg", "1");
+        Schreiben(u / "pre002.jpg", "2");
+        ASSERT_TRUE(DateienUmbenennenAusfuehren(
+            {(u / "pre001.jpg").string(), (u / "pre002.jpg").string()}, Weiterzaehlen()));
+        const std::string erwartet =
+            "an unfinished rename in this folder must be finished first "
+            "(journal " +
+            (u / kJournal).string() + f.text;
+        EXPECT_TRUE(LogHat(erwartet)) << LogText();
+        EXPECT_EQ(Bytes(u / "pre001.jpg").size(), 1u);
+    }
+}

@@ -171,7 +171,9 @@ bool SaveImageFile(const fs::path& file, std::shared_ptr<const TIEBitmap> src, s
         return ok;
     };
     std::string reason;
-    if (!DateiAtomarSchreiben(file, write, reason)) return fehler(reason);
+    if (!DateiAtomarSchreiben(file, write, reason,
+                              options.eigeneDatei ? ZielLink::Ersetzen : ZielLink::Folgen))
+        return fehler(reason);
     return true;
 }
 

@@ -40,7 +40,8 @@ bool LoadImageFileSized(const std::filesystem::path& file, int width, int height
 
 // Saves by extension (.jpg/.jpeg, .png, .tif/.tiff, .bmp), atomically. An unknown extension
 // or a pixel format the file type cannot hold gives false and an error; the target is then
-// unchanged.
+// unchanged. A link at the target is saved through, unless options.eigeneDatei: then the link
+// itself is replaced by the new file (and a folder or special file there is refused).
 //   JPEG: ie24RGB, ie8g; ie48RGB and ie16g are reduced to 8 bits (high byte), ie1g to grey.
 //   PNG:  ie1g (1-bit grey), ie8g, ie16g, ie24RGB, ie48RGB.
 //   TIFF: ie1g, ie8g, ie16g, ie24RGB, ie48RGB, ie32f; ZIP (deflate) or uncompressed.

@@ -25,6 +25,9 @@ struct SaveOptions {
     int jpegQuality = 90;  // 1 .. 100
     TiffCompression tiffCompression = TiffCompression::Zip;
     double dpiX = 0, dpiY = 0;  // resolution to record (JPEG, PNG, TIFF); 0 = none
+    // A file of the program's own folders: a link at its name is replaced by the new file,
+    // never written through (a user's image is saved through a link).
+    bool eigeneDatei = false;
 };
 
 // Largest image (width x height) a load accepts; larger headers are refused before any

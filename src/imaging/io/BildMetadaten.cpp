@@ -324,7 +324,7 @@ bool SaveImageFileWithMetadata(const fs::path& file, std::shared_ptr<const TIEBi
         return exivBildSchreiben(
             temp, typ, src, options, [&](Exiv2::Image& img) { setzen(img, md); }, why);
     };
-    return metadatenDateiSpeichern(file, write, error);
+    return metadatenDateiSpeichern(file, write, error, options);
 }
 
 bool SaveImageFileWithMetadata(const fs::path& file, const TIEBitmap& src, const BildMetadaten& md,
@@ -356,5 +356,5 @@ bool SaveImageFileKeepMetadata(const fs::path& file, const TIEBitmap& src,
             temp, typ, bild, options,
             [&](Exiv2::Image& img) { uebertragen(*source, img, src.Width(), src.Height()); }, why);
     };
-    return metadatenDateiSpeichern(file, write, error);
+    return metadatenDateiSpeichern(file, write, error, options);
 }

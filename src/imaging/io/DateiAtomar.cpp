@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "imaging/io/DateiGemeinsam.h"
@@ -26,6 +29,39 @@ namespace {
 std::mutex hookMutex;
 DateiVorUmbenennenHook vorUmbenennenHook;
 std::atomic<bool> unbenanntErlaubt{true};
+std::atomic<bool> sperrenUnsichtbar{false};
+
+// The temporaries of this process's live writers: by device and inode, and by name.
+struct LebendeTemporaere {
+    std::mutex m;
+    std::set<std::pair<unsigned long long, unsigned long long>> ids;
+    std::set<std::string> namen;
+};
+LebendeTemporaere& lebende() {
+    static LebendeTemporaere l;
+    return l;
+}
+
+// The folders cleaned in the current round (TemporaereAufraeumRunde), by device and inode.
+struct AufraeumRunde {
+    std::mutex m;
+    int aktiv = 0;
+    std::set<std::pair<unsigned long long, unsigned long long>> gereinigt;
+};
+AufraeumRunde& runde() {
+    static AufraeumRunde r;
+    return r;
+}
+
+// Whether a writer cleans folder now: always outside a round, once per folder inside one.
+bool jetztAufraeumen(const fs::path& folder) {
+    AufraeumRunde& r = runde();
+    std::lock_guard<std::mutex> lock(r.m);
+    if (r.aktiv == 0) return true;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return true;
+    return r.gereinigt.insert({st.st_dev, st.st_ino}).second;
+}
 
 DateiVorUmbenennenHook currentHook() {
     std::lock_guard<std::mutex> lock(hookMutex);
@@ -81,6 +117,40 @@ bool istTemporaer(const std::string& name) {
     return true;
 }
 
+// A run log's temporary, "log.rtf.tmp<pid>": the pid, else 0.
+pid_t logTemporaerPid(const std::string& name) {
+    static const std::string kLog = "log.rtf.tmp";
+    if (name.size() <= kLog.size() || name.size() > kLog.size() + 9 ||
+        name.compare(0, kLog.size(), kLog) != 0 || !nurZiffern(name, kLog.size(), name.size()))
+        return 0;
+    return static_cast<pid_t>(std::stol(name.substr(kLog.size())));
+}
+
+// Whether no process holds a lock on the open file.
+bool sperreFrei(int fd) {
+    if (sperrenUnsichtbar) return true;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool lebendeHaben(const std::string& name) {
+    LebendeTemporaere& l = lebende();
+    std::lock_guard<std::mutex> lock(l.m);
+    return l.namen.count(name) > 0;
+}
+
+// Removes the temporary name (the open file st) unless it is one of this process's live
+// temporaries. Checked and removed under the list's lock: a writer enters its file before it
+// checks that the file still has its name, so one of the two always sees the other.
+void entfernenWennFremd(int dfd, const char* name, const struct stat& st) {
+    LebendeTemporaere& l = lebende();
+    std::lock_guard<std::mutex> lock(l.m);
+    if (l.namen.count(name) || l.ids.count({st.st_dev, st.st_ino})) return;
+    struct stat jetzt {};
+    if (::fstatat(dfd, name, &jetzt, AT_SYMLINK_NOFOLLOW) == 0 && jetzt.st_dev == st.st_dev &&
+        jetzt.st_ino == st.st_ino)
+        ::unlinkat(dfd, name, 0);
+}
+
 std::string zufallsName(const std::string& target) {
     static const char zeichen[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 rng{std::random_device{}()};
@@ -123,9 +193,15 @@ int umbenennenOhneErsetzen(const fs::path& alt, const fs::path& neu) {
     return 0;
 }
 
-// The save of both kinds of file: eigene never follows a link and replaces only a regular file.
+// How a save treats what it finds at the target's name.
+enum class Ziel {
+    Folgen,        // a link is followed
+    LinkErsetzen,  // a link is replaced, a regular file replaced, anything else refused
+    NurEigene,     // only a regular file is replaced (DateiEigeneSchreiben)
+};
+
 bool speichern(const fs::path& targetIn, const DateiInhaltSchreiber& write, std::string& reason,
-               bool eigene, const EigeneDateiOptionen& optionen) {
+               Ziel ziel, const EigeneDateiOptionen& optionen) {
     letzterFehler = 0;
     auto scheitern = [&](std::string why, int err) {
         letzterFehler = err;
@@ -138,10 +214,16 @@ bool speichern(const fs::path& targetIn, const DateiInhaltSchreiber& write, std:
     fs::path target = targetIn;
     struct stat old {};
     bool replacing = false;
-    if (eigene) {
+    if (ziel != Ziel::Folgen) {
         replacing = ::lstat(target.c_str(), &old) == 0;
-        if (replacing && !S_ISREG(old.st_mode))
-            return scheitern("not a file of this program (a link or a special file)", EEXIST);
+        if (replacing && S_ISLNK(old.st_mode) && ziel == Ziel::LinkErsetzen) {
+            replacing = false;  // the link goes; what it names is never touched
+        } else if (replacing && !S_ISREG(old.st_mode)) {
+            if (ziel == Ziel::NurEigene)
+                return scheitern("not a file of this program (a link or a special file)", EEXIST);
+            if (S_ISDIR(old.st_mode)) return scheitern("the path is a folder", EISDIR);
+            return scheitern("not a regular file", EEXIST);
+        }
         if (replacing && !optionen.ersetzen) return scheitern("file exists", EEXIST);
     } else {
         if (fs::is_symlink(target, ec)) {
@@ -179,14 +261,17 @@ bool speichern(const fs::path& targetIn, const DateiInhaltSchreiber& write, std:
     if (const auto hook = currentHook(); hook && !hook(neu.Pfad()))
         return scheitern("writing was interrupted", 0);
 
+    auto ursache = [&](const char* what, int err) {
+        return std::string(what) + " (" + neu.Ursache(err) + ")";
+    };
     if (::fchmod(neu.Fd(), mode) != 0)
-        return scheitern(fehler("cannot set the file's permissions", errno), errno);
+        return scheitern(ursache("cannot set the file's permissions", errno), errno);
     if (!neu.Sichern())
-        return scheitern(fehler("cannot write the file", neu.Fehler()), neu.Fehler());
+        return scheitern(ursache("cannot write the file", neu.Fehler()), neu.Fehler());
     if (!neu.Einsetzen(target, optionen.ersetzen)) {
         const int err = neu.Fehler();
         if (!optionen.ersetzen && err == EEXIST) return scheitern("file exists", err);
-        return scheitern(fehler("cannot replace the file", err), err);
+        return scheitern(ursache("cannot replace the file", err), err);
     }
     if (optionen.sperre) *optionen.sperre = neu.Abgeben();
     return true;
@@ -225,28 +310,90 @@ void OrdnerTemporaereAufraeumen(const fs::path& folder) {
     if (!d) return;
     const int dfd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
-        if (!istTemporaer(e->d_name)) continue;
+        const pid_t logPid = logTemporaerPid(e->d_name);
+        if (!logPid && !istTemporaer(e->d_name)) continue;
+        // A run log's temporary of a live process (this one included) stays.
+        if (logPid && (logPid == ::getpid() || ::kill(logPid, 0) == 0 || errno != ESRCH)) continue;
+        // Our own live temporaries are not even opened: closing a descriptor drops all of a
+        // process's locks on the file where locks are per process.
+        if (lebendeHaben(e->d_name)) continue;
         // Opened for writing where it can be: network file systems lock only such files.
         const int art = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
         int fd = ::openat(dfd, e->d_name, O_RDWR | art);
         if (fd < 0) fd = ::openat(dfd, e->d_name, O_RDONLY | art);
         if (fd < 0) continue;
         // A writer holds its lock until it closes the file; a killed one has let it go.
-        struct stat st {
-        }, jetzt{};
+        struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(dfd, e->d_name, &jetzt, AT_SYMLINK_NOFOLLOW) == 0 &&
-            jetzt.st_dev == st.st_dev && jetzt.st_ino == st.st_ino)
-            ::unlinkat(dfd, e->d_name, 0);
+            sperreFrei(fd))
+            entfernenWennFremd(dfd, e->d_name, st);
         ::close(fd);
     }
     ::closedir(d);
 }
 
+TemporaereAufraeumRunde::TemporaereAufraeumRunde() {
+    AufraeumRunde& r = runde();
+    std::lock_guard<std::mutex> lock(r.m);
+    if (r.aktiv++ == 0) r.gereinigt.clear();
+}
+
+TemporaereAufraeumRunde::~TemporaereAufraeumRunde() {
+    AufraeumRunde& r = runde();
+    std::lock_guard<std::mutex> lock(r.m);
+    if (--r.aktiv == 0) r.gereinigt.clear();
+}
+
+void SetDateiSperrenUnsichtbar(bool unsichtbar) { sperrenUnsichtbar = unsichtbar; }
+
 DateiNeben::~DateiNeben() {
     if (!benannt_.empty()) ::unlink(benannt_.c_str());
     if (fd_ >= 0) ::close(fd_);
+    abmelden();
+}
+
+void DateiNeben::abmelden() {
+    if (!angemeldet_) return;
+    LebendeTemporaere& l = lebende();
+    std::lock_guard<std::mutex> lock(l.m);
+    l.ids.erase({dev_, ino_});
+    if (!tempName_.empty()) l.namen.erase(tempName_);
+    tempName_.clear();
+    angemeldet_ = false;
+}
+
+// Enters the open file (and its temporary name, when it has one) in the list of live
+// temporaries, before the name exists.
+void DateiNeben::anmelden(const std::string& name) {
+    LebendeTemporaere& l = lebende();
+    std::lock_guard<std::mutex> lock(l.m);
+    if (!angemeldet_) {
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0) {
+            dev_ = st.st_dev;
+            ino_ = st.st_ino;
+            l.ids.insert({dev_, ino_});
+        }
+        angemeldet_ = true;
+    }
+    if (!tempName_.empty()) l.namen.erase(tempName_);
+    tempName_ = name;
+    if (!name.empty()) l.namen.insert(name);
+}
+
+std::string DateiNeben::Ursache(int err) const {
+    struct stat st {};
+    if (::stat(ordner_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return "the folder " + ordner_.string() + " no longer exists";
+    if (!benannt_.empty()) {
+        struct stat jetzt {};
+        const bool weg = ::lstat(benannt_.c_str(), &jetzt) != 0;
+        if (weg || (angemeldet_ && (jetzt.st_dev != dev_ || jetzt.st_ino != ino_)))
+            return "its temporary file " + benannt_.filename().string() +
+                   " was removed meanwhile (by another program, or by a cleanup that reached "
+                   "the folder by another path)";
+    }
+    return DateiFehlerText(err);
 }
 
 bool DateiNeben::scheitern(int err) {
@@ -257,12 +404,13 @@ bool DateiNeben::scheitern(int err) {
 bool DateiNeben::Anlegen(const fs::path& target) {
     ordner_ = ordnerVon(target);
     name_ = target.filename().string();
-    OrdnerTemporaereAufraeumen(ordner_);
+    if (jetztAufraeumen(ordner_)) OrdnerTemporaereAufraeumen(ordner_);
     // The unnamed file is reached by its /proc/self/fd link, to write and to name it.
     if (unbenanntErlaubt && ::access("/proc/self/fd", X_OK) == 0) {
         fd_ = ::open(ordner_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
             ::flock(fd_, LOCK_EX);
+            anmelden({});
             pfad_ = "/proc/self/fd/" + std::to_string(fd_);
             return true;
         }
@@ -273,13 +421,19 @@ bool DateiNeben::Anlegen(const fs::path& target) {
         std::string muster = DateiTemporaerMuster(target);
         fd_ = ::mkostemp(muster.data(), O_CLOEXEC);
         if (fd_ < 0) return scheitern(errno);
-        // Between its creation and the lock a cleanup may have taken the file: then anew.
+        // Between its creation and its entry in the list of live temporaries a cleanup may
+        // have taken the file: then anew. (By its name: a network file system keeps an open
+        // file's removed name as a hidden one.)
         ::flock(fd_, LOCK_EX);
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0 && st.st_nlink > 0) {
+        anmelden(fs::path(muster).filename().string());
+        struct stat st {
+        }, benannt{};
+        if (::fstat(fd_, &st) == 0 && ::lstat(muster.c_str(), &benannt) == 0 &&
+            benannt.st_dev == st.st_dev && benannt.st_ino == st.st_ino) {
             pfad_ = benannt_ = muster;
             return true;
         }
+        abmelden();
         ::close(fd_);
         fd_ = -1;
     }
@@ -302,6 +456,7 @@ bool DateiNeben::Einsetzen(const fs::path& target, bool ersetzen) {
         }
         for (int versuch = 0;; ++versuch) {
             const fs::path kandidat = ordner_ / zufallsName(name_);
+            anmelden(kandidat.filename().string());
             if (::linkat(AT_FDCWD, pfad_.c_str(), AT_FDCWD, kandidat.c_str(), AT_SYMLINK_FOLLOW) ==
                 0) {
                 benannt_ = kandidat;
@@ -327,8 +482,9 @@ int DateiNeben::Abgeben() {
 }
 
 bool DateiAtomarSchreiben(const fs::path& target, const DateiInhaltSchreiber& write,
-                          std::string& reason) {
-    return speichern(target, write, reason, false, {});
+                          std::string& reason, ZielLink link) {
+    return speichern(target, write, reason,
+                     link == ZielLink::Ersetzen ? Ziel::LinkErsetzen : Ziel::Folgen, {});
 }
 
 bool DateiEigeneSchreiben(const fs::path& target, const std::string& inhalt, std::string& reason,
@@ -339,16 +495,16 @@ bool DateiEigeneSchreiben(const fs::path& target, const std::string& inhalt, std
             return DateiBytesSchreiben(temp, reinterpret_cast<const uint8_t*>(inhalt.data()),
                                        inhalt.size(), why);
         },
-        reason, true, optionen);
+        reason, Ziel::NurEigene, optionen);
 }
 
-bool DateiBytesErsetzen(const fs::path& file, const std::vector<uint8_t>& bytes,
-                        std::string& error) {
+bool DateiBytesErsetzen(const fs::path& file, const std::vector<uint8_t>& bytes, std::string& error,
+                        ZielLink link) {
     const DateiInhaltSchreiber write = [&](const fs::path& temp, std::string& why) {
         return DateiBytesSchreiben(temp, bytes.data(), bytes.size(), why);
     };
     std::string reason;
-    if (DateiAtomarSchreiben(file, write, reason)) return true;
+    if (DateiAtomarSchreiben(file, write, reason, link)) return true;
     error = "Cannot save \"" + file.string() + "\": " + reason;
     return false;
 }

@@ -73,9 +73,11 @@ std::string metadatenFehlerText(const char* what, const std::filesystem::path& f
 }
 
 bool metadatenDateiSpeichern(const std::filesystem::path& file, const DateiInhaltSchreiber& write,
-                             std::string& error) {
+                             std::string& error, const SaveOptions& options) {
     std::string reason;
-    if (DateiAtomarSchreiben(file, write, reason)) return true;
+    if (DateiAtomarSchreiben(file, write, reason,
+                             options.eigeneDatei ? ZielLink::Ersetzen : ZielLink::Folgen))
+        return true;
     error = "Cannot save \"" + file.string() + "\": " + reason;
     return false;
 }

@@ -66,10 +66,11 @@ bool exivVersuchen(std::string& reason, Koerper&& body) {
 std::string metadatenFehlerText(const char* what, const std::filesystem::path& file,
                                 const std::string& reason);
 
-// Writes the file atomically through write (DateiAtomarSchreiben). False with
+// Writes the file atomically through write (DateiAtomarSchreiben; a link at file is replaced
+// when options.eigeneDatei, else followed). False with
 // error = "Cannot save \"" + file + "\": " + reason when that fails.
 bool metadatenDateiSpeichern(const std::filesystem::path& file, const DateiInhaltSchreiber& write,
-                             std::string& error);
+                             std::string& error, const SaveOptions& options);
 
 // Reads the whole file into bytes. False with error = metadatenFehlerText(what, file, reason) when
 // it cannot be read.

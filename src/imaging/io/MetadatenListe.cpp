@@ -136,5 +136,5 @@ bool SaveImageFileWithMetadataList(const fs::path& file, const TIEBitmap& src,
         return exivVersuchen(
             why, [&] { return exivBildSchreiben(temp, typ, bild, options, aendern, why); });
     };
-    return metadatenDateiSpeichern(file, write, error);
+    return metadatenDateiSpeichern(file, write, error, options);
 }

@@ -12,11 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/BildMetadaten.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/FeindlicheDateien.h"
 #include "support/BitmapVergleich.h"
@@ -278,4 +282,201 @@ TEST(DateiAtomar, OwnFilesNeverFollowALinkNorReplaceAnotherKind) {
     ::close(sperre);
     EXPECT_EQ(::flock(anderer, LOCK_EX | LOCK_NB), 0);
     ::close(anderer);
+}
+
+// The program's own files replace a link planted at their name; the file it names stays as
+// it was. A user's image is still saved through a link.
+TEST(DateiAtomar, OwnFilesReplaceALinkAtTheirName) {
+    TempDir dir;
+    const fs::path aussen = dir / "aussen.tif";
+    ASSERT_TRUE(fs::create_directory(dir / "serie"));
+    std::string err;
+    ASSERT_TRUE(SaveImageFile(aussen, bild(2), err)) << err;
+    const std::vector<uint8_t> vorher = feindlich::lesen(aussen);
+    SaveOptions eigen;
+    eigen.eigeneDatei = true;
+    struct Fall {
+        const char* was;
+        std::function<bool(const fs::path&, std::string&)> speichern;
+    };
+    const Fall faelle[] = {
+        {"image",
+         [&](const fs::path& z, std::string& e) { return SaveImageFile(z, bild(3), e, eigen); }},
+        {"image with metadata",
+         [&](const fs::path& z, std::string& e) {
+             BildMetadaten md;
+             md.software = "brivel";
+             return SaveImageFileWithMetadata(z, bild(3), md, e, eigen);
+         }},
+        {"image keeping metadata",
+         [&](const fs::path& z, std::string& e) {
+             return SaveImageFileKeepMetadata(z, bild(3), aussen, e, eigen);
+         }},
+        {"bytes",
+         [](const fs::path& z, std::string& e) {
+             return DateiBytesErsetzen(z, {1, 2, 3}, e, ZielLink::Ersetzen);
+         }},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        for (const bool haengend : {false, true}) {
+            const fs::path ziel =
+                dir / "serie" / (std::string(haengend ? "d-" : "l-") + f.was + ".tif");
+            fs::create_symlink(haengend ? dir / "fehlt.tif" : aussen, ziel);
+            ASSERT_TRUE(f.speichern(ziel, err)) << err;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ziel)));
+            EXPECT_EQ(feindlich::lesen(aussen), vorher);
+            EXPECT_FALSE(fs::exists(dir / "fehlt.tif"));
+        }
+    }
+    // A folder or a pipe at the name is refused and stays.
+    fs::create_directory(dir / "serie" / "ordner.tif");
+    EXPECT_FALSE(SaveImageFile(dir / "serie" / "ordner.tif", bild(3), err, eigen));
+    EXPECT_NE(err.find("the path is a folder"), std::string::npos) << err;
+    ASSERT_EQ(::mkfifo((dir / "serie" / "rohr.tif").c_str(), 0600), 0);
+    EXPECT_FALSE(SaveImageFile(dir / "serie" / "rohr.tif", bild(3), err, eigen));
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_fifo(dir / "serie" / "rohr.tif"));
+
+    // A user's image behind a link is saved through it, as before.
+    const fs::path nutzer = dir / "serie" / "nutzer.tif";
+    fs::create_symlink(aussen, nutzer);
+    ASSERT_TRUE(SaveImageFile(nutzer, bild(4), err)) << err;
+    EXPECT_TRUE(fs::is_symlink(nutzer));
+    TIEBitmap zurueck;
+    ASSERT_TRUE(LoadImageFile(aussen, zurueck, err)) << err;
+    EXPECT_TRUE(gleich(zurueck, bild(4)));
+}
+
+// Where a lock of this process does not reach its other descriptors (per-process locks of
+// network file systems, a folder reached by two paths), the cleanup still leaves the
+// process's own live temporaries alone and removes the stale ones.
+TEST(DateiAtomar, LiveTemporariesOfThisProcessSurviveACleanupThatSeesNoLock) {
+    TempDir dir;
+    SetDateiAtomarUnbenannt(false);
+    SetDateiSperrenUnsichtbar(true);
+    {
+        DateiNeben lebend;
+        ASSERT_TRUE(lebend.Anlegen(dir / "big.tif"));
+        const fs::path alt = dir / ".old.tif.brivel-Ab12Cd";
+        std::ofstream(alt) << "left by a killed save";
+        OrdnerTemporaereAufraeumen(dir.path());
+        EXPECT_TRUE(fs::exists(lebend.Pfad()));
+        EXPECT_FALSE(fs::exists(alt));
+    }
+    EXPECT_TRUE(namenIn(dir.path()).empty());
+
+    // Saves from several threads into one folder, each cleaning it first.
+    std::vector<std::thread> faeden;
+    std::atomic<int> fehlgeschlagen{0};
+    std::mutex m;
+    std::string ersterFehler;
+    for (int t = 0; t < 6; ++t)
+        faeden.emplace_back([&, t] {
+            const std::vector<uint8_t> bytes(200000, static_cast<uint8_t>(t));
+            for (int i = 0; i < 15; ++i) {
+                std::string e;
+                if (!DateiBytesErsetzen(dir / ("f" + std::to_string(t) + ".bin"), bytes, e)) {
+                    ++fehlgeschlagen;
+                    std::lock_guard<std::mutex> l(m);
+                    ersterFehler = e;
+                }
+            }
+        });
+    for (auto& f : faeden) f.join();
+    SetDateiSperrenUnsichtbar(false);
+    SetDateiAtomarUnbenannt(true);
+    EXPECT_EQ(fehlgeschlagen.load(), 0) << ersterFehler;
+    EXPECT_EQ(namenIn(dir.path()).size(), 6u);
+}
+
+// Inside a round (a run, a series operation) a folder is cleaned at its first write only;
+// after the round every write cleans again.
+TEST(DateiAtomar, ARoundCleansEachFolderOnce) {
+    TempDir dir;
+    const fs::path alt = dir / ".x.tif.brivel-Ab12Cd";
+    std::string err;
+    {
+        TemporaereAufraeumRunde runde;
+        std::ofstream(alt) << "stale";
+        ASSERT_TRUE(DateiBytesErsetzen(dir / "a.bin", {1}, err)) << err;
+        EXPECT_FALSE(fs::exists(alt));
+        std::ofstream(alt) << "stale again";
+        {
+            TemporaereAufraeumRunde innen;  // nested: the same round
+            ASSERT_TRUE(DateiBytesErsetzen(dir / "b.bin", {2}, err)) << err;
+        }
+        ASSERT_TRUE(DateiBytesErsetzen(dir / "c.bin", {3}, err)) << err;
+        EXPECT_TRUE(fs::exists(alt));
+    }
+    ASSERT_TRUE(DateiBytesErsetzen(dir / "d.bin", {4}, err)) << err;
+    EXPECT_FALSE(fs::exists(alt));
+}
+
+// A run log's temporary "log.rtf.tmp<pid>" goes when its process is gone and nobody holds
+// it; one of a live process, of this one, or locked stays, and so do other names.
+TEST(DateiAtomar, AKilledRunLogsTemporaryIsRemoved) {
+    TempDir dir;
+    const pid_t tot = ::fork();
+    if (tot == 0) ::_exit(0);
+    ::waitpid(tot, nullptr, 0);
+    const pid_t lebt = ::fork();
+    if (lebt == 0) {
+        for (;;) ::pause();
+    }
+    const std::string t = std::to_string(tot);
+    std::ofstream(dir / ("log.rtf.tmp" + t)) << "{\\rtf1";
+    std::ofstream(dir / ("log.rtf.tmp" + std::to_string(lebt))) << "{\\rtf1";
+    std::ofstream(dir / ("log.rtf.tmp" + std::to_string(::getpid()))) << "{\\rtf1";
+    std::ofstream(dir / ("log.rtf.tmpx" + t)) << "user";
+    std::ofstream(dir / ("mylog.rtf.tmp" + t)) << "user";
+    fs::create_directory(dir / "gesperrt");
+    const fs::path gehalten = dir / "gesperrt" / ("log.rtf.tmp" + t);
+    std::ofstream(gehalten) << "{\\rtf1";
+    const pid_t halter = SperreHalten(gehalten);
+    ASSERT_GT(halter, 0);
+    OrdnerTemporaereAufraeumen(dir.path());
+    OrdnerTemporaereAufraeumen(dir / "gesperrt");
+    ::kill(halter, SIGKILL);
+    ::kill(lebt, SIGKILL);
+    ::waitpid(halter, nullptr, 0);
+    ::waitpid(lebt, nullptr, 0);
+    EXPECT_FALSE(fs::exists(dir / ("log.rtf.tmp" + t)));
+    EXPECT_TRUE(fs::exists(dir / ("log.rtf.tmp" + std::to_string(lebt))));
+    EXPECT_TRUE(fs::exists(dir / ("log.rtf.tmp" + std::to_string(::getpid()))));
+    EXPECT_TRUE(fs::exists(dir / ("log.rtf.tmpx" + t)));
+    EXPECT_TRUE(fs::exists(dir / ("mylog.rtf.tmp" + t)));
+    EXPECT_TRUE(fs::exists(gehalten));
+}
+
+// A save whose temporary vanished before the rename, or whose folder did, says so instead of
+// a bare "no such file or folder".
+TEST(DateiAtomar, AFailedRenameNamesTheRealCause) {
+    struct Fall {
+        const char* was;
+        bool ordnerWeg;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"temporary removed", false, "was removed meanwhile"},
+        {"folder removed", true, "no longer exists"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        TempDir dir;
+        const fs::path ordner = dir / "work";
+        fs::create_directory(ordner);
+        SetDateiAtomarUnbenannt(false);
+        SetDateiVorUmbenennenHook([&](const fs::path& temp) {
+            fs::remove(temp);
+            if (f.ordnerWeg) fs::remove(ordner);
+            return true;
+        });
+        std::string err;
+        const bool ok = DateiBytesErsetzen(ordner / "a.bin", {1, 2}, err);
+        SetDateiVorUmbenennenHook(nullptr);
+        SetDateiAtomarUnbenannt(true);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(err.find(f.text), std::string::npos) << err;
+    }
 }
