@@ -10,12 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Protokoll.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 std::mutex lesenMutex;
 std::function<uint64_t()> lesenErsatz;
+std::function<void(uint64_t)> bedarfBeobachter;
 
 // The text of a small file; nullopt when it cannot be read.
 std::optional<std::string> Text(const fs::path& datei) {
@@ -190,14 +193,33 @@ void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen) {
     lesenErsatz = std::move(lesen);
 }
 
-std::string SpeicherText(uint64_t bytes) {
+std::string SpeicherText(uint64_t bytes, bool aufrunden) {
     constexpr uint64_t kMB = uint64_t{1} << 20, kGB = uint64_t{1} << 30;
-    if (bytes < kGB) return std::to_string((bytes + kMB - 1) / kMB) + " MB";
-    const uint64_t zehntel = bytes / (kGB / 10) + (bytes % (kGB / 10) >= kGB / 20 ? 1 : 0);
+    if (bytes < kGB) return std::to_string((bytes + (aufrunden ? kMB - 1 : 0)) / kMB) + " MB";
+    const unsigned __int128 z = static_cast<unsigned __int128>(bytes) * 10 + (aufrunden ? kGB / 2 : 0);
+    const uint64_t zehntel = static_cast<uint64_t>(z / kGB);
     return std::to_string(zehntel / 10) + "." + std::to_string(zehntel % 10) + " GB";
 }
 
 std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar) {
     return "Not enough memory for " + was + ": about " + SpeicherText(bedarf) + " needed, " +
-           SpeicherText(verfuegbar) + " available";
+           SpeicherText(verfuegbar, false) + " available";
+}
+
+bool SpeicherPruefen(uint64_t bedarf, const std::string& was) {
+    std::function<void(uint64_t)> b;
+    {
+        std::lock_guard<std::mutex> lock(lesenMutex);
+        b = bedarfBeobachter;
+    }
+    if (b) b(bedarf);
+    const uint64_t verfuegbar = SpeicherVerfuegbar();
+    if (bedarf <= verfuegbar) return true;
+    Protokollfettrot(SpeicherFehlerText(was, bedarf, verfuegbar));
+    return false;
+}
+
+void SetSpeicherBedarfBeobachter(std::function<void(uint64_t bedarf)> beobachter) {
+    std::lock_guard<std::mutex> lock(lesenMutex);
+    bedarfBeobachter = std::move(beobachter);
 }

@@ -27,7 +27,15 @@ uint64_t SpeicherVerfuegbarAus(const std::filesystem::path& proc,
                                const std::filesystem::path& cgroup,
                                std::optional<uint64_t> adressraumGrenze);
 
-// "850 MB", "19.3 GB" (1 GB = 2^30 bytes; MB rounded up, GB to a tenth).
-std::string SpeicherText(uint64_t bytes);
+// "850 MB", "19.3 GB" (1 GB = 2^30 bytes; MB rounded up, GB to the nearest tenth; without
+// aufrunden both rounded down, as memory that is available is told).
+std::string SpeicherText(uint64_t bytes, bool aufrunden = true);
 // "Not enough memory for <was>: about <bedarf> needed, <verfuegbar> available".
 std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar);
+
+// Checks that bedarf bytes are available for was ("this series"). False after the bold red
+// line SpeicherFehlerText(was, bedarf, available).
+bool SpeicherPruefen(uint64_t bedarf, const std::string& was);
+
+// Test seam: sees every need SpeicherPruefen is asked about. An empty function removes it.
+void SetSpeicherBedarfBeobachter(std::function<void(uint64_t bedarf)> beobachter);

@@ -155,6 +155,8 @@ TEST(SpeicherbudgetTest, Texts) {
     EXPECT_EQ(SpeicherText(kGB), "1.0 GB");
     EXPECT_EQ(SpeicherText(19 * kGB + kGB * 3 / 10), "19.3 GB");
     EXPECT_EQ(SpeicherText(8 * kGB - 1), "8.0 GB");
-    EXPECT_EQ(SpeicherFehlerText("this series", 19 * kGB + kGB * 3 / 10, 7 * kGB + kGB * 8 / 10),
+    EXPECT_EQ(SpeicherText(8 * kGB - 1, false), "7.9 GB");
+    EXPECT_EQ(SpeicherText(20000, false), "0 MB");
+    EXPECT_EQ(SpeicherFehlerText("this series", 193 * kGB / 10, 78 * kGB / 10 + 1),
               "Not enough memory for this series: about 19.3 GB needed, 7.8 GB available");
 }

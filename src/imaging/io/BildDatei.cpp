@@ -67,7 +67,7 @@ bool dekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo&
             if (bedarf > verfuegbar) {
                 reason = "not enough memory for the image (" + std::to_string(kopf.width) +
                          " x " + std::to_string(kopf.height) + ": about " +
-                         SpeicherText(bedarf) + " needed, " + SpeicherText(verfuegbar) +
+                         SpeicherText(bedarf) + " needed, " + SpeicherText(verfuegbar, false) +
                          " available)";
                 return false;
             }
