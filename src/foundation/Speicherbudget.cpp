@@ -125,7 +125,8 @@ std::optional<uint64_t> CgroupRest(const fs::path& wurzel, const std::string& pf
         const fs::path dir = wurzel / rel;
         const std::optional<uint64_t> grenze = ZahlAus(dir / d.grenze);
         const std::optional<uint64_t> belegt = ZahlAus(dir / d.belegt);
-        if (grenze && belegt) {
+        // v1 writes "no limit" as a number near 2^63.
+        if (grenze && belegt && *grenze < (uint64_t{1} << 62)) {
             const std::optional<std::string> stat = Text(dir / "memory.stat");
             uint64_t cache = 0;
             if (stat) {
