@@ -5,7 +5,8 @@
 // with alignment on where the stack has it. Per run: the estimate, the peak resident memory
 // (VmHWM) and the peak less what the process held before the run (the part the estimate is
 // for), and their ratio.
-//   bench_stack_speicher [--nur-pcb] [stack ...]
+// With --gross-16-bit also on the scaled series as 16-bit TIFFs (up to about 5 GB a run).
+//   bench_stack_speicher [--nur-pcb] [--gross-16-bit] [stack ...]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,13 +89,14 @@ int Lauf(const std::string& stack, const fs::path& dir) {
     return 0;
 }
 
-// The pcb series as 16-bit ZIP TIFFs.
-void Sechzehn(const fs::path& dir) {
+// The pcb series as 16-bit ZIP TIFFs of w x h.
+void Sechzehn(const fs::path& dir, int w = 2048, int h = 1536) {
     fs::create_directories(dir);
     for (const fs::path& p : stackbench::Inputs()) {
         TIEBitmap b;
         std::string err;
         if (!LoadImageFile(p, b, err)) std::fprintf(stderr, "%s\n", err.c_str());
+        if (w != b.Width() || h != b.Height()) b.Resample(w, h, TResampleFilter::Bilinear);
         b.SetPixelFormat(ie48RGB);
         fs::path ziel = dir / p.filename();
         ziel.replace_extension(".tif");
@@ -158,11 +160,13 @@ bool Messen(const std::string& stack, const fs::path& quelle, const fs::path& ar
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--lauf") == 0) return Lauf(argv[2], argv[3]);
-    bool nurPcb = false;
+    bool nurPcb = false, gross16 = false;
     std::vector<std::string> stacks;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--nur-pcb") == 0)
             nurPcb = true;
+        else if (std::strcmp(argv[i], "--gross-16-bit") == 0)
+            gross16 = true;
         else
             stacks.push_back(argv[i]);
     }
@@ -182,6 +186,10 @@ int main(int argc, char** argv) {
     if (!nurPcb) {
         Skaliert(gross, 6000, 4500);
         groessen.push_back({"6000x4500", gross});
+    }
+    if (gross16) {
+        Sechzehn(tmp / "pcb27_16", 6000, 4500);
+        groessen.push_back({"27MP 16b", tmp / "pcb27_16"});
     }
     std::printf("%-10s %-10s %10s %10s %10s %7s\n", "size", "stack", "estimate", "peak RSS",
                 "run peak", "ratio");
