@@ -155,10 +155,11 @@ std::string Nummer3(int k) {
 }
 
 // The run's peak (measured by bench/stack_speicher): three stack tasks at once, each with
-// four images as loaded and seven float planes, and the two views in 24 bits.
+// five images as loaded and six float planes, and the two views in 24 bits. How much of it
+// is held at once depends on how the tasks overlap: the peak varies by a quarter.
 uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
     using L = SerienStackLauf;
-    return 3 * (4 * L::BildBytes(kopf, kopf.pixelFormat) + 7 * L::BildBytes(kopf, ie32f)) +
+    return 3 * (5 * L::BildBytes(kopf, kopf.pixelFormat) + 6 * L::BildBytes(kopf, ie32f)) +
            2 * L::BildBytes(kopf, ie24RGB);
 }
 
