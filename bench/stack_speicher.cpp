@@ -1,11 +1,11 @@
 // Not a timing benchmark: the memory estimate each stack checks before its first decode
 // against the memory it really takes. Every stack runs once on copies of the pcb series
-// (2048 x 1536 JPEGs), on the series as 16-bit TIFFs, and on the series scaled to 6000 x 4500 (27 MP, written once as JPEGs
-// into a temporary folder), each run in a fresh child process (this program again, "--lauf"),
-// with alignment on where the stack has it. Per run: the estimate, the peak resident memory
-// (VmHWM) and the peak less what the process held before the run (the part the estimate is
-// for), and their ratio.
-// With --gross-16-bit also on the scaled series as 16-bit TIFFs (up to about 5 GB a run).
+// (2048 x 1536 JPEGs), on the series as 16-bit TIFFs, and on the series scaled to 6000 x 4500 (27
+// MP, written once as JPEGs into a temporary folder), each run in a fresh child process (this
+// program again, "--lauf"), with alignment on where the stack has it. Per run: the estimate, the
+// peak resident memory (VmHWM) and the peak less what the process held before the run (the part the
+// estimate is for), and their ratio. With --gross-16-bit also on the scaled series as 16-bit TIFFs
+// (up to about 5 GB a run).
 //   bench_stack_speicher [--nur-pcb] [--gross-16-bit] [stack ...]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -114,7 +114,8 @@ void Skaliert(const fs::path& dir, int w, int h) {
         b.Resample(w, h, TResampleFilter::Bilinear);
         SaveOptions opt;
         opt.jpegQuality = 95;
-        if (!SaveImageFile(dir / p.filename(), b, err, opt)) std::fprintf(stderr, "%s\n", err.c_str());
+        if (!SaveImageFile(dir / p.filename(), b, err, opt))
+            std::fprintf(stderr, "%s\n", err.c_str());
     }
 }
 
@@ -125,7 +126,8 @@ bool Messen(const std::string& stack, const fs::path& quelle, const fs::path& ar
     fs::create_directories(arbeit);
     for (const auto& e : fs::directory_iterator(quelle)) {
         fs::copy_file(e.path(), arbeit / e.path().filename());
-        fs::permissions(arbeit / e.path().filename(), fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(arbeit / e.path().filename(),
+                        fs::perms::owner_read | fs::perms::owner_write);
     }
     int rohr[2];
     if (::pipe(rohr) != 0) return false;
@@ -137,14 +139,15 @@ bool Messen(const std::string& stack, const fs::path& quelle, const fs::path& ar
         struct rlimit r {};
         r.rlim_cur = r.rlim_max = uint64_t{16} << 30;
         ::setrlimit(RLIMIT_AS, &r);
-        ::execl("/proc/self/exe", "bench_stack_speicher", "--lauf", stack.c_str(),
-                arbeit.c_str(), static_cast<char*>(nullptr));
+        ::execl("/proc/self/exe", "bench_stack_speicher", "--lauf", stack.c_str(), arbeit.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(rohr[1]);
     std::string aus;
     char buf[512];
-    for (ssize_t n; (n = ::read(rohr[0], buf, sizeof buf)) > 0;) aus.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(rohr[0], buf, sizeof buf)) > 0;)
+        aus.append(buf, static_cast<size_t>(n));
     ::close(rohr[0]);
     int status = 0;
     ::waitpid(kind, &status, 0);
@@ -172,7 +175,8 @@ int main(int argc, char** argv) {
     }
     if (stacks.empty()) stacks.assign(std::begin(kStacks), std::end(kStacks));
 
-    const fs::path tmp = fs::temp_directory_path() / ("brivel_speicher_" + std::to_string(::getpid()));
+    const fs::path tmp =
+        fs::temp_directory_path() / ("brivel_speicher_" + std::to_string(::getpid()));
     const fs::path pcb = tmp / "pcb", pcb16 = tmp / "pcb16", gross = tmp / "pcb27",
                    arbeit = tmp / "lauf";
     fs::create_directories(pcb);

@@ -60,8 +60,10 @@ std::optional<uint64_t> Eintrag(const std::string& text, std::string_view schlue
             continue;
         std::string_view rest(zeile);
         rest.remove_prefix(schluessel.size());
-        if (rest.front() == ':') rest.remove_prefix(1);
-        else if (!std::isspace(static_cast<unsigned char>(rest.front()))) continue;
+        if (rest.front() == ':')
+            rest.remove_prefix(1);
+        else if (!std::isspace(static_cast<unsigned char>(rest.front())))
+            continue;  // a longer key
         uint64_t faktor = 1;
         const size_t kb = rest.find("kB");
         if (kb != std::string_view::npos) {
@@ -174,8 +176,8 @@ uint64_t SpeicherVerfuegbarAus(const fs::path& proc, const fs::path& cgroup,
     }
     if (pfade.v1) {
         begrenzen(CgroupRest(cgroup / "memory", *pfade.v1,
-                             {"memory.limit_in_bytes", "memory.usage_in_bytes",
-                              "total_active_file", "total_inactive_file"}));
+                             {"memory.limit_in_bytes", "memory.usage_in_bytes", "total_active_file",
+                              "total_inactive_file"}));
     }
     return verfuegbar;
 }
@@ -197,7 +199,8 @@ void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen) {
 std::string SpeicherText(uint64_t bytes, bool aufrunden) {
     constexpr uint64_t kMB = uint64_t{1} << 20, kGB = uint64_t{1} << 30;
     if (bytes < kGB) return std::to_string((bytes + (aufrunden ? kMB - 1 : 0)) / kMB) + " MB";
-    const unsigned __int128 z = static_cast<unsigned __int128>(bytes) * 10 + (aufrunden ? kGB / 2 : 0);
+    const unsigned __int128 z =
+        static_cast<unsigned __int128>(bytes) * 10 + (aufrunden ? kGB / 2 : 0);
     const uint64_t zehntel = static_cast<uint64_t>(z / kGB);
     return std::to_string(zehntel / 10) + "." + std::to_string(zehntel % 10) + " GB";
 }

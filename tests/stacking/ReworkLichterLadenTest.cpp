@@ -20,7 +20,8 @@ uint64_t StatusWert(const char* schluessel) {
     std::ifstream f("/proc/self/status");
     std::string zeile;
     while (std::getline(f, zeile))
-        if (zeile.rfind(schluessel, 0) == 0) return std::stoull(zeile.substr(zeile.find(':') + 1)) << 10;
+        if (zeile.rfind(schluessel, 0) == 0)
+            return std::stoull(zeile.substr(zeile.find(':') + 1)) << 10;
     return 0;
 }
 

@@ -29,8 +29,7 @@ bool JpegAlleKoeffizienten(const uint8_t* data, size_t size) {
 
 // What decoding the image of the header kopf takes at most besides the file's bytes.
 uint64_t LadeBedarf(const ImageFileInfo& kopf, const uint8_t* data, size_t size) {
-    const uint64_t pixel =
-        static_cast<uint64_t>(kopf.width) * static_cast<uint64_t>(kopf.height);
+    const uint64_t pixel = static_cast<uint64_t>(kopf.width) * static_cast<uint64_t>(kopf.height);
     const uint64_t bitmap =
         static_cast<uint64_t>(RowLenFor(kopf.width, kopf.pixelFormat)) * kopf.height;
     const uint64_t kanaele = static_cast<uint64_t>(std::max(kopf.samplesPerPixel, 1));
@@ -65,10 +64,9 @@ bool dekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo&
             const uint64_t bedarf = LadeBedarf(kopf, data, size);
             const uint64_t verfuegbar = SpeicherVerfuegbar();
             if (bedarf > verfuegbar) {
-                reason = "not enough memory for the image (" + std::to_string(kopf.width) +
-                         " x " + std::to_string(kopf.height) + ": about " +
-                         SpeicherText(bedarf) + " needed, " + SpeicherText(verfuegbar, false) +
-                         " available)";
+                reason = "not enough memory for the image (" + std::to_string(kopf.width) + " x " +
+                         std::to_string(kopf.height) + ": about " + SpeicherText(bedarf) +
+                         " needed, " + SpeicherText(verfuegbar, false) + " available)";
                 return false;
             }
         }

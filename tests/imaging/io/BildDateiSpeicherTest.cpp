@@ -31,8 +31,9 @@ void FlachesTiff(const fs::path& p, uint32_t w, uint32_t h) {
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION,
-                 TIFFIsCODECConfigured(COMPRESSION_ZSTD) ? COMPRESSION_ZSTD : COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(
+        t, TIFFTAG_COMPRESSION,
+        TIFFIsCODECConfigured(COMPRESSION_ZSTD) ? COMPRESSION_ZSTD : COMPRESSION_ADOBE_DEFLATE);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64);
     const std::vector<uint16_t> row(size_t{3} * w, 0x8000);
     for (uint32_t y = 0; y < h; ++y)
@@ -44,7 +45,8 @@ uint64_t StatusWert(const char* schluessel) {
     std::ifstream f("/proc/self/status");
     std::string zeile;
     while (std::getline(f, zeile))
-        if (zeile.rfind(schluessel, 0) == 0) return std::stoull(zeile.substr(zeile.find(':') + 1)) << 10;
+        if (zeile.rfind(schluessel, 0) == 0)
+            return std::stoull(zeile.substr(zeile.find(':') + 1)) << 10;
     return 0;
 }
 
@@ -72,8 +74,9 @@ TEST_F(BildDateiSpeicherTest, AnImageLargerThanTheMemoryLeftIsRefusedBeforeItsDe
     std::string fehler;
     const uint64_t spitzeVorher = StatusWert("VmHWM");
     EXPECT_FALSE(LoadImageFile(datei, bild, fehler));
-    EXPECT_NE(fehler.find("Cannot load \"" + datei.string() + "\": not enough memory for the image"),
-              std::string::npos)
+    EXPECT_NE(
+        fehler.find("Cannot load \"" + datei.string() + "\": not enough memory for the image"),
+        std::string::npos)
         << fehler;
     EXPECT_NE(fehler.find("available"), std::string::npos) << fehler;
     EXPECT_LT(StatusWert("VmHWM"), spitzeVorher + kBitmap / 2) << "the image was decoded";
