@@ -41,6 +41,15 @@ bool LadenUndPruefen(SerienStackLauf& lauf, const fs::path& f, int w, int h,
     return true;
 }
 
+// The run's peak (measured by bench/stack_speicher): the reference and the canvas in 24 bits,
+// four images as loaded (the views, the one loaded and its conversion), and 40 MB the shift
+// search's threads take at any size.
+uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
+    using L = SerienStackLauf;
+    return 2 * L::BildBytes(kopf, ie24RGB) + 4 * L::BildBytes(kopf, kopf.pixelFormat) +
+           (uint64_t{40} << 20);
+}
+
 }  // namespace
 
 bool Collage00(const std::vector<std::string>& files, const std::string& folder, bool) {
@@ -53,7 +62,8 @@ bool Collage00(const std::vector<std::string>& files, const std::string& folder,
     const int n = static_cast<int>(files.size());
 
     TIEBitmap referenz, leinwand;
-    const bool erstesDa = n > 0 && SerienStackLauf::laden(files[0], lauf.links());
+    const bool speicher = SerienStackLauf::SpeicherReicht(files, SpeicherBedarf);
+    const bool erstesDa = speicher && n > 0 && SerienStackLauf::laden(files[0], lauf.links());
     int w = 0, h = 0;
     TIEPixelFormat format = ienull;
     if (erstesDa) {
@@ -64,7 +74,7 @@ bool Collage00(const std::vector<std::string>& files, const std::string& folder,
         referenz.Assign(lauf.links());
         leinwand.Assign(lauf.links());
     } else {
-        Protokollfettrot("No first image for the collage: nothing done");
+        if (speicher) Protokollfettrot("No first image for the collage: nothing done");
         ergebnis = false;
     }
     Einzugrauf();

@@ -30,6 +30,14 @@ void Zuschneiden(TIEBitmap& bild, int x1, int y1, int x2, int y2) {
     bild = std::move(neu);
 }
 
+// The run's peak (measured by bench/stack_speicher): the image in both views and its crop,
+// and the rewrite's file, encoded in memory, with its metadata's copy (a JPEG's is far
+// smaller than its image).
+uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
+    const uint64_t bild = SerienStackLauf::BildBytes(kopf, kopf.pixelFormat);
+    return 3 * bild + (kopf.fileType == "JPEG" ? bild : 2 * bild);
+}
+
 }  // namespace
 
 bool Dateienbeschneiden(const std::vector<std::string>& files, const std::string& folder, int x1,
@@ -45,6 +53,10 @@ bool Dateienbeschneiden(const std::vector<std::string>& files, const std::string
     bool ergebnis = lauf.RunLogAnlegen(projekt);
     SerienStackLauf::Kopfzeilen(serie, "Cropping images");
     const int n = static_cast<int>(files.size());
+    if (!SerienStackLauf::SpeicherReicht(files, SpeicherBedarf)) {
+        lauf.Abschliessen("Cropping done", n, projekt);
+        return false;
+    }
 
     if (SerienStackLauf::laden(files[0], lauf.links())) {
         lauf.erstesBeidseitsZeigen(files[0]);

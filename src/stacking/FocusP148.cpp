@@ -213,6 +213,15 @@ public:
                5 * TiffZipHoechstens(w, h, wahl);
     }
 
+    // At the peak (measured by bench/stack_speicher), in any working depth: the bands, the
+    // preview, the band tasks' images and the synthesis's variants, sixteen images of 48 bits,
+    // and the two float planes beside the four sums.
+    uint64_t SpeicherBytes(int w, int h, TIEPixelFormat) const override {
+        const uint64_t zeilen = static_cast<uint64_t>(h > 0 ? h : 0);
+        return 16 * static_cast<uint64_t>(RowLenFor(w, ie48RGB)) * zeilen +
+               2 * static_cast<uint64_t>(RowLenFor(w, ie32f)) * zeilen;
+    }
+
     int Verschiebebereich() const override { return 50; }
     int FortschrittBis() const override { return 95; }
 

@@ -46,6 +46,13 @@ public:
         return TiffZipHoechstens(w, h, tiefe);
     }
 
+    // The result in the working depth and the four float sums.
+    uint64_t SpeicherBytes(int w, int h, TIEPixelFormat tiefe) const override {
+        const uint64_t zeilen = static_cast<uint64_t>(h > 0 ? h : 0);
+        return static_cast<uint64_t>(RowLenFor(w, tiefe)) * zeilen +
+               4 * static_cast<uint64_t>(RowLenFor(w, ie32f)) * zeilen;
+    }
+
 private:
     // The weighted mean so far into ergebnis_, which may hold the view's former image.
     void Mitteln(StackKontext& k) {

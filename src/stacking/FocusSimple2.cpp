@@ -135,6 +135,15 @@ public:
                TiffRohBytes(w, h, ie32f);
     }
 
+    // At the peak (measured by bench/stack_speicher): the mean, the reduced image, the sum,
+    // the two band accumulators, the band tasks' inputs and blurs, in all about eight images
+    // of the working depth, and eight float planes (the four sums and the band tasks' own).
+    uint64_t SpeicherBytes(int w, int h, TIEPixelFormat tiefe) const override {
+        const uint64_t zeilen = static_cast<uint64_t>(h > 0 ? h : 0);
+        return 8 * static_cast<uint64_t>(RowLenFor(w, tiefe)) * zeilen +
+               8 * static_cast<uint64_t>(RowLenFor(w, ie32f)) * zeilen;
+    }
+
     void Start(StackKontext& k, const TIEBitmap& erstesBild) override {
         // The blurs' pools are sized like the frame's.
         const int kerne = k.host.coreCount();

@@ -154,6 +154,15 @@ std::string Nummer3(int k) {
     return buf;
 }
 
+// The run's peak (measured by bench/stack_speicher): three stack tasks at once, each with
+// five images as loaded and six float planes, and the two views in 24 bits. How much of it
+// is held at once depends on how the tasks overlap: the peak varies by a quarter.
+uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
+    using L = SerienStackLauf;
+    return 3 * (5 * L::BildBytes(kopf, kopf.pixelFormat) + 6 * L::BildBytes(kopf, ie32f)) +
+           2 * L::BildBytes(kopf, ie24RGB);
+}
+
 // The ordered steps of one run and the state they share.
 class SubStackLauf {
 public:
@@ -171,6 +180,11 @@ public:
         gflag_retusche = false;
         if (!LaufOrdnerAnlegen({projekt_, arbeit_, substacks_})) return false;
         if (!lauf_.RunLogAnlegen(arbeit_)) RichEd0Dokument().Clear();
+        if (!SerienStackLauf::SpeicherReicht(files_, SpeicherBedarf)) {
+            ok_ = false;
+            Schliessen();
+            return false;
+        }
         try {
             Stapeln();
         } catch (...) {

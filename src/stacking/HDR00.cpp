@@ -366,6 +366,16 @@ int ErgebnisseSchreiben(HDRZwischen& z, SerienStackLauf& lauf, const fs::path& p
     return fehlgeschlagen;
 }
 
+// The run's peak (measured by bench/stack_speicher): every image twice in 24 bits (the series
+// and its detail task's copy) with the task's 48-bit detail map and work image, sixteen
+// 48-bit images of the mix and the results, and two as loaded.
+uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int n) {
+    using L = SerienStackLauf;
+    return static_cast<uint64_t>(n) *
+               (2 * L::BildBytes(kopf, ie24RGB) + 2 * L::BildBytes(kopf, ie48RGB)) +
+           16 * L::BildBytes(kopf, ie48RGB) + 2 * L::BildBytes(kopf, kopf.pixelFormat);
+}
+
 }  // namespace
 
 bool HDR00(const std::vector<std::string>& files, const std::string& folder, int fak, int fakMax,
@@ -385,9 +395,11 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
     Protokoll_infolinks("Read and analyze images");
 
     HDRSerie s;
-    bool abgebrochen = Einlesen(files, lauf, s, ergebnis);
+    const bool speicher = SerienStackLauf::SpeicherReicht(files, SpeicherBedarf);
+    if (!speicher) ergebnis = false;
+    bool abgebrochen = speicher && Einlesen(files, lauf, s, ergebnis);
     const int m = static_cast<int>(s.bilder.size());
-    if (!abgebrochen && m < 2) {
+    if (speicher && !abgebrochen && m < 2) {
         lauf.host().messageBox(BrivelHost::MessageKind::Information, "",
                                "A minimum of 2 images is necessary", true);
         ergebnis = false;

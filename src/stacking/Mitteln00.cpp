@@ -40,6 +40,15 @@ void AnReferenzAusrichten(TIEBitmap& bild, const TIEBitmap& referenz, const fs::
     }
 }
 
+// The run's peak (measured by bench/stack_speicher): the three float sums, the 48-bit mean,
+// six images in 24 bits (the views, the reference, the mean shown and the shift's work) and
+// two as loaded.
+uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
+    using L = SerienStackLauf;
+    return 3 * L::BildBytes(kopf, ie32f) + L::BildBytes(kopf, ie48RGB) +
+           6 * L::BildBytes(kopf, ie24RGB) + 2 * L::BildBytes(kopf, kopf.pixelFormat);
+}
+
 }  // namespace
 
 bool Mitteln00(const std::vector<std::string>& files, const std::string& folder, bool) {
@@ -54,7 +63,8 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
     const int n = static_cast<int>(files.size());
 
     TIEBitmap referenz, ergebnisBild, r, g, b;
-    bool erstesDa = n > 0 && SerienStackLauf::laden(files[0], lauf.links());
+    const bool speicher = SerienStackLauf::SpeicherReicht(files, SpeicherBedarf);
+    bool erstesDa = speicher && n > 0 && SerienStackLauf::laden(files[0], lauf.links());
     int w = 0, h = 0;
     TIEPixelFormat format = ienull;
     if (erstesDa) {
@@ -68,7 +78,7 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
         referenz.Assign(lauf.links());
         lauf.erstesBeidseitsZeigen(files[0]);
     } else {
-        Protokollfettrot("No first image to average: nothing written");
+        if (speicher) Protokollfettrot("No first image to average: nothing written");
         ergebnis = false;
     }
     Einzugrauf();

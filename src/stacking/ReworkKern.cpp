@@ -164,13 +164,23 @@ std::string TReworkKern::LichterLaden() {
     std::error_code ec;
     if (!std::filesystem::exists(datei, ec)) return "";
     const std::string ohne = "; the highlights are not lifted";
-    auto karte = std::make_shared<TIEBitmap>();
+    // The header first: a map of another size or format is not decoded.
+    const auto passtNicht = [&](int w, int h, TIEPixelFormat format) {
+        return datei.string() + ": " + std::to_string(w) + " x " + std::to_string(h) + " " +
+               getPixelFormatString(format) + ", not a 16-bit grey map of the base image's size" +
+               ohne;
+    };
+    ImageFileInfo kopf;
     std::string fehler;
+    if (!ReadImageInfo(datei, kopf, fehler)) return fehler + ohne;
+    if (kopf.pixelFormat != ie16g || kopf.width != BildBasis.Width() ||
+        kopf.height != BildBasis.Height())
+        return passtNicht(kopf.width, kopf.height, kopf.pixelFormat);
+    auto karte = std::make_shared<TIEBitmap>();
     if (!LoadImageFile(datei, *karte, fehler)) return fehler + ohne;
     if (karte->PixelFormat() != ie16g || karte->Width() != BildBasis.Width() ||
         karte->Height() != BildBasis.Height())
-        return datei.string() + ": " + Groesse(*karte) + " " + getPixelFormatString(*karte) +
-               ", not a 16-bit grey map of the base image's size" + ohne;
+        return passtNicht(karte->Width(), karte->Height(), karte->PixelFormat());
     lichter_.Uebernehmen(std::move(karte));
     return "";
 }

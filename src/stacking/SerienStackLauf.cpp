@@ -5,6 +5,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
+#include "foundation/Speicherbudget.h"
 #include "foundation/StringUtils.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/Mitteln.h"
@@ -91,6 +92,19 @@ bool SerienStackLauf::RunLogBeenden() {
         logGeschrieben_ = false;
     }
     return logGeschrieben_;
+}
+
+bool SerienStackLauf::SpeicherReicht(const std::vector<std::string>& files,
+                                     const SpeicherSchaetzung& bedarf) {
+    ImageFileInfo kopf;
+    std::string fehler;
+    if (files.empty() || !ReadImageInfo(files[0], kopf, fehler)) return true;
+    return SpeicherPruefen(bedarf(kopf, static_cast<int>(files.size())), "this series");
+}
+
+uint64_t SerienStackLauf::BildBytes(const ImageFileInfo& kopf, TIEPixelFormat format) {
+    return static_cast<uint64_t>(RowLenFor(kopf.width, format)) *
+           static_cast<uint64_t>(kopf.height > 0 ? kopf.height : 0);
 }
 
 bool SerienStackLauf::laden(const std::filesystem::path& file, TIEBitmap& dst) {

@@ -3,11 +3,15 @@
 // folder, the two views (the host's, or the run's own without them), the run log that is
 // closed on every way out, loading with a logged failure, and the closing duration line.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/BrivelHost.h"
 #include "imaging/bitmap/TIEBitmap.h"
+#include "imaging/io/BildDateiTypen.h"
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/view/BildAnsicht.h"
 
@@ -52,6 +56,16 @@ public:
     // False when the log could not be written whole (a failed line, "log.rtf" not saved);
     // a later call gives the same answer.
     bool RunLogBeenden();
+
+    // What a series stack holds at its peak for n files whose first one has the header kopf.
+    using SpeicherSchaetzung = std::function<uint64_t(const ImageFileInfo& kopf, int n)>;
+    // Before the first decode: whether the memory left holds bedarf of the first file's header.
+    // False after the bold red "Not enough memory for this series: about <n> needed, <m>
+    // available"; no files or an unreadable header pass (the load reports it).
+    static bool SpeicherReicht(const std::vector<std::string>& files,
+                               const SpeicherSchaetzung& bedarf);
+    // Bytes of one w x h image of format as a bitmap holds it.
+    static uint64_t BildBytes(const ImageFileInfo& kopf, TIEPixelFormat format);
 
     // Loads file into dst. A failure logs path + ": Loading error" in bold red and leaves dst
     // unchanged.

@@ -17,6 +17,7 @@
 #include "foundation/Laufuhr.h"
 #include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
+#include "foundation/Speicherbudget.h"
 #include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
 #include "foundation/TThreadPool.h"
@@ -104,7 +105,7 @@ public:
         KopfzeilenSchreiben();
         StartzeitNehmen();
         try {
-            if (ErstesUndLetztesBildZeigen() && PlatzReicht()) {
+            if (SpeicherReicht() && ErstesUndLetztesBildZeigen() && PlatzReicht()) {
                 ausrichtung_.SerienSkalierungSchaetzen(rechts_->IEBitmap(), links_->IEBitmap());
                 SchleifeVorbereiten();
                 BilderStapeln();
@@ -177,6 +178,21 @@ private:
     void StartzeitNehmen() {
         start_ = LaufuhrJetzt();
         host_.setBusyCursor(true);
+    }
+
+    // Before the first decode: room in memory for the frame's and the stack's images at the
+    // size and depth the first file's header gives (an unreadable header is left to the load).
+    bool SpeicherReicht() {
+        ImageFileInfo kopf;
+        std::string fehler;
+        if (!ReadImageInfo(files_[0], kopf, fehler)) return true;
+        const TIEPixelFormat tiefe = kopf.pixelFormat == ie48RGB ? ie48RGB : ie24RGB;
+        const uint64_t bedarf =
+            RahmenSpeicherBytes(kopf.width, kopf.height, kopf.pixelFormat, tiefe) +
+            arbeit_.SpeicherBytes(kopf.width, kopf.height, tiefe);
+        if (SpeicherPruefen(bedarf, "this series")) return true;
+        ergebnis_ = false;
+        return false;
     }
 
     // The first image in the left view (it sets the working depth), the last one in the right
@@ -514,6 +530,17 @@ private:
 };
 
 }  // namespace
+
+uint64_t RahmenSpeicherBytes(int w, int h, TIEPixelFormat format, TIEPixelFormat tiefe) {
+    const uint64_t zeilen = static_cast<uint64_t>(h > 0 ? h : 0);
+    const uint64_t bild = static_cast<uint64_t>(RowLenFor(w, tiefe)) * zeilen;
+    const uint64_t geladen = static_cast<uint64_t>(RowLenFor(w, format)) * zeilen;
+    // Measured by bench/stack_speicher: the views left and right, the last image kept, the
+    // read-aheads, the alignment's reference, pyramids and shifted copy and the rewrite's
+    // encoded file, in all about eleven images of the working depth; the first image and
+    // the decode in flight as loaded.
+    return 11 * bild + 2 * geladen;
+}
 
 void StackKontext::RechtsZeigen(const TIEBitmap& bild) {
     if (BildAnsicht* r = host.viewRechts()) {

@@ -86,7 +86,16 @@ public:
     // and working files; Speicherplatz.h's bounds) for w x h images of working depth tiefe and
     // the present settings, reserved before inputs are rewritten.
     virtual uint64_t ErgebnisBytes(int w, int h, TIEPixelFormat tiefe) const = 0;
+    // Upper bound of the memory the stack's own images, planes and tasks take at their peak
+    // for w x h images of working depth tiefe (the frame adds its views, read-aheads and
+    // alignment), checked against the memory left before the first image is decoded.
+    virtual uint64_t SpeicherBytes(int w, int h, TIEPixelFormat tiefe) const = 0;
 };
+
+// What the frame itself holds at its peak for a series whose first file's header gives
+// w x h pixels of format (its native one) and working depth tiefe: the two views, the
+// read-aheads and the last image, the decodes in flight, the alignment's images.
+uint64_t RahmenSpeicherBytes(int w, int h, TIEPixelFormat format, TIEPixelFormat tiefe);
 
 // Runs the frame over files (full paths in processing order) in folder. A folder it cannot
 // create refuses the run ("Error creating directory <folder> (<cause>)"); so does, when an
@@ -95,6 +104,9 @@ public:
 // free space; a bold red line, nothing is stacked or written). Returns true when the
 // list was not empty, the run log could be created, no image was skipped (unreadable or of
 // another size), every aligned image was written back, no exception was caught and the result
-// was written when one was due.
+// was written when one was due. Before any image is decoded the run is refused when the memory
+// left is less than RahmenSpeicherBytes and the stack's SpeicherBytes for the first file's
+// header ("Not enough memory for this series: about <n> needed, <m> available", bold red;
+// nothing is decoded, backed up or rewritten).
 bool StackRahmenAusfuehren(const std::vector<std::string>& files, std::string folder,
                            const StackTexte& texte, StackArbeit& arbeit);

@@ -321,6 +321,7 @@ public:
     }
     bool Ergebnis(StackKontext&) override { return true; }
     uint64_t ErgebnisBytes(int, int, TIEPixelFormat) const override { return 0; }
+    uint64_t SpeicherBytes(int, int, TIEPixelFormat) const override { return 0; }
     int bilder = 0;
 };
 }  // namespace

@@ -60,6 +60,7 @@ public:
         return true;
     }
     uint64_t ErgebnisBytes(int, int, TIEPixelFormat) const override { return 0; }
+    uint64_t SpeicherBytes(int, int, TIEPixelFormat) const override { return 0; }
     int bilder = 0, ergebnisse = 0, wurfBei = 0;
     // Format and first pixel of every image handed over, in order.
     std::vector<std::pair<TIEPixelFormat, int>> gesehen;

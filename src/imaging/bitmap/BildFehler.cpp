@@ -39,7 +39,11 @@ std::string getBildFilterError(int code) {
 }
 
 std::string getPixelFormatString(const TIEBitmap& image) {
-    switch (image.PixelFormat()) {
+    return getPixelFormatString(image.PixelFormat());
+}
+
+std::string getPixelFormatString(TIEPixelFormat format) {
+    switch (format) {
         case ie1g:
             return "1Bit Schwarweiß";
         case ie8p:

@@ -10,6 +10,7 @@ std::string getBildFilterError(int code);
 
 // Display text (UTF-8) of the image's pixel format; "unbekannt oder ungültig" for none.
 std::string getPixelFormatString(const TIEBitmap& image);
+std::string getPixelFormatString(TIEPixelFormat format);
 
 // Bits per channel of the image's format (0 for none or an unknown value).
 int KanalBits(const TIEBitmap& image);

@@ -5,13 +5,45 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/Speicherbudget.h"
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiFormate.h"
 #include "imaging/io/DateiGemeinsam.h"
+#include "imaging/io/JpegSegmente.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether a JPEG keeps every coefficient until its last scan (progressive and lossless
+// frames; libjpeg then holds two bytes per sample of the whole image).
+bool JpegAlleKoeffizienten(const uint8_t* data, size_t size) {
+    bool ja = false;
+    jpegSegmente(data, size, [&](uint8_t marker, const uint8_t*, size_t) {
+        if (!istSof(marker)) return true;
+        ja = marker != 0xC0 && marker != 0xC1 && marker != 0xC9;
+        return false;
+    });
+    return ja;
+}
+
+// What decoding the image of the header kopf takes at most besides the file's bytes.
+uint64_t LadeBedarf(const ImageFileInfo& kopf, const uint8_t* data, size_t size) {
+    const uint64_t pixel = static_cast<uint64_t>(kopf.width) * static_cast<uint64_t>(kopf.height);
+    const uint64_t bitmap =
+        static_cast<uint64_t>(RowLenFor(kopf.width, kopf.pixelFormat)) * kopf.height;
+    const uint64_t kanaele = static_cast<uint64_t>(std::max(kopf.samplesPerPixel, 1));
+    if (kopf.fileType == "JPEG") {
+        uint64_t bedarf = bitmap;
+        if (kanaele == 4) bedarf += 4 * pixel;  // CMYK, converted after the decode
+        if (JpegAlleKoeffizienten(data, size)) bedarf += 2 * kanaele * pixel;
+        return bedarf;
+    }
+    if (kopf.fileType == "BMP") return bitmap + 3 * pixel;  // the reader's own copy
+    if (kopf.fileType == "TIFF")  // strips, tiles or bands of at most 256 MB
+        return bitmap + std::min<uint64_t>(bitmap, uint64_t{256} << 20);
+    return bitmap;
+}
 
 bool dekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo& info,
                 std::string& reason) {
@@ -25,6 +57,19 @@ bool dekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo&
         return false;
     }
     try {
+        if (dst) {
+            // The header first: an image the memory cannot hold is refused before its decode.
+            ImageFileInfo kopf;
+            if (!format->dekodieren(data, size, nullptr, kopf, reason)) return false;
+            const uint64_t bedarf = LadeBedarf(kopf, data, size);
+            const uint64_t verfuegbar = SpeicherVerfuegbar();
+            if (bedarf > verfuegbar) {
+                reason = "not enough memory for the image (" + std::to_string(kopf.width) + " x " +
+                         std::to_string(kopf.height) + ": about " + SpeicherText(bedarf) +
+                         " needed, " + SpeicherText(verfuegbar, false) + " available)";
+                return false;
+            }
+        }
         return format->dekodieren(data, size, dst, info, reason);
     } catch (const std::bad_alloc&) {
         reason = "not enough memory for the image";

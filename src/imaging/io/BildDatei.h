@@ -11,6 +11,10 @@
 // beside the target and renamed over it, so a failed save never leaves a half-written file
 // and keeps the old one.
 //
+// A load reads the header first and refuses an image whose decode would take more memory than
+// the process may still use (SpeicherVerfuegbar: the bitmap and the decoder's own buffers),
+// "not enough memory for the image (<w> x <h>: about <n> needed, <m> available)".
+//
 // Nothing here throws; failures return false with an English message naming the file.
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,175 @@
+#include "foundation/Speicherbudget.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using brivel_test::TempDir;
+
+namespace {
+
+constexpr uint64_t kKB = 1024, kGB = uint64_t{1} << 30;
+
+// A /proc and a /sys/fs/cgroup built from files: path below the root -> content.
+struct Wurzeln {
+    TempDir dir;
+    fs::path proc() const { return dir.path() / "proc"; }
+    fs::path cgroup() const { return dir.path() / "cgroup"; }
+    void Datei(const fs::path& pfad, const std::string& inhalt) {
+        fs::create_directories(pfad.parent_path());
+        std::ofstream(pfad, std::ios::binary) << inhalt;
+    }
+    uint64_t Lesen(std::optional<uint64_t> grenze = std::nullopt) const {
+        return SpeicherVerfuegbarAus(proc(), cgroup(), grenze);
+    }
+};
+
+const std::string kMeminfo =
+    "MemTotal:       16000000 kB\n"
+    "MemFree:         1000000 kB\n"
+    "MemAvailable:    8000000 kB\n"
+    "SwapTotal:       2000000 kB\n"
+    "SwapFree:        1000000 kB\n";
+
+}  // namespace
+
+// The system's room is MemAvailable + SwapFree; an address-space limit counts less what the
+// process already maps; lines that do not parse give no bound, and nothing readable none at all.
+TEST(SpeicherbudgetTest, MeminfoAndTheAddressSpaceLimit) {
+    {
+        Wurzeln w;
+        EXPECT_EQ(w.Lesen(), UINT64_MAX);
+        w.Datei(w.proc() / "meminfo", kMeminfo);
+        EXPECT_EQ(w.Lesen(), 9000000 * kKB);
+        w.Datei(w.proc() / "self" / "status",
+                "Name:\tx\nVmPeak:\t 9999999 kB\nVmSize:\t  500000 kB\n");
+        EXPECT_EQ(w.Lesen(4 * kGB), 4 * kGB - 500000 * kKB);
+        EXPECT_EQ(w.Lesen(100 * kGB), 9000000 * kKB);  // the system is the lesser bound
+        EXPECT_EQ(w.Lesen(400000 * kKB), 0u);          // already beyond the limit
+    }
+    struct Fall {
+        const char* name;
+        std::string meminfo;
+        uint64_t erwartet;
+    };
+    for (const Fall& f : {
+             Fall{"no swap line", "MemAvailable: 300 kB\n", 300 * kKB},
+             Fall{"no MemAvailable", "MemFree: 300 kB\nSwapFree: 5 kB\n", UINT64_MAX},
+             Fall{"garbage value", "MemAvailable: lots kB\n", UINT64_MAX},
+             Fall{"a longer key first", "MemAvailableX: 1 kB\nMemAvailable: 7 kB\n", 7 * kKB},
+             Fall{"overflowing value", "MemAvailable: 99999999999999999999999 kB\n", UINT64_MAX},
+             Fall{"empty file", "", UINT64_MAX},
+         }) {
+        SCOPED_TRACE(f.name);
+        Wurzeln w;
+        w.Datei(w.proc() / "meminfo", f.meminfo);
+        EXPECT_EQ(w.Lesen(), f.erwartet);
+    }
+}
+
+// cgroup v2 and v1: the process's group from /proc/self/cgroup, its limit less its usage (the
+// page cache counted as free), the tightest of it and the groups above it; "max" and missing
+// files give no bound.
+TEST(SpeicherbudgetTest, CgroupLimitsOfTheProcessAndItsParents) {
+    struct Fall {
+        const char* name;
+        std::string proc_cgroup;
+        std::map<std::string, std::string> dateien;  // below the cgroup root
+        uint64_t erwartet;
+    };
+    const uint64_t frei = 9000000 * kKB;  // meminfo's bound
+    for (const Fall& f : {
+             Fall{"v2 limit",
+                  "0::/app/run\n",
+                  {{"app/run/memory.max", "2147483648\n"},
+                   {"app/run/memory.current", "1073741824\n"}},
+                  kGB},
+             Fall{"v2 page cache counts as free",
+                  "0::/app/run\n",
+                  {{"app/run/memory.max", "2147483648\n"},
+                   {"app/run/memory.current", "1073741824\n"},
+                   {"app/run/memory.stat", "anon 1\nactive_file 1048576\ninactive_file 2097152\n"}},
+                  kGB + 3 * (uint64_t{1} << 20)},
+             Fall{"v2 max is no limit",
+                  "0::/app/run\n",
+                  {{"app/run/memory.max", "max\n"}, {"app/run/memory.current", "1073741824\n"}},
+                  frei},
+             Fall{"v2 limit on the parent",
+                  "0::/app/run\n",
+                  {{"app/run/memory.max", "max\n"},
+                   {"app/run/memory.current", "1\n"},
+                   {"app/memory.max", "1073741824\n"},
+                   {"app/memory.current", "536870912\n"}},
+                  kGB / 2},
+             Fall{"v2 hybrid under unified",
+                  "0::/s\n",
+                  {{"unified/s/memory.max", "1073741824\n"}, {"unified/s/memory.current", "0\n"}},
+                  kGB},
+             Fall{"v2 usage above the limit",
+                  "0::/s\n",
+                  {{"s/memory.max", "1000\n"}, {"s/memory.current", "5000\n"}},
+                  0},
+             Fall{"v2 garbage",
+                  "0::/s\n",
+                  {{"s/memory.max", "12ab\n"}, {"s/memory.current", "0\n"}},
+                  frei},
+             Fall{"v2 only a limit, no usage", "0::/s\n", {{"s/memory.max", "1000\n"}}, frei},
+             Fall{"v1 memory controller",
+                  "12:cpu,cpuacct:/x\n4:memory:/docker/c1\n0::/\n",
+                  {{"memory/docker/c1/memory.limit_in_bytes", "3221225472\n"},
+                   {"memory/docker/c1/memory.usage_in_bytes", "1073741824\n"},
+                   {"memory/docker/c1/memory.stat",
+                    "cache 9\nactive_file 5\ntotal_active_file 536870912\n"
+                    "total_inactive_file 536870912\n"}},
+                  3 * kGB},
+             Fall{"v1 unlimited",
+                  "4:memory:/c\n",
+                  {{"memory/c/memory.limit_in_bytes", "9223372036854771712\n"},
+                   {"memory/c/memory.usage_in_bytes", "1073741824\n"}},
+                  frei},
+             Fall{"v1 path of another namespace: the mount's root",
+                  "4:memory:/host/path\n",
+                  {{"memory/memory.limit_in_bytes", "2147483648\n"},
+                   {"memory/memory.usage_in_bytes", "1073741824\n"}},
+                  kGB},
+             Fall{"no cgroup file lines that parse",
+                  "garbage\n::\n",
+                  {{"memory.max", "1\n"}, {"memory.current", "0\n"}},
+                  frei},
+         }) {
+        SCOPED_TRACE(f.name);
+        Wurzeln w;
+        w.Datei(w.proc() / "meminfo", kMeminfo);
+        w.Datei(w.proc() / "self" / "cgroup", f.proc_cgroup);
+        for (const auto& [pfad, inhalt] : f.dateien) w.Datei(w.cgroup() / pfad, inhalt);
+        EXPECT_EQ(w.Lesen(), f.erwartet);
+    }
+}
+
+TEST(SpeicherbudgetTest, TheReadingCanBeReplacedAndRestored) {
+    SetSpeicherVerfuegbarLesen([] { return uint64_t{1234}; });
+    EXPECT_EQ(SpeicherVerfuegbar(), 1234u);
+    SetSpeicherVerfuegbarLesen({});
+    EXPECT_GT(SpeicherVerfuegbar(), uint64_t{1} << 20);  // this machine's own reading
+}
+
+TEST(SpeicherbudgetTest, Texts) {
+    EXPECT_EQ(SpeicherText(0), "0 MB");
+    EXPECT_EQ(SpeicherText(1), "1 MB");
+    EXPECT_EQ(SpeicherText(850 * (uint64_t{1} << 20)), "850 MB");
+    EXPECT_EQ(SpeicherText(kGB), "1.0 GB");
+    EXPECT_EQ(SpeicherText(19 * kGB + kGB * 3 / 10), "19.3 GB");
+    EXPECT_EQ(SpeicherText(8 * kGB - 1), "8.0 GB");
+    EXPECT_EQ(SpeicherText(8 * kGB - 1, false), "7.9 GB");
+    EXPECT_EQ(SpeicherText(20000, false), "0 MB");
+    EXPECT_EQ(SpeicherFehlerText("this series", 193 * kGB / 10, 78 * kGB / 10 + 1),
+              "Not enough memory for this series: about 19.3 GB needed, 7.8 GB available");
+}
