@@ -1,6 +1,11 @@
 #include "foundation/TThreadPool.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <system_error>
 #include <thread>
 
 #include <oneapi/tbb/info.h>
@@ -49,6 +54,38 @@ void For(int stride, int first, int last, const std::function<void(int)>& fn, TT
         pool->Arena().execute(body);
     else
         body();
+}
+
+void ArbeiterStarten() {
+    static std::atomic<bool> alleDa{false};
+    if (alleDa.load()) return;
+    static std::mutex sperre;
+    std::lock_guard lock(sperre);
+    if (alleDa.load()) return;
+    const int n = oneapi::tbb::info::default_concurrency();
+    if (n < 2) {
+        alleDa = true;
+        return;
+    }
+    // Room for every worker's stack (oneTBB's 4 MB) and its first allocations.
+    const size_t platz = static_cast<size_t>(n - 1) * (size_t{6} << 20);
+    void* probe = ::mmap(nullptr, platz, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "no room for the worker threads");
+    ::munmap(probe, platz);
+    // Every worker takes one item and holds it until all have one (or a while has passed).
+    std::atomic<int> dabei{0};
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    oneapi::tbb::parallel_for(
+        0, n,
+        [&](int) {
+            ++dabei;
+            while (dabei.load() < n && std::chrono::steady_clock::now() < bis)
+                std::this_thread::yield();
+        },
+        oneapi::tbb::simple_partitioner{});
+    if (dabei.load() >= n) alleDa = true;
 }
 
 }  // namespace TParallel

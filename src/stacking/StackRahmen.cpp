@@ -105,6 +105,7 @@ public:
         KopfzeilenSchreiben();
         StartzeitNehmen();
         try {
+            TParallel::ArbeiterStarten();
             if (ErstesUndLetztesBildZeigen() && PlatzReicht()) {
                 ausrichtung_.SerienSkalierungSchaetzen(rechts_->IEBitmap(), links_->IEBitmap());
                 SchleifeVorbereiten();
