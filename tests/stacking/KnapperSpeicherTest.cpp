@@ -26,6 +26,7 @@
 #include "support/HeadlessHost.h"
 #include "support/Laufzustand.h"
 #include "support/TestSupport.h"
+#include "workbench/Commander.h"
 
 extern char** environ;
 
@@ -142,24 +143,31 @@ TEST(KnapperSpeicherKind, Lauf) {
         if (s == "S1") ok = FocusSimple1(files, ordner, "S1-S55a");
         if (s == "S2") ok = FocusSimple2(files, ordner, "S2-S55a");
         if (s == "P1") ok = FocusP148(files, ordner, false);
+        // The series stacks leave their exceptions to the frame that runs them: here the
+        // Commander's.
+        if (s == "average" || s == "hdr") {
+            CommanderUmgebung env;
+            ok = doAllCommands({s + " <" + std::string(ordner) + ">"}, true, env,
+                               CommanderStandardOperationen());
+        }
         code = ok ? 0 : 1;
     } catch (const std::exception& e) {
         Protokoll(std::string("escaped: ") + e.what());
         code = 3;  // an exception left the stack
     }
     Protokoll(AdressraumSpitze());
-    std::ofstream(fs::path(ordner) / kLogName) << RichEd0Dokument().PlainText();
+    std::ofstream(fs::path(ordner) / kLogName) << ProtokollRichEd().PlainText();
     setBrivelHost(nullptr);
     std::exit(code);
 }
 
-// Each stack under limits between what loading the series needs and what the run needs: it
-// ends by itself, failed or not; a failure says "Not enough memory" once and never
-// "Serious internal Error"; the inputs still load in their size. The lowest limit fails.
+// Each stack (the focus stacks, average and HDR) under limits between what loading the series needs
+// and what the run needs: it ends by itself, failed or not; a failure says "Not enough memory" once
+// and never "Serious internal Error"; the inputs still load in their size. The lowest limit fails.
 TEST(KnapperSpeicher, AStackUnderALimitedAddressSpaceEndsByItself) {
     BRIVEL_BEISPIELDATEN_NOETIG();
     const int grenzenMb[] = {300, 450, 600, 900};
-    for (const char* stack : {"S1", "S2", "P1"}) {
+    for (const char* stack : {"S1", "S2", "P1", "average", "hdr"}) {
         for (const int mb : grenzenMb) {
             SCOPED_TRACE(std::string(stack) + " under " + std::to_string(mb) + " MB");
             TempDir dir;
@@ -169,7 +177,9 @@ TEST(KnapperSpeicher, AStackUnderALimitedAddressSpaceEndsByItself) {
             EXPECT_TRUE(a.code == 0 || a.code == 1) << a.code << "\n" << a.log;
             EXPECT_EQ(a.log.find("Serious internal Error"), std::string::npos) << a.log;
             EXPECT_LE(Anzahl(a.log, "Not enough memory"), 1u) << a.log;
-            if (mb == grenzenMb[0]) EXPECT_EQ(a.code, 1) << a.log;
+            if (mb == grenzenMb[0]) {
+                EXPECT_EQ(a.code, 1) << a.log;
+            }
             for (const auto& f : files) {
                 TIEBitmap b;
                 std::string err;
