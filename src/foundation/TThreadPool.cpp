@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
 
@@ -57,16 +58,16 @@ void For(int stride, int first, int last, const std::function<void(int)>& fn, TT
 }
 
 void ArbeiterStarten() {
-    static std::atomic<bool> alleDa{false};
-    if (alleDa.load()) return;
+    // Threads known to run: the caller and the workers started so far.
+    static std::atomic<int> bereit{1};
     static std::mutex sperre;
+    const int n = static_cast<int>(
+        std::min<size_t>(oneapi::tbb::info::default_concurrency(),
+                         oneapi::tbb::global_control::active_value(
+                             oneapi::tbb::global_control::max_allowed_parallelism)));
+    if (n <= bereit.load()) return;
     std::lock_guard lock(sperre);
-    if (alleDa.load()) return;
-    const int n = oneapi::tbb::info::default_concurrency();
-    if (n < 2) {
-        alleDa = true;
-        return;
-    }
+    if (n <= bereit.load()) return;
     // Room for every worker's stack (oneTBB's 4 MB) and its first allocations.
     const size_t platz = static_cast<size_t>(n - 1) * (size_t{6} << 20);
     void* probe = ::mmap(nullptr, platz, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -85,7 +86,7 @@ void ArbeiterStarten() {
                 std::this_thread::yield();
         },
         oneapi::tbb::simple_partitioner{});
-    if (dabei.load() >= n) alleDa = true;
+    if (dabei.load() >= n) bereit = n;
 }
 
 }  // namespace TParallel

@@ -38,10 +38,11 @@ namespace TParallel {
 void For(int stride, int first, int last, const std::function<void(int)>& fn,
          TThreadPool* pool = nullptr);
 
-// Starts every worker thread oneTBB may use, before a run needs them: oneTBB starts its
-// workers from one another, where a thread that cannot be made ends the process. Once they
-// all run (they stay for the process) this returns at once. Throws std::system_error
-// (resource_unavailable_try_again) when the address space has no room for their stacks.
+// Starts every worker thread oneTBB may use now (its parallelism limit counts), before a run
+// needs them: oneTBB starts its workers from one another, where a thread that cannot be made
+// ends the process. Once they all run (they stay for the process) this returns at once.
+// Throws std::system_error (resource_unavailable_try_again) when the address space has no
+// room for their stacks.
 void ArbeiterStarten();
 }  // namespace TParallel
 
