@@ -49,7 +49,9 @@ TEST(TParallelFor, AfterTheWorkersAreStartedNoLoopOrTaskStartsAThread) {
     TParallel::For(
         1, 0, 20000,
         [&](int row) {
-            for (int i = 0; i < 2000; ++i) summe += (row ^ i) & 1;
+            long s = 0;
+            for (int i = 0; i < 2000; ++i) s += (row ^ i) & 1;
+            summe += s;
         },
         &pool);
     struct Leer : TTaskProc {
