@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <system_error>
 #include <thread>
 
@@ -75,18 +76,21 @@ void ArbeiterStarten() {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                                 "no room for the worker threads");
     ::munmap(probe, platz);
-    // Every worker takes one item and holds it until all have one (or a while has passed).
-    std::atomic<int> dabei{0};
-    const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    // Every worker takes one item and holds it, asleep, until all have one (or a while has
+    // passed): the workers still starting get the processor.
+    std::mutex m;
+    std::condition_variable alle;
+    int dabei = 0;
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     oneapi::tbb::parallel_for(
         0, n,
         [&](int) {
-            ++dabei;
-            while (dabei.load() < n && std::chrono::steady_clock::now() < bis)
-                std::this_thread::yield();
+            std::unique_lock l(m);
+            if (++dabei == n) alle.notify_all();
+            alle.wait_until(l, bis, [&] { return dabei >= n; });
         },
         oneapi::tbb::simple_partitioner{});
-    if (dabei.load() >= n) bereit = n;
+    if (dabei >= n) bereit = n;
 }
 
 }  // namespace TParallel
