@@ -14,16 +14,22 @@ TTask& TTask::Start() {
     if (s == TTaskStatus::WaitingToRun || s == TTaskStatus::Running) return *this;
     error_ = nullptr;
     status_ = TTaskStatus::WaitingToRun;
-    group_.run([this] {
-        status_ = TTaskStatus::Running;
-        try {
-            procedure_->Invoke();
-            status_ = TTaskStatus::Completed;
-        } catch (...) {
-            error_ = std::current_exception();
-            status_ = TTaskStatus::Exception;
-        }
-    });
+    try {
+        group_.run([this] {
+            status_ = TTaskStatus::Running;
+            try {
+                procedure_->Invoke();
+                status_ = TTaskStatus::Completed;
+            } catch (...) {
+                error_ = std::current_exception();
+                status_ = TTaskStatus::Exception;
+            }
+        });
+    } catch (...) {
+        // Not started (no memory for it, no worker thread): not left waiting to run.
+        status_ = TTaskStatus::Exception;
+        throw;
+    }
     return *this;
 }
 

@@ -37,6 +37,7 @@ public:
     TTask& operator=(const TTask&) = delete;
 
     // Starts the task; returns itself for chaining. Starting a running task does nothing.
+    // A task that cannot be started (no memory, no worker thread) throws, its status Exception.
     TTask& Start();
     TTaskStatus Status() const { return status_.load(); }
     // Waits until the task has ended; rethrows an exception of its Invoke.

@@ -1,8 +1,15 @@
 #include "foundation/TThreadPool.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <system_error>
 #include <thread>
 
+#include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
 
@@ -49,6 +56,41 @@ void For(int stride, int first, int last, const std::function<void(int)>& fn, TT
         pool->Arena().execute(body);
     else
         body();
+}
+
+void ArbeiterStarten() {
+    // Threads known to run: the caller and the workers started so far.
+    static std::atomic<int> bereit{1};
+    static std::mutex sperre;
+    const int n = static_cast<int>(
+        std::min<size_t>(oneapi::tbb::info::default_concurrency(),
+                         oneapi::tbb::global_control::active_value(
+                             oneapi::tbb::global_control::max_allowed_parallelism)));
+    if (n <= bereit.load()) return;
+    std::lock_guard lock(sperre);
+    if (n <= bereit.load()) return;
+    // Room for every worker's stack (oneTBB's 4 MB) and its first allocations.
+    const size_t platz = static_cast<size_t>(n - 1) * (size_t{6} << 20);
+    void* probe = ::mmap(nullptr, platz, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "no room for the worker threads");
+    ::munmap(probe, platz);
+    // Every worker takes one item and holds it, asleep, until all have one (or a while has
+    // passed): the workers still starting get the processor.
+    std::mutex m;
+    std::condition_variable alle;
+    int dabei = 0;
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    oneapi::tbb::parallel_for(
+        0, n,
+        [&](int) {
+            std::unique_lock l(m);
+            if (++dabei == n) alle.notify_all();
+            alle.wait_until(l, bis, [&] { return dabei >= n; });
+        },
+        oneapi::tbb::simple_partitioner{});
+    if (dabei >= n) bereit = n;
 }
 
 }  // namespace TParallel

@@ -37,6 +37,13 @@ namespace TParallel {
 // Without a pool the loop runs in the default arena.
 void For(int stride, int first, int last, const std::function<void(int)>& fn,
          TThreadPool* pool = nullptr);
+
+// Starts every worker thread oneTBB may use now (its parallelism limit counts), before a run
+// needs them: oneTBB starts its workers from one another, where a thread that cannot be made
+// ends the process. Once they all run (they stay for the process) this returns at once.
+// Throws std::system_error (resource_unavailable_try_again) when the address space has no
+// room for their stacks.
+void ArbeiterStarten();
 }  // namespace TParallel
 
 // Number of processor cores the program uses for its pools.

@@ -77,17 +77,7 @@ public:
         fd.cv.notify_one();
         return f;
     }
-    ~Schreibfaeden() {
-        for (Faden& fd : faeden_) {
-            {
-                std::lock_guard<std::mutex> l(fd.m);
-                fd.ende = true;
-            }
-            fd.cv.notify_one();
-        }
-        for (Faden& fd : faeden_)
-            if (fd.t.joinable()) fd.t.join();
-    }
+    ~Schreibfaeden() { Beenden(); }
 
 private:
     struct Faden {
@@ -97,8 +87,26 @@ private:
         bool ende = false;
         std::thread t;
     };
+    // A thread that cannot be started ends the ones already running before the error leaves
+    // (a running std::thread destroyed unjoined would end the process).
     Schreibfaeden() {
-        for (Faden& fd : faeden_) fd.t = std::thread([&fd] { Laufen(fd); });
+        try {
+            for (Faden& fd : faeden_) fd.t = std::thread([&fd] { Laufen(fd); });
+        } catch (...) {
+            Beenden();
+            throw;
+        }
+    }
+    void Beenden() {
+        for (Faden& fd : faeden_) {
+            {
+                std::lock_guard<std::mutex> l(fd.m);
+                fd.ende = true;
+            }
+            fd.cv.notify_one();
+        }
+        for (Faden& fd : faeden_)
+            if (fd.t.joinable()) fd.t.join();
     }
     static void Laufen(Faden& fd) {
         for (;;) {

@@ -7,6 +7,7 @@
 #include "foundation/Protokoll.h"
 #include "foundation/Speicherbudget.h"
 #include "foundation/StringUtils.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/Mitteln.h"
 
@@ -28,6 +29,7 @@ SerienStackLauf::SerienStackLauf()
       links_(host_->viewLinks() ? host_->viewLinks() : &eigeneLinks_),
       rechts_(host_->viewRechts() ? host_->viewRechts() : &eigeneRechts_),
       start_(std::chrono::steady_clock::now()) {
+    TParallel::ArbeiterStarten();
     host_->setBusyCursor(true);
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
 #include "foundation/Speicherbudget.h"
+#include "foundation/SpeicherMangel.h"
 #include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
 #include "foundation/TThreadPool.h"
@@ -105,14 +107,17 @@ public:
         KopfzeilenSchreiben();
         StartzeitNehmen();
         try {
-            if (SpeicherReicht() && ErstesUndLetztesBildZeigen() && PlatzReicht()) {
+            if (SpeicherReicht() && ArbeiterGestartet() && ErstesUndLetztesBildZeigen() &&
+                PlatzReicht()) {
                 ausrichtung_.SerienSkalierungSchaetzen(rechts_->IEBitmap(), links_->IEBitmap());
                 SchleifeVorbereiten();
                 BilderStapeln();
                 ErgebnisBilden();
             }
+        } catch (const std::exception& e) {
+            AusnahmeMelden(SpeicherMangelZeile(e));
         } catch (...) {
-            AusnahmeMelden();
+            AusnahmeMelden("");
         }
         SchlusszeilenSchreiben();
         RunLogBeenden();
@@ -120,6 +125,12 @@ public:
     }
 
 private:
+    // Every worker thread runs before the run needs one; one that cannot start throws here.
+    static bool ArbeiterGestartet() {
+        TParallel::ArbeiterStarten();
+        return true;
+    }
+
     static AusrichtungsEinstellungen Einstellungen(const StackArbeit& arbeit) {
         AusrichtungsEinstellungen e = AusrichtungsEinstellungen::AusGlobalen();
         e.verschiebeBereich = arbeit.Verschiebebereich();
@@ -428,11 +439,12 @@ private:
     }
 
     // An exception from the first image to the result: reported, and the run closes as usual.
-    // The loop's indentation is taken back so that the closing lines, and every later line of
-    // the program, are indented as after a run without one.
-    void AusnahmeMelden() {
-        host_.abortBox("Brivel", texte_.ausnahme);
-        Protokollfettrot(texte_.ausnahme);
+    // Memory (or a thread) that could not be had is one red line, speicherZeile, without the
+    // box. The loop's indentation is taken back so that the closing lines, and every later
+    // line of the program, are indented as after a run without one.
+    void AusnahmeMelden(const std::string& speicherZeile) {
+        if (speicherZeile.empty()) host_.abortBox("Brivel", texte_.ausnahme);
+        Protokollfettrot(speicherZeile.empty() ? texte_.ausnahme : speicherZeile);
         ergebnis_ = false;
         if (eingerueckt_) Einzugrunter();
         eingerueckt_ = false;
@@ -480,7 +492,11 @@ private:
     void RunLogBeenden() {
         TIEBitmap& r = rechts_->IEBitmap();
         if (!gflag_16BitRGB && r.PixelFormat() != ie24RGB && !r.IsEmpty()) {
-            r.SetPixelFormat(ie24RGB);
+            try {
+                r.SetPixelFormat(ie24RGB);
+            } catch (const std::bad_alloc&) {
+                // Without the memory the view keeps its depth; the run closes all the same.
+            }
             rechts_->Update();
         }
         host_.setProgress(0);

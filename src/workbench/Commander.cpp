@@ -12,6 +12,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/Farben.h"
 #include "foundation/Protokoll.h"
+#include "foundation/SpeicherMangel.h"
 #include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
 #include "stacking/CreateSubfolder.h"
@@ -335,8 +336,11 @@ ZeilenSchritt ZeileBearbeiten(const std::string& line, int i, int n, bool proces
         try {
             e = CommanderZeileAusfuehren(z, process, files, env, ops);
         } catch (const std::exception& ex) {
-            Protokollfettrot("Line: " + z.zeile + "  -  Error: an exception occured (" + ex.what() +
-                             ")");
+            const std::string speicher = SpeicherMangelZeile(ex);
+            Protokollfettrot("Line: " + z.zeile + "  -  " +
+                             (speicher.empty()
+                                  ? "Error: an exception occured (" + std::string(ex.what()) + ")"
+                                  : speicher));
             return ZeilenSchritt::Ausnahme;
         } catch (...) {
             Protokollfettrot("Line: " + z.zeile + "  -  Error: an exception occured");

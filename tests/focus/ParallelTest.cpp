@@ -2,10 +2,13 @@
 #include "foundation/TThreadPool.h"
 
 #include <atomic>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <oneapi/tbb/info.h>
 
 TEST(TParallelFor, VisitsEveryRowOnceWhateverTheStride) {
     struct Case {
@@ -22,6 +25,45 @@ TEST(TParallelFor, VisitsEveryRowOnceWhateverTheStride) {
             EXPECT_EQ(hits[r].load(), (r >= c.first && r <= c.last) ? 1 : 0)
                 << "stride " << c.stride << " row " << r;
     }
+}
+
+namespace {
+int Faeden() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+}  // namespace
+
+// Once every worker runs, loops and tasks of any pool start no thread (one that could not be
+// made there would end the process).
+TEST(TParallelFor, AfterTheWorkersAreStartedNoLoopOrTaskStartsAThread) {
+    TParallel::ArbeiterStarten();
+    const int vorher = Faeden();
+    EXPECT_GE(vorher, oneapi::tbb::info::default_concurrency());
+    TThreadPool pool;
+    pool.SetMinWorkerThreads(64);
+    pool.SetMaxWorkerThreads(64);
+    std::atomic<long> summe{0};
+    TParallel::For(
+        1, 0, 20000,
+        [&](int row) {
+            long s = 0;
+            for (int i = 0; i < 2000; ++i) s += (row ^ i) & 1;
+            summe += s;
+        },
+        &pool);
+    struct Leer : TTaskProc {
+        void Invoke() override {}
+    };
+    std::vector<std::shared_ptr<TTask>> tasks;
+    for (int i = 0; i < 32; ++i) tasks.push_back(TTask::Create(std::make_shared<Leer>()));
+    for (auto& t : tasks) t->Start();
+    TTask::WaitForAll(tasks);
+    EXPECT_EQ(Faeden(), vorher);
+    TParallel::ArbeiterStarten();  // at once: nothing more to start
+    EXPECT_EQ(Faeden(), vorher);
 }
 
 namespace {

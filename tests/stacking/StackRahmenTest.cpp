@@ -9,16 +9,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "SerienStackTestHilfen.h"
 
+#include "focus/TTask.h"
+#include "focus/TparaBild.h"
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
+#include "foundation/Farben.h"
 #include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/io/DateiAtomar.h"
 #include "stacking/Speicherplatz.h"
@@ -422,4 +427,103 @@ TEST_F(StackRahmenTest, TheRunLogOfACancelledRunSaysSo) {
         }
     }
     flagb_abbruch = false;
+}
+
+namespace {
+
+// Where a stack's step asks for a buffer no machine has: on the run's thread, in a row loop on
+// the pool's workers, or in a task.
+enum class MangelOrt { Lauf, Zeilenschleife, Task };
+
+class MangelArbeit : public StackArbeit {
+public:
+    explicit MangelArbeit(MangelOrt ort) : ort_(ort) {}
+    void Freigeben() override { Protokoll("stack freed"); }
+    void Start(StackKontext&, const TIEBitmap&) override {}
+    void BildStapeln(StackKontext& k, TIEBitmap&) override {
+        switch (ort_) {
+            case MangelOrt::Lauf:
+                Riesig();
+                break;
+            case MangelOrt::Zeilenschleife:
+                TParallel::For(
+                    1, 0, 63,
+                    [](int y) {
+                        if (y == 37) Riesig();
+                    },
+                    k.paraBild.Pool.get());
+                break;
+            case MangelOrt::Task: {
+                struct Proc : TTaskProc {
+                    void Invoke() override { Riesig(); }
+                };
+                const auto t = TTask::Create(std::make_shared<Proc>());
+                t->Start();
+                TTask::WaitForAll({t});
+                EXPECT_EQ(t->Status(), TTaskStatus::Exception);
+                break;
+            }
+        }
+    }
+    bool Ergebnis(StackKontext&) override { return true; }
+    uint64_t ErgebnisBytes(int, int, TIEPixelFormat) const override { return 0; }
+    static void Riesig() { TIEBitmap b(1 << 30, 1 << 30, ie8g); }
+
+private:
+    MangelOrt ort_;
+};
+
+class CursorHost : public HeadlessHost {
+public:
+    void setBusyCursor(bool an) override { cursor = an; }
+    bool cursor = false;
+};
+
+}  // namespace
+
+// Memory that cannot be had, wherever a step asks for it, ends the run with one red line that
+// names it, no box; the run closes as usual and fails.
+TEST_F(StackRahmenTest, AFailedAllocationEndsTheRunWithOneLine) {
+    TempDir dir;
+    const auto files = Serie(dir.path(), 3);
+    const std::string zeile =
+        "Not enough memory for 1073741824 x 1073741824 pixels (1099511627776 MB)";
+    for (const MangelOrt ort : {MangelOrt::Lauf, MangelOrt::Zeilenschleife, MangelOrt::Task}) {
+        SCOPED_TRACE(static_cast<int>(ort));
+        CursorHost host;
+        setBrivelHost(&host);
+        RichEd0Dokument().Clear();
+        const int einzug = gb_Einzugnum;
+        MangelArbeit arbeit(ort);
+        EXPECT_FALSE(StackRahmenAusfuehren(files, dir.path().string(), kTexte, arbeit));
+        EXPECT_TRUE(host.meldungen.empty());
+        EXPECT_FALSE(host.cursor);
+        EXPECT_EQ(gb_Einzugnum, einzug);
+        const std::string log = RichEd0Dokument().PlainText();
+        const size_t p = log.find(zeile);
+        ASSERT_NE(p, std::string::npos) << log;
+        EXPECT_EQ(log.find("Not enough memory", p + 1), std::string::npos);
+        EXPECT_EQ(log.find("Serious internal Error"), std::string::npos);
+        EXPECT_LT(p, log.find("stack freed"));
+        const auto& runs = RichEd0Dokument().Runs();
+        const auto it = std::find_if(runs.begin(), runs.end(), [&](const LogRun& r) {
+            return r.text.find(zeile) != std::string::npos;
+        });
+        ASSERT_NE(it, runs.end());
+        EXPECT_EQ(it->color, clRed);
+        // The run log is closed: log.rtf holds the line, log.txt is gone.
+        const fs::path arbeitsOrdner = dir.path() / "brivel" / "workingfiles";
+        EXPECT_FALSE(fs::exists(arbeitsOrdner / "log.txt"));
+        std::ifstream rtf(arbeitsOrdner / "log.rtf");
+        const std::string inhalt{std::istreambuf_iterator<char>(rtf), {}};
+        EXPECT_NE(inhalt.find("Not enough memory"), std::string::npos);
+        setBrivelHost(nullptr);
+    }
+    // The inputs are as they were.
+    for (const auto& f : files) {
+        TIEBitmap b;
+        std::string err;
+        EXPECT_TRUE(LoadImageFile(f, b, err)) << err;
+        EXPECT_EQ(b.Width(), 40);
+    }
 }

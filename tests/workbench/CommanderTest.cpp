@@ -13,6 +13,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/Farben.h"
 #include "foundation/Protokoll.h"
+#include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/io/BildDatei.h"
 #include "support/HeadlessHost.h"
 #include "support/TestSupport.h"
@@ -292,6 +293,22 @@ TEST_F(CommanderLauf, AnOperationsExceptionEndsTheRunLoggedWithItsLine) {
     ASSERT_FALSE(host.meldungen.empty());
     EXPECT_NE(host.meldungen.back().text.find("Errors occured"), std::string::npos);
     EXPECT_EQ(gb_Einzugnum, 0);
+    EXPECT_FALSE(gflag_aktion);
+}
+
+// Memory that could not be had is said so on the line's red line, once.
+TEST_F(CommanderLauf, AnOperationWithoutMemoryEndsTheRunWithOneLineSayingSo) {
+    ops[CommanderOp::Simple2] = [](const std::vector<std::string>&, const std::string&,
+                                   const CommanderAufruf&) -> bool {
+        throw TIEBitmapKeinSpeicher(6000, 4000, ie48RGB);
+    };
+    EXPECT_FALSE(doAllCommands({L(serie, "s2"), L(serie, "s1")}, true, env, ops));
+    EXPECT_TRUE(aufrufe.empty());
+    EXPECT_TRUE(fettRot("Line: " + L(serie, "s2") +
+                        "  -  Not enough memory for 6000 x 4000 pixels (138 MB)"));
+    const size_t p = log().find("Not enough memory");
+    EXPECT_EQ(log().find("Not enough memory", p + 1), std::string::npos);
+    EXPECT_EQ(log().find("exception occured"), std::string::npos);
     EXPECT_FALSE(gflag_aktion);
 }
 

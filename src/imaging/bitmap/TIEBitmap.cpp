@@ -125,7 +125,7 @@ bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
     void* block = std::calloc(rounded + 32, 1);
     if (!block) {
         width_ = height_ = rowLen_ = 0;
-        return false;
+        throw TIEBitmapKeinSpeicher(width, height, format);
     }
     const uintptr_t aligned = (reinterpret_cast<uintptr_t>(block) + 31) & ~uintptr_t{31};
     data_ = std::unique_ptr<uint8_t[], FreeDeleter>(reinterpret_cast<uint8_t*>(aligned),
@@ -143,6 +143,9 @@ std::string TIEBitmapSpeicherFehler(int width, int height, TIEPixelFormat format
     return "not enough memory for " + std::to_string(width) + " x " + std::to_string(height) +
            " pixels (" + std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB)";
 }
+
+TIEBitmapKeinSpeicher::TIEBitmapKeinSpeicher(int width, int height, TIEPixelFormat format)
+    : text_(std::make_shared<const std::string>(TIEBitmapSpeicherFehler(width, height, format))) {}
 
 void TIEBitmap::Clear() {
     data_.reset();

@@ -13,9 +13,13 @@
 //   ieCMYK   4 bytes                    ieCIELab 3 bytes   ie32RGB 4 bytes (B, G, R, A)
 //
 // The bitmap is move-only; copies are made explicitly with Assign.
+//
+// Every member that needs a new pixel buffer (Allocate, Assign, SetSize, SetPixelFormat,
+// Resample, ...) throws TIEBitmapKeinSpeicher when the memory is not there.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 enum TIEPixelFormat : int {
@@ -69,9 +73,9 @@ public:
     }
 
     // Gives the bitmap this size and format. New pixels are zero. Width or height 0 (or a
-    // negative value) makes the bitmap empty but keeps the format. Returns false when the
-    // memory cannot be had, or a row would not fit an int (the bitmap is then empty; see
-    // TIEBitmapSpeicherFehler for the message).
+    // negative value) makes the bitmap empty but keeps the format. Returns false when a row
+    // would not fit an int (the bitmap is then empty). Throws TIEBitmapKeinSpeicher when the
+    // memory cannot be had (the bitmap is then empty, format kept).
     bool Allocate(int width, int height, TIEPixelFormat format);
     // Makes the bitmap empty: 0 x 0, format ienull.
     void Clear();
@@ -146,6 +150,17 @@ private:
 // The message for a bitmap Allocate could not give memory: "not enough memory for W x H
 // pixels (N MB)".
 std::string TIEBitmapSpeicherFehler(int width, int height, TIEPixelFormat format);
+
+// What Allocate throws when the memory for the pixels is not there: a std::bad_alloc whose
+// what() is TIEBitmapSpeicherFehler's text.
+class TIEBitmapKeinSpeicher : public std::bad_alloc {
+public:
+    TIEBitmapKeinSpeicher(int width, int height, TIEPixelFormat format);
+    const char* what() const noexcept override { return text_->c_str(); }
+
+private:
+    std::shared_ptr<const std::string> text_;  // shared: copying the exception cannot throw
+};
 
 // Row length in bytes of a row of the given width and format (padded to 4 bytes).
 int RowLenFor(int width, TIEPixelFormat format);

@@ -71,6 +71,8 @@ bool dekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo&
             }
         }
         return format->dekodieren(data, size, dst, info, reason);
+    } catch (const TIEBitmapKeinSpeicher& e) {
+        reason = e.what();
     } catch (const std::bad_alloc&) {
         reason = "not enough memory for the image";
     } catch (const std::exception& e) {

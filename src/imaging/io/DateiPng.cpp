@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "imaging/io/DateiGemeinsam.h"
@@ -153,7 +154,13 @@ bool PngDekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileIn
         return false;
     }
 
-    if (!bmp.Allocate(static_cast<int>(w), static_cast<int>(h), info.pixelFormat)) {
+    bool frei = false;
+    try {
+        frei = bmp.Allocate(static_cast<int>(w), static_cast<int>(h), info.pixelFormat);
+    } catch (const std::bad_alloc&) {
+        // the reading structures are freed below
+    }
+    if (!frei) {
         png_destroy_read_struct(&png, &pinfo, nullptr);
         reason =
             TIEBitmapSpeicherFehler(static_cast<int>(w), static_cast<int>(h), info.pixelFormat);

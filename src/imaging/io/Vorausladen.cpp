@@ -58,5 +58,9 @@ Vorausladen::Ergebnis Vorausladen::Warten() {
 }
 
 void Vorausladen::Verwerfen() {
-    if (laden_.valid()) laden_.get();
+    // Waits without taking the result: a load that failed by exception is dropped with it.
+    if (laden_.valid()) {
+        laden_.wait();
+        laden_ = {};
+    }
 }

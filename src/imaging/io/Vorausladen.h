@@ -10,7 +10,8 @@
 //
 // Loading is LoadImageFile (LoadImageFileSized with a size): native pixel format, no conversion; a
 // failed load gives ok false and LoadImageFile's message. Nothing here throws, except
-// std::system_error from Start when no thread can be created.
+// std::system_error from Start when no thread can be created, and Warten, which passes on an
+// exception of the loading thread (a Nacharbeit without memory); dropping a load drops it.
 #include <filesystem>
 #include <functional>
 #include <future>

@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include <cstring>
+#include <new>
 
 #include "imaging/bitmap/TIEBitmap.h"
 #include "imaging/ui/ImageView.h"
@@ -35,8 +36,9 @@ QImage bitmapToClipboardImage(const TIEBitmap& b) {
     return bitmapToQImage(b);
 }
 
-bool qImageToBitmap(const QImage& image, TIEBitmap& bitmap) {
-    if (image.isNull()) return false;
+namespace {
+
+bool inBitmap(const QImage& image, TIEBitmap& bitmap) {
     const int w = image.width(), h = image.height();
     TIEBitmap out;
     if (image.format() == QImage::Format_Grayscale8 ||
@@ -66,6 +68,17 @@ bool qImageToBitmap(const QImage& image, TIEBitmap& bitmap) {
     }
     bitmap = std::move(out);
     return true;
+}
+
+}  // namespace
+
+bool qImageToBitmap(const QImage& image, TIEBitmap& bitmap) {
+    if (image.isNull()) return false;
+    try {
+        return inBitmap(image, bitmap);
+    } catch (const std::bad_alloc&) {
+        return false;  // no memory for the bitmap: refused like a null image
+    }
 }
 
 bool BildInZwischenablage(const TIEBitmap& bitmap) {

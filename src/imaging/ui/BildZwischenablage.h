@@ -9,7 +9,8 @@ class TIEBitmap;
 // other format as bitmapToQImage draws it).
 QImage bitmapToClipboardImage(const TIEBitmap& bitmap);
 // A QImage as a bitmap: grey 8 and 16 bit as ie8g and ie16g, 64-bit colour as ie48RGB,
-// anything else as ie24RGB (alpha dropped). A null image gives an empty bitmap and false.
+// anything else as ie24RGB (alpha dropped). A null image, or one there is no memory for,
+// gives false and leaves the bitmap as it was.
 bool qImageToBitmap(const QImage& image, TIEBitmap& bitmap);
 
 // Copies the bitmap to the clipboard; false for an empty bitmap.

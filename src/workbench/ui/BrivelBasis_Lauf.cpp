@@ -10,7 +10,9 @@
 #include "foundation/Farben.h"
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "foundation/SpeicherMangel.h"
 #include "foundation/SystemUtils.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/ui/ImageView.h"
 #include "workbench/ui/BrivelBasis_Form.h"
 
@@ -113,15 +115,21 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
 
     // No exception leaves a button's slot: it is logged, fails the run and names itself in
     // the error box.
+    // Memory (or a thread) that could not be had is logged as "Not enough memory ...".
+    std::string speicher;
     try {
+        // Every worker thread runs before the operation needs one.
+        TParallel::ArbeiterStarten();
         operation(k);
     } catch (const std::exception& e) {
-        k.ausnahme = std::string("an exception occured (") + e.what() + ")";
+        speicher = SpeicherMangelZeile(e);
+        k.ausnahme =
+            speicher.empty() ? std::string("an exception occured (") + e.what() + ")" : speicher;
     } catch (...) {
         k.ausnahme = "an exception occured";
     }
     if (!k.ausnahme.empty()) {
-        Protokollfettrot("Error: " + k.ausnahme);
+        Protokollfettrot(speicher.empty() ? "Error: " + k.ausnahme : speicher);
         k.fehlgeschlagen = true;
     }
 

@@ -1,5 +1,7 @@
 #include "imaging/bitmap/TIEBitmap.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 TEST(TIEBitmap, NewBitmapIsEmpty) {
@@ -95,17 +97,39 @@ TEST(TIEBitmap, OneBitCopyRectToMatchesPixelCopies) {
 }
 
 TEST(TIEBitmap, AllocationFailureLeavesAnEmptyBitmapAndAMessage) {
-    struct Case {
-        int w, h;
-        TIEPixelFormat f;
-    };
-    // Rows too long for an int, and a buffer no machine has.
-    for (const Case& c : {Case{INT32_MAX / 2, 2, ie48RGB}, Case{1 << 30, 1 << 30, ie8g}}) {
-        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    // Rows too long for an int: refused without an exception.
+    {
         TIEBitmap b(4, 4, ie8g);
-        EXPECT_FALSE(b.Allocate(c.w, c.h, c.f));
+        EXPECT_FALSE(b.Allocate(INT32_MAX / 2, 2, ie48RGB));
         EXPECT_TRUE(b.IsEmpty());
         EXPECT_EQ(b.ScanLine(0), nullptr);
+    }
+    // A buffer no machine has (beyond any address space): thrown, as a std::bad_alloc that
+    // names the image. Every way to a new buffer passes it on.
+    const int w = 1 << 30, h = 1 << 30;
+    const std::string text = TIEBitmapSpeicherFehler(w, h, ie8g);
+    const std::function<void(TIEBitmap&)> wege[] = {
+        [&](TIEBitmap& b) { b.Allocate(w, h, ie8g); },
+        [&](TIEBitmap& b) { b.SetSize(w, h); },
+        [&](TIEBitmap& b) { TIEBitmap r(w, h, ie8g); },
+    };
+    for (size_t i = 0; i < std::size(wege); ++i) {
+        SCOPED_TRACE(i);
+        TIEBitmap b(4, 4, ie8g);
+        try {
+            wege[i](b);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::bad_alloc& e) {
+            EXPECT_NE(dynamic_cast<const TIEBitmapKeinSpeicher*>(&e), nullptr);
+            EXPECT_EQ(e.what(), text);
+        }
+        if (i == 0) {
+            EXPECT_TRUE(b.IsEmpty());
+            EXPECT_EQ(b.PixelFormat(), ie8g);
+            EXPECT_EQ(b.ScanLine(0), nullptr);
+        } else {
+            EXPECT_EQ(b.Width(), 4);  // a failed resize keeps the image
+        }
     }
     EXPECT_EQ(TIEBitmapSpeicherFehler(6000, 4000, ie48RGB),
               "not enough memory for 6000 x 4000 pixels (138 MB)");

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <new>
 
 #include "imaging/io/BildDatei.h"
 #include "support/TestSupport.h"
@@ -104,4 +106,30 @@ TEST(Vorausladen, ALoadStillRunningIsWaitedForOnDestruction) {
     v.Start(a);
     v.Verwerfen();
     EXPECT_FALSE(v.Aktiv());
+}
+
+// A load whose work after the decode ran out of memory: Warten passes the exception on;
+// dropping such a load (Verwerfen, a new Start, the destructor) throws nothing.
+TEST(Vorausladen, AFailedLoadIsPassedOnByWartenAndDroppedQuietlyOtherwise) {
+    TempDir dir;
+    const fs::path a = Schreiben(dir, "a.png", 1);
+    const auto ohneSpeicher = [](Vorausladen::Ergebnis&) { throw std::bad_alloc(); };
+    {
+        Vorausladen v;
+        v.Start(a, ohneSpeicher);
+        EXPECT_THROW(v.Warten(), std::bad_alloc);
+    }
+    const std::function<void(Vorausladen&)> verwerfen[] = {
+        [](Vorausladen& v) { v.Verwerfen(); },
+        [&](Vorausladen& v) { v.Start(a); },
+    };
+    for (const auto& weg : verwerfen) {
+        Vorausladen v;
+        v.Start(a, ohneSpeicher);
+        EXPECT_NO_THROW(weg(v));
+    }
+    EXPECT_NO_THROW({
+        Vorausladen v;
+        v.Start(a, ohneSpeicher);
+    });
 }

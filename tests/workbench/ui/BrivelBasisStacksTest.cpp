@@ -114,6 +114,23 @@ TEST_F(StacksTest, TheFrameRestoresTheWindowOnEveryWayOut) {
                       : "Operation completed with errors - see the log");
         expectIdle();
     }
+    // Memory that cannot be had is said so, in one line and in the box.
+    ProtokollRichEd().Clear();
+    form->letzteMeldung.clear();
+    EXPECT_NO_THROW(form->LaufStarten(art, [&](LaufKontext&) {
+        flagb_abbruch = false;
+        TIEBitmap riesig(1 << 30, 1 << 30, ie8g);
+    }));
+    const std::string zeile =
+        "Not enough memory for 1073741824 x 1073741824 pixels (1099511627776 MB)";
+    EXPECT_EQ(form->letzteMeldung, "Error occured! Please check the log.\r\n\r\nError: " + zeile);
+    const std::string log = ProtokollRichEd().PlainText();
+    const size_t p = log.find(zeile);
+    EXPECT_NE(p, std::string::npos) << log;
+    EXPECT_EQ(log.find("Not enough memory", p + 1), std::string::npos);
+    EXPECT_EQ(log.find("exception occured"), std::string::npos);
+    EXPECT_EQ(form->oben.info->text().trimmed(), "Operation completed with errors - see the log");
+    expectIdle();
     // ... and the window is usable again.
     ran = false;
     EXPECT_TRUE(form->LaufStarten(art, [&](LaufKontext&) { ran = true; }));

@@ -1,0 +1,196 @@
+// Stacks on the sample series in a child process whose address space is limited: a run that
+// cannot get its memory (or its threads) ends by itself with its result, never by a signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/BrivelGlobals.h"
+#include "foundation/BrivelHost.h"
+#include "foundation/Protokoll.h"
+#include "foundation/Speicherbudget.h"
+#include "imaging/io/BildDatei.h"
+#include "stacking/FocusP148.h"
+#include "stacking/FocusSimple1.h"
+#include "stacking/FocusSimple2.h"
+#include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
+#include "support/TestSupport.h"
+#include "workbench/Commander.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using brivel_test::TempDir;
+
+namespace {
+
+constexpr const char* kStackVar = "BRIVEL_KNAPP_STACK";
+constexpr const char* kOrdnerVar = "BRIVEL_KNAPP_ORDNER";
+constexpr const char* kLogName = "knapp-log.txt";
+
+std::vector<std::string> PcbKopieren(const fs::path& dir) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= 7; ++i) {
+        const std::string name = "pcb_00" + std::to_string(i) + ".jpg";
+        fs::copy_file(brivel_test::dataDir() / "pcb" / name, dir / name);
+        fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
+        files.push_back((dir / name).string());
+    }
+    return files;
+}
+
+// The peak of the process's address space, from /proc/self/status.
+std::string AdressraumSpitze() {
+    std::ifstream s("/proc/self/status");
+    std::string zeile;
+    while (std::getline(s, zeile))
+        if (zeile.rfind("VmPeak:", 0) == 0) return zeile;
+    return "";
+}
+
+struct Ausgang {
+    bool vonSelbst = false;  // exited, not killed by a signal
+    int code = -1;           // its exit code, or the signal
+    std::string log;
+};
+
+// Runs the child case for stack over folder with the address space limited to mb MB.
+Ausgang KindLaufen(const std::string& stack, const fs::path& ordner, int mb) {
+    // Everything the child needs is made before the fork: between fork and exec it only calls
+    // async-signal-safe functions.
+    std::vector<std::string> umgebung;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind(std::string(kStackVar) + "=", 0) != 0 &&
+            v.rfind(std::string(kOrdnerVar) + "=", 0) != 0 && v.rfind("GTEST_", 0) != 0)
+            umgebung.push_back(v);
+    }
+    umgebung.push_back(std::string(kStackVar) + "=" + stack);
+    umgebung.push_back(std::string(kOrdnerVar) + "=" + ordner.string());
+    std::vector<char*> envp;
+    for (auto& v : umgebung) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string exe = "/proc/self/exe", filter = "--gtest_filter=KnapperSpeicherKind.Lauf";
+    char* argv[] = {exe.data(), filter.data(), nullptr};
+    const rlimit grenze{static_cast<rlim_t>(mb) << 20, static_cast<rlim_t>(mb) << 20};
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (mb > 0) ::setrlimit(RLIMIT_AS, &grenze);
+        ::execve(exe.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    Ausgang a;
+    if (pid < 0) return a;
+    int status = 0;
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > bis) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << stack << " under " << mb << " MB did not end";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    a.vonSelbst = WIFEXITED(status);
+    a.code = a.vonSelbst ? WEXITSTATUS(status) : WTERMSIG(status);
+    std::ifstream log(ordner / kLogName);
+    a.log.assign(std::istreambuf_iterator<char>(log), {});
+    return a;
+}
+
+size_t Anzahl(const std::string& text, const std::string& teil) {
+    size_t n = 0;
+    for (size_t p = text.find(teil); p != std::string::npos; p = text.find(teil, p + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The child: one stack over the folder its parent names, the log written beside the images,
+// then the process ends with the stack's result (0 = true, 1 = false). Skipped when run alone.
+TEST(KnapperSpeicherKind, Lauf) {
+    const char* stack = std::getenv(kStackVar);
+    const char* ordner = std::getenv(kOrdnerVar);
+    if (!stack || !ordner) GTEST_SKIP() << "the child of KnapperSpeicher's cases";
+    brivel_test::LaufzustandZuruecksetzen();
+    // Past the up-front memory check: the run itself meets the limit.
+    SetSpeicherVerfuegbarLesen([] { return std::numeric_limits<uint64_t>::max(); });
+    HeadlessHost host;
+    setBrivelHost(&host);
+    gflag_StackShiftSI = true;
+    gb_StackSchaerfe = 50;
+    gb_StackStruktur = 50;
+    gb_StackRauschRed = 40;
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(ordner))
+        if (e.path().extension() == ".jpg") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    const std::string s = stack;
+    int code = 1;
+    try {
+        bool ok = false;
+        if (s == "S1") ok = FocusSimple1(files, ordner, "S1-S55a");
+        if (s == "S2") ok = FocusSimple2(files, ordner, "S2-S55a");
+        if (s == "P1") ok = FocusP148(files, ordner, false);
+        // The series stacks leave their exceptions to the frame that runs them: here the
+        // Commander's.
+        if (s == "average" || s == "hdr") {
+            CommanderUmgebung env;
+            ok = doAllCommands({s + " <" + std::string(ordner) + ">"}, true, env,
+                               CommanderStandardOperationen());
+        }
+        code = ok ? 0 : 1;
+    } catch (const std::exception& e) {
+        Protokoll(std::string("escaped: ") + e.what());
+        code = 3;  // an exception left the stack
+    }
+    Protokoll(AdressraumSpitze());
+    std::ofstream(fs::path(ordner) / kLogName) << ProtokollRichEd().PlainText();
+    setBrivelHost(nullptr);
+    std::exit(code);
+}
+
+// Each stack (the focus stacks, average and HDR) under limits between what loading the series needs
+// and what the run needs: it ends by itself, failed or not; a failure says "Not enough memory" once
+// and never "Serious internal Error"; the inputs still load in their size. The lowest limit fails.
+TEST(KnapperSpeicher, AStackUnderALimitedAddressSpaceEndsByItself) {
+    BRIVEL_BEISPIELDATEN_NOETIG();
+    const int grenzenMb[] = {300, 450, 600, 900};
+    for (const char* stack : {"S1", "S2", "P1", "average", "hdr"}) {
+        for (const int mb : grenzenMb) {
+            SCOPED_TRACE(std::string(stack) + " under " + std::to_string(mb) + " MB");
+            TempDir dir;
+            const auto files = PcbKopieren(dir.path());
+            const Ausgang a = KindLaufen(stack, dir.path(), mb);
+            ASSERT_TRUE(a.vonSelbst) << "killed by signal " << a.code << "\n" << a.log;
+            EXPECT_TRUE(a.code == 0 || a.code == 1) << a.code << "\n" << a.log;
+            EXPECT_EQ(a.log.find("Serious internal Error"), std::string::npos) << a.log;
+            EXPECT_LE(Anzahl(a.log, "Not enough memory"), 1u) << a.log;
+            if (mb == grenzenMb[0]) {
+                EXPECT_EQ(a.code, 1) << a.log;
+            }
+            for (const auto& f : files) {
+                TIEBitmap b;
+                std::string err;
+                ASSERT_TRUE(LoadImageFile(f, b, err)) << err;
+                EXPECT_EQ(b.Width(), 2048);
+                EXPECT_EQ(b.Height(), 1536);
+            }
+        }
+    }
+}
