@@ -467,6 +467,7 @@ public:
     }
     bool Ergebnis(StackKontext&) override { return true; }
     uint64_t ErgebnisBytes(int, int, TIEPixelFormat) const override { return 0; }
+    uint64_t SpeicherBytes(int, int, TIEPixelFormat) const override { return 0; }
     static void Riesig() { TIEBitmap b(1 << 30, 1 << 30, ie8g); }
 
 private:
