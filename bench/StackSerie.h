@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "focus/Stufenzeiten.h"
+#include "foundation/SystemUtils.h"
 #include "imaging/io/BildDatei.h"
 
 namespace stackbench {
@@ -26,13 +27,7 @@ inline std::vector<std::filesystem::path> Inputs() {
 }
 
 // Peak resident memory of the process in MB.
-inline double PeakMB() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+inline double PeakMB() { return static_cast<double>(ProzessStatusBytes("VmHWM")) / 1048576.0; }
 
 // CPU seconds of the whole process (every thread), user and system.
 inline double ProzessCpuSekunden() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ReworkProjekt.h"
+#include "foundation/SystemUtils.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/ReworkKern.h"
 
@@ -15,14 +16,7 @@ namespace {
 
 using reworkbench::Projekt;
 
-double VmMB(const char* feld) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(feld, 0) == 0)
-            return std::stod(line.substr(std::string(feld).size())) / 1024.0;
-    return 0;
-}
+double VmMB(const char* feld) { return static_cast<double>(ProzessStatusBytes(feld)) / 1048576.0; }
 
 const Projekt& P() {
     static const Projekt p;
@@ -47,7 +41,7 @@ void BM_P1Oeffnung(benchmark::State& state) {
     if (!P().ok) return state.SkipWithError("pcb project not written");
     // The peak starts again here: writing the project took more than an opening.
     std::ofstream("/proc/self/clear_refs") << "5";
-    const double vorher = VmMB("VmRSS:");
+    const double vorher = VmMB("VmRSS");
     double spitze = 0;
     for (auto _ : state) {
         TReworkKern k;
@@ -56,7 +50,7 @@ void BM_P1Oeffnung(benchmark::State& state) {
         if (!o.ok) return state.SkipWithError(o.fehler.c_str());
         TIEBitmap e = k.Komponiere(ReworkRegler{});
         benchmark::DoNotOptimize(e);
-        spitze = VmMB("VmHWM:");
+        spitze = VmMB("VmHWM");
     }
     state.counters["peak_MB_over_start"] = spitze - vorher;
     state.counters["band_MB"] = P().bandMB;

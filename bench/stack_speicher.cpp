@@ -22,6 +22,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Speicherbudget.h"
+#include "foundation/SystemUtils.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/Collage00.h"
 #include "stacking/Dateienbeschneiden.h"
@@ -38,15 +39,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kStacks[] = {"S1", "S2", "P1", "HDR", "average", "substack", "collage", "crop"};
-
-uint64_t StatusBytes(const char* schluessel) {
-    std::ifstream f("/proc/self/status");
-    std::string zeile;
-    while (std::getline(f, zeile))
-        if (zeile.rfind(schluessel, 0) == 0)
-            return std::stoull(zeile.substr(zeile.find(':') + 1)) << 10;
-    return 0;
-}
 
 std::vector<std::string> Dateien(const fs::path& dir) {
     std::vector<std::string> v;
@@ -71,7 +63,7 @@ int Lauf(const std::string& stack, const fs::path& dir) {
     const std::vector<std::string> files = Dateien(dir);
     uint64_t schaetzung = 0;
     SetSpeicherBedarfBeobachter([&](uint64_t b) { schaetzung = b; });
-    const uint64_t vorher = StatusBytes("VmRSS");
+    const uint64_t vorher = ProzessStatusBytes("VmRSS");
     bool ok = false;
     const std::string d = dir.string();
     if (stack == "S1") ok = FocusSimple1(files, d, "S1-S55a");
@@ -83,7 +75,7 @@ int Lauf(const std::string& stack, const fs::path& dir) {
     if (stack == "collage") ok = Collage00(files, d, false);
     if (stack == "crop") ok = Dateienbeschneiden(files, d, 100, 100, 1800, 1300);
     std::printf("%llu %llu %llu %d\n", static_cast<unsigned long long>(schaetzung),
-                static_cast<unsigned long long>(StatusBytes("VmHWM")),
+                static_cast<unsigned long long>(ProzessStatusBytes("VmHWM")),
                 static_cast<unsigned long long>(vorher), ok ? 1 : 0);
     setBrivelHost(nullptr);
     return 0;

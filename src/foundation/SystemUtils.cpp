@@ -247,15 +247,18 @@ std::string getPrioString(int& priorityClass, int& threadPriority) {
     return text;
 }
 
-int64_t getProcessMem() {
+uint64_t ProzessStatusBytes(const char* schluessel) {
+    const std::string kopf = std::string(schluessel) + ":";
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) != 0) continue;
-        return std::atoll(line.c_str() + 6) * 1024;
+        if (line.rfind(kopf, 0) != 0) continue;
+        return std::strtoull(line.c_str() + kopf.size(), nullptr, 10) * 1024;
     }
     return 0;
 }
+
+int64_t getProcessMem() { return static_cast<int64_t>(ProzessStatusBytes("VmRSS")); }
 
 std::string getProcessMemString(uint64_t bytes) {
     const float f = static_cast<float>(bytes);

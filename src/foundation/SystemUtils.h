@@ -32,6 +32,9 @@ void SortiereDateiliste(std::vector<std::string>& list);
 // box (through the host) and returns it.
 std::string getPrioString(int& priorityClass, int& threadPriority);
 
+// A memory line of /proc/self/status in bytes ("VmRSS", "VmHWM", "VmSize", "VmPeak"); 0 when
+// it cannot be read.
+uint64_t ProzessStatusBytes(const char* schluessel);
 // Memory the process uses (resident set) in bytes; 0 when it cannot be read.
 int64_t getProcessMem();
 // That number as text with "." between groups of three digits; it passes through single

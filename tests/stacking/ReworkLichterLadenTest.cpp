@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/SystemUtils.h"
 #include "imaging/io/FeindlicheDateien.h"
 #include "stacking/ReworkKern.h"
 #include "stacking/ReworkTestHilfen.h"
@@ -15,15 +16,6 @@ namespace fs = std::filesystem;
 using namespace rework_test;
 
 namespace {
-
-uint64_t StatusWert(const char* schluessel) {
-    std::ifstream f("/proc/self/status");
-    std::string zeile;
-    while (std::getline(f, zeile))
-        if (zeile.rfind(schluessel, 0) == 0)
-            return std::stoull(zeile.substr(zeile.find(':') + 1)) << 10;
-    return 0;
-}
 
 // The note of opening the P1 project in wf.
 std::string Oeffnen(const fs::path& wf) {
@@ -69,9 +61,9 @@ TEST(ReworkLichterLaden, AMapOfAnotherSizeIsRefusedByItsHeaderWithoutItsDecode) 
         for (uint32_t y = 0; y < 8192; ++y) TIFFWriteScanline(t, zeile.data(), y, 0);
         TIFFClose(t);
     }
-    const uint64_t spitzeVorher = StatusWert("VmHWM");
+    const uint64_t spitzeVorher = ProzessStatusBytes("VmHWM");
     EXPECT_EQ(Oeffnen(wf), karte.string() +
                                ": 8192 x 8192 16Bit grau, not a 16-bit grey map of the base "
                                "image's size; the highlights are not lifted");
-    EXPECT_LT(StatusWert("VmHWM"), spitzeVorher + (uint64_t{64} << 20)) << "the map was decoded";
+    EXPECT_LT(ProzessStatusBytes("VmHWM"), spitzeVorher + (uint64_t{64} << 20)) << "the map was decoded";
 }

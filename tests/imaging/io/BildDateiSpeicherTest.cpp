@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Speicherbudget.h"
+#include "foundation/SystemUtils.h"
 #include "imaging/io/BildDatei.h"
 #include "support/TestBilder.h"
 #include "support/TestSupport.h"
@@ -41,15 +42,6 @@ void FlachesTiff(const fs::path& p, uint32_t w, uint32_t h) {
     TIFFClose(t);
 }
 
-uint64_t StatusWert(const char* schluessel) {
-    std::ifstream f("/proc/self/status");
-    std::string zeile;
-    while (std::getline(f, zeile))
-        if (zeile.rfind(schluessel, 0) == 0)
-            return std::stoull(zeile.substr(zeile.find(':') + 1)) << 10;
-    return 0;
-}
-
 class BildDateiSpeicherTest : public ::testing::Test {
 protected:
     void TearDown() override { SetSpeicherVerfuegbarLesen({}); }
@@ -72,14 +64,14 @@ TEST_F(BildDateiSpeicherTest, AnImageLargerThanTheMemoryLeftIsRefusedBeforeItsDe
     SetSpeicherVerfuegbarLesen([] { return kBitmap / 2; });
     TIEBitmap bild = brivel_test::Flach(3, 3, ie24RGB, 7);
     std::string fehler;
-    const uint64_t spitzeVorher = StatusWert("VmHWM");
+    const uint64_t spitzeVorher = ProzessStatusBytes("VmHWM");
     EXPECT_FALSE(LoadImageFile(datei, bild, fehler));
     EXPECT_NE(
         fehler.find("Cannot load \"" + datei.string() + "\": not enough memory for the image"),
         std::string::npos)
         << fehler;
     EXPECT_NE(fehler.find("available"), std::string::npos) << fehler;
-    EXPECT_LT(StatusWert("VmHWM"), spitzeVorher + kBitmap / 2) << "the image was decoded";
+    EXPECT_LT(ProzessStatusBytes("VmHWM"), spitzeVorher + kBitmap / 2) << "the image was decoded";
     EXPECT_EQ(bild.Width(), 3);
     bool andereGroesse = true;
     EXPECT_FALSE(LoadImageFileSized(datei, kSeite, kSeite, bild, fehler, andereGroesse));
@@ -106,7 +98,7 @@ TEST_F(BildDateiSpeicherTest, UnderAnAddressSpaceLimitTheLargeImageIsRefusedAndA
     ASSERT_GE(kind, 0);
     if (kind == 0) {
         struct rlimit r {};
-        r.rlim_cur = r.rlim_max = StatusWert("VmSize") + (uint64_t{200} << 20);
+        r.rlim_cur = r.rlim_max = ProzessStatusBytes("VmSize") + (uint64_t{200} << 20);
         if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(10);
         TIEBitmap bild;
         std::string fehler;
