@@ -446,6 +446,18 @@ void ordnerReihe(const fs::path& dir, const std::string& prefix, int n) {
         fs::create_directories(dir / ((i < 10 ? prefix + "0" : prefix) + std::to_string(i)));
 }
 
+// A series folder of two images, m40, among the folders m00 .. m79 of parent.
+fs::path serieInReihe(const fs::path& parent) {
+    ordnerReihe(parent, "m", 80);
+    const fs::path serie = parent / "m40";
+    for (const char* n : {"a.png", "b.png"}) {
+        TIEBitmap b(4, 2, ie8g);
+        std::string fehler;
+        EXPECT_TRUE(SaveImageFile(serie / n, b, fehler)) << fehler;
+    }
+    return serie;
+}
+
 qint64 s_testUhr = 0;
 
 // The rows under parent stand in the model's sort order (by name, numbers by value, case
@@ -480,13 +492,7 @@ void spaeteresListing(QFileSystemModel* model, const fs::path& dir) {
 TEST_F(BaeumeTest, AFolderAppearingAfterARunMovesOnlyTheRowsBelowIt) {
     form->resize(1092, 614);
     const fs::path eltern = tmp / "karte";
-    ordnerReihe(eltern, "m", 80);
-    const fs::path serie = eltern / "m40";
-    for (const char* n : {"a.png", "b.png"}) {
-        TIEBitmap b(4, 2, ie8g);
-        std::string fehler;
-        ASSERT_TRUE(SaveImageFile(serie / n, b, fehler)) << fehler;
-    }
+    const fs::path serie = serieInReihe(eltern);
     QTreeView* tree = form->dateienLinks.baum;
     QFileSystemModel* model = form->dateienLinks.ordnerModell;
     auto knoten = [&](const fs::path& p) {
@@ -528,13 +534,7 @@ TEST_F(BaeumeTest, AFolderAppearingAfterARunMovesOnlyTheRowsBelowIt) {
 TEST_F(BaeumeTest, TheEndOfARunScrollsTheTreeOnlyToBringTheFolderIntoView) {
     form->resize(1092, 614);
     const fs::path eltern = tmp / "karte";
-    ordnerReihe(eltern, "m", 80);
-    const fs::path serie = eltern / "m40";
-    for (const char* n : {"a.png", "b.png"}) {
-        TIEBitmap b(4, 2, ie8g);
-        std::string fehler;
-        ASSERT_TRUE(SaveImageFile(serie / n, b, fehler)) << fehler;
-    }
+    const fs::path serie = serieInReihe(eltern);
     QTreeView* tree = form->dateienLinks.baum;
     QFileSystemModel* model = form->dateienLinks.ordnerModell;
     QScrollBar* bar = tree->verticalScrollBar();
