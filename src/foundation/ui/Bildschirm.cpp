@@ -1,10 +1,14 @@
 #include "foundation/ui/Bildschirm.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 QRect aufFlaeche(const QRect& rahmen, const QRect& flaeche) {
     const int b = std::min(rahmen.width(), flaeche.width());
@@ -23,25 +27,27 @@ QMargins raender(const QWidget* w) {
 
 bool hatRahmen(const QMargins& m) { return m.top() > 0 || m.left() > 0; }
 
-}  // namespace
-
-QMargins rahmenRaender(const QWidget* w) {
-    if (w->testAttribute(Qt::WA_WState_Created) && w->isVisible()) {
-        const QMargins m = raender(w);
-        if (hatRahmen(m)) return m;
-    }
-    for (const QWidget* t : QApplication::topLevelWidgets()) {
-        if (t == w || !t->isVisible() || !t->isWindow()) continue;
-        const QMargins m = raender(t);
-        // Implausible frames (an embedded or still undecorated window) do not count.
-        if (hatRahmen(m) && m.top() < 80 && m.left() < 20) return m;
-    }
-    return {10, 40, 10, 10};
+bool eigenerRahmen(const QWidget* w) {
+    return w->testAttribute(Qt::WA_WState_Created) && w->isVisible() && hatRahmen(raender(w));
 }
 
-void aufBildschirm(QWidget* w) {
-    const QMargins m = rahmenRaender(w);
-    const QRect rahmen(w->pos(), w->size().grownBy(m));
+// A maximised or full-screen window has no side and bottom borders: its frame is no model for
+// another window's.
+bool normalerZustand(const QWidget* w) {
+    return !(w->windowState() &
+             (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+// The last frame the window system gave a window in its normal state.
+std::optional<QMargins>& gesehenerRahmen() {
+    static std::optional<QMargins> m;
+    return m;
+}
+
+// Places the window so that its frame, for the margins m, asks for `wunsch` (the frame's
+// top-left corner and the client size) and lies on the screen's available area.
+void klemmen(QWidget* w, const QRect& wunsch, const QMargins& m) {
+    const QRect rahmen(wunsch.topLeft(), wunsch.size().grownBy(m));
     QScreen* scr = QGuiApplication::screenAt(rahmen.center());
     if (!scr) scr = QGuiApplication::primaryScreen();
     if (!scr) return;
@@ -49,4 +55,75 @@ void aufBildschirm(QWidget* w) {
     const QSize innen = neu.size().shrunkBy(m);
     if (innen != w->size()) w->resize(innen);
     if (neu.topLeft() != w->pos()) w->move(neu.topLeft());
+}
+
+// Until the window system frames a window its frame is an estimate, and a move places the
+// client where the frame was meant to go (the title bar of a window asked for at the top edge
+// ends above the screen). Once the shown window is exposed with its frame, the rectangle that
+// was asked for is placed again with the real frame, unless the size was changed meanwhile.
+class NachDemRahmen : public QObject {
+public:
+    static constexpr const char* kName = "aufBildschirmNachDemRahmen";
+
+    NachDemRahmen(QWidget* w, const QRect& wunsch)
+        : QObject(w), w_(w), wunsch_(wunsch), gesetzt_(w->size()) {
+        setObjectName(kName);
+        if (w->windowHandle())
+            w->windowHandle()->installEventFilter(this);
+        else
+            w->installEventFilter(this);  // the show creates the window
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!w_ || fertig_) return false;
+        if (o == w_.data()) {
+            if (e->type() == QEvent::Show && w_->windowHandle()) {
+                w_->removeEventFilter(this);
+                w_->windowHandle()->installEventFilter(this);
+            }
+        } else if (e->type() == QEvent::Expose && w_->isVisible() &&
+                   w_->windowHandle()->isExposed()) {
+            gerahmt();
+        }
+        return false;
+    }
+
+private:
+    void gerahmt() {
+        const QMargins m = raender(w_);
+        // A frame that comes later (a window manager slow to decorate) is waited for.
+        if (!hatRahmen(m) && !(w_->windowFlags() & Qt::FramelessWindowHint)) return;
+        fertig_ = true;
+        deleteLater();
+        if (!normalerZustand(w_)) return;
+        if (hatRahmen(m)) gesehenerRahmen() = m;
+        klemmen(w_, w_->size() == gesetzt_ ? wunsch_ : QRect(w_->pos(), w_->size()), m);
+    }
+
+    QPointer<QWidget> w_;
+    QRect wunsch_;
+    QSize gesetzt_;
+    bool fertig_ = false;
+};
+
+}  // namespace
+
+QMargins rahmenRaender(const QWidget* w) {
+    if (eigenerRahmen(w)) return raender(w);
+    for (const QWidget* t : QApplication::topLevelWidgets()) {
+        if (t == w || !t->isVisible() || !t->isWindow() || !normalerZustand(t)) continue;
+        const QMargins m = raender(t);
+        // Implausible frames (an embedded or still undecorated window) do not count.
+        if (hatRahmen(m) && m.top() < 80 && m.left() < 20) return m;
+    }
+    if (gesehenerRahmen()) return *gesehenerRahmen();
+    return {10, 40, 10, 10};
+}
+
+void aufBildschirm(QWidget* w) {
+    const QRect wunsch(w->pos(), w->size());
+    klemmen(w, wunsch, rahmenRaender(w));
+    delete w->findChild<NachDemRahmen*>(NachDemRahmen::kName, Qt::FindDirectChildrenOnly);
+    if (!eigenerRahmen(w)) new NachDemRahmen(w, wunsch);
 }
