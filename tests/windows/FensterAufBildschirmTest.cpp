@@ -96,6 +96,7 @@ std::vector<Fenster> alleFenster() {
     };
 }
 
+
 QMargins rahmen(const QWidget& w) {
     const QRect i = w.geometry(), a = w.frameGeometry();
     return {i.left() - a.left(), i.top() - a.top(), a.right() - i.right(), a.bottom() - i.bottom()};
@@ -106,10 +107,10 @@ bool ganzDrin(const QWidget& fenster, const QWidget* kind) {
            fenster.rect().contains(QRect(kind->mapTo(&fenster, QPoint(0, 0)), kind->size()));
 }
 
-// Framed by the window system.
+// Framed by the window system: it has its title bar.
 bool gerahmt(const QWidget& w) {
     const QMargins m = rahmen(w);
-    return m.top() > 0 || m.left() > 0;
+    return m.top() > 0;
 }
 
 bool amPlatz(const Fenster& f, const QWidget& w, const QRect& flaeche) {
@@ -119,26 +120,9 @@ bool amPlatz(const Fenster& f, const QWidget& w, const QRect& flaeche) {
            (!f.ort || w.frameGeometry().topLeft() == *f.ort);
 }
 
-// fenstermanager: the windows open beside a maximised main window, and each is checked once
-// the window manager has framed it and it has settled.
-void fensterPruefen(const QSize& bildschirm, bool fenstermanager = false) {
-    const QRect flaeche = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_EQ(flaeche.size(), bildschirm);
-    // Boxes (the rework window finds no project) are answered, not shown.
-    HeadlessHost host;
-    setBrivelHost(&host);
-    struct HostZurueck {
-        ~HostZurueck() { setBrivelHost(nullptr); }
-    } hostZurueck;
-    QWidget haupt;
-    if (fenstermanager) {
-        // Kept below the others, so that the window manager's focus rules never hide them.
-        haupt.setWindowTitle("Brivel");
-        haupt.setWindowFlag(Qt::WindowStaysOnBottomHint);
-        haupt.showMaximized();
-        if (!brivel_test::BisZu([&] { return haupt.isMaximized() && gerahmt(haupt); }, 10000))
-            GTEST_SKIP() << "the window manager did not frame the main window";
-    }
+// Opens each window and checks it; under a window manager once it has framed the window and
+// the window has settled.
+void jedesFensterPruefen(const QRect& flaeche, bool fenstermanager) {
     for (const Fenster& f : alleFenster()) {
         SCOPED_TRACE(f.name);
         std::unique_ptr<QWidget> w = f.machen();
@@ -168,6 +152,29 @@ void fensterPruefen(const QSize& bildschirm, bool fenstermanager = false) {
         }
         w->hide();
     }
+}
+
+// fenstermanager: the windows open beside a maximised main window, whose frame lacks the side
+// and bottom borders of the others.
+void fensterPruefen(const QSize& bildschirm, bool fenstermanager = false) {
+    const QRect flaeche = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(flaeche.size(), bildschirm);
+    // Boxes (the rework window finds no project) are answered, not shown.
+    HeadlessHost host;
+    setBrivelHost(&host);
+    struct HostZurueck {
+        ~HostZurueck() { setBrivelHost(nullptr); }
+    } hostZurueck;
+    QWidget haupt;
+    if (fenstermanager) {
+        // Kept below the others, so that the window manager's focus rules never hide them.
+        haupt.setWindowTitle("Brivel");
+        haupt.setWindowFlag(Qt::WindowStaysOnBottomHint);
+        haupt.showMaximized();
+        if (!brivel_test::BisZu([&] { return haupt.isMaximized() && gerahmt(haupt); }, 10000))
+            GTEST_SKIP() << "the window manager did not frame the main window";
+    }
+    jedesFensterPruefen(flaeche, fenstermanager);
 }
 
 QString bildschirmName(const QSize& s) { return QString("%1x%2").arg(s.width()).arg(s.height()); }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -59,8 +60,9 @@ void klemmen(QWidget* w, const QRect& wunsch, const QMargins& m) {
 
 // Until the window system frames a window its frame is an estimate, and a move places the
 // client where the frame was meant to go (the title bar of a window asked for at the top edge
-// ends above the screen). Once the shown window is exposed with its frame, the rectangle that
-// was asked for is placed again with the real frame, unless the size was changed meanwhile.
+// ends above the screen). Once the shown window has its frame (a window manager reports it
+// shortly after the first exposure), the rectangle that was asked for is placed again with the
+// real frame, unless the size was changed meanwhile.
 class NachDemRahmen : public QObject {
 public:
     static constexpr const char* kName = "aufBildschirmNachDemRahmen";
@@ -72,6 +74,8 @@ public:
             w->windowHandle()->installEventFilter(this);
         else
             w->installEventFilter(this);  // the show creates the window
+        uhr_.setInterval(20);
+        connect(&uhr_, &QTimer::timeout, this, [this] { versuchen(); });
     }
 
 protected:
@@ -83,27 +87,35 @@ protected:
                 w_->windowHandle()->installEventFilter(this);
             }
         } else if (e->type() == QEvent::Expose && w_->isVisible() &&
-                   w_->windowHandle()->isExposed()) {
-            gerahmt();
+                   w_->windowHandle()->isExposed() && !uhr_.isActive()) {
+            versuchen();
+            if (!fertig_) uhr_.start();
         }
         return false;
     }
 
 private:
-    void gerahmt() {
+    // The frame comes with the exposure or a little later; a window that gets none (no window
+    // manager, a frameless window) is left as placed after two seconds.
+    void versuchen() {
+        if (!w_ || fertig_) return;
+        // Known once it has its title bar.
         const QMargins m = raender(w_);
-        // A frame that comes later (a window manager slow to decorate) is waited for.
-        if (!hatRahmen(m) && !(w_->windowFlags() & Qt::FramelessWindowHint)) return;
+        const bool ohne = (w_->windowFlags() & Qt::FramelessWindowHint) || ++versuche_ > 100;
+        if (m.top() <= 0 && !ohne) return;
         fertig_ = true;
+        uhr_.stop();
         deleteLater();
-        if (!normalerZustand(w_)) return;
-        if (hatRahmen(m)) gesehenerRahmen() = m;
+        if (!hatRahmen(m) || !normalerZustand(w_)) return;
+        gesehenerRahmen() = m;
         klemmen(w_, w_->size() == gesetzt_ ? wunsch_ : QRect(w_->pos(), w_->size()), m);
     }
 
     QPointer<QWidget> w_;
     QRect wunsch_;
     QSize gesetzt_;
+    QTimer uhr_;
+    int versuche_ = 0;
     bool fertig_ = false;
 };
 
