@@ -149,7 +149,8 @@ std::vector<UmbenennenPlan> UmbenennenPlanen(
 }
 
 bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
-                                 const UmbenennenRegel& regel) {
+                                 const UmbenennenRegel& regel, size_t* umbenannt) {
+    if (umbenannt) *umbenannt = 0;
     if (files.empty()) return false;
     // A run killed earlier in one of these folders is finished first; while it cannot be (or
     // another run works there) the folder is left alone, so that its journal stays.
@@ -247,6 +248,7 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
         const fs::path von = z != zwischen.end() ? z->second : fs::path(p.alt);
         if (grund.empty()) UmbenennenSchritt();
         if (grund.empty() && DateiUmbenennenOhneErsetzen(von, p.neu, grund)) {
+            if (umbenannt) ++*umbenannt;
             Protokoll_infolinks("---> File has been renamed");
             continue;
         }
@@ -284,12 +286,12 @@ void UmbenennenLaufBeginnen() {
     }
 }
 
-void UmbenennenLaufBeenden() {
+void UmbenennenLaufBeenden(bool ansichtenLeeren) {
     infolinks("Operation completed");
     Protokoll_Linie();
     Protokoll(std::string("rename files") + " completed at " + TimeToStr(TDateTime::Now()));
     EndeProtokoll(flagb_abbruch);
-    if (BrivelHost* host = getBrivelHost()) {
+    if (BrivelHost* host = getBrivelHost(); host && ansichtenLeeren) {
         for (BildAnsicht* v : {host->viewLinks(), host->viewRechts()})
             if (v) {
                 v->IEBitmap().Clear();

@@ -10,6 +10,7 @@
 // killed meanwhile be finished; each run first finishes one left in its folders and renames
 // nothing in a folder whose journal stays (a file that could take neither name, a journal it
 // cannot read, another run at work there): each of its files gets the red error line.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,15 +48,16 @@ std::vector<UmbenennenPlan> UmbenennenPlanen(
     const std::function<std::string(const std::string&)>& aufnahmeZeit = AufnahmeZeit);
 
 
-// Plans, renames and logs each file. False only for an empty list.
+// Plans, renames and logs each file. False only for an empty list. umbenannt (when given)
+// receives the number of files renamed.
 bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
-                                 const UmbenennenRegel& regel);
+                                 const UmbenennenRegel& regel, size_t* umbenannt = nullptr);
 
 // The rename button's lines around the run: the header ("Time of start: ") and the end
-// ("rename files completed at", "Aktion beendet"; both views cleared). The window's run frame
-// writes the closing block.
+// ("rename files completed at", "Aktion beendet"; both views cleared when ansichtenLeeren: a
+// rename may have taken the names they show). The window's run frame writes the closing block.
 void UmbenennenLaufBeginnen();
-void UmbenennenLaufBeenden();
+void UmbenennenLaufBeenden(bool ansichtenLeeren = true);
 
 // Test hook: runs after the holders of wanted names were moved to their temporary names.
 void SetUmbenennenPhasenHook(std::function<void()> hook);

@@ -1,7 +1,6 @@
 #include "stacking/StackAusrichtung.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -29,6 +29,7 @@
 #include "imaging/io/TiffVarianten.h"
 #include "stacking/FocusSimple1.h"
 #include "support/HeadlessHost.h"
+#include "support/KleineDisk.h"
 #include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 
@@ -441,68 +442,70 @@ TEST_F(StackSchreibschutzTest, TheBackupIsFlushedBeforeTheOriginalIsRewritten) {
     EXPECT_LT(stelle(sicherungOrdner), stelle(original));
 }
 
+namespace {
+
+struct SchreibschutzFall {
+    const char* was;
+    int injiziert;   // errno of the save of the first file, 0: the real cause
+    bool nurLesbar;  // the first file has no write permission
+    bool stoppt;
+};
+
+// Writes `erste` and a second file, write-protects the first as the case says (schuetzen: the
+// caller's protection, after the write), and rewrites both.
+void schreibschutzPruefen(HeadlessHost& host, const SchreibschutzFall& f, const fs::path& erste,
+                          const std::function<bool()>& schuetzen = {}) {
+    SCOPED_TRACE(f.was);
+    TempDir dir;
+    const fs::path zweite = dir / "b.png";
+    std::string err;
+    ASSERT_TRUE(SaveImageFile(erste, Klein(10), err)) << err;
+    ASSERT_TRUE(SaveImageFile(zweite, Klein(10), err)) << err;
+    if (f.nurLesbar) ::chmod(erste.c_str(), 0444);
+    if (schuetzen) {
+        ASSERT_TRUE(schuetzen());
+    }
+    if (f.injiziert)
+        SetDateiAtomarFehlerHook([&](const fs::path& z) { return z == erste ? f.injiziert : 0; });
+    ProtokollRichEd().Clear();
+    StackAusrichtung a(AusrichtungsEinstellungen{}, dir / "backup", 2, host);
+    StackAusrichtung::Bild b1 = a.Sichern(erste), b2 = a.Sichern(zweite);
+    b1.geaendert = b2.geaendert = true;
+    EXPECT_FALSE(a.Zurueckschreiben(b1, Klein(20)));
+    EXPECT_EQ(a.Zurueckschreiben(b2, Klein(20)), !f.stoppt);
+    SetDateiAtomarFehlerHook(nullptr);
+    const std::string log = ProtokollRichEd().PlainText();
+    EXPECT_NE(log.find(erste.string() + ": not rewritten"), std::string::npos) << log;
+    EXPECT_EQ(log.find("No further image of this run is rewritten") != std::string::npos,
+              f.stoppt)
+        << log;
+    TIEBitmap zurueck;
+    ASSERT_TRUE(LoadImageFile(zweite, zurueck, err)) << err;
+    EXPECT_EQ(zurueck.ScanLine(0)[0], f.stoppt ? 10 : 20);
+}
+
+}  // namespace
+
 // A file the save may not change is that file's failure: the next file is still rewritten,
 // also for root, whose permission checks always pass. Any other failure stops the rewrites.
 TEST_F(StackSchreibschutzTest, OnlyAFailureOtherThanWriteProtectionStopsTheRewrites) {
-    struct Fall {
-        const char* was;
-        int injiziert;     // errno of the save of the first file, 0: the real cause
-        bool nurLesbar;    // the first file has no write permission
-        bool nurLesbarFs;  // the first file is on a read-only file system
-        bool stoppt;
+    const SchreibschutzFall faelle[] = {
+        {"no write permission", 0, true, false},
+        {"injected permission denied", EACCES, false, false},
+        {"injected not permitted", EPERM, false, false},
+        {"injected read-only file system", EROFS, false, false},
+        {"injected disk full", ENOSPC, false, true},
     };
-    const Fall faelle[] = {
-        {"no write permission", 0, true, false, false},
-        {"read-only file system", 0, false, true, false},
-        {"injected permission denied", EACCES, false, false, false},
-        {"injected not permitted", EPERM, false, false, false},
-        {"injected read-only file system", EROFS, false, false, false},
-        {"injected disk full", ENOSPC, false, false, true},
-    };
-    for (const Fall& f : faelle) {
-        SCOPED_TRACE(f.was);
+    for (const SchreibschutzFall& f : faelle) {
         TempDir dir;
-        fs::path erste = dir / "a.png";
-        const fs::path zweite = dir / "b.png";
-        std::string err;
-        bool eingehaengt = false;
-        if (f.nurLesbarFs) {
-            fs::create_directory(dir / "ro");
-            if (::mount("tmpfs", (dir / "ro").c_str(), "tmpfs", 0, "size=1m") != 0) {
-                std::printf("read-only file system case skipped: cannot mount (%s)\n",
-                            std::strerror(errno));
-                continue;
-            }
-            eingehaengt = true;
-            erste = dir / "ro" / "a.png";
-        }
-        ASSERT_TRUE(SaveImageFile(erste, Klein(10), err)) << err;
-        ASSERT_TRUE(SaveImageFile(zweite, Klein(10), err)) << err;
-        if (f.nurLesbar) ::chmod(erste.c_str(), 0444);
-        if (eingehaengt &&
-            ::mount(nullptr, (dir / "ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            ::umount((dir / "ro").c_str());
-            std::printf("read-only file system case skipped: cannot remount read-only\n");
-            continue;
-        }
-        if (f.injiziert)
-            SetDateiAtomarFehlerHook(
-                [&](const fs::path& z) { return z == erste ? f.injiziert : 0; });
-        ProtokollRichEd().Clear();
-        StackAusrichtung a(AusrichtungsEinstellungen{}, dir / "backup", 2, host);
-        StackAusrichtung::Bild b1 = a.Sichern(erste), b2 = a.Sichern(zweite);
-        b1.geaendert = b2.geaendert = true;
-        EXPECT_FALSE(a.Zurueckschreiben(b1, Klein(20)));
-        EXPECT_EQ(a.Zurueckschreiben(b2, Klein(20)), !f.stoppt);
-        SetDateiAtomarFehlerHook(nullptr);
-        if (eingehaengt) ::umount((dir / "ro").c_str());
-        const std::string log = ProtokollRichEd().PlainText();
-        EXPECT_NE(log.find(erste.string() + ": not rewritten"), std::string::npos) << log;
-        EXPECT_EQ(log.find("No further image of this run is rewritten") != std::string::npos,
-                  f.stoppt)
-            << log;
-        TIEBitmap zurueck;
-        ASSERT_TRUE(LoadImageFile(zweite, zurueck, err)) << err;
-        EXPECT_EQ(zurueck.ScanLine(0)[0], f.stoppt ? 10 : 20);
+        schreibschutzPruefen(host, f, dir / "a.png");
     }
+}
+
+// The same on a file system that is really read-only.
+TEST_F(StackSchreibschutzTest, AReadOnlyFileSystemStopsNoRewrites) {
+    brivel_test::KleineDisk disk(1 << 20);
+    if (!disk.ok()) GTEST_SKIP() << disk.grund();
+    schreibschutzPruefen(host, {"read-only file system", 0, false, false}, disk / "a.png",
+                         [&] { return disk.SchreibschutzSetzen(); });
 }

@@ -1,6 +1,7 @@
 // Secondary windows and dialogs on small screens: each opens inside the screen's available area,
 // frame included, at the size it asks for where that fits. The windows are opened in a child
-// process of this test whose offscreen screen has the size under test.
+// process of this test whose offscreen screen has the size under test, and once more on a
+// private X server under a real window manager, which frames a window only after its show.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,15 +9,20 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/ui/Bildschirm.h"
 #include "foundation/ui/Protokoll_Form.h"
+#include "support/HeadlessHost.h"
+#include "support/ui/QtWarten.h"
 #include "stacking/ui/BrivelFinish_Form.h"
 #include "windows/BildbetrachterHisto_Form.h"
 #include "windows/BildbetrachterS_Form.h"
@@ -66,6 +72,7 @@ struct Fenster {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> machen;
     QSize design;  // the client size it asks for; invalid where its layout decides
+    std::optional<QPoint> ort = {};  // where its frame opens when nothing is stored
 };
 
 template <class T>
@@ -79,7 +86,7 @@ std::vector<Fenster> alleFenster() {
         {"metadata", neu<TMetaData_Form>, QSize()},
         {"options", neu<TBrivelOptionen_Form>, QSize()},
         {"about", neu<TBrivelinfo_Form>, QSize(598, 290)},
-        {"log", neu<TProtokoll_Form>, QSize(718, 710)},
+        {"log", neu<TProtokoll_Form>, QSize(718, 710), QPoint(0, 0)},
         {"viewer", neu<TBildbetrachter_Form>, QSize(1045, 707)},
         {"small viewer", neu<TBildbetrachterS_Form>, QSize(1256, 699)},
         {"four images", neu<TVierBild_Form>, QSize(1000, 760)},
@@ -88,6 +95,7 @@ std::vector<Fenster> alleFenster() {
         {"rework", neu<TBrivelFinish_Form>, QSize(1000, 760)},
     };
 }
+
 
 QMargins rahmen(const QWidget& w) {
     const QRect i = w.geometry(), a = w.frameGeometry();
@@ -99,17 +107,39 @@ bool ganzDrin(const QWidget& fenster, const QWidget* kind) {
            fenster.rect().contains(QRect(kind->mapTo(&fenster, QPoint(0, 0)), kind->size()));
 }
 
-void fensterPruefen(const QSize& bildschirm) {
-    const QRect flaeche = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_EQ(flaeche.size(), bildschirm);
+// Framed by the window system: it has its title bar.
+bool gerahmt(const QWidget& w) {
+    const QMargins m = rahmen(w);
+    return m.top() > 0;
+}
+
+bool amPlatz(const Fenster& f, const QWidget& w, const QRect& flaeche) {
+    return flaeche.contains(w.frameGeometry()) &&
+           (!f.design.isValid() ||
+            w.size() == f.design.boundedTo(flaeche.size().shrunkBy(rahmen(w)))) &&
+           (!f.ort || w.frameGeometry().topLeft() == *f.ort);
+}
+
+// Opens each window and checks it; under a window manager once it has framed the window and
+// the window has settled.
+void jedesFensterPruefen(const QRect& flaeche, bool fenstermanager) {
     for (const Fenster& f : alleFenster()) {
         SCOPED_TRACE(f.name);
         std::unique_ptr<QWidget> w = f.machen();
         w->show();
+        if (fenstermanager) {
+            if (!brivel_test::BisZu([&] { return gerahmt(*w); }, 10000))
+                GTEST_SKIP() << "the window manager did not frame " << f.name;
+            // Settled, or not in time: the checks below say what is wrong.
+            (void)brivel_test::BisZu([&] { return amPlatz(f, *w, flaeche); }, 3000);
+        }
         EXPECT_TRUE(flaeche.contains(w->frameGeometry()))
             << text(w->frameGeometry()) << " on " << text(flaeche);
         if (f.design.isValid()) {
             EXPECT_EQ(w->size(), f.design.boundedTo(flaeche.size().shrunkBy(rahmen(*w))));
+        }
+        if (f.ort) {
+            EXPECT_EQ(w->frameGeometry().topLeft(), *f.ort);
         }
         if (auto* r = dynamic_cast<TMRename_Form*>(w.get())) {
             // Ok and Cancel stay in view also in a window shrunk below what the rules need.
@@ -124,7 +154,65 @@ void fensterPruefen(const QSize& bildschirm) {
     }
 }
 
+// fenstermanager: the windows open beside a maximised main window, whose frame lacks the side
+// and bottom borders of the others.
+void fensterPruefen(const QSize& bildschirm, bool fenstermanager = false) {
+    const QRect flaeche = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(flaeche.size(), bildschirm);
+    // Boxes (the rework window finds no project) are answered, not shown.
+    HeadlessHost host;
+    setBrivelHost(&host);
+    struct HostZurueck {
+        ~HostZurueck() { setBrivelHost(nullptr); }
+    } hostZurueck;
+    QWidget haupt;
+    if (fenstermanager) {
+        // Kept below the others, so that the window manager's focus rules never hide them.
+        haupt.setWindowTitle("Brivel");
+        haupt.setWindowFlag(Qt::WindowStaysOnBottomHint);
+        haupt.showMaximized();
+        if (!brivel_test::BisZu([&] { return haupt.isMaximized() && gerahmt(haupt); }, 10000))
+            GTEST_SKIP() << "the window manager did not frame the main window";
+    }
+    jedesFensterPruefen(flaeche, fenstermanager);
+}
+
 QString bildschirmName(const QSize& s) { return QString("%1x%2").arg(s.width()).arg(s.height()); }
+
+struct KindErgebnis {
+    bool fertig = false;
+    bool normal = false;
+    int code = -1;
+    QString aus;
+};
+
+// Runs the current test again in a process with the given environment.
+KindErgebnis kindLaufen(const QProcessEnvironment& env) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    KindErgebnis e;
+    e.fertig = p.waitForFinished(300000);
+    if (!e.fertig) {
+        p.kill();
+        p.waitForFinished();
+    }
+    e.normal = p.exitStatus() == QProcess::NormalExit;
+    e.code = p.exitCode();
+    e.aus = QString::fromUtf8(p.readAll());
+    return e;
+}
+
+void kindPruefen(const KindErgebnis& e) {
+    const std::string aus = e.aus.toStdString();
+    ASSERT_TRUE(e.fertig) << aus;
+    EXPECT_TRUE(e.normal) << aus;
+    EXPECT_EQ(e.code, 0) << aus;
+    EXPECT_TRUE(e.aus.contains("[  PASSED  ]") && !e.aus.contains("[  SKIPPED ]")) << aus;
+}
 
 // Runs the current test again in a process whose only screen has the given size.
 void imKindprozess(const QSize& bildschirm) {
@@ -144,17 +232,7 @@ void imKindprozess(const QSize& bildschirm) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + json);
     env.insert("BRIVEL_TEST_BILDSCHIRM", bildschirmName(bildschirm));
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-    ASSERT_TRUE(p.waitForFinished(300000));
-    const QString aus = QString::fromUtf8(p.readAll());
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << aus.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << aus.toStdString();
-    EXPECT_TRUE(aus.contains("[  PASSED  ]") && !aus.contains("[  SKIPPED ]")) << aus.toStdString();
+    kindPruefen(kindLaufen(env));
 }
 
 class AufKleinemBildschirm : public ::testing::TestWithParam<QSize> {};
@@ -165,6 +243,97 @@ TEST_P(AufKleinemBildschirm, EveryWindowOpensInsideAndAtItsSizeWhereItFits) {
         fensterPruefen(bildschirm);
     else
         imKindprozess(bildschirm);
+}
+
+// A private X server (Xvfb) of one screen with openbox as its window manager, each started
+// here and stopped when this ends. ok() is false where either program is missing.
+class XMitFenstermanager {
+public:
+    explicit XMitFenstermanager(const QSize& bildschirm) {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        const QString openbox = QStandardPaths::findExecutable("openbox");
+        if (xvfb.isEmpty() || openbox.isEmpty()) {
+            grund_ = "Xvfb or openbox is not installed";
+            return;
+        }
+        // The server picks a free display and writes its number once it takes connections.
+        // What else the programs write is dropped.
+        const QString nummerDatei = heim_.filePath("display");
+        server_.setStandardOutputFile(nummerDatei);
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        wm_.setStandardOutputFile(QProcess::nullDevice());
+        wm_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                             QString("%1x%2x24").arg(bildschirm.width()).arg(bildschirm.height())});
+        QByteArray nummer;
+        const bool da = brivel_test::BisZu(
+            [&] {
+                QFile f(nummerDatei);
+                if (f.open(QIODevice::ReadOnly)) nummer = f.readAll();
+                return nummer.contains('\n');
+            },
+            10000);
+        if (!da) {
+            grund_ = "Xvfb did not start";
+            return;
+        }
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("DISPLAY", ":" + QString::fromLatin1(nummer.trimmed()));
+        for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                              "XDG_RUNTIME_DIR"})
+            env_.insert(v, heim_.path());
+        const QString bereit = heim_.filePath("wm-bereit");
+        wm_.setProcessEnvironment(env_);
+        wm_.start(openbox, {"--sm-disable", "--startup", "touch " + bereit});
+        if (!brivel_test::BisZu([&] { return QFile::exists(bereit); }, 20000)) {
+            grund_ = "openbox did not start";
+            return;
+        }
+        ok_ = true;
+    }
+    ~XMitFenstermanager() {
+        for (QProcess* p : {&wm_, &server_}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    bool ok() const { return ok_; }
+    const std::string& grund() const { return grund_; }
+    const QProcessEnvironment& env() const { return env_; }
+
+private:
+    QTemporaryDir heim_;
+    QProcess server_, wm_;
+    QProcessEnvironment env_;
+    bool ok_ = false;
+    std::string grund_;
+};
+
+// Under a window manager a window's frame is known only once it is shown, and the maximised
+// main window, the one framed window at hand, has no side or bottom borders.
+TEST(UnterEinemFenstermanager, EveryWindowOpensInsideBesideAMaximisedMainWindow) {
+    const QSize bildschirm(1280, 720);
+    const QString name = bildschirmName(bildschirm) + "-fenstermanager";
+    if (qEnvironmentVariable("BRIVEL_TEST_BILDSCHIRM") == name) {
+        fensterPruefen(bildschirm, true);
+        return;
+    }
+    // Now and then the window manager never frames a window (seen with openbox under Xvfb):
+    // that says nothing about the program, so a fresh server gets another try.
+    for (int versuch = 1;; ++versuch) {
+        XMitFenstermanager x(bildschirm);
+        if (!x.ok()) GTEST_SKIP() << x.grund();
+        QProcessEnvironment env = x.env();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("BRIVEL_TEST_BILDSCHIRM", name);
+        const KindErgebnis e = kindLaufen(env);
+        const bool stockte = e.fertig && e.aus.contains("[  SKIPPED ]");
+        if (stockte && versuch < 3) continue;
+        if (stockte) GTEST_SKIP() << "the window manager stalled three times";
+        kindPruefen(e);
+        return;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bildschirme, AufKleinemBildschirm,

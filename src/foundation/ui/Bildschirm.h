@@ -11,7 +11,8 @@ class QWidget;
 QRect aufFlaeche(const QRect& rahmen, const QRect& flaeche);
 
 // The frame a top-level window has around its client area: its own once the window system has
-// given it one, else that of a visible top-level window, else an estimate (10 px borders under
+// given it one, else that of a visible top-level window in its normal state (a maximised one
+// lacks side and bottom borders), else the last one seen, else an estimate (10 px borders under
 // a 40 px title bar). Before the first show a window has no frame yet.
 QMargins rahmenRaender(const QWidget* w);
 
@@ -20,4 +21,6 @@ QMargins rahmenRaender(const QWidget* w);
 // its stored or design geometry, so that a stored rectangle from a larger or absent screen and a
 // design size larger than a small screen both open a window whose title bar and buttons can be
 // reached. A minimum size larger than the screen still wins: keep layouts able to shrink.
+// Where the frame is not known yet (a first show under a window manager), the window is placed
+// again at its first exposure, with its real frame, at the place and size it asked for.
 void aufBildschirm(QWidget* w);

@@ -298,9 +298,14 @@ OptionenWerte TBrivelBasis_Form::optionenWerte() const {
     return BrivelOptionen_Form ? BrivelOptionen_Form->werte() : OptionenWerte{};
 }
 
+// Opens the log window once; an open one, maybe behind the main window, comes to the front.
 void TBrivelBasis_Form::MainMenu_ProtokollFensterClick() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "Protokoll_Form" && !w->isVisible()) w->show();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != "Protokoll_Form") continue;
+        if (!w->isVisible()) w->show();
+        w->raise();
+        w->activateWindow();
+    }
 }
 
 void TBrivelBasis_Form::MainMenuBasis_InfoClick() {

@@ -88,9 +88,12 @@ void UmbenennenClick(TBrivelBasis_Form& f) {
     art.operation = "rename";
     f.LaufStarten(art, [&](LaufKontext& k) {
         UmbenennenLaufBeginnen();
+        // Only a file renamed may leave the views showing a name that is gone.
+        size_t umbenannt = 0;
         if (MRename_Form && MRename_Form->exec() == 1)
-            DateienUmbenennenAusfuehren(listenReihenfolge(f, k.dateien), MRename_Form->Regel());
-        UmbenennenLaufBeenden();
+            DateienUmbenennenAusfuehren(listenReihenfolge(f, k.dateien), MRename_Form->Regel(),
+                                        &umbenannt);
+        UmbenennenLaufBeenden(umbenannt > 0);
     });
 }
 

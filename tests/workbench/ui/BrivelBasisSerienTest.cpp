@@ -259,6 +259,51 @@ TEST_F(SerienTest, RenameButtonRenamesAfterOk) {
     EXPECT_FALSE(gflag_aktion);
 }
 
+// The views show images whose files a rename may take away: a run that renamed a file clears
+// them, Cancel and a run that renamed nothing keep them.
+TEST_F(SerienTest, RenameButtonClearsTheViewsOnlyAfterARename) {
+    start();
+    const fs::path dir = pngSerie();
+    struct Fall {
+        const char* was;
+        bool ok;
+        const char* einfuegen;  // appended to each name
+        bool geleert;
+    };
+    const Fall faelle[] = {
+        {"cancel", false, "_x", false},
+        {"ok, empty phrase", true, "", false},
+        {"ok, renamed", true, "_x", true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        for (BildAnsicht* v : {&form->ansichtLinks(), &form->ansichtRechts()}) {
+            v->IEBitmap().Allocate(4, 3, ie24RGB);
+            v->IEBitmap().Fill(90);
+            v->Update();
+        }
+        openLeft(dir, 3);
+        form->alleAuswaehlen();
+        TMRename_Form fenster;
+        MRename_Form = &fenster;
+        QTimer antwort;  // the rule, then Ok or Cancel, once the window shows its stored fields
+        QObject::connect(&antwort, &QTimer::timeout, &fenster, [&] {
+            if (!fenster.isVisible()) return;
+            fenster.AktionswahlGruppe->button(1)->setChecked(true);
+            fenster.CheckBox_EinfuegenStelle->setChecked(true);
+            fenster.Edit_Einfuegen->setText(f.einfuegen);
+            (f.ok ? fenster.SpeedButton_Ok : fenster.SpeedButton_Cancel)->click();
+        });
+        antwort.start(10);
+        klicken("Button_Umbenennen");
+        MRename_Form = nullptr;
+        EXPECT_EQ(fs::exists(dir / "a_x.png"), f.geleert);
+        EXPECT_EQ(form->ansichtLinks().HasImage(), !f.geleert);
+        EXPECT_EQ(form->ansichtRechts().HasImage(), !f.geleert);
+        EXPECT_FALSE(gflag_aktion);
+    }
+}
+
 TEST_F(SerienTest, CropButtonHandsTheWindowsRectangleToTheCropOrCancels) {
     start();
     struct Fall {

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -29,6 +28,8 @@ namespace {
 
 class StacksTest : public BasisFormTest {
 protected:
+    void logUnschreibbar(bool voll, const brivel_test::KleineDisk* disk);
+
     // pcb copied to a temporary series folder, opened in the left tree, all images selected.
     fs::path pcbSerie() {
         const fs::path pcb = brivel_test::dataDir() / "pcb";
@@ -499,48 +500,51 @@ TEST_F(StacksTest, ReworkButtonsOpenTheWindowOnTheProjectAndTakeItsImage) {
 }
 
 // A run log that cannot be written (the series on a full disk, or a write the system refuses)
-// fails the run in the window like any other failure: the program goes on.
-TEST_F(StacksTest, AStackButtonOnAFullDiskEndsWithTheErrorBoxNotTheProgram) {
+// fails the run in the window like any other failure: the program goes on. voll: the series
+// lies on the full disk `disk`, else the system refuses the writes of log.txt.
+void StacksTest::logUnschreibbar(bool voll, const brivel_test::KleineDisk* disk) {
     start();
     optionen->Check_DateTimeFiles->setChecked(false);
-    brivel_test::KleineDisk disk(2 << 20);
     brivel_test::TempDir normal;
-    for (const bool voll : {true, false}) {
-        SCOPED_TRACE(voll ? "full disk" : "refused write");
-        if (voll && !disk.ok()) {
-            std::cout << "skipped: " << disk.grund() << std::endl;
-            continue;
-        }
-        const fs::path dir = (voll ? disk.path() : normal.path()) / "serie";
-        fs::create_directories(dir);
-        TIEBitmap b(48, 40, ie24RGB);
-        for (int i = 0; i < 3; ++i) {
-            for (int y = 0; y < 40; ++y)
-                for (int k = 0; k < 3 * 48; ++k)
-                    b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 + y + 3 * i) % 8) * 30);
-            std::string fehler;
-            ASSERT_TRUE(SaveImageFile(dir / ("f" + std::to_string(i) + ".tif"), b, fehler));
-        }
-        openLeft(dir, 3);
-        if (voll)
-            disk.Fuellen();
-        else
-            TextWriter::SchreibfehlerEinspeisen(
-                [](const fs::path& p) { return p.filename() == "log.txt" ? EIO : 0; });
-        for (const auto& [button, seite] :
-             {std::pair{"Button_FocusS1beginner", 0}, std::pair{"Button_FocusP1beginner", 0},
-              std::pair{"Button_Averageexpert", 1}, std::pair{"Button_0HDRStack", 0}}) {
-            SCOPED_TRACE(button);
-            form->alleAuswaehlen();
-            form->steuerung.seiten->setCurrentIndex(seite);
-            form->letzteMeldung.clear();
-            EXPECT_NO_THROW(form->findChild<QAbstractButton*>(button)->click());
-            EXPECT_EQ(form->letzteMeldung, "Error occured! Please check the log.");
-            EXPECT_EQ(form->oben.info->text().trimmed(),
-                      "Operation completed with errors - see the log");
-            EXPECT_NE(ProtokollRichEd().PlainText().find("log.txt ("), std::string::npos);
-            expectIdle();
-        }
-        TextWriter::SchreibfehlerEinspeisen({});
+    const fs::path dir = (voll ? disk->path() : normal.path()) / "serie";
+    fs::create_directories(dir);
+    TIEBitmap b(48, 40, ie24RGB);
+    for (int i = 0; i < 3; ++i) {
+        for (int y = 0; y < 40; ++y)
+            for (int k = 0; k < 3 * 48; ++k)
+                b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 + y + 3 * i) % 8) * 30);
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(dir / ("f" + std::to_string(i) + ".tif"), b, fehler));
     }
+    openLeft(dir, 3);
+    if (voll)
+        disk->Fuellen();
+    else
+        TextWriter::SchreibfehlerEinspeisen(
+            [](const fs::path& p) { return p.filename() == "log.txt" ? EIO : 0; });
+    for (const auto& [button, seite] :
+         {std::pair{"Button_FocusS1beginner", 0}, std::pair{"Button_FocusP1beginner", 0},
+          std::pair{"Button_Averageexpert", 1}, std::pair{"Button_0HDRStack", 0}}) {
+        SCOPED_TRACE(button);
+        form->alleAuswaehlen();
+        form->steuerung.seiten->setCurrentIndex(seite);
+        form->letzteMeldung.clear();
+        EXPECT_NO_THROW(form->findChild<QAbstractButton*>(button)->click());
+        EXPECT_EQ(form->letzteMeldung, "Error occured! Please check the log.");
+        EXPECT_EQ(form->oben.info->text().trimmed(),
+                  "Operation completed with errors - see the log");
+        EXPECT_NE(ProtokollRichEd().PlainText().find("log.txt ("), std::string::npos);
+        expectIdle();
+    }
+    TextWriter::SchreibfehlerEinspeisen({});
+}
+
+TEST_F(StacksTest, AStackButtonOnAFullDiskEndsWithTheErrorBoxNotTheProgram) {
+    brivel_test::KleineDisk disk(2 << 20);
+    if (!disk.ok()) GTEST_SKIP() << disk.grund();
+    logUnschreibbar(true, &disk);
+}
+
+TEST_F(StacksTest, AStackButtonWhoseLogWriteIsRefusedEndsWithTheErrorBox) {
+    logUnschreibbar(false, nullptr);
 }
