@@ -9,7 +9,7 @@ PACKAGES=(
   libtiff-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libdeflate-dev
   libexiv2-dev libtbb-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xauth xvfb locales
+  xauth xvfb openbox locales
 )
 
 missing=()
