@@ -69,8 +69,10 @@ void ArbeiterStarten() {
     if (n <= bereit.load()) return;
     std::lock_guard lock(sperre);
     if (n <= bereit.load()) return;
-    // Room for every worker's stack (oneTBB's 4 MB) and its first allocations.
-    const size_t platz = static_cast<size_t>(n - 1) * (size_t{6} << 20);
+    // Room for every worker: its stack (oneTBB's 4 MB) and the allocator's arena its first
+    // allocation reserves (64 MB, mapped at twice that while it is aligned). A worker that
+    // cannot be created is started by another worker, where the failure ends the process.
+    const size_t platz = static_cast<size_t>(n - 1) * (size_t{68} << 20) + (size_t{64} << 20);
     void* probe = ::mmap(nullptr, platz, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (probe == MAP_FAILED)
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),

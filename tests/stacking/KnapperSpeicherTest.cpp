@@ -20,8 +20,10 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
+#include "foundation/SpeicherMangel.h"
 #include "foundation/Speicherbudget.h"
 #include "imaging/io/BildDatei.h"
+#include "stacking/Collage00.h"
 #include "stacking/FocusP148.h"
 #include "stacking/FocusSimple1.h"
 #include "stacking/FocusSimple2.h"
@@ -149,10 +151,22 @@ TEST(KnapperSpeicherKind, Lauf) {
         if (s == "P1") ok = FocusP148(files, ordner, false);
         // The series stacks leave their exceptions to the frame that runs them: here the
         // Commander's.
-        if (s == "average" || s == "hdr") {
+        if (s == "average" || s == "hdr" || s == "substack") {
             CommanderUmgebung env;
             ok = doAllCommands({s + " <" + std::string(ordner) + ">"}, true, env,
                                CommanderStandardOperationen());
+        }
+        // The collage runs from a button only: its run wrapper turns a memory failure into the
+        // line, as here.
+        if (s == "collage") {
+            try {
+                ok = Collage00(files, ordner, false);
+            } catch (const std::exception& e) {
+                const std::string zeile = SpeicherMangelZeile(e);
+                if (zeile.empty()) throw;
+                Protokollfettrot(zeile);
+                ok = false;
+            }
         }
         code = ok ? 0 : 1;
     } catch (const std::exception& e) {
@@ -165,13 +179,13 @@ TEST(KnapperSpeicherKind, Lauf) {
     std::exit(code);
 }
 
-// Each stack (the focus stacks, average and HDR) under limits between what loading the series needs
+// Each stack (the focus stacks and the series stacks) under limits between what loading the series needs
 // and what the run needs: it ends by itself, failed or not; a failure says "Not enough memory" once
 // and never "Serious internal Error"; the inputs still load in their size. The lowest limit fails.
 TEST(KnapperSpeicher, AStackUnderALimitedAddressSpaceEndsByItself) {
     BRIVEL_BEISPIELDATEN_NOETIG();
     const int grenzenMb[] = {300, 450, 600, 900};
-    for (const char* stack : {"S1", "S2", "P1", "average", "hdr"}) {
+    for (const char* stack : {"S1", "S2", "P1", "average", "hdr", "substack", "collage"}) {
         for (const int mb : grenzenMb) {
             SCOPED_TRACE(std::string(stack) + " under " + std::to_string(mb) + " MB");
             TempDir dir;
