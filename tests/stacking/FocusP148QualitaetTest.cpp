@@ -50,6 +50,15 @@ Ebenen Scheibe(const Ebenen& textur, int i, double cx, double cy, double radius,
     return f;
 }
 
+// The P1 result name ("EMA", "EMB", "EMC") of a run in dir.
+TIEBitmap P1Ergebnis(const fs::path& dir, const char* name) {
+    TIEBitmap b;
+    std::string err;
+    EXPECT_TRUE(LoadImageFile(dir / "brivel" / (std::string("Pyramid") + name + ".TIF"), b, err))
+        << err;
+    return b;
+}
+
 }  // namespace
 
 TEST(FocusP148Qualitaet, ResultsComeCloserToTheTruthThanEveryFrameAndS1) {
@@ -169,16 +178,9 @@ TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutAtItsOwnLevel) {
         ASSERT_TRUE(FocusP148(files, dir.path().string(), false));
         setBrivelHost(nullptr);
 
-        // EMB and EMC clip a fifth of this texture by their own detail gain before any lift
-        // (17 .. 19 %); a lift toward white took every result to a quarter to three fifths.
-        const std::pair<const char*, double> ergebnisse[] = {
-            {"EMA", 5.0}, {"EMB", 25.0}, {"EMC", 25.0}};
-        for (const auto& [name, vollMax] : ergebnisse) {
-            TIEBitmap b;
-            std::string err;
-            ASSERT_TRUE(
-                LoadImageFile(dir / "brivel" / (std::string("Pyramid") + name + ".TIF"), b, err))
-                << err;
+        for (const char* name : {"EMA", "EMB", "EMC"}) {
+            const TIEBitmap b = P1Ergebnis(dir.path(), name);
+            ASSERT_FALSE(b.IsEmpty()) << name;
             int tiefst = 255, unterKarte = 0;
             double summe = 0;
             for (int y = 0; y < h; ++y)
@@ -316,11 +318,8 @@ TEST(FocusP148Qualitaet, ABrightUnclippedTextureKeepsItsLevel) {
         const std::pair<const char*, double> ergebnisse[] = {
             {"EMA", 5.0}, {"EMB", 25.0}, {"EMC", 25.0}};
         for (const auto& [name, vollMax] : ergebnisse) {
-            TIEBitmap b;
-            std::string err;
-            ASSERT_TRUE(
-                LoadImageFile(dir / "brivel" / (std::string("Pyramid") + name + ".TIF"), b, err))
-                << err;
+            const TIEBitmap b = P1Ergebnis(dir.path(), name);
+            ASSERT_FALSE(b.IsEmpty()) << name;
             const auto [mittel, anVoll] = messen(b);
             std::printf("%s %s: mean %.2f, %.2f %% at full scale\n", tiefe.name, name, mittel,
                         anVoll);
