@@ -6,12 +6,17 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <system_error>
+#include <cstdlib>
+#include <new>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
+
+#include "foundation/Speicherbudget.h"
 
 bool TThreadPool::SetMinWorkerThreads(int value) {
     std::lock_guard lock(mutex_);
@@ -58,41 +63,71 @@ void For(int stride, int first, int last, const std::function<void(int)>& fn, TT
         body();
 }
 
+namespace {
+
+constexpr uint64_t kStapel = uint64_t{4} << 20;  // oneTBB's worker stack
+constexpr uint64_t kArena = uint64_t{64} << 20;  // the allocator's arena of a thread
+constexpr auto kBeitritt = std::chrono::milliseconds(250);
+
+// Worker threads that ran an item of ArbeiterStarten (each is counted once: it stays).
+std::atomic<int> gesehen{0};
+thread_local bool dieserGesehen = false;
+std::mutex startSperre;
+
+struct KeinPlatz : std::bad_alloc {
+    explicit KeinPlatz(std::string t) : text(std::move(t)) {}
+    const char* what() const noexcept override { return text.c_str(); }
+    std::string text;
+};
+
+}  // namespace
+
+int ArbeiterZahl() {
+    const size_t n = oneapi::tbb::global_control::active_value(
+        oneapi::tbb::global_control::max_allowed_parallelism);
+    return static_cast<int>(std::clamp<size_t>(n, 1, 4096)) - 1;
+}
+
+uint64_t ArbeiterPlatz() {
+    const int fehlend = ArbeiterZahl() - gesehen.load();
+    if (fehlend <= 0) return 0;
+    return static_cast<uint64_t>(fehlend) * (kStapel + kArena) + kArena;
+}
+
 void ArbeiterStarten() {
-    // Threads known to run: the caller and the workers started so far.
-    static std::atomic<int> bereit{1};
-    static std::mutex sperre;
-    const int n = static_cast<int>(
-        std::min<size_t>(oneapi::tbb::info::default_concurrency(),
-                         oneapi::tbb::global_control::active_value(
-                             oneapi::tbb::global_control::max_allowed_parallelism)));
-    if (n <= bereit.load()) return;
-    std::lock_guard lock(sperre);
-    if (n <= bereit.load()) return;
-    // Room for every worker: its stack (oneTBB's 4 MB) and the allocator's arena its first
-    // allocation reserves (64 MB, mapped at twice that while it is aligned). A worker that
-    // cannot be created is started by another worker, where the failure ends the process.
-    const size_t platz = static_cast<size_t>(n - 1) * (size_t{68} << 20) + (size_t{64} << 20);
+    std::lock_guard lock(startSperre);
+    const int gewollt = ArbeiterZahl();
+    if (gesehen.load() >= gewollt) return;
+    // A worker that cannot be created is started by another worker, where the failure ends
+    // the process: without room for all of them none is started.
+    const size_t platz = static_cast<size_t>(ArbeiterPlatz());
     void* probe = ::mmap(nullptr, platz, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (probe == MAP_FAILED)
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                "no room for the worker threads");
+    if (probe == MAP_FAILED) throw KeinPlatz("not enough memory for the worker threads (about " +
+                                              SpeicherText(platz) + ")");
     ::munmap(probe, platz);
-    // Every worker takes one item and holds it, asleep, until all have one (or a while has
-    // passed): the workers still starting get the processor.
+    // One item per thread of an arena as wide as the limit: every thread takes one and holds
+    // it, asleep, until every worker has been seen or the time is up, so that the workers
+    // still starting get the processor. A worker busy elsewhere is not waited for.
+    const std::thread::id aufrufer = std::this_thread::get_id();
     std::mutex m;
     std::condition_variable alle;
-    int dabei = 0;
-    const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    oneapi::tbb::parallel_for(
-        0, n,
-        [&](int) {
-            std::unique_lock l(m);
-            if (++dabei == n) alle.notify_all();
-            alle.wait_until(l, bis, [&] { return dabei >= n; });
-        },
-        oneapi::tbb::simple_partitioner{});
-    if (dabei >= n) bereit = n;
+    const auto bis = std::chrono::steady_clock::now() + kBeitritt;
+    oneapi::tbb::task_arena arena(gewollt + 1, 1);
+    arena.execute([&] {
+        oneapi::tbb::parallel_for(
+            0, gewollt + 1,
+            [&](int) {
+                std::unique_lock l(m);
+                if (!dieserGesehen && std::this_thread::get_id() != aufrufer) {
+                    dieserGesehen = true;
+                    void* volatile erste = std::malloc(1);
+                    std::free(erste);
+                    if (gesehen.fetch_add(1) + 1 >= gewollt) alle.notify_all();
+                }
+                alle.wait_until(l, bis, [&] { return gesehen.load() >= gewollt; });
+            },
+            oneapi::tbb::simple_partitioner{});
+    });
 }
 
 }  // namespace TParallel

@@ -4,6 +4,7 @@
 // A pool is a oneTBB task arena whose concurrency is the pool's maximum worker count
 // (at least its minimum, at least 1, at most the machine's hardware threads). Changing a
 // limit re-creates the arena lazily.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,11 +39,23 @@ namespace TParallel {
 void For(int stride, int first, int last, const std::function<void(int)>& fn,
          TThreadPool* pool = nullptr);
 
-// Starts every worker thread oneTBB may use now (its parallelism limit counts), before a run
-// needs them: oneTBB starts its workers from one another, where a thread that cannot be made
-// ends the process. Once they all run (they stay for the process) this returns at once.
-// Throws std::system_error (resource_unavailable_try_again) when the address space has no
-// room for their stacks.
+// Worker threads oneTBB may use now: its parallelism limit (max_allowed_parallelism, at
+// least 1) less the calling thread.
+int ArbeiterZahl();
+
+// Address space that starting the workers still reserves: for each worker not yet seen
+// running, its stack (oneTBB's 4 MB) and the allocator arena its first allocation reserves
+// (64 MB), and one arena more for the arena's alignment; 0 once every worker runs. A memory
+// check before a run adds it to the run's need.
+uint64_t ArbeiterPlatz();
+
+// Starts every worker thread oneTBB may use now, before a run needs them: oneTBB starts its
+// workers from one another, where a thread that cannot be made ends the process. Each worker
+// makes its first allocation here, so that its arena is reserved too. Workers that do not
+// join within a quarter of a second (busy with a task) are not waited for: the next call
+// tries again. Once all run (they stay for the process) this returns at once.
+// Throws a std::bad_alloc whose text is "not enough memory for the worker threads (about
+// <ArbeiterPlatz()>)" when the address space has no room for them; none is started then.
 void ArbeiterStarten();
 }  // namespace TParallel
 

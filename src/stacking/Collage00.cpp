@@ -50,19 +50,18 @@ uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
            (uint64_t{40} << 20);
 }
 
-}  // namespace
-
-bool Collage00(const std::vector<std::string>& files, const std::string& folder, bool) {
-    SerienStackLauf lauf;
+bool Collage00Schritte(SerienStackLauf& lauf, const std::vector<std::string>& files,
+                       const std::string& folder) {
     const fs::path serie = OrdnerOhneTrenner(folder);
     const fs::path logOrdner = serie / "brivel" / "averageproject";
-    if (gflag_AutomaticBackup && !LaufOrdnerAnlegen({serie / "backup"})) return false;
     if (!LaufOrdnerAnlegen({serie / "brivel", logOrdner})) return false;
     bool ergebnis = lauf.RunLogAnlegen(logOrdner);
     const int n = static_cast<int>(files.size());
 
     TIEBitmap referenz, leinwand;
-    const bool speicher = SerienStackLauf::SpeicherReicht(files, SpeicherBedarf);
+    // The backup folder only once the run is let in.
+    const bool speicher = SerienStackLauf::SpeicherReicht(files, SpeicherBedarf) &&
+                          (!gflag_AutomaticBackup || LaufOrdnerAnlegen({serie / "backup"}));
     const bool erstesDa = speicher && n > 0 && SerienStackLauf::laden(files[0], lauf.links());
     int w = 0, h = 0;
     TIEPixelFormat format = ienull;
@@ -147,4 +146,11 @@ bool Collage00(const std::vector<std::string>& files, const std::string& folder,
     lauf.host().setProgress(0);
     if (!lauf.RunLogBeenden()) ergebnis = false;
     return ergebnis;
+}
+
+}  // namespace
+
+bool Collage00(const std::vector<std::string>& files, const std::string& folder, bool) {
+    SerienStackLauf lauf;
+    return SerienStackLauf::MangelAbfangen([&] { return Collage00Schritte(lauf, files, folder); });
 }

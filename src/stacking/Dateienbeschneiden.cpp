@@ -38,22 +38,19 @@ uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
     return 3 * bild + (kopf.fileType == "JPEG" ? bild : 2 * bild);
 }
 
-}  // namespace
-
-bool Dateienbeschneiden(const std::vector<std::string>& files, const std::string& folder, int x1,
-                        int y1, int x2, int y2) {
-    if (files.empty()) return true;
+bool BeschneidenSchritte(SerienStackLauf& lauf, const std::vector<std::string>& files,
+                         const std::string& folder, int x1, int y1, int x2, int y2) {
     const fs::path serie = OrdnerOhneTrenner(folder);
     const fs::path sicherung = serie / "backup";
     const fs::path projekt = serie / "brivel";
-    if (gflag_AutomaticBackup && !LaufOrdnerAnlegen({sicherung})) return false;
     if (!LaufOrdnerAnlegen({projekt})) return false;
 
-    SerienStackLauf lauf;
     bool ergebnis = lauf.RunLogAnlegen(projekt);
     SerienStackLauf::Kopfzeilen(serie, "Cropping images");
     const int n = static_cast<int>(files.size());
-    if (!SerienStackLauf::SpeicherReicht(files, SpeicherBedarf)) {
+    // The backup folder only once the run is let in.
+    if (!SerienStackLauf::SpeicherReicht(files, SpeicherBedarf) ||
+        (gflag_AutomaticBackup && !LaufOrdnerAnlegen({sicherung}))) {
         lauf.Abschliessen("Cropping done", n, projekt);
         return false;
     }
@@ -110,4 +107,14 @@ bool Dateienbeschneiden(const std::vector<std::string>& files, const std::string
     Einzugrunter();
     if (!lauf.Abschliessen("Cropping done", n, projekt)) ergebnis = false;
     return ergebnis;
+}
+
+}  // namespace
+
+bool Dateienbeschneiden(const std::vector<std::string>& files, const std::string& folder, int x1,
+                        int y1, int x2, int y2) {
+    if (files.empty()) return true;
+    SerienStackLauf lauf;
+    return SerienStackLauf::MangelAbfangen(
+        [&] { return BeschneidenSchritte(lauf, files, folder, x1, y1, x2, y2); });
 }

@@ -186,7 +186,11 @@ public:
             return false;
         }
         try {
-            Stapeln();
+            if (!SerienStackLauf::MangelAbfangen([this] {
+                    Stapeln();
+                    return true;
+                }))
+                ok_ = false;
         } catch (...) {
             Schliessen();
             throw;

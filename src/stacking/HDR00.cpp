@@ -376,13 +376,9 @@ uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int n) {
            16 * L::BildBytes(kopf, ie48RGB) + 2 * L::BildBytes(kopf, kopf.pixelFormat);
 }
 
-}  // namespace
-
-bool HDR00(const std::vector<std::string>& files, const std::string& folder, int fak, int fakMax,
-           float structure, bool) {
+bool HDR00Schritte(SerienStackLauf& lauf, const std::vector<std::string>& files,
+                   const std::string& folder, int fak, int fakMax, float structure) {
     const int n = static_cast<int>(files.size());
-    if (!AnzahlErlaubt(n)) return false;
-    SerienStackLauf lauf;
     const fs::path serie = OrdnerOhneTrenner(folder);
     const fs::path projekt = serie / "brivel";
     const fs::path hdrOrdner = projekt / "HDRproject";
@@ -428,4 +424,14 @@ bool HDR00(const std::vector<std::string>& files, const std::string& folder, int
     if (!lauf.RunLogBeenden()) ergebnis = false;
     lauf.host().setSaveDialogRechtsFolder(projekt.string() + "/");
     return ergebnis && geschrieben && !abgebrochen;
+}
+
+}  // namespace
+
+bool HDR00(const std::vector<std::string>& files, const std::string& folder, int fak, int fakMax,
+           float structure, bool) {
+    if (!AnzahlErlaubt(static_cast<int>(files.size()))) return false;
+    SerienStackLauf lauf;
+    return SerienStackLauf::MangelAbfangen(
+        [&] { return HDR00Schritte(lauf, files, folder, fak, fakMax, structure); });
 }

@@ -49,15 +49,12 @@ uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
            6 * L::BildBytes(kopf, ie24RGB) + 2 * L::BildBytes(kopf, kopf.pixelFormat);
 }
 
-}  // namespace
-
-bool Mitteln00(const std::vector<std::string>& files, const std::string& folder, bool) {
+bool Mitteln00Schritte(SerienStackLauf& lauf, const std::vector<std::string>& files,
+                       const std::string& folder) {
     const fs::path serie = OrdnerOhneTrenner(folder);
     const fs::path projekt = serie / "brivel";
     const fs::path logOrdner = projekt / "averageproject";
     if (!LaufOrdnerAnlegen({projekt, logOrdner})) return false;
-
-    SerienStackLauf lauf;
     bool ergebnis = lauf.RunLogAnlegen(logOrdner);
     SerienStackLauf::Kopfzeilen(serie, "Averaging images");
     const int n = static_cast<int>(files.size());
@@ -144,4 +141,11 @@ bool Mitteln00(const std::vector<std::string>& files, const std::string& folder,
     ergebnisBild.Clear();
     if (!lauf.Abschliessen("Averaging done", n, projekt)) ergebnis = false;
     return ergebnis;
+}
+
+}  // namespace
+
+bool Mitteln00(const std::vector<std::string>& files, const std::string& folder, bool) {
+    SerienStackLauf lauf;
+    return SerienStackLauf::MangelAbfangen([&] { return Mitteln00Schritte(lauf, files, folder); });
 }

@@ -5,6 +5,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/ProgrammOrdner.h"
 #include "foundation/Protokoll.h"
+#include "foundation/SpeicherMangel.h"
 #include "foundation/Speicherbudget.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TThreadPool.h"
@@ -29,7 +30,6 @@ SerienStackLauf::SerienStackLauf()
       links_(host_->viewLinks() ? host_->viewLinks() : &eigeneLinks_),
       rechts_(host_->viewRechts() ? host_->viewRechts() : &eigeneRechts_),
       start_(std::chrono::steady_clock::now()) {
-    TParallel::ArbeiterStarten();
     host_->setBusyCursor(true);
 }
 
@@ -101,7 +101,26 @@ bool SerienStackLauf::SpeicherReicht(const std::vector<std::string>& files,
     ImageFileInfo kopf;
     std::string fehler;
     if (files.empty() || !ReadImageInfo(files[0], kopf, fehler)) return true;
-    return SpeicherPruefen(bedarf(kopf, static_cast<int>(files.size())), "this series");
+    if (!SpeicherPruefen(bedarf(kopf, static_cast<int>(files.size())) + TParallel::ArbeiterPlatz(),
+                         "this series"))
+        return false;
+    return MangelAbfangen([] {
+        TParallel::ArbeiterStarten();
+        return true;
+    });
+}
+
+bool SerienStackLauf::MangelAbfangen(const std::function<bool()>& schritte) {
+    const int einzug = gb_Einzugnum;
+    try {
+        return schritte();
+    } catch (const std::exception& e) {
+        const std::string zeile = SpeicherMangelZeile(e);
+        if (zeile.empty()) throw;
+        while (gb_Einzugnum > einzug) Einzugrunter();
+        Protokollfettrot(zeile);
+        return false;
+    }
 }
 
 uint64_t SerienStackLauf::BildBytes(const ImageFileInfo& kopf, TIEPixelFormat format) {

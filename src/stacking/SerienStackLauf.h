@@ -59,11 +59,18 @@ public:
 
     // What a series stack holds at its peak for n files whose first one has the header kopf.
     using SpeicherSchaetzung = std::function<uint64_t(const ImageFileInfo& kopf, int n)>;
-    // Before the first decode: whether the memory left holds bedarf of the first file's header.
-    // False after the bold red "Not enough memory for this series: about <n> needed, <m>
-    // available"; no files or an unreadable header pass (the load reports it).
+    // Before the first decode: whether the memory left holds bedarf of the first file's header
+    // and the room the worker threads will still take (TParallel::ArbeiterPlatz), then the
+    // workers started. False after the bold red "Not enough memory for this series: about <n>
+    // needed, <m> available", or the line for workers that could not be started
+    // (SpeicherMangelZeile); no files or an unreadable header pass the check (the load
+    // reports it).
     static bool SpeicherReicht(const std::vector<std::string>& files,
                                const SpeicherSchaetzung& bedarf);
+    // Runs a series stack's steps: memory or a thread that could not be had ends them with
+    // its line (SpeicherMangelZeile) in bold red and false, as a refused run; any other
+    // exception leaves.
+    static bool MangelAbfangen(const std::function<bool()>& schritte);
     // Bytes of one w x h image of format as a bitmap holds it.
     static uint64_t BildBytes(const ImageFileInfo& kopf, TIEPixelFormat format);
 

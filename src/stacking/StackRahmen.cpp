@@ -64,12 +64,9 @@ RahmenOrdner OrdnerBilden(std::string folder) {
     return o;
 }
 
-// Creates the folders that are missing, one level each; false (logged with the folder and
-// the cause) at the first one that cannot be made.
-bool OrdnerAnlegen(const RahmenOrdner& o, bool mitSicherung) {
-    if (mitSicherung && !LaufOrdnerAnlegen({o.sicherung})) return false;
-    return LaufOrdnerAnlegen({o.projekt, o.arbeit});
-}
+// Creates the project folders that are missing, one level each; false (logged with the
+// folder and the cause) at the first one that cannot be made.
+bool OrdnerAnlegen(const RahmenOrdner& o) { return LaufOrdnerAnlegen({o.projekt, o.arbeit}); }
 
 // One run of the frame: the state it holds from the first log line to the last, and the
 // stages it goes through in order.
@@ -102,13 +99,13 @@ public:
     bool Ausfuehren() {
         OeffnungszeilenSchreiben();
         ParalleleObjekteAnlegen();
-        if (!OrdnerAnlegen(ordner_, ausrichtung_.Einstellungen().sicherung)) return false;
+        if (!OrdnerAnlegen(ordner_)) return false;
         RunLogAnlegen();
         KopfzeilenSchreiben();
         StartzeitNehmen();
         try {
             if (SpeicherReicht() && ArbeiterGestartet() && ErstesUndLetztesBildZeigen() &&
-                PlatzReicht()) {
+                PlatzReicht() && SicherungsOrdnerAnlegen()) {
                 ausrichtung_.SerienSkalierungSchaetzen(rechts_->IEBitmap(), links_->IEBitmap());
                 SchleifeVorbereiten();
                 BilderStapeln();
@@ -125,7 +122,8 @@ public:
     }
 
 private:
-    // Every worker thread runs before the run needs one; one that cannot start throws here.
+    // Every worker thread runs before the run needs one (SpeicherReicht counted their room);
+    // one that cannot start throws here.
     static bool ArbeiterGestartet() {
         TParallel::ArbeiterStarten();
         return true;
@@ -192,7 +190,8 @@ private:
     }
 
     // Before the first decode: room in memory for the frame's and the stack's images at the
-    // size and depth the first file's header gives (an unreadable header is left to the load).
+    // size and depth the first file's header gives, and for the worker threads still to start
+    // (an unreadable header is left to the load).
     bool SpeicherReicht() {
         ImageFileInfo kopf;
         std::string fehler;
@@ -200,7 +199,7 @@ private:
         const TIEPixelFormat tiefe = kopf.pixelFormat == ie48RGB ? ie48RGB : ie24RGB;
         const uint64_t bedarf =
             RahmenSpeicherBytes(kopf.width, kopf.height, kopf.pixelFormat, tiefe) +
-            arbeit_.SpeicherBytes(kopf.width, kopf.height, tiefe);
+            arbeit_.SpeicherBytes(kopf.width, kopf.height, tiefe) + TParallel::ArbeiterPlatz();
         if (SpeicherPruefen(bedarf, "this series")) return true;
         ergebnis_ = false;
         return false;
@@ -323,6 +322,15 @@ private:
         PlatzBedarfMelden(bedarf);
         if (!ausrichten) return true;
         if (PlatzPruefen(ordner_.ordner, bedarf, "the aligned images and the results")) return true;
+        ergebnis_ = false;
+        return false;
+    }
+
+    // With backups on, the backup folder, once the checks let the run in; false (logged with
+    // the cause) when it cannot be made.
+    bool SicherungsOrdnerAnlegen() {
+        if (!ausrichtung_.Einstellungen().sicherung || LaufOrdnerAnlegen({ordner_.sicherung}))
+            return true;
         ergebnis_ = false;
         return false;
     }
