@@ -1,10 +1,19 @@
 #include "focus/TTask.h"
 #include "foundation/TThreadPool.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,20 +37,39 @@ TEST(TParallelFor, VisitsEveryRowOnceWhateverTheStride) {
 }
 
 namespace {
-int Faeden() {
-    int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
+// The ids of the process's threads.
+std::set<std::string> Faeden() {
+    std::set<std::string> ids;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(e.path().filename().string());
+    return ids;
+}
+
+// Threads in nachher that were not in vorher (threads that ended meanwhile do not count).
+std::vector<std::string> Neue(const std::set<std::string>& vorher,
+                              const std::set<std::string>& nachher) {
+    std::vector<std::string> neu;
+    std::set_difference(nachher.begin(), nachher.end(), vorher.begin(), vorher.end(),
+                        std::back_inserter(neu));
+    return neu;
+}
+
+// Starts the workers until all run (a worker may join late on a loaded machine).
+void AlleArbeiterStarten() {
+    for (int i = 0; i < 40 && TParallel::ArbeiterPlatz() > 0; ++i) TParallel::ArbeiterStarten();
+    ASSERT_EQ(TParallel::ArbeiterPlatz(), 0u);
 }
 }  // namespace
 
 // Once every worker runs, loops and tasks of any pool start no thread (one that could not be
-// made there would end the process).
+// made there would end the process), whatever ran before in the process.
 TEST(TParallelFor, AfterTheWorkersAreStartedNoLoopOrTaskStartsAThread) {
-    TParallel::ArbeiterStarten();
-    const int vorher = Faeden();
-    EXPECT_GE(vorher, oneapi::tbb::info::default_concurrency());
+    // Threads of earlier work that end meanwhile.
+    for (int i = 0; i < 4; ++i)
+        std::thread([] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }).detach();
+    AlleArbeiterStarten();
+    const auto vorher = Faeden();
+    EXPECT_GE(static_cast<int>(vorher.size()), TParallel::ArbeiterZahl() + 1);
     TThreadPool pool;
     pool.SetMinWorkerThreads(64);
     pool.SetMaxWorkerThreads(64);
@@ -61,9 +89,44 @@ TEST(TParallelFor, AfterTheWorkersAreStartedNoLoopOrTaskStartsAThread) {
     for (int i = 0; i < 32; ++i) tasks.push_back(TTask::Create(std::make_shared<Leer>()));
     for (auto& t : tasks) t->Start();
     TTask::WaitForAll(tasks);
-    EXPECT_EQ(Faeden(), vorher);
+    EXPECT_TRUE(Neue(vorher, Faeden()).empty());
     TParallel::ArbeiterStarten();  // at once: nothing more to start
-    EXPECT_EQ(Faeden(), vorher);
+    EXPECT_TRUE(Neue(vorher, Faeden()).empty());
+}
+
+// A worker busy with a task when the workers are started is not waited for: the start
+// returns while the task still holds it (the task lets go by itself only after 4 s).
+TEST(TParallelFor, StartingTheWorkersDoesNotWaitForABusyOne) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool laeuft = false, frei = false, vonSelbst = false;
+    struct Halten : TTaskProc {
+        std::function<void()> f;
+        void Invoke() override { f(); }
+    };
+    auto halten = std::make_shared<Halten>();
+    halten->f = [&] {
+        std::unique_lock l(m);
+        laeuft = true;
+        cv.notify_all();
+        if (!cv.wait_for(l, std::chrono::seconds(4), [&] { return frei; })) vonSelbst = true;
+    };
+    auto task = TTask::Create(halten);
+    task->Start();
+    {
+        std::unique_lock l(m);
+        // Without a worker (one core) the task waits for the caller: nothing is busy.
+        cv.wait_for(l, std::chrono::seconds(2), [&] { return laeuft; });
+    }
+    TParallel::ArbeiterStarten();
+    {
+        std::lock_guard l(m);
+        EXPECT_FALSE(vonSelbst) << "the start waited for the busy worker";
+        frei = true;
+    }
+    cv.notify_all();
+    task->Wait();
+    AlleArbeiterStarten();
 }
 
 namespace {
