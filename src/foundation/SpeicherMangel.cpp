@@ -21,7 +21,8 @@ std::string SpeicherMangelZeile(const std::exception& e, const FadenGrenze& gren
         return kGross + ": " + text;
     }
     if (!FadenStartFehler(e)) return "";
-    if (!grenze.erreicht.empty()) return "Cannot start a thread: " + grenze.erreicht + " is reached";
+    if (!grenze.erreicht.empty())
+        return "Cannot start a thread: " + grenze.erreicht + " is reached";
     if (grenze.adressraumBegrenzt) return kGross + ": cannot start a thread (" + text + ")";
     return "Cannot start a thread (" + text + ")";
 }

@@ -102,8 +102,9 @@ void ArbeiterStarten() {
     // the process: without room for all of them none is started.
     const size_t platz = static_cast<size_t>(ArbeiterPlatz());
     void* probe = ::mmap(nullptr, platz, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (probe == MAP_FAILED) throw KeinPlatz("not enough memory for the worker threads (about " +
-                                              SpeicherText(platz) + ")");
+    if (probe == MAP_FAILED)
+        throw KeinPlatz("not enough memory for the worker threads (about " + SpeicherText(platz) +
+                        ")");
     ::munmap(probe, platz);
     // One item per thread of an arena as wide as the limit: every thread takes one and holds
     // it, asleep, until every worker has been seen or the time is up, so that the workers

@@ -25,7 +25,7 @@ void Schreiben(const fs::path& datei, const std::string& text) {
 TEST(FadenGrenze, NamesTheThreadLimitThatIsReached) {
     struct Fall {
         const char* name;
-        std::string cgroupZeile;    // /proc/self/cgroup
+        std::string cgroupZeile;          // /proc/self/cgroup
         std::string pidsMax, pidsBelegt;  // in the parent of the process's cgroup ("": none)
         std::optional<uint64_t> prozessGrenze;
         std::string threadsMax, loadavg;
@@ -35,8 +35,7 @@ TEST(FadenGrenze, NamesTheThreadLimitThatIsReached) {
          "the control group's limit of 40 tasks (pids.max)"},
         {"v1 parent full", "5:pids:/a/b\n0::/\n", "12", "12", std::nullopt, "", "",
          "the control group's limit of 12 tasks (pids.max)"},
-        {"v2 room left", "0::/a/b\n", "40", "39", std::nullopt, "1000", "0.1 0.1 0.1 1/30 9\n",
-         ""},
+        {"v2 room left", "0::/a/b\n", "40", "39", std::nullopt, "1000", "0.1 0.1 0.1 1/30 9\n", ""},
         {"v2 unlimited", "0::/a/b\n", "max", "500", std::nullopt, "", "", ""},
         {"user limit reached", "0::/a/b\n", "", "", 7, "", "",
          "the user's limit of 7 processes and threads (RLIMIT_NPROC)"},

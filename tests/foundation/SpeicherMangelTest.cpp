@@ -55,8 +55,8 @@ TEST(SpeicherMangel, MemoryAndThreadFailuresGiveOneLineOthersNone) {
         {"thread, cause unknown", faden, keine, "Cannot start a thread (" + eagain + ")"},
         {"other error", [] { throw std::runtime_error("disk full"); }, pids, ""},
         {"other system error",
-         [] { throw std::system_error(std::make_error_code(std::errc::permission_denied)); },
-         pids, ""},
+         [] { throw std::system_error(std::make_error_code(std::errc::permission_denied)); }, pids,
+         ""},
         {"other system error naming pthread_create",
          [] {
              throw std::system_error(std::make_error_code(std::errc::invalid_argument),

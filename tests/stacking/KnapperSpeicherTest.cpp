@@ -1,18 +1,22 @@
 // Stacks on the sample series in a child process whose address space is limited: a run that
 // cannot get its memory (or its threads) ends by itself with its result, never by a signal.
 #include <gtest/gtest.h>
+#include <oneapi/tbb/global_control.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +45,8 @@ namespace {
 
 constexpr const char* kStackVar = "BRIVEL_KNAPP_STACK";
 constexpr const char* kOrdnerVar = "BRIVEL_KNAPP_ORDNER";
+constexpr const char* kArbeiterVar = "BRIVEL_KNAPP_ARBEITER";
+constexpr const char* kMessenVar = "BRIVEL_KNAPP_MESSEN";
 constexpr const char* kLogName = "knapp-log.txt";
 
 std::vector<std::string> PcbKopieren(const fs::path& dir) {
@@ -54,12 +60,12 @@ std::vector<std::string> PcbKopieren(const fs::path& dir) {
     return files;
 }
 
-// The peak of the process's address space, from /proc/self/status.
-std::string AdressraumSpitze() {
+// A line of /proc/self/status ("VmPeak:", "VmSize:").
+std::string StatusZeile(const std::string& schluessel) {
     std::ifstream s("/proc/self/status");
     std::string zeile;
     while (std::getline(s, zeile))
-        if (zeile.rfind("VmPeak:", 0) == 0) return zeile;
+        if (zeile.rfind(schluessel, 0) == 0) return zeile;
     return "";
 }
 
@@ -69,17 +75,23 @@ struct Ausgang {
     std::string log;
 };
 
-// Runs the child case for stack over folder with the address space limited to mb MB.
-Ausgang KindLaufen(const std::string& stack, const fs::path& ordner, int mb) {
+// Runs the child case for stack over folder with arbeiter threads, the address space limited
+// to mb MB (0: not limited); messen: the run's memory check refuses it and logs its need.
+Ausgang KindLaufen(const std::string& stack, const fs::path& ordner, int arbeiter, int mb,
+                   bool messen = false) {
     // Everything the child needs is made before the fork: between fork and exec it only calls
     // async-signal-safe functions.
     std::vector<std::string> umgebung;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         if (v.rfind(std::string(kStackVar) + "=", 0) != 0 &&
-            v.rfind(std::string(kOrdnerVar) + "=", 0) != 0 && v.rfind("GTEST_", 0) != 0)
+            v.rfind(std::string(kOrdnerVar) + "=", 0) != 0 &&
+            v.rfind(std::string(kArbeiterVar) + "=", 0) != 0 &&
+            v.rfind(std::string(kMessenVar) + "=", 0) != 0 && v.rfind("GTEST_", 0) != 0)
             umgebung.push_back(v);
     }
+    umgebung.push_back(std::string(kArbeiterVar) + "=" + std::to_string(arbeiter));
+    if (messen) umgebung.push_back(std::string(kMessenVar) + "=1");
     umgebung.push_back(std::string(kStackVar) + "=" + stack);
     umgebung.push_back(std::string(kOrdnerVar) + "=" + ordner.string());
     std::vector<char*> envp;
@@ -88,6 +100,7 @@ Ausgang KindLaufen(const std::string& stack, const fs::path& ordner, int mb) {
     std::string exe = "/proc/self/exe", filter = "--gtest_filter=KnapperSpeicherKind.Lauf";
     char* argv[] = {exe.data(), filter.data(), nullptr};
     const rlimit grenze{static_cast<rlim_t>(mb) << 20, static_cast<rlim_t>(mb) << 20};
+    fs::remove(ordner / kLogName);
 
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -115,6 +128,27 @@ Ausgang KindLaufen(const std::string& stack, const fs::path& ordner, int mb) {
     return a;
 }
 
+// What the measuring child logged: the need its memory check was asked about and the address
+// space the process held then (bytes); 0s when it logged none.
+struct Bedarf {
+    uint64_t bedarf = 0, adressraum = 0;
+};
+Bedarf BedarfLesen(const std::string& log) {
+    Bedarf b;
+    const size_t p = log.find("need: ");
+    if (p != std::string::npos)
+        std::sscanf(log.c_str() + p, "need: %llu address space: %llu",
+                    reinterpret_cast<unsigned long long*>(&b.bedarf),
+                    reinterpret_cast<unsigned long long*>(&b.adressraum));
+    return b;
+}
+
+std::string Klein(std::string t) {
+    std::transform(t.begin(), t.end(), t.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return t;
+}
+
 size_t Anzahl(const std::string& text, const std::string& teil) {
     size_t n = 0;
     for (size_t p = text.find(teil); p != std::string::npos; p = text.find(teil, p + 1)) ++n;
@@ -130,8 +164,26 @@ TEST(KnapperSpeicherKind, Lauf) {
     const char* ordner = std::getenv(kOrdnerVar);
     if (!stack || !ordner) GTEST_SKIP() << "the child of KnapperSpeicher's cases";
     brivel_test::LaufzustandZuruecksetzen();
-    // Past the up-front memory check: the run itself meets the limit.
-    SetSpeicherVerfuegbarLesen([] { return std::numeric_limits<uint64_t>::max(); });
+    // The worker count is the test's, not the machine's.
+    const char* arbeiter = std::getenv(kArbeiterVar);
+    oneapi::tbb::global_control threads(oneapi::tbb::global_control::max_allowed_parallelism,
+                                        arbeiter ? std::max(1, std::atoi(arbeiter)) : 2);
+    if (std::getenv(kMessenVar)) {
+        // The first need asked about, with the address space held then; the run is refused.
+        SetSpeicherVerfuegbarLesen([] { return uint64_t{0}; });
+        SetSpeicherBedarfBeobachter([gesehen = false](uint64_t bedarf) mutable {
+            if (gesehen) return;
+            gesehen = true;
+            std::istringstream z(StatusZeile("VmSize:").substr(7));
+            unsigned long long kb = 0;
+            z >> kb;
+            Protokoll("need: " + std::to_string(bedarf) +
+                      " address space: " + std::to_string(kb * 1024));
+        });
+    } else {
+        // Past the up-front memory check: the run itself meets the limit.
+        SetSpeicherVerfuegbarLesen([] { return std::numeric_limits<uint64_t>::max(); });
+    }
     HeadlessHost host;
     setBrivelHost(&host);
     gflag_StackShiftSI = true;
@@ -173,37 +225,49 @@ TEST(KnapperSpeicherKind, Lauf) {
         Protokoll(std::string("escaped: ") + e.what());
         code = 3;  // an exception left the stack
     }
-    Protokoll(AdressraumSpitze());
+    Protokoll(StatusZeile("VmPeak:"));
     std::ofstream(fs::path(ordner) / kLogName) << ProtokollRichEd().PlainText();
     setBrivelHost(nullptr);
     std::exit(code);
 }
 
-// Each stack (the focus stacks and the series stacks) under limits between what loading the series needs
-// and what the run needs: it ends by itself, failed or not; a failure says "Not enough memory" once
-// and never "Serious internal Error"; the inputs still load in their size. The lowest limit fails.
+// Each stack (the focus stacks and the series stacks), with 2 and with 8 worker threads, under
+// limits set from its own need (the estimate its memory check is asked about, workers
+// included) above the address space it holds before the run: it ends by itself, failed or not;
+// a failure says "not enough memory" (in any case) exactly once and never "Serious internal Error";
+// the inputs still load in their size. Under half its need it fails.
 TEST(KnapperSpeicher, AStackUnderALimitedAddressSpaceEndsByItself) {
     BRIVEL_BEISPIELDATEN_NOETIG();
-    const int grenzenMb[] = {300, 450, 600, 900};
-    for (const char* stack : {"S1", "S2", "P1", "average", "hdr", "substack", "collage"}) {
-        for (const int mb : grenzenMb) {
-            SCOPED_TRACE(std::string(stack) + " under " + std::to_string(mb) + " MB");
+    const double anteile[] = {0.5, 1.0};
+    for (const int arbeiter : {2, 8}) {
+        for (const char* stack : {"S1", "S2", "P1", "average", "hdr", "substack", "collage"}) {
             TempDir dir;
             const auto files = PcbKopieren(dir.path());
-            const Ausgang a = KindLaufen(stack, dir.path(), mb);
-            ASSERT_TRUE(a.vonSelbst) << "killed by signal " << a.code << "\n" << a.log;
-            EXPECT_TRUE(a.code == 0 || a.code == 1) << a.code << "\n" << a.log;
-            EXPECT_EQ(a.log.find("Serious internal Error"), std::string::npos) << a.log;
-            EXPECT_LE(Anzahl(a.log, "Not enough memory"), 1u) << a.log;
-            if (mb == grenzenMb[0]) {
-                EXPECT_EQ(a.code, 1) << a.log;
-            }
-            for (const auto& f : files) {
-                TIEBitmap b;
-                std::string err;
-                ASSERT_TRUE(LoadImageFile(f, b, err)) << err;
-                EXPECT_EQ(b.Width(), 2048);
-                EXPECT_EQ(b.Height(), 1536);
+            const Ausgang m = KindLaufen(stack, dir.path(), arbeiter, 0, true);
+            const Bedarf b = BedarfLesen(m.log);
+            ASSERT_GT(b.bedarf, 0u) << stack << " asked no memory check\n" << m.log;
+            ASSERT_GT(b.adressraum, 0u) << m.log;
+            EXPECT_EQ(m.code, 1) << stack << " was not refused\n" << m.log;
+            for (const double anteil : anteile) {
+                const int mb = static_cast<int>(
+                    (b.adressraum + static_cast<uint64_t>(anteil * b.bedarf)) >> 20);
+                SCOPED_TRACE(std::string(stack) + ", " + std::to_string(arbeiter) +
+                             " workers, under " + std::to_string(mb) + " MB (need " +
+                             std::to_string(b.bedarf >> 20) + " MB above " +
+                             std::to_string(b.adressraum >> 20) + " MB)");
+                const Ausgang a = KindLaufen(stack, dir.path(), arbeiter, mb);
+                ASSERT_TRUE(a.vonSelbst) << "killed by signal " << a.code << "\n" << a.log;
+                EXPECT_TRUE(a.code == 0 || a.code == 1) << a.code << "\n" << a.log;
+                EXPECT_EQ(a.log.find("Serious internal Error"), std::string::npos) << a.log;
+                if (a.code == 1) EXPECT_EQ(Anzahl(Klein(a.log), "not enough memory"), 1u) << a.log;
+                if (anteil == anteile[0]) EXPECT_EQ(a.code, 1) << a.log;
+                for (const auto& f : files) {
+                    TIEBitmap bild;
+                    std::string err;
+                    ASSERT_TRUE(LoadImageFile(f, bild, err)) << err;
+                    EXPECT_EQ(bild.Width(), 2048);
+                    EXPECT_EQ(bild.Height(), 1536);
+                }
             }
         }
     }

@@ -222,8 +222,10 @@ TEST_F(StackRahmenTest, WithoutRoomForTheRewritesAnAligningRunIsRefusedBeforeAny
         for (size_t i = 0; i < files.size(); ++i)
             std::ofstream(files[i], std::ios::binary) << vorher[i];
         ProtokollRichEd().Clear();
+        fs::remove_all(dir.path() / "backup");
         setFreierPlatzLeser([&](const fs::path&) { return f.frei; });
         gflag_StackShiftSI = f.shift;
+        gflag_AutomaticBackup = true;
         ZaehlArbeit arbeit;
         EXPECT_EQ(StackRahmenAusfuehren(files, dir.path().string(), kTexte, arbeit), !f.abgelehnt);
         setFreierPlatzLeser(nullptr);
@@ -235,6 +237,8 @@ TEST_F(StackRahmenTest, WithoutRoomForTheRewritesAnAligningRunIsRefusedBeforeAny
             << log;
         for (size_t i = 0; f.abgelehnt && i < files.size(); ++i)
             EXPECT_EQ(serien_test::Bytes(files[i]), vorher[i]) << files[i];
+        // A refused run does not even make the backup folder.
+        EXPECT_EQ(fs::exists(dir.path() / "backup"), !f.abgelehnt);
     }
 }
 
@@ -298,10 +302,10 @@ TEST_F(StackRahmenTest, EveryImageIsStackedOnceInOrderWhateverTheLastFileIs) {
     struct Fall {
         int n;
         Letztes letztes;
-    } faelle[] = {{1, Letztes::Gleich}, {2, Letztes::Gleich},   {3, Letztes::Gleich},
-                  {5, Letztes::Gleich}, {3, Letztes::Sechzehn}, {3, Letztes::Anders},
-                  {2, Letztes::AndersKaputt}, {4, Letztes::AndersKaputt},
-                  {4, Letztes::Kaputt}, {3, Letztes::Doppelt}};
+    } faelle[] = {{1, Letztes::Gleich},       {2, Letztes::Gleich},       {3, Letztes::Gleich},
+                  {5, Letztes::Gleich},       {3, Letztes::Sechzehn},     {3, Letztes::Anders},
+                  {2, Letztes::AndersKaputt}, {4, Letztes::AndersKaputt}, {4, Letztes::Kaputt},
+                  {3, Letztes::Doppelt}};
     for (const Fall& f : faelle) {
         SCOPED_TRACE(std::to_string(f.n) + " / " + std::to_string(static_cast<int>(f.letztes)));
         TempDir dir;

@@ -90,8 +90,8 @@ protected:
 }  // namespace
 
 // With less memory than its estimate the run is refused before its first decode: one bold red
-// line, false, no image in the views, the inputs as they were, no backup and no result (only
-// the run's log is new).
+// line, false, no image in the views, the inputs as they were, no backup (not even its folder)
+// and no result (only the run's log is new).
 TEST_F(StackSpeicherTest, WithTooLittleMemoryEachStackIsRefusedBeforeItDecodesAFrame) {
     for (const Fall& f : kFaelle) {
         SCOPED_TRACE(f.name);
@@ -117,6 +117,7 @@ TEST_F(StackSpeicherTest, WithTooLittleMemoryEachStackIsRefusedBeforeItDecodesAF
         EXPECT_NE(rot[0].find(" needed, 0 MB available"), std::string::npos) << rot[0];
         EXPECT_TRUE(host.links.IEBitmap().IsEmpty());
         EXPECT_TRUE(host.rechts.IEBitmap().IsEmpty());
+        EXPECT_FALSE(fs::exists(serie.path() / "backup"));
         for (const auto& e : fs::recursive_directory_iterator(serie.path())) {
             if (!e.is_regular_file()) continue;
             const std::string p = e.path().string();
