@@ -68,6 +68,7 @@ namespace {
 constexpr uint64_t kStapel = uint64_t{4} << 20;  // oneTBB's worker stack
 constexpr uint64_t kArena = uint64_t{64} << 20;  // the allocator's arena of a thread
 constexpr auto kBeitritt = std::chrono::milliseconds(250);
+constexpr auto kHoechstens = std::chrono::seconds(5);
 
 // Worker threads that ran an item of ArbeiterStarten (each is counted once: it stays).
 std::atomic<int> gesehen{0};
@@ -107,12 +108,16 @@ void ArbeiterStarten() {
                         ")");
     ::munmap(probe, platz);
     // One item per thread of an arena as wide as the limit: every thread takes one and holds
-    // it, asleep, until every worker has been seen or the time is up, so that the workers
-    // still starting get the processor. A worker busy elsewhere is not waited for.
+    // it, asleep, until every worker has been seen, so that the workers still starting get the
+    // processor. While workers keep arriving (each one starts the next) the wait goes on, up
+    // to 5 s; a quarter of a second without one ends it: a worker busy elsewhere is not
+    // waited for.
     const std::thread::id aufrufer = std::this_thread::get_id();
     std::mutex m;
     std::condition_variable alle;
-    const auto bis = std::chrono::steady_clock::now() + kBeitritt;
+    const auto beginn = std::chrono::steady_clock::now();
+    auto letzte = beginn;
+    const auto ende = [&] { return std::min(letzte + kBeitritt, beginn + kHoechstens); };
     oneapi::tbb::task_arena arena(gewollt + 1, 1);
     arena.execute([&] {
         oneapi::tbb::parallel_for(
@@ -123,9 +128,12 @@ void ArbeiterStarten() {
                     dieserGesehen = true;
                     void* volatile erste = std::malloc(1);
                     std::free(erste);
-                    if (gesehen.fetch_add(1) + 1 >= gewollt) alle.notify_all();
+                    gesehen.fetch_add(1);
+                    letzte = std::chrono::steady_clock::now();
+                    alle.notify_all();
                 }
-                alle.wait_until(l, bis, [&] { return gesehen.load() >= gewollt; });
+                while (gesehen.load() < gewollt && std::chrono::steady_clock::now() < ende())
+                    alle.wait_until(l, ende());
             },
             oneapi::tbb::simple_partitioner{});
     });

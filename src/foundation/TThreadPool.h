@@ -51,9 +51,10 @@ uint64_t ArbeiterPlatz();
 
 // Starts every worker thread oneTBB may use now, before a run needs them: oneTBB starts its
 // workers from one another, where a thread that cannot be made ends the process. Each worker
-// makes its first allocation here, so that its arena is reserved too. Workers that do not
-// join within a quarter of a second (busy with a task) are not waited for: the next call
-// tries again. Once all run (they stay for the process) this returns at once.
+// makes its first allocation here, so that its arena is reserved too. While workers keep
+// joining it waits for the rest (at most 5 s); after a quarter of a second without one (the
+// rest busy with tasks) it returns: the next call tries again. Once all run (they stay for
+// the process) this returns at once.
 // Throws a std::bad_alloc whose text is "not enough memory for the worker threads (about
 // <ArbeiterPlatz()>)" when the address space has no room for them; none is started then.
 void ArbeiterStarten();

@@ -178,9 +178,10 @@ TEST_F(StackFehlerTest, AReadOnlyFolderLeavesEveryInputAsItWas) {
                                fs::perms::others_exec);
     EXPECT_FALSE(Lauf({}));
     const std::string l = log();
-    // Refused at the first folder it cannot make, with the folder and the cause.
+    // Refused at the first folder it cannot make (the backup folder comes after the checks),
+    // with the folder and the cause.
     EXPECT_NE(
-        l.find("Error creating directory " + (serie / "backup").string() + " (permission denied)"),
+        l.find("Error creating directory " + (serie / "brivel").string() + " (permission denied)"),
         std::string::npos)
         << l;
     EXPECT_EQ(l.find("Error creating log file"), std::string::npos) << l;
