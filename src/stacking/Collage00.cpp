@@ -10,6 +10,7 @@
 #include "imaging/point/BildRaender.h"
 #include "stacking/LaufOrdner.h"
 #include "stacking/SerienStackLauf.h"
+#include "stacking/SpeicherPosten.h"
 
 namespace fs = std::filesystem;
 using Ansicht = BrivelHost::Ansicht;
@@ -41,13 +42,14 @@ bool LadenUndPruefen(SerienStackLauf& lauf, const fs::path& f, int w, int h,
     return true;
 }
 
-// The run's peak (measured by bench/stack_speicher): the reference and the canvas in 24 bits,
-// four images as loaded (the views, the one loaded and its conversion), and 40 MB the shift
-// search's threads take at any size.
+// The run's peak.
 uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
-    using L = SerienStackLauf;
-    return 2 * L::BildBytes(kopf, ie24RGB) + 4 * L::BildBytes(kopf, kopf.pixelFormat) +
-           (uint64_t{40} << 20);
+    const int w = kopf.width, h = kopf.height;
+    return SpeicherSumme({
+        {"the reference and the canvas", Bilder(2, w, h, ie24RGB)},
+        {"the views, the image loaded and its conversion", Bilder(4, w, h, kopf.pixelFormat)},
+        {"the shift search's work at any size", uint64_t{40} << 20},
+    });
 }
 
 }  // namespace
