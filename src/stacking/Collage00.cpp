@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "foundation/BrivelGlobals.h"
+#include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
 #include "imaging/align/AusrichtenShift.h"
 #include "imaging/point/BildRaender.h"
@@ -45,10 +46,13 @@ bool LadenUndPruefen(SerienStackLauf& lauf, const fs::path& f, int w, int h,
 // The run's peak.
 uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
     const int w = kopf.width, h = kopf.height;
+    const BrivelHost* host = getBrivelHost();
+    const uint64_t kerne = static_cast<uint64_t>(std::max(1, host ? host->coreCount() : 1));
     return SpeicherSumme({
         {"the reference and the canvas", Bilder(2, w, h, ie24RGB)},
-        {"the views, the image loaded and its conversion", Bilder(4, w, h, kopf.pixelFormat)},
-        {"the shift search's work at any size", uint64_t{40} << 20},
+        {"the views and the image loaded", Bilder(3, w, h, kopf.pixelFormat)},
+        {"the shift search's grey pyramids of both images", Bilder(3, w, h, ie8g)},
+        {"what each worker's allocations of the search keep", kerne * (uint64_t{3} << 20)},
     });
 }
 

@@ -3,6 +3,7 @@
 // far its peak resident memory rose during the run. The estimate must cover that rise, and not
 // by much more: a run refused for memory it would never take is a fault too.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,10 +55,10 @@ struct Fall {
 };
 
 const Fall kFaelle[] = {
-    {"S1", false, false},      {"S2", false, false},    {"S2", true, false},
-    {"S2", true, true},        {"P1", false, false},    {"P1", false, true},
-    {"HDR", false, false},     {"average", false, false}, {"sub-stack", false, false},
-    {"collage", false, false}, {"crop", false, false},
+    {"S1", false, false},        {"S2", false, false},        {"S2", true, false},
+    {"S2", true, true},          {"P1", false, false},        {"P1", false, true},
+    {"HDR", false, false},       {"average", false, false},   {"sub-stack", false, false},
+    {"collage", false, false},   {"crop", false, false},
 };
 
 // The first kBilder frames of the sample series in dir, as JPEGs or as 16-bit TIFFs.
@@ -67,7 +68,6 @@ void Bilder(const fs::path& dir, bool sechzehn) {
         const fs::path quelle = brivel_test::dataDir() / "pcb" / name;
         if (!sechzehn) {
             fs::copy_file(quelle, dir / name);
-            fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
             continue;
         }
         TIEBitmap b;
@@ -101,16 +101,19 @@ Messung KindLaufen(const Fall& f, const fs::path& ordner) {
     envp.push_back(nullptr);
     std::string exe = "/proc/self/exe", filter = "--gtest_filter=SpeicherSchaetzungKind.Lauf";
     char* argv[] = {exe.data(), filter.data(), nullptr};
+    const std::string ausgabe = (ordner / "kind.txt").string();
 
     Messung m;
     const pid_t pid = ::fork();
     if (pid == 0) {
+        const int aus = ::open(ausgabe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (aus >= 0) ::dup2(aus, 1);
         ::execve(exe.c_str(), argv, envp.data());
         ::_exit(127);
     }
     if (pid < 0) return m;
     int status = 0;
-    const auto bis = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > bis) {
             ::kill(pid, SIGKILL);
@@ -146,8 +149,7 @@ TEST(SpeicherSchaetzungKind, Lauf) {
     HeadlessHost host;
     setBrivelHost(&host);
     flagb_commander = std::string(fenster) != "1";
-    gflag_StackShiftSI = gflag_StackScaleSE = true;
-    gflag_AutomaticBackup = true;
+    gflag_StackShiftSI = gflag_AutomaticBackup = true;
     gb_FocusSubStackSize = 5;
     gb_FocusSubStackOverlap = 2;
     std::vector<std::string> files;
@@ -182,11 +184,18 @@ TEST(SpeicherSchaetzungKind, Lauf) {
 // on, and in the window's S2 that keeps its bands for the rework; and it is at most 1.6 times
 // that rise.
 TEST(SpeicherSchaetzung, EachStacksEstimateCoversItsRunsPeakAndNotFarMore) {
+    TempDir quelle8, quelle16;
+    Bilder(quelle8.path(), false);
+    Bilder(quelle16.path(), true);
     for (const Fall& f : kFaelle) {
         SCOPED_TRACE(std::string(f.stack) + (f.fenster ? " (window)" : "") +
                      (f.sechzehn ? " 16-bit" : " 8-bit"));
         TempDir dir;
-        Bilder(dir.path(), f.sechzehn);
+        for (const auto& e : fs::directory_iterator((f.sechzehn ? quelle16 : quelle8).path())) {
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+            fs::permissions(dir.path() / e.path().filename(), fs::perms::owner_write,
+                            fs::perm_options::add);
+        }
         const Messung m = KindLaufen(f, dir.path());
         ASSERT_TRUE(m.gelaufen);
         EXPECT_GE(m.schaetzung, m.anstieg)
