@@ -5,8 +5,10 @@
 // program again, "--lauf"), with alignment on where the stack has it. Per run: the estimate, the
 // peak resident memory (VmHWM) and the peak less what the process held before the run (the part the
 // estimate is for), and their ratio. With --gross-16-bit also on the scaled series as 16-bit TIFFs
-// (up to about 5 GB a run).
-//   bench_stack_speicher [--nur-pcb] [--gross-16-bit] [stack ...]
+// (up to about 5 GB a run). --einstellungen takes letters that change the runs' settings: f the
+// window's run (no Commander: S2 hands its bands to the rework), b backups on, e 16-bit results,
+// o no alignment.
+//   bench_stack_speicher [--nur-pcb] [--gross-16-bit] [--einstellungen fbeo] [stack ...]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,14 +52,16 @@ std::vector<std::string> Dateien(const fs::path& dir) {
 }
 
 // The child: one stack over the JPEGs in dir; prints "estimate peak before".
-int Lauf(const std::string& stack, const fs::path& dir) {
+int Lauf(const std::string& stack, const fs::path& dir, const std::string& einstellungen) {
     HeadlessHost host;
     setBrivelHost(&host);
-    flagb_commander = true;
-    gflag_StackShiftSI = gflag_StackScaleSE = true;
+    auto mit = [&](char c) { return einstellungen.find(c) != std::string::npos; };
+    flagb_commander = !mit('f');
+    gflag_StackShiftSI = gflag_StackScaleSE = !mit('o');
     gflag_StackScaleSI = false;
-    gflag_AutomaticBackup = gflag_DateTimeFiles = false;
-    gflag_16BitRGB = false;
+    gflag_AutomaticBackup = mit('b');
+    gflag_DateTimeFiles = false;
+    gflag_16BitRGB = mit('e');
     gb_FocusSubStackSize = 5;
     gb_FocusSubStackOverlap = 2;
     const std::vector<std::string> files = Dateien(dir);
@@ -113,7 +117,7 @@ void Skaliert(const fs::path& dir, int w, int h) {
 
 // Runs stack in a child over a fresh copy of quelle; false when the child failed.
 bool Messen(const std::string& stack, const fs::path& quelle, const fs::path& arbeit,
-            unsigned long long werte[4]) {
+            const std::string& einstellungen, unsigned long long werte[4]) {
     fs::remove_all(arbeit);
     fs::create_directories(arbeit);
     for (const auto& e : fs::directory_iterator(quelle)) {
@@ -132,7 +136,7 @@ bool Messen(const std::string& stack, const fs::path& quelle, const fs::path& ar
         r.rlim_cur = r.rlim_max = uint64_t{16} << 30;
         ::setrlimit(RLIMIT_AS, &r);
         ::execl("/proc/self/exe", "bench_stack_speicher", "--lauf", stack.c_str(), arbeit.c_str(),
-                static_cast<char*>(nullptr));
+                einstellungen.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(rohr[1]);
@@ -154,11 +158,14 @@ bool Messen(const std::string& stack, const fs::path& quelle, const fs::path& ar
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--lauf") == 0) return Lauf(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--lauf") == 0) return Lauf(argv[2], argv[3], argv[4]);
     bool nurPcb = false, gross16 = false;
+    std::string einstellungen;
     std::vector<std::string> stacks;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--nur-pcb") == 0)
+        if (std::strcmp(argv[i], "--einstellungen") == 0 && i + 1 < argc)
+            einstellungen = argv[++i];
+        else if (std::strcmp(argv[i], "--nur-pcb") == 0)
             nurPcb = true;
         else if (std::strcmp(argv[i], "--gross-16-bit") == 0)
             gross16 = true;
@@ -192,7 +199,7 @@ int main(int argc, char** argv) {
     for (const Groesse& g : groessen)
         for (const std::string& s : stacks) {
             unsigned long long w[4] = {};
-            if (!Messen(s, g.dir, arbeit, w)) {
+            if (!Messen(s, g.dir, arbeit, einstellungen, w)) {
                 std::printf("%-10s %-10s  (the run did not finish)\n", g.name, s.c_str());
                 continue;
             }

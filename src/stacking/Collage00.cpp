@@ -5,11 +5,13 @@
 #include <system_error>
 
 #include "foundation/BrivelGlobals.h"
+#include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
 #include "imaging/align/AusrichtenShift.h"
 #include "imaging/point/BildRaender.h"
 #include "stacking/LaufOrdner.h"
 #include "stacking/SerienStackLauf.h"
+#include "stacking/SpeicherPosten.h"
 
 namespace fs = std::filesystem;
 using Ansicht = BrivelHost::Ansicht;
@@ -41,13 +43,17 @@ bool LadenUndPruefen(SerienStackLauf& lauf, const fs::path& f, int w, int h,
     return true;
 }
 
-// The run's peak (measured by bench/stack_speicher): the reference and the canvas in 24 bits,
-// four images as loaded (the views, the one loaded and its conversion), and 40 MB the shift
-// search's threads take at any size.
+// The run's peak.
 uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
-    using L = SerienStackLauf;
-    return 2 * L::BildBytes(kopf, ie24RGB) + 4 * L::BildBytes(kopf, kopf.pixelFormat) +
-           (uint64_t{40} << 20);
+    const int w = kopf.width, h = kopf.height;
+    const BrivelHost* host = getBrivelHost();
+    const uint64_t kerne = static_cast<uint64_t>(std::max(1, host ? host->coreCount() : 1));
+    return SpeicherSumme({
+        {"the reference and the canvas", Bilder(2, w, h, ie24RGB)},
+        {"the views and the image loaded", Bilder(3, w, h, kopf.pixelFormat)},
+        {"the shift search's grey pyramids of both images", Bilder(3, w, h, ie8g)},
+        {"what each worker's allocations of the search keep", kerne * (uint64_t{3} << 20)},
+    });
 }
 
 bool Collage00Schritte(SerienStackLauf& lauf, const std::vector<std::string>& files,

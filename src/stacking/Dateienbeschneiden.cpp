@@ -10,6 +10,7 @@
 #include "stacking/DateiSicherung.h"
 #include "stacking/LaufOrdner.h"
 #include "stacking/SerienStackLauf.h"
+#include "stacking/SpeicherPosten.h"
 
 namespace fs = std::filesystem;
 using Ansicht = BrivelHost::Ansicht;
@@ -30,12 +31,15 @@ void Zuschneiden(TIEBitmap& bild, int x1, int y1, int x2, int y2) {
     bild = std::move(neu);
 }
 
-// The run's peak (measured by bench/stack_speicher): the image in both views and its crop,
-// and the rewrite's file, encoded in memory, with its metadata's copy (a JPEG's is far
-// smaller than its image).
+// The run's peak.
 uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
-    const uint64_t bild = SerienStackLauf::BildBytes(kopf, kopf.pixelFormat);
-    return 3 * bild + (kopf.fileType == "JPEG" ? bild : 2 * bild);
+    const int w = kopf.width, h = kopf.height;
+    return SpeicherSumme({
+        {"the image in both views and its crop", Bilder(3, w, h, kopf.pixelFormat)},
+        {"the rewrite's file encoded in memory, with its metadata's copy (a JPEG's is far "
+         "smaller than its image)",
+         Bilder(kopf.fileType == "JPEG" ? 1 : 2, w, h, kopf.pixelFormat)},
+    });
 }
 
 bool BeschneidenSchritte(SerienStackLauf& lauf, const std::vector<std::string>& files,

@@ -26,6 +26,7 @@
 #include "stacking/P1Lichter.h"
 #include "stacking/P1Rechnung.h"
 #include "stacking/P1Synthese.h"
+#include "stacking/SpeicherPosten.h"
 #include "stacking/Speicherplatz.h"
 #include "stacking/StackRahmen.h"
 
@@ -213,13 +214,13 @@ public:
                5 * TiffZipHoechstens(w, h, wahl);
     }
 
-    // At the peak (measured by bench/stack_speicher), in any working depth: the bands, the
-    // preview, the band tasks' images and the synthesis's variants, sixteen images of 48 bits,
-    // and the two float planes beside the four sums.
+    // In any working depth: the loop works in 48 bits.
     uint64_t SpeicherBytes(int w, int h, TIEPixelFormat) const override {
-        const uint64_t zeilen = static_cast<uint64_t>(h > 0 ? h : 0);
-        return 16 * static_cast<uint64_t>(RowLenFor(w, ie48RGB)) * zeilen +
-               2 * static_cast<uint64_t>(RowLenFor(w, ie32f)) * zeilen;
+        return SpeicherSumme({
+            {"the weighted sums of red, green, blue and the weights", Bilder(4, w, h, ie32f)},
+            {"the seven band sums and the seven the band tasks hold", Bilder(14, w, h, ie48RGB)},
+            {"the preview, the image in 48 bits and its blur", Bilder(3, w, h, ie48RGB)},
+        });
     }
 
     int Verschiebebereich() const override { return 50; }

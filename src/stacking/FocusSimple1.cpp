@@ -4,6 +4,7 @@
 #include "focus/TFokusparaBild.h"
 #include "focus/TparaBild.h"
 #include "foundation/BrivelHost.h"
+#include "stacking/SpeicherPosten.h"
 #include "stacking/Speicherplatz.h"
 #include "stacking/StackRahmen.h"
 
@@ -46,11 +47,12 @@ public:
         return TiffZipHoechstens(w, h, tiefe);
     }
 
-    // The result in the working depth and the four float sums.
     uint64_t SpeicherBytes(int w, int h, TIEPixelFormat tiefe) const override {
-        const uint64_t zeilen = static_cast<uint64_t>(h > 0 ? h : 0);
-        return static_cast<uint64_t>(RowLenFor(w, tiefe)) * zeilen +
-               4 * static_cast<uint64_t>(RowLenFor(w, ie32f)) * zeilen;
+        return SpeicherSumme({
+            {"the weighted sums of red, green, blue and the weights", Bilder(4, w, h, ie32f)},
+            {"the mean, shown after each image and blurred into the result",
+             Bilder(1, w, h, tiefe)},
+        });
     }
 
 private:

@@ -30,6 +30,7 @@
 #include "imaging/point/Tonwerte.h"
 #include "imaging/view/BildAnsicht.h"
 #include "stacking/S2Komposition.h"
+#include "stacking/SpeicherPosten.h"
 #include "stacking/Speicherplatz.h"
 #include "stacking/StackRahmen.h"
 
@@ -135,13 +136,18 @@ public:
                TiffRohBytes(w, h, ie32f);
     }
 
-    // At the peak (measured by bench/stack_speicher): the mean, the reduced image, the sum,
-    // the two band accumulators, the band tasks' inputs and blurs, in all about eight images
-    // of the working depth, and eight float planes (the four sums and the band tasks' own).
+    // Without the Commander the bands go to the rework window, which keeps its own copies.
     uint64_t SpeicherBytes(int w, int h, TIEPixelFormat tiefe) const override {
-        const uint64_t zeilen = static_cast<uint64_t>(h > 0 ? h : 0);
-        return 8 * static_cast<uint64_t>(RowLenFor(w, tiefe)) * zeilen +
-               8 * static_cast<uint64_t>(RowLenFor(w, ie32f)) * zeilen;
+        return SpeicherSumme({
+            {"the weighted sums of red, green, blue and the weights", Bilder(4, w, h, ie32f)},
+            {"the two band sums and the pair the band tasks hold", Bilder(4, w, h, ie48RGB)},
+            {"the band tasks' two inputs: each an image copy and its two blurs",
+             Bilder(6, w, h, tiefe)},
+            {"the mean and the reduced result", Bilder(2, w, h, tiefe)},
+            {"the rework's hand-over: the base in 48 bits, the window's base and bands, its "
+             "composition and view",
+             flagb_commander ? 0 : Bilder(5, w, h, ie48RGB)},
+        });
     }
 
     void Start(StackKontext& k, const TIEBitmap& erstesBild) override {

@@ -26,6 +26,7 @@
 #include "stacking/HintergrundSchreiber.h"
 #include "stacking/LaufOrdner.h"
 #include "stacking/SerienStackLauf.h"
+#include "stacking/SpeicherPosten.h"
 #include "stacking/TTaskStackS2.h"
 
 bool SubStackBereiche(int n, int S, int O, std::vector<SubStackBereich>& ranges) {
@@ -154,13 +155,16 @@ std::string Nummer3(int k) {
     return buf;
 }
 
-// The run's peak (measured by bench/stack_speicher): three stack tasks at once, each with
-// five images as loaded and six float planes, and the two views in 24 bits. How much of it
-// is held at once depends on how the tasks overlap: the peak varies by a quarter.
+// The run's peak: the main task and two sub-stack tasks run at once; how much of them is held
+// at once depends on how they overlap.
 uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
-    using L = SerienStackLauf;
-    return 3 * (5 * L::BildBytes(kopf, kopf.pixelFormat) + 6 * L::BildBytes(kopf, ie32f)) +
-           2 * L::BildBytes(kopf, ie24RGB);
+    const int w = kopf.width, h = kopf.height;
+    return SpeicherSumme({
+        {"each task's weighted sums and its band tasks' planes", Bilder(3 * 6, w, h, ie32f)},
+        {"each task's image, read-ahead, band sums and result",
+         Bilder(3 * 5, w, h, kopf.pixelFormat)},
+        {"the two views", Bilder(2, w, h, ie24RGB)},
+    });
 }
 
 // The ordered steps of one run and the state they share.

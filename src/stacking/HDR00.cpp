@@ -30,6 +30,7 @@
 #include "stacking/LaufOrdner.h"
 #include "stacking/Mitteln.h"
 #include "stacking/SerienStackLauf.h"
+#include "stacking/SpeicherPosten.h"
 #include "stacking/TTaskHDRUDiffMaske.h"
 
 namespace fs = std::filesystem;
@@ -366,14 +367,17 @@ int ErgebnisseSchreiben(HDRZwischen& z, SerienStackLauf& lauf, const fs::path& p
     return fehlgeschlagen;
 }
 
-// The run's peak (measured by bench/stack_speicher): every image twice in 24 bits (the series
-// and its detail task's copy) with the task's 48-bit detail map and work image, sixteen
-// 48-bit images of the mix and the results, and two as loaded.
+// The run's peak, n images.
 uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int n) {
-    using L = SerienStackLauf;
-    return static_cast<uint64_t>(n) *
-               (2 * L::BildBytes(kopf, ie24RGB) + 2 * L::BildBytes(kopf, ie48RGB)) +
-           16 * L::BildBytes(kopf, ie48RGB) + 2 * L::BildBytes(kopf, kopf.pixelFormat);
+    const int w = kopf.width, h = kopf.height;
+    return SpeicherSumme({
+        {"the series in 24 bits and each detail task's copy", Bilder(2 * n, w, h, ie24RGB)},
+        {"each detail task's map and work image", Bilder(2 * n, w, h, ie48RGB)},
+        {"the sum, the pair images, the mix, the detail sum and the results in 48 bits",
+         Bilder(10, w, h, ie48RGB)},
+        {"the image being read and the next one's decode, as loaded",
+         Bilder(2, w, h, kopf.pixelFormat)},
+    });
 }
 
 bool HDR00Schritte(SerienStackLauf& lauf, const std::vector<std::string>& files,

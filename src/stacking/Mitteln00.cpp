@@ -11,6 +11,7 @@
 #include "imaging/io/BildDatei.h"
 #include "stacking/LaufOrdner.h"
 #include "stacking/SerienStackLauf.h"
+#include "stacking/SpeicherPosten.h"
 
 namespace fs = std::filesystem;
 using Ansicht = BrivelHost::Ansicht;
@@ -40,13 +41,17 @@ void AnReferenzAusrichten(TIEBitmap& bild, const TIEBitmap& referenz, const fs::
     }
 }
 
-// The run's peak (measured by bench/stack_speicher): the three float sums, the 48-bit mean,
-// six images in 24 bits (the views, the reference, the mean shown and the shift's work) and
-// two as loaded.
+// The run's peak.
 uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
-    using L = SerienStackLauf;
-    return 3 * L::BildBytes(kopf, ie32f) + L::BildBytes(kopf, ie48RGB) +
-           6 * L::BildBytes(kopf, ie24RGB) + 2 * L::BildBytes(kopf, kopf.pixelFormat);
+    const int w = kopf.width, h = kopf.height;
+    return SpeicherSumme({
+        {"the sums of red, green and blue", Bilder(3, w, h, ie32f)},
+        {"the mean in 48 bits", Bilder(1, w, h, ie48RGB)},
+        {"the views, the reference, the mean shown and the shift's work",
+         Bilder(6, w, h, ie24RGB)},
+        {"the image being read and the next one's decode, as loaded",
+         Bilder(2, w, h, kopf.pixelFormat)},
+    });
 }
 
 bool Mitteln00Schritte(SerienStackLauf& lauf, const std::vector<std::string>& files,

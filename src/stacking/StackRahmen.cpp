@@ -29,6 +29,7 @@
 #include "imaging/io/Vorausladen.h"
 #include "imaging/view/BildAnsicht.h"
 #include "stacking/LaufOrdner.h"
+#include "stacking/SpeicherPosten.h"
 #include "stacking/Speicherplatz.h"
 #include "stacking/StackAusrichtung.h"
 
@@ -556,14 +557,17 @@ private:
 }  // namespace
 
 uint64_t RahmenSpeicherBytes(int w, int h, TIEPixelFormat format, TIEPixelFormat tiefe) {
-    const uint64_t zeilen = static_cast<uint64_t>(h > 0 ? h : 0);
-    const uint64_t bild = static_cast<uint64_t>(RowLenFor(w, tiefe)) * zeilen;
-    const uint64_t geladen = static_cast<uint64_t>(RowLenFor(w, format)) * zeilen;
-    // Measured by bench/stack_speicher: the views left and right, the last image kept, the
-    // read-aheads, the alignment's reference, pyramids and shifted copy and the rewrite's
-    // encoded file, in all about eleven images of the working depth; the first image and
-    // the decode in flight as loaded.
-    return 11 * bild + 2 * geladen;
+    const AusrichtungsEinstellungen a = AusrichtungsEinstellungen::AusGlobalen();
+    const bool ausrichten = a.verschiebung || a.skalierungSE || a.skalierungSI;
+    return SpeicherSumme({
+        {"the left and right views", Bilder(2, w, h, tiefe)},
+        {"the last image, kept for its turn", Bilder(1, w, h, tiefe)},
+        {"the image being stacked and the two read-aheads", Bilder(3, w, h, tiefe)},
+        {"the first image and the decode in flight, as loaded", Bilder(2, w, h, format)},
+        {"the alignment's reference, pyramids, shifted and stretched copies and the rewrite's "
+         "encoded file",
+         ausrichten ? Bilder(5, w, h, tiefe) : 0},
+    });
 }
 
 void StackKontext::RechtsZeigen(const TIEBitmap& bild) {

@@ -1,0 +1,210 @@
+// Each stack's memory estimate against what its run really takes: the stack runs in a child
+// process over a few frames of the sample series, which reports the estimate it checked and how
+// far its peak resident memory rose during the run. The estimate must cover that rise, and not
+// by much more: a run refused for memory it would never take is a fault too.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/BrivelGlobals.h"
+#include "foundation/BrivelHost.h"
+#include "foundation/Speicherbudget.h"
+#include "foundation/SystemUtils.h"
+#include "imaging/io/BildDatei.h"
+#include "stacking/Collage00.h"
+#include "stacking/Dateienbeschneiden.h"
+#include "stacking/FocusP148.h"
+#include "stacking/FocusSimple1.h"
+#include "stacking/FocusSimple2.h"
+#include "stacking/FocusSubStack.h"
+#include "stacking/HDR00.h"
+#include "stacking/Mitteln00.h"
+#include "support/HeadlessHost.h"
+#include "support/Laufzustand.h"
+#include "support/TestSupport.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using brivel_test::TempDir;
+
+namespace {
+
+constexpr const char* kStackVar = "BRIVEL_SCHAETZUNG_STACK";
+constexpr const char* kOrdnerVar = "BRIVEL_SCHAETZUNG_ORDNER";
+constexpr const char* kFensterVar = "BRIVEL_SCHAETZUNG_FENSTER";
+constexpr const char* kMessName = "messung.txt";
+constexpr int kBilder = 5;  // the fewest a sub-stack takes
+
+struct Fall {
+    const char* stack;
+    bool fenster;     // run as the window does: no Commander (S2 hands its bands to the rework)
+    bool sechzehn;    // the frames as 16-bit TIFFs
+};
+
+const Fall kFaelle[] = {
+    {"S1", false, false},        {"S2", false, false},        {"S2", true, false},
+    {"S2", true, true},          {"P1", false, false},        {"P1", false, true},
+    {"HDR", false, false},       {"average", false, false},   {"sub-stack", false, false},
+    {"collage", false, false},   {"crop", false, false},
+};
+
+// The first kBilder frames of the sample series in dir, as JPEGs or as 16-bit TIFFs.
+void Bilder(const fs::path& dir, bool sechzehn) {
+    for (int i = 1; i <= kBilder; ++i) {
+        const std::string name = "pcb_00" + std::to_string(i) + ".jpg";
+        const fs::path quelle = brivel_test::dataDir() / "pcb" / name;
+        if (!sechzehn) {
+            fs::copy_file(quelle, dir / name);
+            continue;
+        }
+        TIEBitmap b;
+        std::string fehler;
+        ASSERT_TRUE(LoadImageFile(quelle, b, fehler)) << fehler;
+        b.SetPixelFormat(ie48RGB);
+        ASSERT_TRUE(SaveImageFile(dir / ("pcb_00" + std::to_string(i) + ".tif"), b, fehler))
+            << fehler;
+    }
+}
+
+struct Messung {
+    bool gelaufen = false;
+    uint64_t schaetzung = 0, anstieg = 0;
+};
+
+// Runs the child case for f over ordner and reads what it measured.
+Messung KindLaufen(const Fall& f, const fs::path& ordner) {
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> umgebung;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("BRIVEL_SCHAETZUNG_", 0) != 0 && v.rfind("GTEST_", 0) != 0)
+            umgebung.push_back(v);
+    }
+    umgebung.push_back(std::string(kStackVar) + "=" + f.stack);
+    umgebung.push_back(std::string(kOrdnerVar) + "=" + ordner.string());
+    umgebung.push_back(std::string(kFensterVar) + "=" + (f.fenster ? "1" : "0"));
+    std::vector<char*> envp;
+    for (auto& v : umgebung) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string exe = "/proc/self/exe", filter = "--gtest_filter=SpeicherSchaetzungKind.Lauf";
+    char* argv[] = {exe.data(), filter.data(), nullptr};
+    const std::string ausgabe = (ordner / "kind.txt").string();
+
+    Messung m;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int aus = ::open(ausgabe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (aus >= 0) ::dup2(aus, 1);
+        ::execve(exe.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0) return m;
+    int status = 0;
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > bis) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << f.stack << " did not end";
+            return m;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::ifstream aus(ordner / kMessName);
+    unsigned long long s = 0, a = 0;
+    int ok = 0;
+    m.gelaufen = WIFEXITED(status) && WEXITSTATUS(status) == 0 && (aus >> s >> a >> ok) && ok;
+    m.schaetzung = s;
+    m.anstieg = a;
+    return m;
+}
+
+double Mb(uint64_t b) { return static_cast<double>(b) / 1048576.0; }
+
+}  // namespace
+
+// The child: one stack over the folder its parent names; writes "estimate rise ok" beside the
+// images, the rise being the peak resident memory during the run less the memory before it.
+// Skipped when run alone.
+TEST(SpeicherSchaetzungKind, Lauf) {
+    const char* stack = std::getenv(kStackVar);
+    const char* ordnerText = std::getenv(kOrdnerVar);
+    const char* fenster = std::getenv(kFensterVar);
+    if (!stack || !ordnerText || !fenster) GTEST_SKIP() << "the child of SpeicherSchaetzung";
+    const fs::path ordner = ordnerText;
+    brivel_test::LaufzustandZuruecksetzen();
+    HeadlessHost host;
+    setBrivelHost(&host);
+    flagb_commander = std::string(fenster) != "1";
+    gflag_StackShiftSI = gflag_AutomaticBackup = true;
+    gb_FocusSubStackSize = 5;
+    gb_FocusSubStackOverlap = 2;
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(ordner))
+        if (e.path().extension() == ".jpg" || e.path().extension() == ".tif")
+            files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    uint64_t schaetzung = 0;
+    SetSpeicherBedarfBeobachter([&](uint64_t b) { schaetzung = b; });
+    // The peak from here on: "5" resets it to the present resident memory.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const uint64_t vorher = ProzessStatusBytes("VmRSS");
+    const std::string s = stack, d = ordner.string();
+    bool ok = false;
+    if (s == "S1") ok = FocusSimple1(files, d, "S1-S55a");
+    if (s == "S2") ok = FocusSimple2(files, d, "S2-S55a");
+    if (s == "P1") ok = FocusP148(files, d, false);
+    if (s == "HDR") ok = HDR00(files, d, 49, 100, 1.0f, false);
+    if (s == "average") ok = Mitteln00(files, d, false);
+    if (s == "sub-stack") ok = FocusSubStack(files, d);
+    if (s == "collage") ok = Collage00(files, d, false);
+    if (s == "crop") ok = Dateienbeschneiden(files, d, 100, 100, 1800, 1300);
+    const uint64_t spitze = ProzessStatusBytes("VmHWM");
+    SetSpeicherBedarfBeobachter({});
+    setBrivelHost(nullptr);
+    std::ofstream(ordner / kMessName) << schaetzung << ' ' << (spitze - std::min(spitze, vorher))
+                                      << ' ' << (ok ? 1 : 0) << '\n';
+}
+
+// Every stack's estimate (the run frame's and its own, or the series stack's) covers the rise of
+// the peak resident memory its run really takes, in 8 and 16 bits, with alignment and backups
+// on, and in the window's S2 that keeps its bands for the rework; and it is at most 1.6 times
+// that rise.
+TEST(SpeicherSchaetzung, EachStacksEstimateCoversItsRunsPeakAndNotFarMore) {
+    TempDir quelle8, quelle16;
+    Bilder(quelle8.path(), false);
+    Bilder(quelle16.path(), true);
+    for (const Fall& f : kFaelle) {
+        SCOPED_TRACE(std::string(f.stack) + (f.fenster ? " (window)" : "") +
+                     (f.sechzehn ? " 16-bit" : " 8-bit"));
+        TempDir dir;
+        for (const auto& e : fs::directory_iterator((f.sechzehn ? quelle16 : quelle8).path())) {
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+            fs::permissions(dir.path() / e.path().filename(), fs::perms::owner_write,
+                            fs::perm_options::add);
+        }
+        const Messung m = KindLaufen(f, dir.path());
+        ASSERT_TRUE(m.gelaufen);
+        EXPECT_GE(m.schaetzung, m.anstieg)
+            << Mb(m.schaetzung) << " MB estimated, " << Mb(m.anstieg) << " MB taken";
+        EXPECT_LE(static_cast<double>(m.schaetzung), 1.6 * static_cast<double>(m.anstieg))
+            << Mb(m.schaetzung) << " MB estimated, " << Mb(m.anstieg) << " MB taken";
+        std::printf("%-10s %-6s %-6s %6.0f MB estimated %6.0f MB taken %5.2f\n", f.stack,
+                    f.fenster ? "window" : "", f.sechzehn ? "16-bit" : "8-bit", Mb(m.schaetzung),
+                    Mb(m.anstieg),
+                    static_cast<double>(m.schaetzung) / static_cast<double>(m.anstieg));
+    }
+}
