@@ -1,5 +1,17 @@
 #include "focus/TTask.h"
 
+#include <oneapi/tbb/task_arena.h>
+
+namespace {
+// How many task bodies this thread is running, one inside the other.
+thread_local int tTaskTiefe = 0;
+
+struct InTask {
+    InTask() { ++tTaskTiefe; }
+    ~InTask() { --tTaskTiefe; }
+};
+}  // namespace
+
 std::shared_ptr<TTask> TTask::Create(std::shared_ptr<TTaskProc> procedure) {
     return std::make_shared<TTask>(std::move(procedure));
 }
@@ -14,17 +26,25 @@ TTask& TTask::Start() {
     if (s == TTaskStatus::WaitingToRun || s == TTaskStatus::Running) return *this;
     error_ = nullptr;
     status_ = TTaskStatus::WaitingToRun;
+    auto lauf = [this] {
+        const InTask innen;
+        status_ = TTaskStatus::Running;
+        try {
+            procedure_->Invoke();
+            status_ = TTaskStatus::Completed;
+        } catch (...) {
+            error_ = std::current_exception();
+            status_ = TTaskStatus::Exception;
+        }
+    };
     try {
-        group_.run([this] {
-            status_ = TTaskStatus::Running;
-            try {
-                procedure_->Invoke();
-                status_ = TTaskStatus::Completed;
-            } catch (...) {
-                error_ = std::current_exception();
-                status_ = TTaskStatus::Exception;
-            }
-        });
+        // From inside a task the new one goes to this worker's own queue, where its wait runs
+        // it. From outside (the GUI thread, which may poll the status rather than wait) it is
+        // queued for the workers: a queued task gets a worker even on a one-core machine.
+        if (tTaskTiefe > 0)
+            group_.run(std::move(lauf));
+        else
+            oneapi::tbb::this_task_arena::enqueue(group_.defer(std::move(lauf)));
     } catch (...) {
         // Not started (no memory for it, no worker thread): not left waiting to run.
         status_ = TTaskStatus::Exception;

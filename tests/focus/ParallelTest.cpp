@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/info.h>
 
 TEST(TParallelFor, VisitsEveryRowOnceWhateverTheStride) {
@@ -166,4 +167,23 @@ TEST(TTask, ExceptionIsReportedByStatusAndWait) {
     EXPECT_THROW(TTask::WaitForAll({t1, t2}), std::runtime_error);
     EXPECT_EQ(t1->Status(), TTaskStatus::Completed);
     EXPECT_EQ(t2->Status(), TTaskStatus::Exception);
+}
+
+// A task started from outside any task runs by itself while its starter only polls the status,
+// also where oneTBB may use a single thread (a one-core machine).
+TEST(TTask, RunsWhileItsStarterOnlyPollsEvenOnOneThread) {
+    for (const size_t faeden : {size_t{1}, size_t{2}}) {
+        oneapi::tbb::global_control grenze(oneapi::tbb::global_control::max_allowed_parallelism,
+                                           faeden);
+        auto proc = std::make_shared<Adder>();
+        proc->value = 4;
+        auto task = TTask::Create(proc);
+        task->Start();
+        const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (task->Status() != TTaskStatus::Completed && std::chrono::steady_clock::now() < bis)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(task->Status(), TTaskStatus::Completed) << faeden << " thread(s)";
+        task->Wait();
+        EXPECT_EQ(proc->result, 8);
+    }
 }
