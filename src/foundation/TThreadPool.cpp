@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -15,6 +17,7 @@
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "foundation/Speicherbudget.h"
 
@@ -86,7 +89,8 @@ struct KeinPlatz : std::bad_alloc {
 int ArbeiterZahl() {
     const size_t n = oneapi::tbb::global_control::active_value(
         oneapi::tbb::global_control::max_allowed_parallelism);
-    return static_cast<int>(std::clamp<size_t>(n, 1, 4096)) - 1;
+    // Under a limit of one a queued task still gets a worker of its own.
+    return std::max(static_cast<int>(std::clamp<size_t>(n, 1, 4096)) - 1, 1);
 }
 
 uint64_t ArbeiterPlatz() {
@@ -107,36 +111,44 @@ void ArbeiterStarten() {
         throw KeinPlatz("not enough memory for the worker threads (about " + SpeicherText(platz) +
                         ")");
     ::munmap(probe, platz);
-    // One item per thread of an arena as wide as the limit: every thread takes one and holds
-    // it, asleep, until every worker has been seen, so that the workers still starting get the
-    // processor. While workers keep arriving (each one starts the next) the wait goes on, up
-    // to 5 s; a quarter of a second without one ends it: a worker busy elsewhere is not
-    // waited for.
-    const std::thread::id aufrufer = std::this_thread::get_id();
-    std::mutex m;
-    std::condition_variable alle;
-    const auto beginn = std::chrono::steady_clock::now();
-    auto letzte = beginn;
-    const auto ende = [&] { return std::min(letzte + kBeitritt, beginn + kHoechstens); };
-    oneapi::tbb::task_arena arena(gewollt + 1, 1);
-    arena.execute([&] {
-        oneapi::tbb::parallel_for(
-            0, gewollt + 1,
-            [&](int) {
-                std::unique_lock l(m);
-                if (!dieserGesehen && std::this_thread::get_id() != aufrufer) {
-                    dieserGesehen = true;
-                    void* volatile erste = std::malloc(1);
-                    std::free(erste);
-                    gesehen.fetch_add(1);
-                    letzte = std::chrono::steady_clock::now();
-                    alle.notify_all();
-                }
-                while (gesehen.load() < gewollt && std::chrono::steady_clock::now() < ende())
-                    alle.wait_until(l, ende());
-            },
-            oneapi::tbb::simple_partitioner{});
-    });
+    // One queued item per worker (queued, as tasks are, so that a one-thread limit gets its
+    // worker too): each worker takes one and holds it, asleep, until every worker has been
+    // seen, so that the workers still starting get the processor. The caller waits while
+    // workers keep arriving (each one starts the next), up to 5 s; a quarter of a second
+    // without one ends the wait: a worker busy elsewhere is not waited for, and the items it
+    // takes later only count it (their state outlives this call).
+    struct Stand {
+        std::mutex m;
+        std::condition_variable alle;
+        std::chrono::steady_clock::time_point beginn, letzte;
+        std::chrono::steady_clock::time_point ende() const {
+            return std::min(letzte + kBeitritt, beginn + kHoechstens);
+        }
+    };
+    // An arena as wide as the limit (the default one is only as wide as the machine); it is
+    // kept, as items may still wait in it.
+    static std::map<int, std::unique_ptr<oneapi::tbb::task_arena>> arenen;
+    auto& arena = arenen[gewollt];
+    if (!arena) arena = std::make_unique<oneapi::tbb::task_arena>(gewollt + 1, 1);
+    auto stand = std::make_shared<Stand>();
+    stand->beginn = stand->letzte = std::chrono::steady_clock::now();
+    for (int i = 0; i < gewollt; ++i)
+        arena->enqueue([stand, gewollt] {
+            std::unique_lock l(stand->m);
+            if (!dieserGesehen) {
+                dieserGesehen = true;
+                void* volatile erste = std::malloc(1);
+                std::free(erste);
+                gesehen.fetch_add(1);
+                stand->letzte = std::chrono::steady_clock::now();
+                stand->alle.notify_all();
+            }
+            while (gesehen.load() < gewollt && std::chrono::steady_clock::now() < stand->ende())
+                stand->alle.wait_until(l, stand->ende());
+        });
+    std::unique_lock l(stand->m);
+    while (gesehen.load() < gewollt && std::chrono::steady_clock::now() < stand->ende())
+        stand->alle.wait_until(l, stand->ende());
 }
 
 }  // namespace TParallel
