@@ -173,7 +173,8 @@ TEST_F(RunLogAusfallTest, ALinkInPlaceOfTheRunLogIsLeftAloneAndNamed) {
         const char* name;
         const char* logOrdner;
     };
-    for (const Fall& f : {Fall{"S1", "brivel/workingfiles"}, Fall{"crop", "brivel"}}) {
+    for (const Fall& f : {Fall{"S1", "brivel/workingfiles"}, Fall{"sub-stack", "brivel/workingfiles"},
+                          Fall{"crop", "brivel"}}) {
         SCOPED_TRACE(f.name);
         brivel_test::TempDir ordner;
         const std::vector<std::string> files = Serie(ordner.path());
