@@ -226,6 +226,16 @@ void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen) {
     lesung = {};
 }
 
+namespace {
+
+// A need let through is taken from the kept reading: the checks after it see less room.
+void VonLesungAbziehen(uint64_t bedarf) {
+    std::lock_guard<std::mutex> lock(lesungMutex);
+    lesung.rest -= std::min(lesung.rest, bedarf);
+}
+
+}  // namespace
+
 bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar) {
     if (bedarf <= kKleinerBedarf) {
         const auto jetzt = std::chrono::steady_clock::now();
@@ -242,8 +252,7 @@ bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar) {
     }
     verfuegbar = SpeicherVerfuegbar();
     if (bedarf > verfuegbar) return false;
-    std::lock_guard<std::mutex> lock(lesungMutex);
-    lesung.rest -= std::min(lesung.rest, bedarf);
+    VonLesungAbziehen(bedarf);
     return true;
 }
 
@@ -269,7 +278,10 @@ bool SpeicherPruefen(uint64_t bedarf, const std::string& was) {
     }
     if (b) b(bedarf);
     const uint64_t verfuegbar = SpeicherVerfuegbar();
-    if (bedarf <= verfuegbar) return true;
+    if (bedarf <= verfuegbar) {
+        VonLesungAbziehen(bedarf);
+        return true;
+    }
     Protokollfettrot(SpeicherFehlerText(was, bedarf, verfuegbar));
     return false;
 }

@@ -42,7 +42,8 @@ std::string SpeicherText(uint64_t bytes, bool aufrunden = true);
 // "Not enough memory for <was>: about <bedarf> needed, <verfuegbar> available".
 std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar);
 
-// Checks that bedarf bytes are available for was ("this series"). False after the bold red
+// Checks that bedarf bytes are available for was ("this series"), with a new reading; a need
+// let through is taken from the reading SpeicherReichtFuer keeps. False after the bold red
 // line SpeicherFehlerText(was, bedarf, available).
 bool SpeicherPruefen(uint64_t bedarf, const std::string& was);
 

@@ -185,8 +185,8 @@ struct ZaehlendeLesung {
 }  // namespace
 
 // Small needs are held against the last reading while it is fresh and holds them many times
-// over, each taking its share; a large need, a reading used up or grown old reads anew, and
-// a need beyond a new reading is refused with it.
+// over, each taking its share (a run's checked need too); a large need, a reading used up or
+// grown old reads anew, and a need beyond a new reading is refused with it.
 TEST(SpeicherbudgetTest, SmallNeedsAreHeldAgainstARecentReading) {
     ZaehlendeLesung z(kGB);
     uint64_t verfuegbar = 0;
@@ -212,6 +212,12 @@ TEST(SpeicherbudgetTest, SmallNeedsAreHeldAgainstARecentReading) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
     EXPECT_EQ(z.lesungen, 5) << "a reading grown old was used";
+
+    // A run's need checked before its loads leaves them the rest.
+    ASSERT_TRUE(SpeicherPruefen(900 * kMB, "this series"));
+    EXPECT_EQ(z.lesungen, 6);
+    EXPECT_TRUE(SpeicherReichtFuer(10 * kMB, verfuegbar));
+    EXPECT_EQ(z.lesungen, 7);
 
     ZaehlendeLesung knapp(10 * kMB);
     EXPECT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
