@@ -41,6 +41,12 @@ rlim_t AdressraumGrenze() {
     return ::getrlimit(RLIMIT_AS, &r) == 0 ? r.rlim_cur : RLIM_INFINITY;
 }
 
+// A need let through is taken from the kept reading: the checks after it see less room.
+void VonLesungAbziehen(uint64_t bedarf) {
+    std::lock_guard<std::mutex> lock(lesungMutex);
+    lesung.rest -= std::min(lesung.rest, bedarf);
+}
+
 // The text of a small file; nullopt when it cannot be read.
 std::optional<std::string> Text(const fs::path& datei) {
     std::ifstream f(datei, std::ios::binary);
@@ -225,16 +231,6 @@ void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen) {
     std::lock_guard<std::mutex> lock(lesungMutex);
     lesung = {};
 }
-
-namespace {
-
-// A need let through is taken from the kept reading: the checks after it see less room.
-void VonLesungAbziehen(uint64_t bedarf) {
-    std::lock_guard<std::mutex> lock(lesungMutex);
-    lesung.rest -= std::min(lesung.rest, bedarf);
-}
-
-}  // namespace
 
 bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar) {
     if (bedarf <= kKleinerBedarf) {
