@@ -1,9 +1,11 @@
 #include "foundation/Speicherbudget.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -19,6 +21,31 @@ namespace {
 std::mutex lesenMutex;
 std::function<uint64_t()> lesenErsatz;
 std::function<void(uint64_t)> bedarfBeobachter;
+
+// The last reading, for SpeicherReichtFuer: what is left of it and whose it is.
+constexpr uint64_t kKleinerBedarf = uint64_t{64} << 20;
+constexpr uint64_t kReserveFaktor = 16;
+constexpr std::chrono::milliseconds kLesungGilt{250};
+struct Lesung {
+    bool da = false;
+    uint64_t rest = 0;
+    std::chrono::steady_clock::time_point zeit;
+    pid_t prozess = 0;
+    rlim_t adressraum = RLIM_INFINITY;
+};
+std::mutex lesungMutex;
+Lesung lesung;
+
+rlim_t AdressraumGrenze() {
+    struct rlimit r {};
+    return ::getrlimit(RLIMIT_AS, &r) == 0 ? r.rlim_cur : RLIM_INFINITY;
+}
+
+// A need let through is taken from the kept reading: the checks after it see less room.
+void VonLesungAbziehen(uint64_t bedarf) {
+    std::lock_guard<std::mutex> lock(lesungMutex);
+    lesung.rest -= std::min(lesung.rest, bedarf);
+}
 
 // The text of a small file; nullopt when it cannot be read.
 std::optional<std::string> Text(const fs::path& datei) {
@@ -188,12 +215,41 @@ uint64_t SpeicherVerfuegbar() {
         std::lock_guard<std::mutex> lock(lesenMutex);
         l = lesenErsatz;
     }
-    return l ? l() : SystemLesen();
+    const uint64_t verfuegbar = l ? l() : SystemLesen();
+    const Lesung neu{true, verfuegbar, std::chrono::steady_clock::now(), ::getpid(),
+                     AdressraumGrenze()};
+    std::lock_guard<std::mutex> lock(lesungMutex);
+    lesung = neu;
+    return verfuegbar;
 }
 
 void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen) {
-    std::lock_guard<std::mutex> lock(lesenMutex);
-    lesenErsatz = std::move(lesen);
+    {
+        std::lock_guard<std::mutex> lock(lesenMutex);
+        lesenErsatz = std::move(lesen);
+    }
+    std::lock_guard<std::mutex> lock(lesungMutex);
+    lesung = {};
+}
+
+bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar) {
+    if (bedarf <= kKleinerBedarf) {
+        const auto jetzt = std::chrono::steady_clock::now();
+        const pid_t prozess = ::getpid();
+        const rlim_t adressraum = AdressraumGrenze();
+        std::lock_guard<std::mutex> lock(lesungMutex);
+        // A child of a fork or a changed limit has other room than the reading saw.
+        if (lesung.da && lesung.prozess == prozess && lesung.adressraum == adressraum &&
+            jetzt - lesung.zeit <= kLesungGilt && lesung.rest / kReserveFaktor >= bedarf) {
+            verfuegbar = lesung.rest;
+            lesung.rest -= bedarf;
+            return true;
+        }
+    }
+    verfuegbar = SpeicherVerfuegbar();
+    if (bedarf > verfuegbar) return false;
+    VonLesungAbziehen(bedarf);
+    return true;
 }
 
 std::string SpeicherText(uint64_t bytes, bool aufrunden) {
@@ -218,7 +274,10 @@ bool SpeicherPruefen(uint64_t bedarf, const std::string& was) {
     }
     if (b) b(bedarf);
     const uint64_t verfuegbar = SpeicherVerfuegbar();
-    if (bedarf <= verfuegbar) return true;
+    if (bedarf <= verfuegbar) {
+        VonLesungAbziehen(bedarf);
+        return true;
+    }
     Protokollfettrot(SpeicherFehlerText(was, bedarf, verfuegbar));
     return false;
 }

@@ -16,10 +16,19 @@
 #include <optional>
 #include <string>
 
-// Bytes the process may still allocate.
+// Bytes the process may still allocate: a new reading (about 0.2 ms: a dozen files).
 uint64_t SpeicherVerfuegbar();
 // Replaces the reading (tests simulate a small machine); an empty function restores it.
+// Either way the reading kept for SpeicherReichtFuer is dropped.
 void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen);
+
+// Whether bedarf bytes are available, for checks made many times a second (each image load).
+// A need of at most 64 MB passes without a new reading while the last reading, taken at most
+// 250 ms ago by this process under the same address-space limit, still holds 16 times the
+// need after what was let through since; every need let through is taken from that reading.
+// Any other need takes a new reading (SpeicherVerfuegbar). verfuegbar is set to the reading
+// the answer rests on (what is left of the kept one, or the new one).
+bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar);
 
 // The reading from other roots than "/proc" and "/sys/fs/cgroup", with the address-space
 // limit given (nullopt: none), for tests.
@@ -33,7 +42,8 @@ std::string SpeicherText(uint64_t bytes, bool aufrunden = true);
 // "Not enough memory for <was>: about <bedarf> needed, <verfuegbar> available".
 std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar);
 
-// Checks that bedarf bytes are available for was ("this series"). False after the bold red
+// Checks that bedarf bytes are available for was ("this series"), with a new reading; a need
+// let through is taken from the reading SpeicherReichtFuer keeps. False after the bold red
 // line SpeicherFehlerText(was, bedarf, available).
 bool SpeicherPruefen(uint64_t bedarf, const std::string& was);
 

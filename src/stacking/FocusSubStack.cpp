@@ -183,7 +183,10 @@ public:
         Protokoll("Memory status: " + getProcessMemString());
         gflag_retusche = false;
         if (!LaufOrdnerAnlegen({projekt_, arbeit_, substacks_})) return false;
-        if (!lauf_.RunLogAnlegen(arbeit_)) RichEd0Dokument().Clear();
+        if (!lauf_.RunLogAnlegen(arbeit_)) {
+            RichEd0Dokument().Clear();
+            ok_ = false;
+        }
         if (!SerienStackLauf::SpeicherReicht(files_, SpeicherBedarf)) {
             ok_ = false;
             Schliessen();

@@ -33,7 +33,9 @@ bool SubStackBereiche(int n, int S, int O, std::vector<SubStackBereich>& ranges)
 //    S2 project files in folder/brivel/workingfiles (ZIP TIFF): Pyramid_MapMittel148S2 (base as
 //    ie48RGB), Pyramid_nnXWS2 (ie32f), PyramidSUDiffSS2, PyramidSUDiff0S2, PyramidSUDiff1S2.
 //  - Waiting for tasks wakes as soon as one ends and processes events at least every 50 ms.
-//  - Run log "log.txt" in the working folder, closed (kept as "log.rtf") on every way out.
+//  - Run log "log.txt" in the working folder, closed (kept as "log.rtf") on every way out. One
+//    that cannot be created logs "Error creating log file" (bold red) and the cause; the run
+//    goes on in the window log and fails.
 //
 // Refused with a bold red line, before anything is created: fewer than two files ("Not enough
 // files selected") and an overlap not smaller than the size (also an error box outside the

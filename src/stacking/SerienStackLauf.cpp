@@ -10,6 +10,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/TThreadPool.h"
 #include "imaging/io/BildDatei.h"
+#include "imaging/io/DateiAtomar.h"
 #include "stacking/Mitteln.h"
 
 std::string OrdnerOhneTrenner(const std::string& folder) {
@@ -67,6 +68,8 @@ void SerienStackLauf::Kopfzeilen(const std::filesystem::path& serie, const std::
 
 bool SerienStackLauf::RunLogAnlegen(const std::filesystem::path& logOrdner) {
     logOrdner_ = logOrdner;
+    // A killed run's "log.rtf" temporary goes where this run saves its log.
+    OrdnerTemporaereAufraeumen(logOrdner);
     try {
         RunLogOeffnen(logOrdner.string());
         logOffen_ = true;

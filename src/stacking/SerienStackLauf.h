@@ -49,8 +49,9 @@ public:
     // "Folder " + serie + ": " + titel, and an empty line.
     static void Kopfzeilen(const std::filesystem::path& serie, const std::string& titel);
 
-    // Opens "log.txt" in logOrdner. False after the bold red "Error creating log file" and a
-    // red line with the cause.
+    // Opens "log.txt" in logOrdner, whose stale temporaries are cleaned first (a killed run's
+    // "log.rtf.tmp<pid>" among them). False after the bold red "Error creating log file" and
+    // a red line with the cause.
     bool RunLogAnlegen(const std::filesystem::path& logOrdner);
     // Closes the run log (gb_LogDatei cleared, "log.rtf" saved); a failure is a red line.
     // False when the log could not be written whole (a failed line, "log.rtf" not saved);

@@ -163,6 +163,8 @@ private:
     // "log.txt" in the working folder; without it the run goes on, logging to the windows
     // (the bold red line, then the cause).
     void RunLogAnlegen() {
+        // A killed run's "log.rtf" temporary goes where this run saves its log.
+        OrdnerTemporaereAufraeumen(ordner_.arbeit);
         try {
             RunLogOeffnen(ordner_.arbeit.string());
             runLogOffen_ = true;

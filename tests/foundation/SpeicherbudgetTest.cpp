@@ -1,13 +1,18 @@
 #include "foundation/Speicherbudget.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "support/TestSupport.h"
 
@@ -159,6 +164,90 @@ TEST(SpeicherbudgetTest, TheReadingCanBeReplacedAndRestored) {
     EXPECT_EQ(SpeicherVerfuegbar(), 1234u);
     SetSpeicherVerfuegbarLesen({});
     EXPECT_GT(SpeicherVerfuegbar(), uint64_t{1} << 20);  // this machine's own reading
+}
+
+namespace {
+
+constexpr uint64_t kMB = uint64_t{1} << 20;
+
+// A reading of frei bytes that counts how often it is taken.
+struct ZaehlendeLesung {
+    int lesungen = 0;
+    explicit ZaehlendeLesung(uint64_t frei) {
+        SetSpeicherVerfuegbarLesen([this, frei] {
+            ++lesungen;
+            return frei;
+        });
+    }
+    ~ZaehlendeLesung() { SetSpeicherVerfuegbarLesen({}); }
+};
+
+}  // namespace
+
+// Small needs are held against the last reading while it is fresh and holds them many times
+// over, each taking its share (a run's checked need too); a large need, a reading used up or
+// grown old reads anew, and a need beyond a new reading is refused with it.
+TEST(SpeicherbudgetTest, SmallNeedsAreHeldAgainstARecentReading) {
+    ZaehlendeLesung z(kGB);
+    uint64_t verfuegbar = 0;
+    struct Schritt {
+        const char* was;
+        uint64_t bedarf;
+        int lesungenDanach;
+        uint64_t verfuegbar;
+    };
+    for (const Schritt& s : {
+             Schritt{"no reading kept yet", kMB, 1, kGB},
+             Schritt{"the kept reading", kMB, 1, kGB - kMB},
+             Schritt{"above 64 MB", 65 * kMB, 2, kGB},
+             Schritt{"kept rest below 16 times the need", 60 * kMB, 3, kGB},
+             Schritt{"kept rest still 16 times the need", 20 * kMB, 3, kGB - 60 * kMB},
+             Schritt{"used up by what was let through", 60 * kMB, 4, kGB},
+         }) {
+        SCOPED_TRACE(s.was);
+        EXPECT_TRUE(SpeicherReichtFuer(s.bedarf, verfuegbar));
+        EXPECT_EQ(z.lesungen, s.lesungenDanach);
+        EXPECT_EQ(verfuegbar, s.verfuegbar);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
+    EXPECT_EQ(z.lesungen, 5) << "a reading grown old was used";
+
+    // A run's need checked before its loads leaves them the rest.
+    ASSERT_TRUE(SpeicherPruefen(900 * kMB, "this series"));
+    EXPECT_EQ(z.lesungen, 6);
+    EXPECT_TRUE(SpeicherReichtFuer(10 * kMB, verfuegbar));
+    EXPECT_EQ(z.lesungen, 7);
+
+    ZaehlendeLesung knapp(10 * kMB);
+    EXPECT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
+    EXPECT_FALSE(SpeicherReichtFuer(12 * kMB, verfuegbar));
+    EXPECT_EQ(verfuegbar, 10 * kMB);
+    EXPECT_EQ(knapp.lesungen, 2);
+}
+
+// A child of a fork, or a process whose address-space limit changed, reads anew.
+TEST(SpeicherbudgetTest, AReadingIsNotKeptAcrossAForkOrANewAddressSpaceLimit) {
+    ZaehlendeLesung z(kGB);
+    uint64_t verfuegbar = 0;
+    ASSERT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
+    ASSERT_EQ(z.lesungen, 1);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        if (!SpeicherReichtFuer(kMB, verfuegbar) || z.lesungen != 2) ::_exit(11);
+        struct rlimit r {};
+        if (::getrlimit(RLIMIT_AS, &r) != 0) ::_exit(10);
+        r.rlim_cur = uint64_t{64} << 30;
+        if (r.rlim_max != RLIM_INFINITY && r.rlim_cur > r.rlim_max) r.rlim_cur = r.rlim_max - 1;
+        if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(10);
+        if (!SpeicherReichtFuer(kMB, verfuegbar) || z.lesungen != 3) ::_exit(12);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(SpeicherbudgetTest, Texts) {

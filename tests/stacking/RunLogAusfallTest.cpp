@@ -1,7 +1,12 @@
 // A run log that cannot be written (a disk full from the start, a disk that fills during the
 // run, a write refused by the system) never ends a stack or series run: each one logs on in
-// the windows, says once in red why the file failed, closes as usual and returns false.
+// the windows, says once in red why the file failed, closes as usual and returns false. And
+// what a killed run left of its log goes at the next run in that folder.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -30,23 +35,28 @@ using Lauf = std::function<bool(const std::vector<std::string>&, const std::stri
 struct Operation {
     const char* name;
     Lauf lauf;
-    const char* schluss;  // a closing line the run still writes to the window log
+    const char* schluss;    // a closing line the run still writes to the window log
+    const char* logOrdner;  // where the run saves "log.rtf", below the series folder
 };
 
 const std::vector<Operation>& Operationen() {
     static const std::vector<Operation> ops{
         {"S1", [](auto& f, auto& o) { return FocusSimple1(f, o, "S1-S55a"); },
-         "Simple stack 1 done"},
+         "Simple stack 1 done", "brivel/workingfiles"},
         {"S2", [](auto& f, auto& o) { return FocusSimple2(f, o, "S2-S33"); },
-         "Simple stack 2 done"},
-        {"P1", [](auto& f, auto& o) { return FocusP148(f, o, false); }, "Pyramid stack done"},
+         "Simple stack 2 done", "brivel/workingfiles"},
+        {"P1", [](auto& f, auto& o) { return FocusP148(f, o, false); }, "Pyramid stack done",
+         "brivel/workingfiles"},
         {"HDR", [](auto& f, auto& o) { return HDR00(f, o, 49, 100, 1.0f, false); },
-         "HDR stack done"},
-        {"average", [](auto& f, auto& o) { return Mitteln00(f, o, false); }, "Averaging done"},
-        {"sub-stack", [](auto& f, auto& o) { return FocusSubStack(f, o); }, "substack done"},
-        {"collage", [](auto& f, auto& o) { return Collage00(f, o, false); }, "Averaging done"},
+         "HDR stack done", "brivel/HDRproject"},
+        {"average", [](auto& f, auto& o) { return Mitteln00(f, o, false); }, "Averaging done",
+         "brivel/averageproject"},
+        {"sub-stack", [](auto& f, auto& o) { return FocusSubStack(f, o); }, "substack done",
+         "brivel/workingfiles"},
+        {"collage", [](auto& f, auto& o) { return Collage00(f, o, false); }, "Averaging done",
+         "brivel/averageproject"},
         {"crop", [](auto& f, auto& o) { return Dateienbeschneiden(f, o, 2, 2, 40, 30); },
-         "Cropping done"},
+         "Cropping done", "brivel"},
     };
     return ops;
 }
@@ -169,22 +179,18 @@ namespace {
 // A link where the run log goes (a shared or unpacked folder) is neither followed nor removed:
 // the run logs to the windows only, says why and returns false.
 TEST_F(RunLogAusfallTest, ALinkInPlaceOfTheRunLogIsLeftAloneAndNamed) {
-    struct Fall {
-        const char* name;
-        const char* logOrdner;
-    };
-    for (const Fall& f : {Fall{"S1", "brivel/workingfiles"}, Fall{"crop", "brivel"}}) {
-        SCOPED_TRACE(f.name);
+    for (const char* name : {"S1", "sub-stack", "crop"}) {
+        SCOPED_TRACE(name);
+        const Operation& op =
+            *std::find_if(Operationen().begin(), Operationen().end(),
+                          [&](const Operation& o) { return o.name == std::string(name); });
         brivel_test::TempDir ordner;
         const std::vector<std::string> files = Serie(ordner.path());
-        fs::create_directories(ordner.path() / f.logOrdner);
-        const fs::path logDatei = ordner.path() / f.logOrdner / "log.txt";
+        fs::create_directories(ordner.path() / op.logOrdner);
+        const fs::path logDatei = ordner.path() / op.logOrdner / "log.txt";
         const fs::path fremd = ordner.path() / "notes.txt";
         std::ofstream(fremd) << "the user's notes";
         fs::create_symlink(fremd, logDatei);
-        const Operation& op =
-            *std::find_if(Operationen().begin(), Operationen().end(),
-                          [&](const Operation& o) { return o.name == std::string(f.name); });
         ProtokollRichEd().Clear();
         bool ergebnis = true;
         EXPECT_NO_THROW(ergebnis = op.lauf(files, ordner.path().string()));
@@ -197,6 +203,38 @@ TEST_F(RunLogAusfallTest, ALinkInPlaceOfTheRunLogIsLeftAloneAndNamed) {
                   std::string::npos)
             << fenster;
     }
+}
+
+// A run killed while it saved its log leaves "log.rtf.tmp<pid>" in its log folder: the next
+// run there removes it, and leaves a live process's alone.
+TEST_F(RunLogAusfallTest, AKilledRunsLogTemporaryGoesWhereTheNextRunSavesItsLog) {
+    const pid_t lebt = ::fork();
+    ASSERT_GE(lebt, 0);
+    if (lebt == 0) {
+        for (;;) ::pause();
+    }
+    for (const Operation& op : Operationen()) {
+        SCOPED_TRACE(op.name);
+        const pid_t tot = ::fork();
+        ASSERT_GE(tot, 0);
+        if (tot == 0) ::_exit(0);
+        ::waitpid(tot, nullptr, 0);
+        brivel_test::TempDir ordner;
+        const std::vector<std::string> files = Serie(ordner.path());
+        const fs::path logOrdner = ordner.path() / op.logOrdner;
+        fs::create_directories(logOrdner);
+        const fs::path verwaist = logOrdner / ("log.rtf.tmp" + std::to_string(tot));
+        const fs::path lebendig = logOrdner / ("log.rtf.tmp" + std::to_string(lebt));
+        std::ofstream(verwaist) << "{\\rtf1";
+        std::ofstream(lebendig) << "{\\rtf1";
+        ProtokollRichEd().Clear();
+        EXPECT_NO_THROW(op.lauf(files, ordner.path().string()));
+        EXPECT_TRUE(fs::exists(logOrdner / "log.rtf")) << log();
+        EXPECT_FALSE(fs::exists(verwaist));
+        EXPECT_TRUE(fs::exists(lebendig));
+    }
+    ::kill(lebt, SIGKILL);
+    ::waitpid(lebt, nullptr, 0);
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ bool dekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo&
             ImageFileInfo kopf;
             if (!format->dekodieren(data, size, nullptr, kopf, reason)) return false;
             const uint64_t bedarf = LadeBedarf(kopf, data, size);
-            const uint64_t verfuegbar = SpeicherVerfuegbar();
-            if (bedarf > verfuegbar) {
+            uint64_t verfuegbar = 0;
+            if (!SpeicherReichtFuer(bedarf, verfuegbar)) {
                 reason = "not enough memory for the image (" + std::to_string(kopf.width) + " x " +
                          std::to_string(kopf.height) + ": about " + SpeicherText(bedarf) +
                          " needed, " + SpeicherText(verfuegbar, false) + " available)";

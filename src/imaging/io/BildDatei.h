@@ -12,8 +12,10 @@
 // and keeps the old one.
 //
 // A load reads the header first and refuses an image whose decode would take more memory than
-// the process may still use (SpeicherVerfuegbar: the bitmap and the decoder's own buffers),
-// "not enough memory for the image (<w> x <h>: about <n> needed, <m> available)".
+// the process may still use (the bitmap and the decoder's own buffers, held against
+// SpeicherReichtFuer: a small decode against a reading of the last moment, a large one against
+// a new reading), "not enough memory for the image (<w> x <h>: about <n> needed, <m>
+// available)".
 //
 // Nothing here throws; failures return false with an English message naming the file.
 #include <cstddef>

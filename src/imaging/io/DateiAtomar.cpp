@@ -309,6 +309,13 @@ void OrdnerTemporaereAufraeumen(const fs::path& folder) {
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
     const int dfd = ::dirfd(d);
+    {
+        // The round's writers need not clean it again.
+        AufraeumRunde& r = runde();
+        struct stat st {};
+        std::lock_guard<std::mutex> lock(r.m);
+        if (r.aktiv > 0 && ::fstat(dfd, &st) == 0) r.gereinigt.insert({st.st_dev, st.st_ino});
+    }
     while (const dirent* e = ::readdir(d)) {
         const pid_t logPid = logTemporaerPid(e->d_name);
         if (!logPid && !istTemporaer(e->d_name)) continue;

@@ -130,7 +130,8 @@ std::string DateiTemporaerMuster(const std::filesystem::path& target);
 // temporary) of a process that is gone and holds no lock on it. The temporaries of this
 // process's live writers (DateiNeben, by name and by device and inode) are never touched,
 // nor opened: where locks are per process (network file systems) or a folder is reached by
-// two paths, a lock alone does not tell them.
+// two paths, a lock alone does not tell them. Inside a TemporaereAufraeumRunde the folder
+// counts as cleaned for the round. Runs call it on the folder of their run log.
 void OrdnerTemporaereAufraeumen(const std::filesystem::path& folder);
 
 // While one of these lives (a run, a series operation), a writer cleans each folder once,

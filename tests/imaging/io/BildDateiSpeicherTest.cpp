@@ -86,6 +86,38 @@ TEST_F(BildDateiSpeicherTest, AnImageLargerThanTheMemoryLeftIsRefusedBeforeItsDe
     EXPECT_EQ(brivel_test::Wert(bild, kSeite - 1, kSeite - 1, 0), 0x8000);
 }
 
+// A small image loads against the reading of a moment ago, and is still refused where the
+// memory is smaller than it; the large one always takes a new reading.
+TEST_F(BildDateiSpeicherTest, SmallLoadsShareAReadingAndLargeOnesReadAnew) {
+    TempDir dir;
+    const fs::path gross = dir / "flach.tif", klein = dir / "klein.png";
+    FlachesTiff(gross, kSeite, kSeite);
+    std::string fehler;
+    ASSERT_TRUE(SaveImageFile(klein, brivel_test::Flach(64, 64, ie24RGB, 9), fehler)) << fehler;
+    int lesungen = 0;
+    SetSpeicherVerfuegbarLesen([&] {
+        ++lesungen;
+        return kBitmap / 2;
+    });
+    TIEBitmap bild;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(LoadImageFile(klein, bild, fehler)) << fehler;
+    EXPECT_EQ(lesungen, 1);
+    EXPECT_FALSE(LoadImageFile(gross, bild, fehler));
+    EXPECT_EQ(lesungen, 2);
+    EXPECT_FALSE(LoadImageFile(gross, bild, fehler));
+    EXPECT_EQ(lesungen, 3);
+
+    SetSpeicherVerfuegbarLesen([&] {
+        ++lesungen;
+        return uint64_t{4096};
+    });
+    bild = brivel_test::Flach(3, 3, ie24RGB, 7);
+    EXPECT_FALSE(LoadImageFile(klein, bild, fehler));
+    EXPECT_NE(fehler.find("not enough memory for the image (64 x 64: about"), std::string::npos)
+        << fehler;
+    EXPECT_EQ(bild.Width(), 3);
+}
+
 // The real reading under an address-space limit (a machine with less memory): the large file
 // is refused with the budget's message, a camera frame still loads.
 TEST_F(BildDateiSpeicherTest, UnderAnAddressSpaceLimitTheLargeImageIsRefusedAndACameraFrameLoads) {
