@@ -5,10 +5,11 @@
 #include <QIcon>
 #include <QString>
 
-// The icon provider of the browser's file-system models. Its type() names a file's type from
-// its name; icon(QFileInfo) gives none, so the models fall back to icon(Folder) and
-// icon(File), and the file lists draw their own from dateiIconNachName. Both run in the
-// models' file-information threads, where no icon should be made.
+// The icon provider of the browser's file-system models. The models call icon(QFileInfo) and
+// type() in their file-information threads, where no icon should be made: type() names a
+// file's type from its name, icon(QFileInfo) gives none, so the models fall back to
+// icon(Folder) and icon(File) on the GUI thread, and the file lists draw their own icons
+// from dateiIconNachName.
 class NamenIconAnbieter : public QFileIconProvider {
 public:
     using QFileIconProvider::icon;

@@ -138,9 +138,11 @@ TEST_F(BasisFormTest, ListingAFolderOpensNoFileOfIt) {
         SCOPED_TRACE(look);
         optionen->setDateilisteIconsIndex(look);
         form->setDateiListenIcons();
-        form->oeffneOrdnerLinks(dir.string());
-        form->oeffneOrdnerRechts(dir.string());
         for (QListView* list : {form->dateienLinks.liste, form->dateienRechts.liste}) {
+            if (list == form->dateienLinks.liste)
+                form->oeffneOrdnerLinks(dir.string());
+            else
+                form->oeffneOrdnerRechts(dir.string());
             ASSERT_TRUE(brivel_test::BisZu(
                 [&] { return list->model()->rowCount(list->rootIndex()) == 2; }, 5000));
             QTest::qWait(300);  // the model's own file-information thread
