@@ -8,12 +8,41 @@
 
 #include <algorithm>
 
-BrivelDateilisteModell::BrivelDateilisteModell(QObject* parent) : QIdentityProxyModel(parent) {}
+#include "workbench/ui/DateiIcons.h"
+
+BrivelDateilisteModell::BrivelDateilisteModell(QObject* parent) : QSortFilterProxyModel(parent) {
+    setDynamicSortFilter(true);
+}
+
+void BrivelDateilisteModell::setSourceModel(QAbstractItemModel* source) {
+    disconnect(wurzelWechsel_);
+    QSortFilterProxyModel::setSourceModel(source);
+    // Emitted inside setRootPath, before it returns the new root.
+    if (auto* fs = qobject_cast<QFileSystemModel*>(source))
+        wurzelWechsel_ = connect(fs, &QFileSystemModel::rootPathChanged, this,
+                                 [this] { invalidateFilter(); });
+}
+
+bool BrivelDateilisteModell::filterAcceptsRow(int sourceRow,
+                                              const QModelIndex& sourceParent) const {
+    auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (!fs) return true;
+    const QModelIndex i = fs->index(sourceRow, 0, sourceParent);
+    if (!fs->isDir(i)) return true;
+    const QString pfad = fs->filePath(i);
+    const QString wurzel = fs->rootPath();
+    if (wurzel == pfad) return true;
+    return wurzel.startsWith(pfad.endsWith(QLatin1Char('/')) ? pfad : pfad + QLatin1Char('/'));
+}
+
+void BrivelDateilisteModell::sort(int column, Qt::SortOrder order) {
+    if (sourceModel()) sourceModel()->sort(column, order);
+}
 
 void BrivelDateilisteModell::setLook(int look) {
     if (look == look_) return;
     look_ = look;
-    thumbs_.clear();
+    icons_.clear();
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
     Q_EMIT layoutChanged();
@@ -33,14 +62,20 @@ int BrivelDateilisteModell::thumbnailSize() const {
 }
 
 QVariant BrivelDateilisteModell::data(const QModelIndex& index, int role) const {
-    if (role == Qt::DecorationRole) {
+    if (role == Qt::DecorationRole && index.column() == 0) {
         if (look_ == 0) return {};
+        if (look_ == 1) {
+            const QString name = index.data(Qt::DisplayRole).toString();
+            auto it = icons_.find(name);
+            if (it == icons_.end()) it = icons_.insert(name, dateiIconNachName(name));
+            return *it;
+        }
         if (look_ >= 2) {
             auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
             if (!fs) return {};
             const QString path = fs->filePath(mapToSource(index));
-            auto it = thumbs_.find(path);
-            if (it != thumbs_.end()) return *it;
+            auto it = icons_.find(path);
+            if (it != icons_.end()) return *it;
             QImageReader reader(path);
             const QSize full = reader.size();
             const int s = thumbnailSize();
@@ -48,11 +83,11 @@ QVariant BrivelDateilisteModell::data(const QModelIndex& index, int role) const 
             QIcon icon;
             const QImage img = reader.read();
             if (!img.isNull()) icon = QIcon(QPixmap::fromImage(img));
-            thumbs_.insert(path, icon);
+            icons_.insert(path, icon);
             return icon;
         }
     }
-    return QIdentityProxyModel::data(index, role);
+    return QSortFilterProxyModel::data(index, role);
 }
 
 QModelIndexList ausgewaehlteZeilen(const QListView* list) {

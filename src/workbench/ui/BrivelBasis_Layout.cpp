@@ -34,6 +34,7 @@
 #include "workbench/ui/BrivelBasis_Dateiliste.h"
 #include "workbench/ui/BrivelBasis_Form.h"
 #include "workbench/ui/BrivelBasis_LayoutFluss.h"
+#include "workbench/ui/DateiIcons.h"
 
 namespace {
 
@@ -317,6 +318,7 @@ QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
 
     auto* dirs = new QFileSystemModel(this);
     dirs->setObjectName(links ? "FolderModel_Links" : "FolderModel_Rechts");
+    dirs->setIconProvider(namenIconAnbieter());
     dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     dirs->setRootPath(QDir::rootPath());
     auto* tree = named(new QTreeView(split), links ? "FolderTree_Links" : "FolderTree_Rechts");
@@ -331,6 +333,7 @@ QWidget* TBrivelBasis_Form::buildDateiPane(bool links) {
 
     auto* files = new QFileSystemModel(this);
     files->setObjectName(links ? "FileModel_Links" : "FileModel_Rechts");
+    files->setIconProvider(namenIconAnbieter());
     files->setFilter(QDir::Files | QDir::NoDotAndDotDot);
     files->setNameFilters({"*.jpg", "*.jpeg", "*.jpe", "*.tif", "*.tiff", "*.png", "*.bmp",
                            "*.gif", "*.webp", "*.dng", "*.pcx", "*.tga",  "*.ppm", "*.pgm",
