@@ -352,8 +352,10 @@ bool UmbenennenWiederherstellen(const fs::path& folder) {
             if (existiert(folder / erst)) belegt.push_back(erst);
         }
     }
+    std::string ordner = folder.string();
+    while (ordner.size() > 1 && ordner.back() == '/') ordner.pop_back();
     if (!zeilen.empty()) {
-        const std::string kopf = "Interrupted rename in " + folder.string();
+        const std::string kopf = "Interrupted rename in " + ordner;
         if (haengend == 0)
             Protokoll(kopf + " finished:");
         else
@@ -367,14 +369,13 @@ bool UmbenennenWiederherstellen(const fs::path& folder) {
                 Protokoll(z.text);
     }
     if (haengend > 0) {
-        // Last, so that the status label says what the user can do.
-        std::string tun;
-        if (belegt.size() == haengend)
-            tun = "move " + namensListe(belegt) + " out of it, then rename there again";
-        else
-            tun = "mend the cause named above, then rename there again";
-        Protokoll_infolinksrot("To finish the interrupted rename in " + folder.string() + ", " +
-                               tun);
+        // Last, so that the status label says what the user can do; the action comes first,
+        // where a narrow label still shows it.
+        const std::string tun = belegt.size() == haengend
+                                    ? "Move " + namensListe(belegt) + " out of " + ordner
+                                    : "Mend the cause named above";
+        Protokoll_infolinksrot(tun + ", then rename again to finish the interrupted rename" +
+                               (belegt.size() == haengend ? "" : " in " + ordner));
     }
     const bool alle = haengend == 0;
     // Removed while still locked, so no run takes it over half-done.

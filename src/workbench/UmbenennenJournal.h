@@ -71,8 +71,8 @@ void UmbenennenJournalLoeschen(const std::filesystem::path& folder);
 // Finishes a run killed in folder, if its journal is there: logs a head line ("Interrupted
 // rename in <folder> finished:", in red "... could not be finished: N file(s) keep(s) ...")
 // and each file it moves, red lines for files that keep their temporary names, then a red
-// line on the status label saying what to do (move the files holding the names away, then
-// rename again). False when the journal stays: such a file remains, the journal cannot be
+// line on the status label saying what to do ("Move <names> out of <folder>, then rename
+// again ..."). False when the journal stays: such a file remains, the journal cannot be
 // read, or a live run holds it.
 bool UmbenennenWiederherstellen(const std::filesystem::path& folder);
 

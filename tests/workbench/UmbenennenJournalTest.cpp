@@ -336,7 +336,7 @@ TEST(UmbenennenJournal, TheRecoverySaysWhatHappenedAndWhatToDo) {
         std::map<std::string, std::string> vorher;
         std::string kopf;  // after "Interrupted rename in <folder>"
         bool rot;
-        std::string tun;  // the status label's text after "..., " ("" while nothing is left)
+        std::string tun;  // the status label's text, <folder> for the folder ("" when finished)
     };
     const std::string kopf = "brivel rename journal 1\n2\n";
     const Fall faelle[] = {
@@ -351,7 +351,7 @@ TEST(UmbenennenJournal, TheRecoverySaysWhatHappenedAndWhatToDo) {
          {{"a.jpg~rename", "moved"}, {"a.jpg", "other a"}, {"b.jpg", "other b"}},
          " could not be finished: 1 file keeps its temporary name",
          true,
-         "move b.jpg out of it, then rename there again"},
+         "Move b.jpg out of <folder>, then rename again to finish the interrupted rename"},
         {"one new name cannot be made",
          kopf + "a.jpg~rename\ta.jpg\tb.jpg\nc.jpg~rename\tc.jpg\t" + lang + ".jpg\n",
          {{"a.jpg~rename", "moved"},
@@ -361,7 +361,8 @@ TEST(UmbenennenJournal, TheRecoverySaysWhatHappenedAndWhatToDo) {
           {"c.jpg", "other c"}},
          " could not be finished: 2 files keep their temporary names",
          true,
-         "mend the cause named above, then rename there again"},
+         "Mend the cause named above, then rename again to finish the interrupted rename in "
+         "<folder>"},
     };
     for (const Fall& f : faelle) {
         for (const bool beimStart : {false, true}) {
@@ -369,7 +370,8 @@ TEST(UmbenennenJournal, TheRecoverySaysWhatHappenedAndWhatToDo) {
             SerienUmgebung u;
             for (const auto& [name, inhalt] : f.vorher) Schreiben(u / name, inhalt);
             Schreiben(u / kJournal, f.journal);
-            const bool fertig = beimStart ? UmbenennenBeimStart({u.dir.path().string()})
+            // The window hands its folders over with a trailing separator.
+            const bool fertig = beimStart ? UmbenennenBeimStart({u.dir.path().string() + "/"})
                                           : UmbenennenWiederherstellen(u.dir.path());
             EXPECT_EQ(fertig, f.tun.empty());
             const std::string ordner = u.dir.path().string();
@@ -377,8 +379,8 @@ TEST(UmbenennenJournal, TheRecoverySaysWhatHappenedAndWhatToDo) {
             EXPECT_EQ(LogHat("Interrupted rename in " + ordner + " finished:"), !f.rot);
             EXPECT_EQ(RotHat("Interrupted rename in " + ordner + f.kopf), f.rot);
             if (!f.tun.empty()) {
-                const std::string tun =
-                    "To finish the interrupted rename in " + ordner + ", " + f.tun;
+                std::string tun = f.tun;
+                tun.replace(tun.find("<folder>"), 8, ordner);
                 EXPECT_EQ(u.host.infoLinks, " " + tun);
                 EXPECT_TRUE(RotHat(tun));
             }

@@ -254,8 +254,8 @@ TEST_F(SerienTest, StartSaysHowToFinishAStuckRename) {
     start();
     EXPECT_TRUE(fs::exists(dir / "a.jpg~rename"));
     EXPECT_EQ(form->oben.info->text().trimmed().toStdString(),
-              "To finish the interrupted rename in " + dir.string() +
-                  ", move b.jpg out of it, then rename there again");
+              "Move b.jpg out of " + dir.string() +
+                  ", then rename again to finish the interrupted rename");
     EXPECT_EQ(form->oben.info->palette().color(QPalette::Window), ToQColor(clRed));
     const std::string log = ProtokollRichEd().PlainText();
     EXPECT_NE(log.find("Interrupted rename in " + dir.string() +
