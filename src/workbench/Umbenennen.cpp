@@ -149,8 +149,9 @@ std::vector<UmbenennenPlan> UmbenennenPlanen(
 }
 
 bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
-                                 const UmbenennenRegel& regel, size_t* umbenannt) {
-    if (umbenannt) *umbenannt = 0;
+                                 const UmbenennenRegel& regel, UmbenennenErgebnis* ergebnis) {
+    UmbenennenErgebnis e;
+    if (ergebnis) *ergebnis = e;
     if (files.empty()) return false;
     // A run killed earlier in one of these folders is finished first; while it cannot be (or
     // another run works there) the folder is left alone, so that its journal stays.
@@ -159,9 +160,15 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
     for (const std::string& f : files) ordner.insert(fs::path(f).parent_path());
     for (const fs::path& o : ordner)
         if (!UmbenennenWiederherstellen(o)) {
+            e.fehler = true;
             gesperrt.insert(o);
-            sperrGrund[o] = "an unfinished rename in this folder must be finished first (" +
-                            UmbenennenJournalOffen(o) + ")";
+            // Another run may have finished it since.
+            const std::string offen = UmbenennenJournalOffen(o);
+            sperrGrund[o] =
+                offen.empty()
+                    ? "an unfinished rename in this folder was finished meanwhile; "
+                      "try again"
+                    : "an unfinished rename in this folder must be finished first (" + offen + ")";
         }
 
     const std::vector<UmbenennenPlan> plaene = UmbenennenPlanen(files, regel);
@@ -195,7 +202,7 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
     std::map<fs::path, UmbenennenJournalSperre> sperren;  // held until the journal is settled
     for (const auto& [dir, liste] : halter) {
         std::vector<UmbenennenEintrag> geplant, bewegt;
-        for (const auto& [i, e] : liste) geplant.push_back(e);
+        for (const auto& [i, h] : liste) geplant.push_back(h);
         std::string grund;
         UmbenennenJournalSperre& sperre = sperren[dir];
         UmbenennenSchritt();
@@ -203,14 +210,15 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
                                         &sperre)) {
             Protokoll_infolinksrot(dir.string() + ": names held by files of this run not freed (" +
                                    grund + ")");
+            e.fehler = true;
             continue;
         }
         offen[dir] = false;
-        for (const auto& [i, e] : liste) {
+        for (const auto& [i, h] : liste) {
             UmbenennenSchritt();
-            if (DateiUmbenennenOhneErsetzen(dir / e.alt, dir / e.temp, grund)) {
-                zwischen[i] = dir / e.temp;
-                bewegt.push_back(e);
+            if (DateiUmbenennenOhneErsetzen(dir / h.alt, dir / h.temp, grund)) {
+                zwischen[i] = dir / h.temp;
+                bewegt.push_back(h);
             }
         }
         UmbenennenSchritt();
@@ -219,10 +227,11 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
         // Without the journal of the renames the holders go back to their names.
         Protokoll_infolinksrot(dir.string() + ": names held by files of this run not freed (" +
                                grund + ")");
-        for (const auto& [i, e] : liste) {
+        e.fehler = true;
+        for (const auto& [i, h] : liste) {
             if (!zwischen.count(i)) continue;
             UmbenennenSchritt();
-            if (DateiUmbenennenOhneErsetzen(dir / e.temp, dir / e.alt, grund))
+            if (DateiUmbenennenOhneErsetzen(dir / h.temp, dir / h.alt, grund))
                 zwischen.erase(i);
             else
                 offen[dir] = true;
@@ -248,10 +257,11 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
         const fs::path von = z != zwischen.end() ? z->second : fs::path(p.alt);
         if (grund.empty()) UmbenennenSchritt();
         if (grund.empty() && DateiUmbenennenOhneErsetzen(von, p.neu, grund)) {
-            if (umbenannt) ++*umbenannt;
+            ++e.umbenannt;
             Protokoll_infolinks("---> File has been renamed");
             continue;
         }
+        e.fehler = true;
         Protokoll_infolinksrot("Error - renaming impossible!!!");
         Protokoll(grund);
         if (z != zwischen.end()) {  // back to its own name
@@ -270,6 +280,7 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
         UmbenennenSchritt();
         UmbenennenJournalLoeschen(dir);
     }
+    if (ergebnis) *ergebnis = e;
     return true;
 }
 

@@ -47,11 +47,19 @@ std::vector<UmbenennenPlan> UmbenennenPlanen(
     const std::vector<std::string>& files, const UmbenennenRegel& regel,
     const std::function<std::string(const std::string&)>& aufnahmeZeit = AufnahmeZeit);
 
+// What a run did.
+struct UmbenennenErgebnis {
+    size_t umbenannt = 0;  // files that took their new name
+    // A red line: a refused file ("Error - renaming impossible!!!"), a journal that stays, a
+    // name not freed.
+    bool fehler = false;
+};
 
-// Plans, renames and logs each file. False only for an empty list. umbenannt (when given)
-// receives the number of files renamed.
+// Plans, renames and logs each file. False only for an empty list; ergebnis (when given)
+// receives what the run did.
 bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
-                                 const UmbenennenRegel& regel, size_t* umbenannt = nullptr);
+                                 const UmbenennenRegel& regel,
+                                 UmbenennenErgebnis* ergebnis = nullptr);
 
 // The rename button's lines around the run: the header ("Time of start: ") and the end
 // ("rename files completed at", "Aktion beendet"; both views cleared when ansichtenLeeren: a

@@ -229,6 +229,16 @@ bool notizName(const std::string& n) {
     return true;
 }
 
+// "a, b, c and 2 more": the first three names, then how many more.
+std::string namensListe(const std::vector<std::string>& namen) {
+    constexpr size_t kGezeigt = 3;
+    std::string liste;
+    for (size_t i = 0; i < namen.size() && i < kGezeigt; ++i) liste += (i ? ", " : "") + namen[i];
+    if (namen.size() > kGezeigt)
+        liste += " and " + std::to_string(namen.size() - kGezeigt) + " more";
+    return liste;
+}
+
 // A regular file of this user.
 bool eigeneRegulaereDatei(const fs::path& p) {
     struct stat st {};
@@ -315,29 +325,59 @@ bool UmbenennenWiederherstellen(const fs::path& folder) {
     }
     for (const std::string& v : j.verworfen)
         Protokoll_infolinksrot(journal.string() + ": " + v + "; left alone");
-    bool alle = true;
-    bool kopf = false;
+    // The lines wait for the outcome: the head line says whether the run could be finished.
+    struct Zeile {
+        std::string text;
+        bool rot;
+    };
+    std::vector<Zeile> zeilen;
+    std::vector<std::string> belegt;  // names a stuck file wants that another file holds
+    size_t haengend = 0;
     for (const UmbenennenEintrag& e : j.eintraege) {
         const fs::path temp = folder / e.temp;
         if (!existiert(temp)) continue;
-        if (!kopf) {
-            Protokoll("Interrupted rename in " + folder.string() + " finished:");
-            kopf = true;
-        }
         const bool vor = j.phase == UmbenennenPhase::Umbenennen;
         const std::string& erst = vor ? e.neu : e.alt;
         const std::string& dann = vor ? e.alt : e.neu;
         std::string g1, g2;
         if (DateiUmbenennenOhneErsetzen(temp, folder / erst, g1)) {
-            Protokoll(e.temp + " -> " + erst);
+            zeilen.push_back({e.temp + " -> " + erst, false});
         } else if (DateiUmbenennenOhneErsetzen(temp, folder / dann, g2)) {
-            Protokoll(e.temp + " -> " + dann);
+            zeilen.push_back({e.temp + " -> " + dann, false});
         } else {
-            Protokoll_infolinksrot(temp.string() + " keeps its temporary name (" + erst + ": " +
-                                   g1 + "; " + dann + ": " + g2 + ")");
-            alle = false;
+            zeilen.push_back({temp.string() + " keeps its temporary name (" + erst + ": " + g1 +
+                                  "; " + dann + ": " + g2 + ")",
+                              true});
+            ++haengend;
+            if (existiert(folder / erst)) belegt.push_back(erst);
         }
     }
+    std::string ordner = folder.string();
+    while (ordner.size() > 1 && ordner.back() == '/') ordner.pop_back();
+    if (!zeilen.empty()) {
+        const std::string kopf = "Interrupted rename in " + ordner;
+        if (haengend == 0)
+            Protokoll(kopf + " finished:");
+        else
+            Protokollrot(kopf + " could not be finished: " + std::to_string(haengend) +
+                         (haengend == 1 ? " file keeps its" : " files keep their") +
+                         " temporary name" + (haengend == 1 ? "" : "s"));
+        for (const Zeile& z : zeilen)
+            if (z.rot)
+                Protokollrot(z.text);
+            else
+                Protokoll(z.text);
+    }
+    if (haengend > 0) {
+        // Last, so that the status label says what the user can do; the action comes first,
+        // where a narrow label still shows it.
+        const std::string tun = belegt.size() == haengend
+                                    ? "Move " + namensListe(belegt) + " out of " + ordner
+                                    : "Mend the cause named above";
+        Protokoll_infolinksrot(tun + ", then rename again to finish the interrupted rename" +
+                               (belegt.size() == haengend ? "" : " in " + ordner));
+    }
+    const bool alle = haengend == 0;
     // Removed while still locked, so no run takes it over half-done.
     if (alle) UmbenennenJournalLoeschen(folder);
     return alle;
@@ -350,7 +390,7 @@ std::string UmbenennenJournalOffen(const fs::path& folder) {
     std::string grund, text;
     switch (oeffnen(journal, offen, grund)) {
         case Oeffnung::Fehlt:
-            return kopf + " is gone";
+            return {};
         case Oeffnung::Belegt:
             return kopf + ": a rename run is working there";
         case Oeffnung::Fremd:
@@ -364,24 +404,21 @@ std::string UmbenennenJournalOffen(const fs::path& folder) {
     std::vector<std::string> haengend;
     for (const UmbenennenEintrag& e : j.eintraege)
         if (existiert(folder / e.temp)) haengend.push_back(e.temp);
-    if (haengend.empty()) return kopf + " holds no file under a temporary name";
-    constexpr size_t kGezeigt = 3;
-    std::string liste;
-    for (size_t i = 0; i < haengend.size() && i < kGezeigt; ++i)
-        liste += (i ? ", " : "") + haengend[i];
-    if (haengend.size() > kGezeigt)
-        liste += " and " + std::to_string(haengend.size() - kGezeigt) + " more";
-    return kopf + " still holds " + liste;
+    if (haengend.empty()) return {};
+    return kopf + " still holds " + namensListe(haengend);
 }
 
-void UmbenennenBeimStart(const std::vector<std::string>& folders) {
+bool UmbenennenBeimStart(const std::vector<std::string>& folders) {
+    bool alle = true;
     if (const fs::path n = notiz("."); !n.empty() && existiert(n.parent_path())) {
         const fs::path notizen = n.parent_path();
         if (!notizOrdnerEcht(notizen)) {
             // Followed, it would hand another folder's files to the removals below.
-            Protokoll_infolinksrot(notizen.string() +
-                                   ": not a folder of its own (a link or another kind of file); "
-                                   "its notes of unfinished renames are not read");
+            const bool link = fs::is_symlink(fs::symlink_status(notizen));
+            Protokoll_infolinksrot(
+                "Notes of unfinished renames: " + notizen.string() +
+                (link ? " is a link; remove the link" : " is not a folder; remove it"));
+            alle = false;
         } else {
             std::error_code ec;
             std::vector<fs::path> dateien;
@@ -397,7 +434,7 @@ void UmbenennenBeimStart(const std::vector<std::string>& folders) {
                 const std::string ordner(bytes.begin(), bytes.end());
                 if (!ordner.empty() && fs::is_directory(ordner, ec)) {
                     if (!existiert(fs::path(ordner) / kJournal)) fs::remove(datei, ec);
-                    UmbenennenWiederherstellen(ordner);
+                    alle = UmbenennenWiederherstellen(ordner) && alle;
                 } else if (fs::remove(datei, ec)) {
                     // The folder is gone: its own next rename run recovers.
                     Protokoll(datei.string() + ": note of an unfinished rename removed (" +
@@ -409,5 +446,6 @@ void UmbenennenBeimStart(const std::vector<std::string>& folders) {
         }
     }
     for (const std::string& f : folders)
-        if (!f.empty()) UmbenennenWiederherstellen(f);
+        if (!f.empty()) alle = UmbenennenWiederherstellen(f) && alle;
+    return alle;
 }

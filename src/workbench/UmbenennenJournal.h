@@ -68,23 +68,28 @@ bool UmbenennenJournalSchreiben(const std::filesystem::path& folder, UmbenennenP
 // Removes the journal of folder and its note in the log folder.
 void UmbenennenJournalLoeschen(const std::filesystem::path& folder);
 
-// Finishes a run killed in folder, if its journal is there: logs each file it moves, red
-// lines for files that keep their temporary names. False when the journal stays: such a file
-// remains, the journal cannot be read, or a live run holds it.
+// Finishes a run killed in folder, if its journal is there: logs a head line ("Interrupted
+// rename in <folder> finished:", in red "... could not be finished: N file(s) keep(s) ...")
+// and each file it moves, red lines for files that keep their temporary names, then a red
+// line on the status label saying what to do ("Move <names> out of <folder>, then rename
+// again ..."). False when the journal stays: such a file remains, the journal cannot be
+// read, or a live run holds it.
 bool UmbenennenWiederherstellen(const std::filesystem::path& folder);
 
 // Why folder's journal stays, for the refusal of a rename there: "journal <path> still holds
 // <temporary names of files that exist>" (the first three, then "and N more"), or what keeps
-// it ("a rename run is working there", "it cannot be read (<reason>)").
+// it ("a rename run is working there", "it cannot be read (<reason>)"). "" when the journal
+// is gone or holds no such file: it was finished meanwhile.
 std::string UmbenennenJournalOffen(const std::filesystem::path& folder);
 
-// Program start: recovers every folder noted in the log folder and the given folders. Only
+// Program start: recovers every folder noted in the log folder and the given folders; false
+// when a journal stays or the note folder is not read (each with its red lines). Only
 // notes of the program's own form are read or removed (16 hexadecimal digits and ".txt",
 // regular files of this user); a note whose folder is gone is removed with a log line, one
 // whose rename finished silently. A note folder that is a link (or not a folder) is not
-// followed: one red line, nothing read or removed. Notes are written only into a note folder
-// of its own.
-void UmbenennenBeimStart(const std::vector<std::string>& folders);
+// followed: one red line asks to remove it, nothing is read or removed. Notes are written
+// only into a note folder of its own.
+bool UmbenennenBeimStart(const std::vector<std::string>& folders);
 
 // Test hook: runs with a running count (from 0 when set) before each change on disk of a
 // rename run (journal written or removed, a file renamed); a test kills the process there.

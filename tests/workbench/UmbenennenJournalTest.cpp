@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "workbench/SerienTestHilfe.h"
 #include "workbench/Umbenennen.h"
@@ -237,12 +239,15 @@ TEST(UmbenennenJournal, TheStartRemovesOnlyItsOwnNotes) {
 
     // A link in the note folder's place.
     fs::create_directory_symlink(u / "fremd", notizen);
-    UmbenennenBeimStart({});
+    EXPECT_FALSE(UmbenennenBeimStart({}));
     EXPECT_EQ(Bytes(u / "fremd" / "keep.txt").size(), 14u);
     EXPECT_TRUE(fs::exists(u / "fremd" / "0123456789abcdef.txt"));
     EXPECT_TRUE(fs::is_directory(u / "fremd" / "leer"));
     EXPECT_EQ(RoteZeilen().size(), 1u);
-    EXPECT_TRUE(RotHat("rename-journals: not a folder of its own"));
+    // The line says what to do.
+    EXPECT_EQ(u.host.infoLinks,
+              " Notes of unfinished renames: " + notizen.string() + " is a link; remove the link");
+    EXPECT_TRUE(RotHat(notizen.string() + " is a link; remove the link"));
     // Nor does a rename run write its note through it.
     Schreiben(u / "serie" / "pre001.jpg", "1");
     Schreiben(u / "serie" / "pre002.jpg", "2");
@@ -262,7 +267,7 @@ TEST(UmbenennenJournal, TheStartRemovesOnlyItsOwnNotes) {
     Schreiben(notizen / "1111111111111111.txt", (u / "weg").string());
     Schreiben(notizen / "2222222222222222.txt", (u / "serie").string());
     fs::create_symlink(u / "precious.txt", notizen / "3333333333333333.txt");
-    UmbenennenBeimStart({});
+    EXPECT_TRUE(UmbenennenBeimStart({}));
     EXPECT_FALSE(fs::exists(notizen / "1111111111111111.txt"));
     EXPECT_FALSE(fs::exists(notizen / "2222222222222222.txt"));
     EXPECT_TRUE(LogHat("1111111111111111.txt: note of an unfinished rename removed"));
@@ -319,4 +324,113 @@ TEST(UmbenennenJournal, TheRefusalNamesTheJournalAndItsStuckFiles) {
         EXPECT_TRUE(LogHat(erwartet)) << LogText();
         EXPECT_EQ(Bytes(u / "pre001.jpg").size(), 1u);
     }
+}
+
+// The head line of a recovery says whether it could finish the run; when it could not, its
+// last line (the one on the status label) says what the user can do.
+TEST(UmbenennenJournal, TheRecoverySaysWhatHappenedAndWhatToDo) {
+    const std::string lang(300, 'n');  // a name no file system takes
+    struct Fall {
+        const char* was;
+        std::string journal;
+        std::map<std::string, std::string> vorher;
+        std::string kopf;  // after "Interrupted rename in <folder>"
+        bool rot;
+        std::string tun;  // the status label's text, <folder> for the folder ("" when finished)
+    };
+    const std::string kopf = "brivel rename journal 1\n2\n";
+    const Fall faelle[] = {
+        {"finished",
+         kopf + "a.jpg~rename\ta.jpg\tb.jpg\n",
+         {{"a.jpg~rename", "moved"}},
+         " finished:",
+         false,
+         ""},
+        {"both names taken",
+         kopf + "a.jpg~rename\ta.jpg\tb.jpg\n",
+         {{"a.jpg~rename", "moved"}, {"a.jpg", "other a"}, {"b.jpg", "other b"}},
+         " could not be finished: 1 file keeps its temporary name",
+         true,
+         "Move b.jpg out of <folder>, then rename again to finish the interrupted rename"},
+        {"one new name cannot be made",
+         kopf + "a.jpg~rename\ta.jpg\tb.jpg\nc.jpg~rename\tc.jpg\t" + lang + ".jpg\n",
+         {{"a.jpg~rename", "moved"},
+          {"a.jpg", "other a"},
+          {"b.jpg", "other b"},
+          {"c.jpg~rename", "moved c"},
+          {"c.jpg", "other c"}},
+         " could not be finished: 2 files keep their temporary names",
+         true,
+         "Mend the cause named above, then rename again to finish the interrupted rename in "
+         "<folder>"},
+    };
+    for (const Fall& f : faelle) {
+        for (const bool beimStart : {false, true}) {
+            SCOPED_TRACE(std::string(f.was) + (beimStart ? ", at the program start" : ""));
+            SerienUmgebung u;
+            for (const auto& [name, inhalt] : f.vorher) Schreiben(u / name, inhalt);
+            Schreiben(u / kJournal, f.journal);
+            // The window hands its folders over with a trailing separator.
+            const bool fertig = beimStart ? UmbenennenBeimStart({u.dir.path().string() + "/"})
+                                          : UmbenennenWiederherstellen(u.dir.path());
+            EXPECT_EQ(fertig, f.tun.empty());
+            const std::string ordner = u.dir.path().string();
+            EXPECT_TRUE(LogHat("Interrupted rename in " + ordner + f.kopf)) << LogText();
+            EXPECT_EQ(LogHat("Interrupted rename in " + ordner + " finished:"), !f.rot);
+            EXPECT_EQ(RotHat("Interrupted rename in " + ordner + f.kopf), f.rot);
+            if (!f.tun.empty()) {
+                std::string tun = f.tun;
+                tun.replace(tun.find("<folder>"), 8, ordner);
+                EXPECT_EQ(u.host.infoLinks, " " + tun);
+                EXPECT_TRUE(RotHat(tun));
+            }
+        }
+    }
+}
+
+namespace {
+
+// A host that acts when a given text reaches the status label.
+struct HandelnderHost : HeadlessHost {
+    std::string bei;
+    std::function<void()> tun;
+    void setInfoLinksText(const std::string& text) override {
+        HeadlessHost::setInfoLinksText(text);
+        if (tun && text.find(bei) != std::string::npos) std::exchange(tun, nullptr)();
+    }
+};
+
+}  // namespace
+
+// A journal held by another run that finishes it while this run is refused: the refusal says
+// so and asks to try again, instead of naming a journal that is gone.
+TEST(UmbenennenJournal, ARenameFinishedMeanwhileAsksToTryAgain) {
+    SerienUmgebung u;
+    HandelnderHost host;
+    setBrivelHost(&host);
+    Schreiben(u / "a.jpg~rename", "a");
+    Schreiben(u / "pre001.jpg", "1");
+    Schreiben(u / "pre002.jpg", "2");
+    Schreiben(u / kJournal, "brivel rename journal 1\n2\na.jpg~rename\ta.jpg\tb.jpg\n");
+    // The other run: its own lock on the journal, then its finish.
+    int fd = ::open((u / kJournal).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    host.bei = "a rename run is working in this folder";
+    host.tun = [&] {
+        fs::rename(u / "a.jpg~rename", u / "b.jpg");
+        fs::remove(u / kJournal);
+        ::close(fd);
+        fd = -1;
+    };
+    ASSERT_TRUE(DateienUmbenennenAusfuehren(
+        {(u / "pre001.jpg").string(), (u / "pre002.jpg").string()}, Weiterzaehlen()));
+    if (fd >= 0) ::close(fd);
+    EXPECT_TRUE(LogHat("an unfinished rename in this folder was finished meanwhile; try again"))
+        << LogText();
+    EXPECT_FALSE(LogHat("is gone"));
+    EXPECT_FALSE(LogHat("must be finished first"));
+    EXPECT_EQ(Dateien(u.dir.path()),
+              (std::map<std::string, std::string>{
+                  {"b.jpg", "a"}, {"pre001.jpg", "1"}, {"pre002.jpg", "2"}}));
 }

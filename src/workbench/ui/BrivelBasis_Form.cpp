@@ -168,7 +168,11 @@ void TBrivelBasis_Form::FormShow() {
         messageBox(MessageKind::Error, "Brivel", e.what(), true);
     }
     gb_CommandOrdner = docs;
-    UmbenennenBeimStart({gb_aktFolderLinks, gb_aktFolderRechts});
+    if (!UmbenennenBeimStart({gb_aktFolderLinks, gb_aktFolderRechts})) {
+        // Its last line, on the label, says what to do.
+        setInfoLinksColor(clRed);
+        repaintInfoLinks();
+    }
 
     oeffneOrdnerLinks(gb_aktFolderLinks);
     oeffneOrdnerRechts(gb_aktFolderRechts);

@@ -88,12 +88,13 @@ void UmbenennenClick(TBrivelBasis_Form& f) {
     art.operation = "rename";
     f.LaufStarten(art, [&](LaufKontext& k) {
         UmbenennenLaufBeginnen();
-        // Only a file renamed may leave the views showing a name that is gone.
-        size_t umbenannt = 0;
+        UmbenennenErgebnis e;
         if (MRename_Form && MRename_Form->exec() == 1)
-            DateienUmbenennenAusfuehren(listenReihenfolge(f, k.dateien), MRename_Form->Regel(),
-                                        &umbenannt);
-        UmbenennenLaufBeenden(umbenannt > 0);
+            DateienUmbenennenAusfuehren(listenReihenfolge(f, k.dateien), MRename_Form->Regel(), &e);
+        // Only a file renamed may leave the views showing a name that is gone.
+        UmbenennenLaufBeenden(e.umbenannt > 0);
+        // A refused file ends the run as a failed series operation: red label, error box.
+        k.fehlgeschlagen = e.fehler;
     });
 }
 

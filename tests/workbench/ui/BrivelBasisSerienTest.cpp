@@ -12,8 +12,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "foundation/Farben.h"
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "foundation/ui/UiConvert.h"
 #include "imaging/io/BildDatei.h"
 #include "windows/MonoForm_Form.h"
 #include "workbench/SerieAusrichten.h"
@@ -233,6 +235,97 @@ TEST_F(SerienTest, StartFinishesAKilledRename) {
     EXPECT_TRUE(fs::exists(dir / "b.jpg"));
     EXPECT_FALSE(fs::exists(dir / "a.jpg~rename"));
     EXPECT_FALSE(fs::exists(dir / ".brivel-rename.journal"));
+}
+
+// A stuck rename found at the start turns the label red, and its text says what to do.
+TEST_F(SerienTest, StartSaysHowToFinishAStuckRename) {
+    const fs::path dir = tmp / "anderswo";
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.jpg~rename") << "moved";
+    std::ofstream(dir / "a.jpg") << "other a";
+    std::ofstream(dir / "b.jpg") << "other b";
+    gb_ProtokollOrdner = (tmp / "Documents" / "brivel").string() + "/";
+    std::string grund;
+    ASSERT_TRUE(UmbenennenJournalSchreiben(dir, UmbenennenPhase::Umbenennen,
+                                           {{"a.jpg~rename", "a.jpg", "b.jpg"}}, grund))
+        << grund;
+    gb_ProtokollOrdner.clear();
+    ProtokollRichEd().Clear();
+    start();
+    EXPECT_TRUE(fs::exists(dir / "a.jpg~rename"));
+    EXPECT_EQ(form->oben.info->text().trimmed().toStdString(),
+              "Move b.jpg out of " + dir.string() +
+                  ", then rename again to finish the interrupted rename");
+    EXPECT_EQ(form->oben.info->palette().color(QPalette::Window), ToQColor(clRed));
+    const std::string log = ProtokollRichEd().PlainText();
+    EXPECT_NE(log.find("Interrupted rename in " + dir.string() +
+                       " could not be finished: 1 file keeps its temporary name"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(dir.string() + " finished:"), std::string::npos) << log;
+}
+
+// A rename with a refused file ends as a failed series operation: the red label names the
+// failure and the error box follows; a rename without one does neither.
+TEST_F(SerienTest, ARefusedRenameEndsWithTheErrorBox) {
+    start();
+    struct Fall {
+        const char* was;
+        const char* ersatz;  // the complete new name of every file
+        bool fehler;
+    };
+    const Fall faelle[] = {
+        {"every file renamed", nullptr, false},
+        {"names taken by other files", "a", true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        const fs::path dir = tmp / (std::string("serie-") + (f.fehler ? "x" : "y"));
+        fs::create_directories(dir);
+        for (const char* n : {"a.png", "b.png", "c.png"}) {
+            TIEBitmap b(4, 2, ie8g);
+            std::string fehler;
+            SaveImageFile(dir / n, b, fehler);
+        }
+        openLeft(dir, 3);
+        form->alleAuswaehlen();
+        form->ansichtLinks().IEBitmap().Allocate(4, 3, ie24RGB);
+        form->ansichtLinks().Update();
+        TMRename_Form fenster;
+        MRename_Form = &fenster;
+        QTimer antwort;
+        QObject::connect(&antwort, &QTimer::timeout, &fenster, [&] {
+            if (!fenster.isVisible()) return;
+            if (f.ersatz) {
+                fenster.AktionswahlGruppe->button(3)->setChecked(true);
+                fenster.CheckBox_Namekomplett->setChecked(true);
+                fenster.Edit_AnfangErsetzen->setText(f.ersatz);
+            } else {
+                fenster.AktionswahlGruppe->button(1)->setChecked(true);
+                fenster.CheckBox_EinfuegenStelle->setChecked(true);
+                fenster.Edit_Einfuegen->setText("_x");
+            }
+            fenster.SpeedButton_Ok->click();
+        });
+        antwort.start(10);
+        form->letzteMeldung.clear();
+        ProtokollRichEd().Clear();
+        klicken("Button_Umbenennen");
+        MRename_Form = nullptr;
+        EXPECT_EQ(fs::exists(dir / "a_x.png"), !f.fehler);
+        EXPECT_EQ(form->letzteMeldung, f.fehler ? ERR_PROTOKOLLPRUEFENS : "");
+        EXPECT_EQ(
+            form->oben.info->text().trimmed().toStdString(),
+            f.fehler ? "Operation completed with errors - see the log" : "Operation completed");
+        EXPECT_EQ(form->oben.info->palette().color(QPalette::Window) == ToQColor(clRed), f.fehler);
+        const std::string log = ProtokollRichEd().PlainText();
+        EXPECT_EQ(vorkommen(log, "Error - renaming impossible!!!"), f.fehler ? 2 : 0) << log;
+        EXPECT_NE(log.find("rename files completed at"), std::string::npos);
+        // Nothing was renamed: the view keeps its image.
+        EXPECT_EQ(form->ansichtLinks().HasImage(), f.fehler);
+        EXPECT_FALSE(gflag_aktion);
+        EXPECT_TRUE(form->steuerung.panel->isEnabled());
+    }
 }
 
 TEST_F(SerienTest, RenameButtonRenamesAfterOk) {
