@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -310,15 +311,9 @@ private:
     std::string grund_;
 };
 
-// Under a window manager a window's frame is known only once it is shown, and the maximised
-// main window, the one framed window at hand, has no side or bottom borders.
-TEST(UnterEinemFenstermanager, EveryWindowOpensInsideBesideAMaximisedMainWindow) {
-    const QSize bildschirm(1280, 720);
-    const QString name = bildschirmName(bildschirm) + "-fenstermanager";
-    if (qEnvironmentVariable("BRIVEL_TEST_BILDSCHIRM") == name) {
-        fensterPruefen(bildschirm, true);
-        return;
-    }
+// Runs the current test again in a process on its own X server of the given size under
+// openbox, with BRIVEL_TEST_BILDSCHIRM set to name.
+void unterOpenbox(const QSize& bildschirm, const QString& name) {
     // Now and then the window manager never frames a window (seen with openbox under Xvfb):
     // that says nothing about the program, so a fresh server gets another try.
     for (int versuch = 1;; ++versuch) {
@@ -334,6 +329,74 @@ TEST(UnterEinemFenstermanager, EveryWindowOpensInsideBesideAMaximisedMainWindow)
         kindPruefen(e);
         return;
     }
+}
+
+// Under a window manager a window's frame is known only once it is shown, and the maximised
+// main window, the one framed window at hand, has no side or bottom borders.
+TEST(UnterEinemFenstermanager, EveryWindowOpensInsideBesideAMaximisedMainWindow) {
+    const QSize bildschirm(1280, 720);
+    const QString name = bildschirmName(bildschirm) + "-fenstermanager";
+    if (qEnvironmentVariable("BRIVEL_TEST_BILDSCHIRM") == name) {
+        fensterPruefen(bildschirm, true);
+        return;
+    }
+    unterOpenbox(bildschirm, name);
+}
+
+// The frame of a window comes late (a busy machine): the window system reports none for longer
+// than the placement looks for it after the show, then reports it with a move of the client to
+// the place its frame was asked for, the title bar above the screen. The window still ends with
+// its frame at its place and on the screen. Without a window manager the report is made here,
+// with a frame larger than the platform's own.
+void spaetGerahmtPruefen(bool fenstermanager) {
+    const QRect flaeche = QGuiApplication::primaryScreen()->availableGeometry();
+    const Fenster log = alleFenster()[4];
+    ASSERT_STREQ(log.name, "log");
+    std::unique_ptr<QWidget> w = log.machen();
+    bool gemeldet = false;
+    const auto bericht = [&](const QWidget* f) {
+        if (!f->isVisible() || !f->windowHandle()) return QMargins();
+        if (f != w.get()) return f->windowHandle()->frameMargins();
+        if (!gemeldet) return QMargins();
+        return fenstermanager ? f->windowHandle()->frameMargins() : QMargins(10, 40, 10, 10);
+    };
+    setRahmenLeser(bericht);
+    struct LeserZurueck {
+        ~LeserZurueck() { setRahmenLeser({}); }
+    } leserZurueck;
+    w->show();
+    ASSERT_TRUE(brivel_test::BisZu([&] { return w->windowHandle()->isExposed(); }, 10000));
+    if (fenstermanager &&
+        !brivel_test::BisZu([&] { return w->windowHandle()->frameMargins().top() > 0; }, 10000))
+        GTEST_SKIP() << "the window manager did not frame the log window";
+    // Elsewhere while no frame is reported; the report then moves the client to where the
+    // frame was asked for.
+    w->windowHandle()->setPosition(*log.ort + QPoint(40, 60));
+    QTest::qWait(2500);
+    gemeldet = true;
+    w->windowHandle()->setPosition(*log.ort);
+    const auto amPlatz = [&] {
+        const QMargins m = bericht(w.get());
+        const QRect rahmen = w->geometry().marginsAdded(m);
+        return flaeche.contains(rahmen) && rahmen.topLeft() == *log.ort &&
+               w->size() == log.design.boundedTo(flaeche.size().shrunkBy(m));
+    };
+    EXPECT_TRUE(brivel_test::BisZu(amPlatz, 3000))
+        << text(w->geometry().marginsAdded(bericht(w.get()))) << " on " << text(flaeche);
+}
+
+TEST(SpaetGerahmt, TheWindowIsPlacedWithTheFrameReportedAfterTheWait) {
+    spaetGerahmtPruefen(false);
+}
+
+TEST(UnterEinemFenstermanager, AWindowFramedLateIsPlacedWithItsFrame) {
+    const QSize bildschirm(1280, 720);
+    const QString name = bildschirmName(bildschirm) + "-spaet";
+    if (qEnvironmentVariable("BRIVEL_TEST_BILDSCHIRM") == name) {
+        spaetGerahmtPruefen(true);
+        return;
+    }
+    unterOpenbox(bildschirm, name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bildschirme, AufKleinemBildschirm,

@@ -1,6 +1,7 @@
 #include "foundation/ui/Bildschirm.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 QRect aufFlaeche(const QRect& rahmen, const QRect& flaeche) {
     const int b = std::min(rahmen.width(), flaeche.width());
@@ -20,17 +22,23 @@ QRect aufFlaeche(const QRect& rahmen, const QRect& flaeche) {
 
 namespace {
 
+RahmenLeser& ersatzLeser() {
+    static RahmenLeser l;
+    return l;
+}
+
+// Read from the platform window each time: the widget's own frame geometry follows only at its
+// next move and can miss a frame the window manager has reported meanwhile.
 QMargins raender(const QWidget* w) {
-    const QRect innen = w->geometry(), aussen = w->frameGeometry();
-    return {innen.left() - aussen.left(), innen.top() - aussen.top(),
-            aussen.right() - innen.right(), aussen.bottom() - innen.bottom()};
+    if (ersatzLeser()) return ersatzLeser()(w);
+    if (!w->testAttribute(Qt::WA_WState_Created) || !w->isVisible() || !w->windowHandle())
+        return {};
+    return w->windowHandle()->frameMargins();
 }
 
 bool hatRahmen(const QMargins& m) { return m.top() > 0 || m.left() > 0; }
 
-bool eigenerRahmen(const QWidget* w) {
-    return w->testAttribute(Qt::WA_WState_Created) && w->isVisible() && hatRahmen(raender(w));
-}
+bool eigenerRahmen(const QWidget* w) { return hatRahmen(raender(w)); }
 
 // A maximised or full-screen window has no side and bottom borders: its frame is no model for
 // another window's.
@@ -53,16 +61,25 @@ void klemmen(QWidget* w, const QRect& wunsch, const QMargins& m) {
     if (!scr) scr = QGuiApplication::primaryScreen();
     if (!scr) return;
     const QRect neu = aufFlaeche(rahmen, scr->availableGeometry());
-    const QSize innen = neu.size().shrunkBy(m);
-    if (innen != w->size()) w->resize(innen);
+    const QRect innen = neu.marginsRemoved(m);
+    if (eigenerRahmen(w)) {
+        // Framed: the client rectangle itself, which does not depend on the widget's idea of
+        // its frame.
+        if (innen != w->geometry()) w->setGeometry(innen);
+        return;
+    }
+    if (innen.size() != w->size()) w->resize(innen.size());
     if (neu.topLeft() != w->pos()) w->move(neu.topLeft());
 }
 
 // Until the window system frames a window its frame is an estimate, and a move places the
 // client where the frame was meant to go (the title bar of a window asked for at the top edge
-// ends above the screen). Once the shown window has its frame (a window manager reports it
-// shortly after the first exposure), the rectangle that was asked for is placed again with the
-// real frame, unless the size was changed meanwhile.
+// ends above the screen). Once the shown window has its frame, the rectangle that was asked
+// for is placed again with the real frame, unless the size was changed meanwhile. A window
+// manager reports the frame with the first exposure or shortly after, so it is looked for at
+// the exposure and then every 20 ms for two seconds; a frame that comes later still (a busy
+// machine) is taken at the move, resize, exposure or state change that comes with it. A window
+// that is never framed (no window manager) keeps its place.
 class NachDemRahmen : public QObject {
 public:
     static constexpr const char* kName = "aufBildschirmNachDemRahmen";
@@ -75,7 +92,10 @@ public:
         else
             w->installEventFilter(this);  // the show creates the window
         uhr_.setInterval(20);
-        connect(&uhr_, &QTimer::timeout, this, [this] { versuchen(); });
+        connect(&uhr_, &QTimer::timeout, this, [this] {
+            versuchen();
+            if (frist_.hasExpired()) uhr_.stop();
+        });
     }
 
 protected:
@@ -86,40 +106,61 @@ protected:
                 w_->removeEventFilter(this);
                 w_->windowHandle()->installEventFilter(this);
             }
-        } else if (e->type() == QEvent::Expose && w_->isVisible() &&
-                   w_->windowHandle()->isExposed() && !uhr_.isActive()) {
-            versuchen();
-            if (!fertig_) uhr_.start();
+            return false;
+        }
+        switch (e->type()) {
+            case QEvent::Expose:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowStateChange:
+                if (w_->isVisible()) QTimer::singleShot(0, this, [this] { nachEreignis(); });
+                break;
+            default:
+                break;
         }
         return false;
     }
 
 private:
-    // The frame comes with the exposure or a little later; a window that gets none (no window
-    // manager, a frameless window) is left as placed after two seconds.
+    static constexpr int kFristMs = 2000;
+
+    // After the event was handled, so that the window's geometry is that of the report.
+    void nachEreignis() {
+        if (!w_ || fertig_ || !w_->isVisible()) return;
+        if (!gestartet_ && w_->windowHandle()->isExposed()) {
+            gestartet_ = true;
+            frist_.setRemainingTime(kFristMs);
+            uhr_.start();
+        }
+        versuchen();
+    }
+
     void versuchen() {
         if (!w_ || fertig_) return;
-        // Known once it has its title bar.
         const QMargins m = raender(w_);
-        const bool ohne = (w_->windowFlags() & Qt::FramelessWindowHint) || ++versuche_ > 100;
-        if (m.top() <= 0 && !ohne) return;
+        // Known once it has its title bar.
+        if (m.top() <= 0 && !(w_->windowFlags() & Qt::FramelessWindowHint)) return;
         fertig_ = true;
         uhr_.stop();
         deleteLater();
         if (!hatRahmen(m) || !normalerZustand(w_)) return;
         gesehenerRahmen() = m;
-        klemmen(w_, w_->size() == gesetzt_ ? wunsch_ : QRect(w_->pos(), w_->size()), m);
+        const QRect jetzt(w_->geometry().topLeft() - QPoint(m.left(), m.top()), w_->size());
+        klemmen(w_, w_->size() == gesetzt_ ? wunsch_ : jetzt, m);
     }
 
     QPointer<QWidget> w_;
     QRect wunsch_;
     QSize gesetzt_;
     QTimer uhr_;
-    int versuche_ = 0;
+    QDeadlineTimer frist_;
+    bool gestartet_ = false;
     bool fertig_ = false;
 };
 
 }  // namespace
+
+void setRahmenLeser(RahmenLeser leser) { ersatzLeser() = std::move(leser); }
 
 QMargins rahmenRaender(const QWidget* w) {
     if (eigenerRahmen(w)) return raender(w);

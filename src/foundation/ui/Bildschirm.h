@@ -3,6 +3,8 @@
 #include <QMargins>
 #include <QRect>
 
+#include <functional>
+
 class QWidget;
 
 // The frame rectangle (frame and title bar included) that a window asking for `rahmen` gets on
@@ -22,5 +24,13 @@ QMargins rahmenRaender(const QWidget* w);
 // design size larger than a small screen both open a window whose title bar and buttons can be
 // reached. A minimum size larger than the screen still wins: keep layouts able to shrink.
 // Where the frame is not known yet (a first show under a window manager), the window is placed
-// again at its first exposure, with its real frame, at the place and size it asked for.
+// again, with its real frame, at the place and size it asked for as soon as the window system
+// reports the frame: it is looked for every 20 ms for two seconds after the show, and after
+// that at each move, resize, exposure or state change of the window, however late the frame.
 void aufBildschirm(QWidget* w);
+
+// The frame the window system reports now for a top-level window (its margins around the
+// client area; none before the window is shown and while it is not framed). Tests replace the
+// reading to deliver a frame late; an empty function restores the window system's.
+using RahmenLeser = std::function<QMargins(const QWidget*)>;
+void setRahmenLeser(RahmenLeser leser);

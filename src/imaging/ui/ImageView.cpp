@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -539,7 +540,9 @@ void ImageView::paintRulers(QPainter& p) {
         if (sy < band) continue;
         p.drawLine(band - 5, sy, band - 1, sy);
         p.save();
-        p.translate(band - 6, sy + 2);
+        // Turned to run downwards, the digits stand left of the tick zone, as the top ruler's
+        // stand above it, so that the tick does not read as a leading "1".
+        p.translate(band - 6 - QFontMetrics(f).capHeight(), sy + 2);
         p.rotate(90);
         p.drawText(0, 0, QString::number(static_cast<long long>(v)));
         p.restore();
