@@ -160,7 +160,7 @@ public:
             VorschauDetails(k.fokusBild, *baender_[0], *baender_[1], vorschau_);
             starten(0);
             laufend_ = tasks;
-            k.RechtsZeigen(vorschau_);
+            GehobenZeigen(k.host, vorschau_, lichter_.get());
         }
         k.host.processMessages();
         if (flagb_abbruch) return;
@@ -246,7 +246,7 @@ private:
             saatGruppe_->wait();
         }
         k.fokusBild.BFGetBitmapfromGewicht(vorschau_, *r_, *g_, *b_, *gewicht_);
-        k.RechtsZeigen(vorschau_);
+        GehobenZeigen(k.host, vorschau_, lichter_.get());
     }
 
     // Waits for the seed without using it (the run ends).
