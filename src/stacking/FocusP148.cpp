@@ -161,7 +161,7 @@ public:
             VorschauDetails(k.fokusBild, *baender_[0], *baender_[1], vorschau_);
             starten(0);
             laufend_ = tasks;
-            k.RechtsZeigen(vorschau_);
+            GehobenZeigen(k.host, vorschau_, lichter_.get());
         }
         k.host.processMessages();
         if (flagb_abbruch) return;
@@ -247,7 +247,7 @@ private:
             saatGruppe_->wait();
         }
         k.fokusBild.BFGetBitmapfromGewicht(vorschau_, *r_, *g_, *b_, *gewicht_);
-        k.RechtsZeigen(vorschau_);
+        GehobenZeigen(k.host, vorschau_, lichter_.get());
     }
 
     // Waits for the seed without using it (the run ends).

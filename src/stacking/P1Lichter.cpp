@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/BrivelHost.h"
+#include "imaging/view/BildAnsicht.h"
+
 namespace {
 
 // True when some value of the row is above the band's start.
@@ -81,4 +84,13 @@ void P1Lichter::Anwenden(TIEBitmap& bild) const {
         heben(uint16_t{}, 0);
     else
         heben(uint8_t{}, 8);
+}
+
+void GehobenZeigen(BrivelHost& host, const TIEBitmap& bild, const P1Lichter* lichter) {
+    if (BildAnsicht* r = host.viewRechts()) {
+        r->IEBitmap().Assign(bild);
+        if (lichter) lichter->Anwenden(r->IEBitmap());
+        r->Update();
+    }
+    host.repaintView(BrivelHost::Ansicht::Rechts);
 }

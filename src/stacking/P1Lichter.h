@@ -19,6 +19,8 @@
 
 #include "imaging/bitmap/TIEBitmap.h"
 
+class BrivelHost;
+
 class P1Lichter {
 public:
     // The band, in 16-bit levels: 235 and 247 of 255 (92.2 % and 96.9 % of full scale).
@@ -49,3 +51,7 @@ private:
     std::shared_ptr<TIEBitmap> karte_;
     bool vorhanden_ = false;
 };
+
+// Shows a copy of bild in host's right view, lifted by lichter (null: as it is), and repaints
+// the view: the running preview and the final view alike.
+void GehobenZeigen(BrivelHost& host, const TIEBitmap& bild, const P1Lichter* lichter);

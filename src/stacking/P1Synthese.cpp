@@ -26,7 +26,6 @@
 #include "imaging/point/Punktoperationen.h"
 #include "imaging/point/Tonwerte.h"
 #include "imaging/twoimage/BildZweiLogik.h"
-#include "imaging/view/BildAnsicht.h"
 #include "stacking/HintergrundSchreiber.h"
 #include "stacking/Mitteln.h"
 #include "stacking/P1Lichter.h"
@@ -151,14 +150,7 @@ public:
 
 private:
     // The right view shows a copy of bild lifted as the written results are.
-    void Zeigen(const TIEBitmap& bild) {
-        if (BildAnsicht* r = d_.host.viewRechts()) {
-            r->IEBitmap().Assign(bild);
-            Lichter(r->IEBitmap());
-            r->Update();
-        }
-        d_.host.repaintView(BrivelHost::Ansicht::Rechts);
-    }
+    void Zeigen(const TIEBitmap& bild) { GehobenZeigen(d_.host, bild, d_.lichter.get()); }
     void Pumpen() { d_.host.processMessages(); }
     void Meter() {
         d_.fortschritt = (d_.fortschritt + 100) / 2;

@@ -2,7 +2,10 @@
 // the inputs and the simple stack.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -387,5 +390,74 @@ TEST(FocusP148Qualitaet, AfterARunWithAlignmentTheViewShowsTheBlownPartLifted) {
         }
     std::printf("view: %d blown pixels, darkest %d\n", blown, tiefst);
     ASSERT_GT(blown, 5000);
+    EXPECT_EQ(unterKarte, 0);
+}
+
+// While the run goes through the frames, each preview in the right view shows a part blown in
+// every frame seen so far at the level those frames show there, not as a grey hole.
+TEST(FocusP148Qualitaet, WhileItRunsThePreviewShowsTheBlownPartLifted) {
+    constexpr int w = 240, h = 180, n = 5;
+    const Ebenen textur = Textur(w, h, 5);
+    brivel_test::TempDir dir;
+    std::vector<std::string> files;
+    // Per frame: the darkest decoded sample per pixel over the frames up to it.
+    std::vector<std::vector<int>> bisher;
+    std::vector<int> minimum(static_cast<size_t>(w) * h, 255);
+    for (int i = 0; i < n; ++i) {
+        const fs::path p = dir / ("f" + std::to_string(i) + ".jpg");
+        std::string err;
+        SaveOptions opt;
+        opt.jpegQuality = 92;
+        ASSERT_TRUE(
+            SaveImageFile(p, AlsBild(Scheibe(textur, i, 120, 90, 50, [] { return 0.0; })), err, opt))
+            << err;
+        files.push_back(p.string());
+        TIEBitmap decodiert;
+        ASSERT_TRUE(LoadImageFile(p, decodiert, err)) << err;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* s = decodiert.ScanLine(y) + 3 * x;
+                int& m = minimum[static_cast<size_t>(y) * w + x];
+                m = std::min({m, int{s[0]}, int{s[1]}, int{s[2]}});
+            }
+        bisher.push_back(minimum);
+    }
+
+    // Checks every preview the loop shows against the frames up to the one it shows.
+    struct VorschauHost : HeadlessHost {
+        std::function<void()> beiRechts;
+        void repaintView(Ansicht a) override {
+            if (a == Ansicht::Rechts) beiRechts();
+        }
+    } host;
+    const std::string fortschritt = " Pyramid - processing image ";  // as the status label shows it
+    int vorschauen = 0, blown = 0, unterKarte = 0, tiefst = 65535;
+    host.beiRechts = [&] {
+        const TIEBitmap& v = host.rechts.IEBitmap();
+        if (host.infoLinks.rfind(fortschritt, 0) != 0 || v.PixelFormat() != ie48RGB) return;
+        const int i = std::stoi(host.infoLinks.substr(fortschritt.size())) - 1;
+        ASSERT_TRUE(i >= 0 && i < n);
+        ASSERT_EQ(v.Width(), w);
+        ++vorschauen;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int m = bisher[i][static_cast<size_t>(y) * w + x];
+                if (m < 247) continue;
+                ++blown;
+                for (int k = 3 * x; k < 3 * x + 3; ++k) {
+                    tiefst = std::min(tiefst, int{v.Row<uint16_t>(y)[k]});
+                    unterKarte += v.Row<uint16_t>(y)[k] < 257 * m;
+                }
+            }
+    };
+    setBrivelHost(&host);
+    StackParameter(40);
+    ASSERT_TRUE(FocusP148(files, dir.path().string(), false));
+    setBrivelHost(nullptr);
+
+    std::printf("%d previews, %d blown pixels in them, darkest %d of 65535\n", vorschauen, blown,
+                tiefst);
+    EXPECT_GE(vorschauen, n);
+    ASSERT_GT(blown, n * 3000);
     EXPECT_EQ(unterKarte, 0);
 }

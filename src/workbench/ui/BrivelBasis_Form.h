@@ -496,6 +496,8 @@ private:
     void setDateilisteLook(QListView* list, int entry);
     void Check_FocusScaleSEClick();
     void Check_FocusScaleSIClick();
+    // The preliminary-result note that waits for the run's first image in the right view.
+    void vorlaeufigenHinweisNachholen();
 
     std::unique_ptr<BrivelBildPane> links_;
     std::unique_ptr<BrivelBildPane> rechts_;
@@ -505,6 +507,7 @@ private:
     QButtonGroup* orderGroup_ = nullptr;
     bool startupDone_ = false;
     bool closing_ = false;
+    bool vorlaeufigAusstehend_ = false;  // see vorlaeufigenHinweisNachholen
     // Values kept for the histogram viewer (read and written back with the settings).
     EinstellungenWerte histoWerte_;
 };

@@ -110,6 +110,7 @@ void TBrivelBasis_Form::repaintView(Ansicht which) {
     m.Update();
     v->refresh();
     v->viewport()->repaint();
+    if (which == Ansicht::Rechts) vorlaeufigenHinweisNachholen();
     // An emptied view names no file any more; the note of a running stack stays until its end.
     if (which == Ansicht::Links) {
         if (!m.HasImage()) setNameLinks("");

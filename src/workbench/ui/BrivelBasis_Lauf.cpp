@@ -56,7 +56,9 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
 
     LaufKontext k;
     bool cursor = false;
+    bool hinweisGezeigt = false;  // the note went up over an image of the operation
     BeimVerlassen abschluss([&] {
+        vorlaeufigAusstehend_ = false;
         k.dateien.clear();
         if (!gflag_16BitRGB && rechts_->model.HasImage()) {
             TIEBitmap& r = rechts_->model.IEBitmap();
@@ -75,7 +77,7 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
         gflag_aktion = false;
         if (art.vorlaeufigerHinweis) {
             // A cancelled stack leaves its unfinished preview in the right view: say so.
-            if (flagb_abbruch && rechts_->model.HasImage())
+            if (flagb_abbruch && hinweisGezeigt && rechts_->model.HasImage())
                 setNameRechts(kUnfertig, RGBFarbe(255, 0, 0));
             else
                 setNameRechts("", 0);
@@ -103,7 +105,14 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
     flagb_abbruch = false;
     gflag_aktion = true;
     k.ordner = ordnerLinks();
-    if (art.vorlaeufigerHinweis) setNameRechts(TXT_SYMBOLBILDS, RGBFarbe(255, 0, 0));
+    if (art.vorlaeufigerHinweis) {
+        // An earlier image in the right view is not the run's: the note waits for the run's
+        // own, so a run refused before its first image leaves that image unlabelled.
+        if (rechts_->model.HasImage())
+            vorlaeufigAusstehend_ = true;
+        else
+            setNameRechts(TXT_SYMBOLBILDS, RGBFarbe(255, 0, 0));
+    }
     if (art.speicherZeilen) Protokoll("Basic memory status: " + getProcessMemString());
     disenableControls(false);
     setBusyCursor(true);
@@ -128,6 +137,8 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
     } catch (...) {
         k.ausnahme = "an exception occured";
     }
+    hinweisGezeigt = art.vorlaeufigerHinweis && !vorlaeufigAusstehend_;
+    vorlaeufigAusstehend_ = false;
     if (!k.ausnahme.empty()) {
         Protokollfettrot(speicher.empty() ? "Error: " + k.ausnahme : speicher);
         k.fehlgeschlagen = true;
@@ -141,4 +152,10 @@ bool TBrivelBasis_Form::LaufStarten(const LaufArt& art,
         processMessages();
     }
     return true;
+}
+
+void TBrivelBasis_Form::vorlaeufigenHinweisNachholen() {
+    if (!vorlaeufigAusstehend_) return;
+    vorlaeufigAusstehend_ = false;
+    setNameRechts(TXT_SYMBOLBILDS, RGBFarbe(255, 0, 0));
 }

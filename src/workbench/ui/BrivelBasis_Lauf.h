@@ -8,8 +8,9 @@ struct LaufArt {
     std::string operation;
     // Check that at least two images are selected and take them as the file list.
     bool dateiliste = true;
-    // The preliminary-result note above the right view while the operation runs; after a
-    // cancel that left an image there, "Canceled by user: an unfinished preview, not a result".
+    // The preliminary-result note above the right view while the operation runs, from the
+    // first image the operation shows there when the view held one before; after a cancel
+    // that left such an image there, "Canceled by user: an unfinished preview, not a result".
     bool vorlaeufigerHinweis = false;
     // "Basic memory status" before and "Final memory status" after the operation.
     bool speicherZeilen = false;

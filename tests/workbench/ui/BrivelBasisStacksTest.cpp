@@ -14,11 +14,14 @@
 #include <memory>
 #include <stdexcept>
 
+#include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "foundation/Speicherbudget.h"
 #include "foundation/TextWriter.h"
 #include "imaging/io/BildDatei.h"
 #include "imaging/ui/ImageView.h"
 #include "stacking/ReworkKern.h"
+#include "stacking/Speicherplatz.h"
 #include "stacking/ui/BrivelFinish_Form.h"
 #include "support/BitmapVergleich.h"
 #include "support/KleineDisk.h"
@@ -264,6 +267,72 @@ TEST_F(StacksTest, AFailedStackEndsWithTheErrorBoxAndARedStatusUntilTheNextRun) 
     form->seiteBeginner.s1->click();
     EXPECT_EQ(form->letzteMeldung, "");
     EXPECT_EQ(form->oben.info->palette().color(QPalette::Window), ruhe);
+}
+
+// Over an earlier result the preliminary-result note goes up with the run's own first image:
+// a run the memory check refuses leaves that result in the right view unlabelled, also while
+// it is being refused.
+TEST_F(StacksTest, ARunRefusedForMemoryLeavesTheEarlierResultUnlabelled) {
+    start();
+    optionen->Check_DateTimeFiles->setChecked(false);
+    const fs::path dir = tmp / "serie";
+    fs::create_directories(dir);
+    TIEBitmap b(96, 80, ie24RGB);
+    for (int i = 0; i < 4; ++i) {
+        for (int y = 0; y < 80; ++y)
+            for (int k = 0; k < 3 * 96; ++k)
+                b.ScanLine(y)[k] = static_cast<uint8_t>(((k / 3 + y + 3 * i) % 8) * 30);
+        std::string fehler;
+        ASSERT_TRUE(SaveImageFile(dir / ("f" + std::to_string(i) + ".tif"), b, fehler)) << fehler;
+    }
+    openLeft(dir, 4);
+    form->alleAuswaehlen();
+    form->seiteBeginner.s1->click();
+    ASSERT_EQ(form->letzteMeldung, "");
+    TIEBitmap frueher;
+    frueher.Assign(form->ansichtRechts().IEBitmap());
+    ASSERT_FALSE(frueher.IsEmpty());
+
+    struct Beobachter {
+        ~Beobachter() {
+            SetSpeicherVerfuegbarLesen({});
+            SetSpeicherBedarfBeobachter({});
+            setPlatzBedarfBeobachter({});
+        }
+    } aufraeumen;
+    // The right label when the run checks memory, and disk space.
+    std::vector<std::string> beiSpeicher, beiPlatz;
+    auto rechtsName = [&] { return form->paneRechts().name->text().toStdString(); };
+    SetSpeicherBedarfBeobachter([&](uint64_t) { beiSpeicher.push_back(rechtsName()); });
+    setPlatzBedarfBeobachter([&](uint64_t) { beiPlatz.push_back(rechtsName()); });
+    SetSpeicherVerfuegbarLesen([] { return uint64_t{1} << 12; });
+    for (const auto& [button, seite] :
+         {std::pair{"Button_FocusS1beginner", 0}, std::pair{"Button_FocusP1beginner", 0},
+          std::pair{"Button_Averageexpert", 1}, std::pair{"Button_FocusSubStackexpert", 1}}) {
+        SCOPED_TRACE(button);
+        beiSpeicher.clear();
+        form->alleAuswaehlen();
+        form->steuerung.seiten->setCurrentIndex(seite);
+        form->letzteMeldung.clear();
+        form->findChild<QAbstractButton*>(button)->click();
+        EXPECT_EQ(form->letzteMeldung, "Error occured! Please check the log.");
+        ASSERT_FALSE(beiSpeicher.empty());
+        for (const std::string& text : beiSpeicher) EXPECT_EQ(text, "");
+        EXPECT_EQ(form->paneRechts().name->text(), "");
+        EXPECT_TRUE(gleichePixel(form->ansichtRechts().IEBitmap(), frueher));
+        expectIdle();
+    }
+
+    // With memory the run shows its own images, and the note goes up over them.
+    SetSpeicherVerfuegbarLesen({});
+    beiSpeicher.clear();
+    form->alleAuswaehlen();
+    form->steuerung.seiten->setCurrentIndex(0);
+    form->seiteBeginner.s1->click();
+    EXPECT_EQ(beiSpeicher, std::vector<std::string>{""});
+    ASSERT_FALSE(beiPlatz.empty());
+    EXPECT_EQ(beiPlatz.back(), TXT_SYMBOLBILDS);
+    EXPECT_EQ(form->paneRechts().name->text(), "");
 }
 
 TEST_F(StacksTest, ReworkButtonsReportMissingProjectFilesAndStillLogTheirEnd) {
