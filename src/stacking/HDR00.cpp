@@ -216,7 +216,7 @@ bool Einlesen(const std::vector<std::string>& files, SerienStackLauf& lauf, HDRS
             continue;
         }
         if (!geladen.ok) {
-            Protokollfettrot(f.string() + ": Loading error");
+            SerienStackLauf::LadefehlerMelden(f, geladen.fehler);
             ergebnis = false;
             if (i == 0) break;
             continue;

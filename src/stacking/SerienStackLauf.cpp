@@ -1,6 +1,9 @@
 #include "stacking/SerienStackLauf.h"
 
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "foundation/BrivelGlobals.h"
 #include "foundation/ProgrammOrdner.h"
@@ -131,10 +134,26 @@ uint64_t SerienStackLauf::BildBytes(const ImageFileInfo& kopf, TIEPixelFormat fo
            static_cast<uint64_t>(kopf.height > 0 ? kopf.height : 0);
 }
 
+namespace {
+struct LadeSpeicherMangel : std::bad_alloc {
+    explicit LadeSpeicherMangel(std::string t) : text(std::move(t)) {}
+    const char* what() const noexcept override { return text.c_str(); }
+    std::string text;
+};
+}  // namespace
+
+void SerienStackLauf::LadefehlerMelden(const std::filesystem::path& file, const std::string& fehler,
+                                       bool andereGroesse) {
+    if (!andereGroesse && LadeFehlerSpeicher(fehler))
+        throw LadeSpeicherMangel(fehler.substr(fehler.find("not enough memory")));
+    Protokollfettrot(file.string() + (andereGroesse ? ": Image sizes differs" : ": Loading error"));
+    if (!andereGroesse && !fehler.empty()) Protokollrot(fehler);
+}
+
 bool SerienStackLauf::laden(const std::filesystem::path& file, TIEBitmap& dst) {
     std::string fehler;
     if (LoadImageFile(file, dst, fehler)) return true;
-    Protokollfettrot(file.string() + ": Loading error");
+    LadefehlerMelden(file, fehler);
     return false;
 }
 
@@ -142,7 +161,7 @@ bool SerienStackLauf::laden(const std::filesystem::path& file, TIEBitmap& dst, i
     std::string fehler;
     bool andereGroesse = false;
     if (LoadImageFileSized(file, w, h, dst, fehler, andereGroesse)) return true;
-    Protokollfettrot(file.string() + (andereGroesse ? ": Image sizes differs" : ": Loading error"));
+    LadefehlerMelden(file, fehler, andereGroesse);
     return false;
 }
 

@@ -75,12 +75,20 @@ public:
     // Bytes of one w x h image of format as a bitmap holds it.
     static uint64_t BildBytes(const ImageFileInfo& kopf, TIEPixelFormat format);
 
-    // Loads file into dst. A failure logs path + ": Loading error" in bold red and leaves dst
-    // unchanged.
+    // Loads file into dst. A failure logs path + ": Loading error" in bold red and the
+    // loader's message in red, and leaves dst unchanged; a load that found no memory for the
+    // image throws instead (LadefehlerMelden).
     static bool laden(const std::filesystem::path& file, TIEBitmap& dst);
     // The same for a later file of a series of w x h images: a file whose header gives another
     // size is not decoded; it logs path + ": Image sizes differs" in bold red and gives false.
     static bool laden(const std::filesystem::path& file, TIEBitmap& dst, int w, int h);
+    // The lines of a file that could not be loaded: path + ": Image sizes differs" (another
+    // size) or path + ": Loading error" in bold red, then the loader's message in red. A load
+    // that found no memory for the image (LadeFehlerSpeicher) throws a std::bad_alloc whose
+    // text is that of the message from "not enough memory" on: the later files would find
+    // none either, and MangelAbfangen ends the run with that one line.
+    static void LadefehlerMelden(const std::filesystem::path& file, const std::string& fehler,
+                                 bool andereGroesse = false);
 
     // Milliseconds since the run started.
     long long millisekunden() const;

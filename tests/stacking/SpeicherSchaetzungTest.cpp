@@ -22,6 +22,7 @@
 #include "foundation/BrivelHost.h"
 #include "foundation/Speicherbudget.h"
 #include "foundation/SystemUtils.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/Collage00.h"
 #include "stacking/Dateienbeschneiden.h"
@@ -157,6 +158,9 @@ TEST(SpeicherSchaetzungKind, Lauf) {
         if (e.path().extension() == ".jpg" || e.path().extension() == ".tif")
             files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
+    // The workers run first: their room is a term of its own, beside the images' estimate.
+    for (int i = 0; i < 40 && TParallel::ArbeiterPlatz() > 0; ++i) TParallel::ArbeiterStarten();
+    ASSERT_EQ(TParallel::ArbeiterPlatz(), 0u);
     uint64_t schaetzung = 0;
     SetSpeicherBedarfBeobachter([&](uint64_t b) { schaetzung = b; });
     // The peak from here on: "5" resets it to the present resident memory.

@@ -87,6 +87,11 @@ std::string ladeFehler(const std::string& name, const std::string& reason) {
 
 }  // namespace
 
+bool LadeFehlerSpeicher(const std::string& error) {
+    return error.rfind("Cannot load \"", 0) == 0 &&
+           error.find("\": not enough memory") != std::string::npos;
+}
+
 std::string ImageFileTypeForExtension(const fs::path& file) {
     const DateiFormat* f = DateiFormatNachEndung(file);
     return f ? std::string(f->typ) : std::string();

@@ -33,6 +33,11 @@
 bool LoadImageFile(const std::filesystem::path& file, TIEBitmap& dst, std::string& error,
                    ImageFileInfo* info = nullptr);
 
+// Whether a load's error says the memory for the image could not be had (the up-front check
+// refused it, or an allocation of the decode failed): the message then reads
+// "Cannot load \"<file>\": not enough memory ...".
+bool LadeFehlerSpeicher(const std::string& error);
+
 // Reads size, format and type without decoding the pixels, and no more of the file than
 // its header needs (a TIFF's first directory, the first bytes of the other types).
 bool ReadImageInfo(const std::filesystem::path& file, ImageFileInfo& info, std::string& error);
