@@ -7,6 +7,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/align/AusrichtenShift.h"
 #include "imaging/point/BildRaender.h"
 #include "stacking/LaufOrdner.h"
@@ -46,13 +47,13 @@ bool LadenUndPruefen(SerienStackLauf& lauf, const fs::path& f, int w, int h,
 // The run's peak.
 uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
     const int w = kopf.width, h = kopf.height;
-    const BrivelHost* host = getBrivelHost();
-    const uint64_t kerne = static_cast<uint64_t>(std::max(1, host ? host->coreCount() : 1));
+    // The threads that can run the search: the workers and the caller.
+    const uint64_t faeden = static_cast<uint64_t>(TParallel::ArbeiterZahl()) + 1;
     return SpeicherSumme({
         {"the reference and the canvas", Bilder(2, w, h, ie24RGB)},
         {"the views and the image loaded", Bilder(3, w, h, kopf.pixelFormat)},
         {"the shift search's grey pyramids of both images", Bilder(3, w, h, ie8g)},
-        {"what each worker's allocations of the search keep", kerne * (uint64_t{3} << 20)},
+        {"what each worker's allocations of the search keep", faeden * (uint64_t{3} << 20)},
     });
 }
 
