@@ -5,7 +5,8 @@
 // program again, "--lauf"), with alignment on where the stack has it. Per run: the estimate, the
 // peak resident memory (VmHWM) and the peak less what the process held before the run (the part the
 // estimate is for), and their ratio. With --gross-16-bit also on the scaled series as 16-bit TIFFs
-// (up to about 5 GB a run). --einstellungen takes letters that change the runs' settings: f the
+// (up to about 5 GB a run). "run AS peak" is the growth of the address space (VmPeak less VmSize
+// before the run), which an address-space limit meets. --einstellungen takes letters that change the runs' settings: f the
 // window's run (no Commander: S2 hands its bands to the rework), b backups on, e 16-bit results,
 // o no alignment.
 //   bench_stack_speicher [--nur-pcb] [--gross-16-bit] [--einstellungen fbeo] [stack ...]
@@ -25,6 +26,7 @@
 #include "foundation/BrivelHost.h"
 #include "foundation/Speicherbudget.h"
 #include "foundation/SystemUtils.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/Collage00.h"
 #include "stacking/Dateienbeschneiden.h"
@@ -65,9 +67,12 @@ int Lauf(const std::string& stack, const fs::path& dir, const std::string& einst
     gb_FocusSubStackSize = 5;
     gb_FocusSubStackOverlap = 2;
     const std::vector<std::string> files = Dateien(dir);
+    // The workers first: their room is a term of its own, beside the images' estimate.
+    for (int i = 0; i < 40 && TParallel::ArbeiterPlatz() > 0; ++i) TParallel::ArbeiterStarten();
     uint64_t schaetzung = 0;
     SetSpeicherBedarfBeobachter([&](uint64_t b) { schaetzung = b; });
     const uint64_t vorher = ProzessStatusBytes("VmRSS");
+    const uint64_t adressraumVorher = ProzessStatusBytes("VmSize");
     bool ok = false;
     const std::string d = dir.string();
     if (stack == "S1") ok = FocusSimple1(files, d, "S1-S55a");
@@ -78,9 +83,11 @@ int Lauf(const std::string& stack, const fs::path& dir, const std::string& einst
     if (stack == "substack") ok = FocusSubStack(files, d);
     if (stack == "collage") ok = Collage00(files, d, false);
     if (stack == "crop") ok = Dateienbeschneiden(files, d, 100, 100, 1800, 1300);
-    std::printf("%llu %llu %llu %d\n", static_cast<unsigned long long>(schaetzung),
+    std::printf("%llu %llu %llu %d %llu %llu\n", static_cast<unsigned long long>(schaetzung),
                 static_cast<unsigned long long>(ProzessStatusBytes("VmHWM")),
-                static_cast<unsigned long long>(vorher), ok ? 1 : 0);
+                static_cast<unsigned long long>(vorher), ok ? 1 : 0,
+                static_cast<unsigned long long>(ProzessStatusBytes("VmPeak")),
+                static_cast<unsigned long long>(adressraumVorher));
     setBrivelHost(nullptr);
     return 0;
 }
@@ -117,7 +124,7 @@ void Skaliert(const fs::path& dir, int w, int h) {
 
 // Runs stack in a child over a fresh copy of quelle; false when the child failed.
 bool Messen(const std::string& stack, const fs::path& quelle, const fs::path& arbeit,
-            const std::string& einstellungen, unsigned long long werte[4]) {
+            const std::string& einstellungen, unsigned long long werte[6]) {
     fs::remove_all(arbeit);
     fs::create_directories(arbeit);
     for (const auto& e : fs::directory_iterator(quelle)) {
@@ -151,8 +158,8 @@ bool Messen(const std::string& stack, const fs::path& quelle, const fs::path& ar
     const size_t zeile = aus.rfind('\n', aus.size() >= 2 ? aus.size() - 2 : 0);
     const std::string letzte = zeile == std::string::npos ? aus : aus.substr(zeile + 1);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(letzte.c_str(), "%llu %llu %llu %llu", &werte[0], &werte[1], &werte[2],
-                       &werte[3]) == 4;
+           std::sscanf(letzte.c_str(), "%llu %llu %llu %llu %llu %llu", &werte[0], &werte[1],
+                       &werte[2], &werte[3], &werte[4], &werte[5]) == 6;
 }
 
 }  // namespace
@@ -194,20 +201,22 @@ int main(int argc, char** argv) {
         Sechzehn(tmp / "pcb27_16", 6000, 4500);
         groessen.push_back({"27MP 16b", tmp / "pcb27_16"});
     }
-    std::printf("%-10s %-10s %10s %10s %10s %7s\n", "size", "stack", "estimate", "peak RSS",
-                "run peak", "ratio");
+    std::printf("%-10s %-10s %10s %10s %10s %7s %12s\n", "size", "stack", "estimate", "peak RSS",
+                "run peak", "ratio", "run AS peak");
     for (const Groesse& g : groessen)
         for (const std::string& s : stacks) {
-            unsigned long long w[4] = {};
+            unsigned long long w[6] = {};
             if (!Messen(s, g.dir, arbeit, einstellungen, w)) {
                 std::printf("%-10s %-10s  (the run did not finish)\n", g.name, s.c_str());
                 continue;
             }
             const double mb = 1024.0 * 1024.0;
             const double lauf = static_cast<double>(w[1] - w[2]);
-            std::printf("%-10s %-10s %8.0f MB %7.0f MB %7.0f MB %7.2f%s\n", g.name, s.c_str(),
-                        static_cast<double>(w[0]) / mb, static_cast<double>(w[1]) / mb, lauf / mb,
-                        static_cast<double>(w[0]) / lauf, w[3] ? "" : "  (run returned false)");
+            const double adressraum = static_cast<double>(w[4] - std::min(w[4], w[5]));
+            std::printf("%-10s %-10s %8.0f MB %7.0f MB %7.0f MB %7.2f %9.0f MB%s\n", g.name,
+                        s.c_str(), static_cast<double>(w[0]) / mb, static_cast<double>(w[1]) / mb,
+                        lauf / mb, static_cast<double>(w[0]) / lauf, adressraum / mb,
+                        w[3] ? "" : "  (run returned false)");
             std::fflush(stdout);
         }
     fs::remove_all(tmp);

@@ -192,8 +192,11 @@ uint64_t SpeicherVerfuegbarAus(const fs::path& proc, const fs::path& cgroup,
         if (frei) begrenzen(*frei + Eintrag(*meminfo, "SwapFree").value_or(0));
     }
     if (adressraumGrenze) {
+        // Kept free: the stacks of the threads a run starts besides the workers (writers,
+        // read-ahead), up to 16 of 8 MB at a time.
+        constexpr uint64_t kFadenStapel = uint64_t{128} << 20;
         const std::optional<uint64_t> belegt = EintragAus(proc / "self" / "status", "VmSize");
-        begrenzen(Rest(*adressraumGrenze, belegt.value_or(0)));
+        begrenzen(Rest(*adressraumGrenze, belegt.value_or(0) + kFadenStapel));
     }
     const CgroupPfade pfade = CgroupPfadeLesen(proc);
     if (pfade.v2) {

@@ -2,7 +2,8 @@
 // How much memory the process may still take: the least of
 //   - the system's: MemAvailable + SwapFree (/proc/meminfo);
 //   - the address-space limit (RLIMIT_AS) less the address space in use (VmSize of
-//     /proc/self/status), where a limit is set;
+//     /proc/self/status) and 128 MB for the stacks of the threads a run starts besides its
+//     workers, where a limit is set;
 //   - the memory cgroup's limit less its usage, for the process's cgroup and each one above
 //     it, where a limit is set: cgroup v2 (memory.max, memory.current) under /sys/fs/cgroup or
 //     /sys/fs/cgroup/unified, v1 (memory.limit_in_bytes, memory.usage_in_bytes) under

@@ -1,5 +1,6 @@
 #include "foundation/TThreadPool.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -102,6 +103,14 @@ uint64_t ArbeiterPlatz() {
 void ArbeiterStarten() {
     std::lock_guard lock(startSperre);
     const int gewollt = ArbeiterZahl();
+    // An allocator arena for each worker and the caller, and no more: the other threads a
+    // run starts (writers, read-ahead) share them instead of reserving 64 MB of address space
+    // each.
+    static int mallocArenen = 0;
+    if (gewollt + 1 > mallocArenen) {
+        mallocArenen = gewollt + 1;
+        ::mallopt(M_ARENA_MAX, mallocArenen);
+    }
     if (gesehen.load() >= gewollt) return;
     // A worker that cannot be created is started by another worker, where the failure ends
     // the process: without room for all of them none is started.

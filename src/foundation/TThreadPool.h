@@ -51,7 +51,9 @@ uint64_t ArbeiterPlatz();
 
 // Starts every worker thread oneTBB may use now, before a run needs them: oneTBB starts its
 // workers from one another, where a thread that cannot be made ends the process. Each worker
-// makes its first allocation here, so that its arena is reserved too. While workers keep
+// makes its first allocation here, so that its arena is reserved too; the allocator keeps
+// no more arenas than the workers and the caller have (M_ARENA_MAX), so threads started
+// besides them share those. While workers keep
 // joining it waits for the rest (at most 5 s); after a quarter of a second without one (the
 // rest busy with tasks) it returns: the next call tries again. Once all run (they stay for
 // the process) this returns at once.

@@ -51,6 +51,8 @@ uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
     const uint64_t faeden = static_cast<uint64_t>(TParallel::ArbeiterZahl()) + 1;
     return SpeicherSumme({
         {"the reference and the canvas", Bilder(2, w, h, ie24RGB)},
+        {"a 16-bit image's 8-bit copy while it is converted",
+         kopf.pixelFormat == ie48RGB ? Bilder(1, w, h, ie24RGB) : 0},
         {"the views and the image loaded", Bilder(3, w, h, kopf.pixelFormat)},
         {"the shift search's grey pyramids of both images", Bilder(3, w, h, ie8g)},
         {"what each worker's allocations of the search keep", faeden * (uint64_t{3} << 20)},

@@ -373,8 +373,9 @@ uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int n) {
     return SpeicherSumme({
         {"the series in 24 bits and each detail task's copy", Bilder(2 * n, w, h, ie24RGB)},
         {"each detail task's map and work image", Bilder(2 * n, w, h, ie48RGB)},
-        {"the sum, the pair images, the mix, the detail sum and the results in 48 bits",
-         Bilder(10, w, h, ie48RGB)},
+        {"the sum, the pair images, the mix, the detail sum and the results in 48 bits, and "
+         "the copies of them its steps running side by side make",
+         Bilder(14, w, h, ie48RGB)},
         {"the image being read and the next one's decode, as loaded",
          Bilder(2, w, h, kopf.pixelFormat)},
     });

@@ -56,7 +56,8 @@ TEST(SpeicherbudgetTest, MeminfoAndTheAddressSpaceLimit) {
         EXPECT_EQ(w.Lesen(), 9000000 * kKB);
         w.Datei(w.proc() / "self" / "status",
                 "Name:\tx\nVmPeak:\t 9999999 kB\nVmSize:\t  500000 kB\n");
-        EXPECT_EQ(w.Lesen(4 * kGB), 4 * kGB - 500000 * kKB);
+        // Less the stacks of a run's other threads.
+        EXPECT_EQ(w.Lesen(4 * kGB), 4 * kGB - 500000 * kKB - 128 * (uint64_t{1} << 20));
         EXPECT_EQ(w.Lesen(100 * kGB), 9000000 * kKB);  // the system is the lesser bound
         EXPECT_EQ(w.Lesen(400000 * kKB), 0u);          // already beyond the limit
     }
