@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/ProgramWindows.h"
+#include "foundation/TThreadPool.h"
 #include "foundation/ui/BrivelApplication.h"
 #include "workbench/ui/BrivelBasis_Form.h"
 
@@ -28,6 +29,8 @@ bool AcquireSingleInstanceLock(std::unique_ptr<QLockFile>& lock) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread exists, while the allocator still takes the bound.
+    TParallel::AllokatorArenenBegrenzen();
     BrivelApplication app(argc, argv);
 
     std::unique_ptr<QLockFile> lock;

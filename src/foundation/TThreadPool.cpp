@@ -100,17 +100,20 @@ uint64_t ArbeiterPlatz() {
     return static_cast<uint64_t>(fehlend) * (kStapel + kArena) + kArena;
 }
 
+void AllokatorArenenBegrenzen() {
+    static std::mutex m;
+    static int arenen = 0;
+    std::lock_guard lock(m);
+    const int n = ArbeiterZahl() + 1;
+    if (n <= arenen) return;
+    arenen = n;
+    ::mallopt(M_ARENA_MAX, arenen);
+}
+
 void ArbeiterStarten() {
     std::lock_guard lock(startSperre);
     const int gewollt = ArbeiterZahl();
-    // An allocator arena for each worker and the caller, and no more: the other threads a
-    // run starts (writers, read-ahead) share them instead of reserving 64 MB of address space
-    // each.
-    static int mallocArenen = 0;
-    if (gewollt + 1 > mallocArenen) {
-        mallocArenen = gewollt + 1;
-        ::mallopt(M_ARENA_MAX, mallocArenen);
-    }
+    AllokatorArenenBegrenzen();
     if (gesehen.load() >= gewollt) return;
     // A worker that cannot be created is started by another worker, where the failure ends
     // the process: without room for all of them none is started.

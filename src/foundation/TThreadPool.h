@@ -49,11 +49,16 @@ int ArbeiterZahl();
 // check before a run adds it to the run's need.
 uint64_t ArbeiterPlatz();
 
+// Bounds the allocator's arenas to one for each worker and the caller (M_ARENA_MAX), so that
+// the other threads a run starts (writers, read-ahead) share those instead of reserving 64 MB
+// of address space each. glibc fixes its bound once the process has made nine arenas: the
+// program calls this first thing, before any thread; ArbeiterStarten calls it too.
+void AllokatorArenenBegrenzen();
+
 // Starts every worker thread oneTBB may use now, before a run needs them: oneTBB starts its
 // workers from one another, where a thread that cannot be made ends the process. Each worker
-// makes its first allocation here, so that its arena is reserved too; the allocator keeps
-// no more arenas than the workers and the caller have (M_ARENA_MAX), so threads started
-// besides them share those. While workers keep
+// makes its first allocation here, so that its arena is reserved too
+// (AllokatorArenenBegrenzen first). While workers keep
 // joining it waits for the rest (at most 5 s); after a quarter of a second without one (the
 // rest busy with tasks) it returns: the next call tries again. Once all run (they stay for
 // the process) this returns at once.
