@@ -192,11 +192,8 @@ uint64_t SpeicherVerfuegbarAus(const fs::path& proc, const fs::path& cgroup,
         if (frei) begrenzen(*frei + Eintrag(*meminfo, "SwapFree").value_or(0));
     }
     if (adressraumGrenze) {
-        // Kept free: the stacks of the threads a run starts besides the workers (writers,
-        // read-ahead), up to 16 of 8 MB at a time.
-        constexpr uint64_t kFadenStapel = uint64_t{128} << 20;
         const std::optional<uint64_t> belegt = EintragAus(proc / "self" / "status", "VmSize");
-        begrenzen(Rest(*adressraumGrenze, belegt.value_or(0) + kFadenStapel));
+        begrenzen(Rest(*adressraumGrenze, belegt.value_or(0)));
     }
     const CgroupPfade pfade = CgroupPfadeLesen(proc);
     if (pfade.v2) {
@@ -276,12 +273,16 @@ bool SpeicherPruefen(uint64_t bedarf, const std::string& was) {
         b = bedarfBeobachter;
     }
     if (b) b(bedarf);
+    // Under an address-space limit a run also needs the stacks of the threads it starts
+    // besides the workers (writers, read-ahead): up to 16 of 8 MB at a time.
+    constexpr uint64_t kFadenStapel = uint64_t{128} << 20;
+    const uint64_t noetig = bedarf + (AdressraumGrenze() != RLIM_INFINITY ? kFadenStapel : 0);
     const uint64_t verfuegbar = SpeicherVerfuegbar();
-    if (bedarf <= verfuegbar) {
-        VonLesungAbziehen(bedarf);
+    if (noetig <= verfuegbar) {
+        VonLesungAbziehen(noetig);
         return true;
     }
-    Protokollfettrot(SpeicherFehlerText(was, bedarf, verfuegbar));
+    Protokollfettrot(SpeicherFehlerText(was, noetig, verfuegbar));
     return false;
 }
 

@@ -2,8 +2,7 @@
 // How much memory the process may still take: the least of
 //   - the system's: MemAvailable + SwapFree (/proc/meminfo);
 //   - the address-space limit (RLIMIT_AS) less the address space in use (VmSize of
-//     /proc/self/status) and 128 MB for the stacks of the threads a run starts besides its
-//     workers, where a limit is set;
+//     /proc/self/status), where a limit is set;
 //   - the memory cgroup's limit less its usage, for the process's cgroup and each one above
 //     it, where a limit is set: cgroup v2 (memory.max, memory.current) under /sys/fs/cgroup or
 //     /sys/fs/cgroup/unified, v1 (memory.limit_in_bytes, memory.usage_in_bytes) under
@@ -43,9 +42,10 @@ std::string SpeicherText(uint64_t bytes, bool aufrunden = true);
 // "Not enough memory for <was>: about <bedarf> needed, <verfuegbar> available".
 std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar);
 
-// Checks that bedarf bytes are available for was ("this series"), with a new reading; a need
-// let through is taken from the reading SpeicherReichtFuer keeps. False after the bold red
-// line SpeicherFehlerText(was, bedarf, available).
+// Checks that bedarf bytes are available for was ("this series"), with a new reading; under
+// an address-space limit 128 MB more, for the stacks of the threads a run starts besides its
+// workers. A need let through is taken from the reading SpeicherReichtFuer keeps. False after
+// the bold red line SpeicherFehlerText(was, the need, available).
 bool SpeicherPruefen(uint64_t bedarf, const std::string& was);
 
 // Test seam: sees every need SpeicherPruefen is asked about. An empty function removes it.

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/Protokoll.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -56,8 +57,7 @@ TEST(SpeicherbudgetTest, MeminfoAndTheAddressSpaceLimit) {
         EXPECT_EQ(w.Lesen(), 9000000 * kKB);
         w.Datei(w.proc() / "self" / "status",
                 "Name:\tx\nVmPeak:\t 9999999 kB\nVmSize:\t  500000 kB\n");
-        // Less the stacks of a run's other threads.
-        EXPECT_EQ(w.Lesen(4 * kGB), 4 * kGB - 500000 * kKB - 128 * (uint64_t{1} << 20));
+        EXPECT_EQ(w.Lesen(4 * kGB), 4 * kGB - 500000 * kKB);
         EXPECT_EQ(w.Lesen(100 * kGB), 9000000 * kKB);  // the system is the lesser bound
         EXPECT_EQ(w.Lesen(400000 * kKB), 0u);          // already beyond the limit
     }
@@ -249,6 +249,39 @@ TEST(SpeicherbudgetTest, AReadingIsNotKeptAcrossAForkOrANewAddressSpaceLimit) {
     ASSERT_EQ(::waitpid(kind, &status, 0), kind);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A run's check under an address-space limit keeps room for the stacks of its other threads;
+// without a limit the need alone counts. Each load's check keeps none.
+TEST(SpeicherbudgetTest, UnderAnAddressSpaceLimitARunAlsoNeedsRoomForItsThreadsStacks) {
+    SetSpeicherVerfuegbarLesen([] { return kGB; });
+    const uint64_t bedarf = kGB - 64 * kMB;
+    const auto pruefen = [&] {
+        ProtokollRichEd().Clear();
+        return SpeicherPruefen(bedarf, "this series");
+    };
+    EXPECT_TRUE(pruefen());
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        struct rlimit r {};
+        if (::getrlimit(RLIMIT_AS, &r) != 0) ::_exit(10);
+        r.rlim_cur = uint64_t{64} << 30;
+        if (r.rlim_max != RLIM_INFINITY && r.rlim_cur > r.rlim_max) r.rlim_cur = r.rlim_max - 1;
+        if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(10);
+        if (pruefen()) ::_exit(11);
+        if (ProtokollRichEd().PlainText().find("about 1.1 GB needed, 1.0 GB available") ==
+            std::string::npos)
+            ::_exit(12);
+        uint64_t verfuegbar = 0;
+        if (!SpeicherReichtFuer(bedarf, verfuegbar)) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    SetSpeicherVerfuegbarLesen({});
 }
 
 TEST(SpeicherbudgetTest, Texts) {
