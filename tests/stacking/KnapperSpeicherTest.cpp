@@ -2,10 +2,6 @@
 // cannot get its memory (or its threads) ends by itself with its result, never by a signal.
 #include <gtest/gtest.h>
 #include <oneapi/tbb/global_control.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,11 +28,10 @@
 #include "stacking/FocusSimple1.h"
 #include "stacking/FocusSimple2.h"
 #include "support/HeadlessHost.h"
+#include "support/KindTest.h"
 #include "support/Laufzustand.h"
 #include "support/TestSupport.h"
 #include "workbench/Commander.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using brivel_test::TempDir;
@@ -79,50 +74,20 @@ struct Ausgang {
 // to mb MB (0: not limited); messen: the run's memory check refuses it and logs its need.
 Ausgang KindLaufen(const std::string& stack, const fs::path& ordner, int arbeiter, int mb,
                    bool messen = false) {
-    // Everything the child needs is made before the fork: between fork and exec it only calls
-    // async-signal-safe functions.
-    std::vector<std::string> umgebung;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind(std::string(kStackVar) + "=", 0) != 0 &&
-            v.rfind(std::string(kOrdnerVar) + "=", 0) != 0 &&
-            v.rfind(std::string(kArbeiterVar) + "=", 0) != 0 &&
-            v.rfind(std::string(kMessenVar) + "=", 0) != 0 && v.rfind("GTEST_", 0) != 0)
-            umgebung.push_back(v);
-    }
-    umgebung.push_back(std::string(kArbeiterVar) + "=" + std::to_string(arbeiter));
-    if (messen) umgebung.push_back(std::string(kMessenVar) + "=1");
-    umgebung.push_back(std::string(kStackVar) + "=" + stack);
-    umgebung.push_back(std::string(kOrdnerVar) + "=" + ordner.string());
-    std::vector<char*> envp;
-    for (auto& v : umgebung) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe", filter = "--gtest_filter=KnapperSpeicherKind.Lauf";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    const rlimit grenze{static_cast<rlim_t>(mb) << 20, static_cast<rlim_t>(mb) << 20};
     fs::remove(ordner / kLogName);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (mb > 0) ::setrlimit(RLIMIT_AS, &grenze);
-        ::execve(exe.c_str(), argv, envp.data());
-        ::_exit(127);
-    }
+    brivel_test::KindAuftrag auftrag;
+    auftrag.test = "KnapperSpeicherKind.Lauf";
+    auftrag.umgebung = {std::string(kArbeiterVar) + "=" + std::to_string(arbeiter),
+                        std::string(kMessenVar) + "=" + (messen ? "1" : "0"),
+                        std::string(kStackVar) + "=" + stack,
+                        std::string(kOrdnerVar) + "=" + ordner.string()};
+    auftrag.adressraumMb = mb;
+    auftrag.frist = std::chrono::minutes(4);
+    const brivel_test::KindAusgang k = brivel_test::KindTestLaufen(auftrag);
+    if (!k.beendet) ADD_FAILURE() << stack << " under " << mb << " MB did not end";
     Ausgang a;
-    if (pid < 0) return a;
-    int status = 0;
-    const auto bis = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > bis) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << stack << " under " << mb << " MB did not end";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    a.vonSelbst = WIFEXITED(status);
-    a.code = a.vonSelbst ? WEXITSTATUS(status) : WTERMSIG(status);
+    a.vonSelbst = k.vonSelbst;
+    a.code = k.code;
     std::ifstream log(ordner / kLogName);
     a.log.assign(std::istreambuf_iterator<char>(log), {});
     return a;
@@ -168,7 +133,7 @@ TEST(KnapperSpeicherKind, Lauf) {
     const char* arbeiter = std::getenv(kArbeiterVar);
     oneapi::tbb::global_control threads(oneapi::tbb::global_control::max_allowed_parallelism,
                                         arbeiter ? std::max(1, std::atoi(arbeiter)) : 2);
-    if (std::getenv(kMessenVar)) {
+    if (const char* m = std::getenv(kMessenVar); m && std::string(m) == "1") {
         // The first need asked about, with the address space held then; the run is refused.
         SetSpeicherVerfuegbarLesen([] { return uint64_t{0}; });
         SetSpeicherBedarfBeobachter([gesehen = false](uint64_t bedarf) mutable {
@@ -259,8 +224,12 @@ TEST(KnapperSpeicher, AStackUnderALimitedAddressSpaceEndsByItself) {
                 ASSERT_TRUE(a.vonSelbst) << "killed by signal " << a.code << "\n" << a.log;
                 EXPECT_TRUE(a.code == 0 || a.code == 1) << a.code << "\n" << a.log;
                 EXPECT_EQ(a.log.find("Serious internal Error"), std::string::npos) << a.log;
-                if (a.code == 1) EXPECT_EQ(Anzahl(Klein(a.log), "not enough memory"), 1u) << a.log;
-                if (anteil == anteile[0]) EXPECT_EQ(a.code, 1) << a.log;
+                if (a.code == 1) {
+                    EXPECT_EQ(Anzahl(Klein(a.log), "not enough memory"), 1u) << a.log;
+                }
+                if (anteil == anteile[0]) {
+                    EXPECT_EQ(a.code, 1) << a.log;
+                }
                 for (const auto& f : files) {
                     TIEBitmap bild;
                     std::string err;

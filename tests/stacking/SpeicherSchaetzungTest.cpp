@@ -3,10 +3,6 @@
 // far its peak resident memory rose during the run. The estimate must cover that rise, and not
 // by much more: a run refused for memory it would never take is a fault too.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,10 +29,9 @@
 #include "stacking/HDR00.h"
 #include "stacking/Mitteln00.h"
 #include "support/HeadlessHost.h"
+#include "support/KindTest.h"
 #include "support/Laufzustand.h"
 #include "support/TestSupport.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using brivel_test::TempDir;
@@ -87,47 +82,22 @@ struct Messung {
 
 // Runs the child case for f over ordner and reads what it measured.
 Messung KindLaufen(const Fall& f, const fs::path& ordner) {
-    // Everything the child needs is made before the fork.
-    std::vector<std::string> umgebung;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("BRIVEL_SCHAETZUNG_", 0) != 0 && v.rfind("GTEST_", 0) != 0)
-            umgebung.push_back(v);
-    }
-    umgebung.push_back(std::string(kStackVar) + "=" + f.stack);
-    umgebung.push_back(std::string(kOrdnerVar) + "=" + ordner.string());
-    umgebung.push_back(std::string(kFensterVar) + "=" + (f.fenster ? "1" : "0"));
-    std::vector<char*> envp;
-    for (auto& v : umgebung) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe", filter = "--gtest_filter=SpeicherSchaetzungKind.Lauf";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    const std::string ausgabe = (ordner / "kind.txt").string();
-
+    brivel_test::KindAuftrag auftrag;
+    auftrag.test = "SpeicherSchaetzungKind.Lauf";
+    auftrag.umgebung = {std::string(kStackVar) + "=" + f.stack,
+                        std::string(kOrdnerVar) + "=" + ordner.string(),
+                        std::string(kFensterVar) + "=" + (f.fenster ? "1" : "0")};
+    auftrag.ausgabe = ordner / "kind.txt";
+    const brivel_test::KindAusgang k = brivel_test::KindTestLaufen(auftrag);
     Messung m;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int aus = ::open(ausgabe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (aus >= 0) ::dup2(aus, 1);
-        ::execve(exe.c_str(), argv, envp.data());
-        ::_exit(127);
-    }
-    if (pid < 0) return m;
-    int status = 0;
-    const auto bis = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > bis) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << f.stack << " did not end";
-            return m;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!k.beendet) {
+        ADD_FAILURE() << f.stack << " did not end";
+        return m;
     }
     std::ifstream aus(ordner / kMessName);
     unsigned long long s = 0, a = 0;
     int ok = 0;
-    m.gelaufen = WIFEXITED(status) && WEXITSTATUS(status) == 0 && (aus >> s >> a >> ok) && ok;
+    m.gelaufen = k.vonSelbst && k.code == 0 && (aus >> s >> a >> ok) && ok;
     m.schaetzung = s;
     m.anstieg = a;
     return m;

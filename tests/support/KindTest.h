@@ -1,0 +1,30 @@
+#pragma once
+// Runs one test of this test program again in a child process: for cases that must run in a
+// process of their own (an address-space limit, a peak memory reading of their own).
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brivel_test {
+
+struct KindAusgang {
+    bool beendet = false;    // ended before the time-out (else killed then)
+    bool vonSelbst = false;  // exited, not killed by a signal
+    int code = -1;           // its exit code, or the signal
+};
+
+struct KindAuftrag {
+    std::string test;                       // "Suite.Name", the only test the child runs
+    std::vector<std::string> umgebung;      // "NAME=value" set for the child
+    int adressraumMb = 0;                   // RLIMIT_AS of the child in MB; 0: not limited
+    std::filesystem::path ausgabe;          // the child's standard output; empty: this one's
+    std::chrono::seconds frist{120};        // killed after this
+};
+
+// The child gets this process's environment without GTEST_ variables and without those the
+// order sets (they are set anew). Between fork and exec it only calls async-signal-safe
+// functions.
+KindAusgang KindTestLaufen(const KindAuftrag& auftrag);
+
+}  // namespace brivel_test
