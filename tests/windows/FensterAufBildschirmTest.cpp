@@ -121,18 +121,47 @@ bool amPlatz(const Fenster& f, const QWidget& w, const QRect& flaeche) {
            (!f.ort || w.frameGeometry().topLeft() == *f.ort);
 }
 
+// The client rectangle and the frame reported for it as the window is closed (and stores its
+// rectangle), after the window's own handling of its closing.
+struct BeimSchliessen : QObject {
+    QRect geometrie;
+    QMargins rahmen;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Close) {
+            geometrie = w->geometry();
+            rahmen = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+        }
+        return false;
+    }
+};
+
 // Opens each window and checks it; under a window manager once it has framed the window and
 // the window has settled.
 void jedesFensterPruefen(const QRect& flaeche, bool fenstermanager) {
     for (const Fenster& f : alleFenster()) {
         SCOPED_TRACE(f.name);
         std::unique_ptr<QWidget> w = f.machen();
+        BeimSchliessen zu;
+        w->installEventFilter(&zu);  // before the placement's own, so called after it
         w->show();
         if (fenstermanager) {
-            if (!brivel_test::BisZu([&] { return gerahmt(*w); }, 10000))
+            if (!brivel_test::BisZu([&] { return gerahmt(*w) || !w->isVisible(); }, 10000))
                 GTEST_SKIP() << "the window manager did not frame " << f.name;
             // Settled, or not in time: the checks below say what is wrong.
-            (void)brivel_test::BisZu([&] { return amPlatz(f, *w, flaeche); }, 3000);
+            (void)brivel_test::BisZu([&] { return !w->isVisible() || amPlatz(f, *w, flaeche); },
+                                     3000);
+        }
+        if (!w->isVisible()) {
+            // Closed by itself (the rework window finds no project), maybe before it was framed,
+            // after which the window's record of its frame is stale: what it had as it closed.
+            const QRect r = zu.geometrie.marginsAdded(zu.rahmen);
+            EXPECT_TRUE(flaeche.contains(r)) << text(r) << " on " << text(flaeche);
+            if (f.design.isValid() && zu.rahmen.top() > 0) {
+                EXPECT_EQ(zu.geometrie.size(),
+                          f.design.boundedTo(flaeche.size().shrunkBy(zu.rahmen)));
+            }
+            continue;
         }
         EXPECT_TRUE(flaeche.contains(w->frameGeometry()))
             << text(w->frameGeometry()) << " on " << text(flaeche);
@@ -394,6 +423,49 @@ TEST(UnterEinemFenstermanager, AWindowFramedLateIsPlacedWithItsFrame) {
     const QString name = bildschirmName(bildschirm) + "-spaet";
     if (qEnvironmentVariable("BRIVEL_TEST_BILDSCHIRM") == name) {
         spaetGerahmtPruefen(true);
+        return;
+    }
+    unterOpenbox(bildschirm, name);
+}
+
+// A window closed as soon as its frame is known, before the window manager has reported where
+// it put the window (the rework window without a project closes itself at once), is left with,
+// and stores, a rectangle whose frame lies on the screen.
+void sofortGeschlossenPruefen() {
+    const QRect flaeche = QGuiApplication::primaryScreen()->availableGeometry();
+    const Fenster log = alleFenster()[4];
+    ASSERT_STREQ(log.name, "log");
+    std::unique_ptr<QWidget> w = log.machen();
+    struct BeimRahmenSchliessen : QObject {
+        QWidget* w;
+        bool zu = false;
+        QRect rahmen;  // as it was closed
+        bool eventFilter(QObject*, QEvent*) override {
+            // The widget's own idea of its frame can lag behind the report.
+            const QMargins m = w->windowHandle()->frameMargins();
+            if (!zu && m.top() > 0) {
+                zu = true;
+                w->close();
+                rahmen = w->geometry().marginsAdded(m);
+            }
+            return false;
+        }
+    } schliesser;
+    schliesser.w = w.get();
+    w->show();
+    w->windowHandle()->installEventFilter(&schliesser);
+    if (!brivel_test::BisZu([&] { return schliesser.zu; }, 10000))
+        GTEST_SKIP() << "the window manager did not frame the log window";
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(flaeche.contains(schliesser.rahmen))
+        << text(schliesser.rahmen) << " on " << text(flaeche);
+}
+
+TEST(UnterEinemFenstermanager, AWindowClosedAsSoonAsItIsFramedKeepsItsFrameOnTheScreen) {
+    const QSize bildschirm(1280, 720);
+    const QString name = bildschirmName(bildschirm) + "-sofort-zu";
+    if (qEnvironmentVariable("BRIVEL_TEST_BILDSCHIRM") == name) {
+        sofortGeschlossenPruefen();
         return;
     }
     unterOpenbox(bildschirm, name);

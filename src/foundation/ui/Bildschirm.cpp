@@ -53,33 +53,36 @@ std::optional<QMargins>& gesehenerRahmen() {
     return m;
 }
 
-// Places the window so that its frame, for the margins m, asks for `wunsch` (the frame's
-// top-left corner and the client size) and lies on the screen's available area.
-void klemmen(QWidget* w, const QRect& wunsch, const QMargins& m) {
-    const QRect rahmen(wunsch.topLeft(), wunsch.size().grownBy(m));
+QRect verfuegbar(const QRect& rahmen) {
     QScreen* scr = QGuiApplication::screenAt(rahmen.center());
     if (!scr) scr = QGuiApplication::primaryScreen();
-    if (!scr) return;
-    const QRect neu = aufFlaeche(rahmen, scr->availableGeometry());
-    const QRect innen = neu.marginsRemoved(m);
-    if (eigenerRahmen(w)) {
-        // Framed: the client rectangle itself, which does not depend on the widget's idea of
-        // its frame.
-        if (innen != w->geometry()) w->setGeometry(innen);
-        return;
-    }
-    if (innen.size() != w->size()) w->resize(innen.size());
-    if (neu.topLeft() != w->pos()) w->move(neu.topLeft());
+    return scr ? scr->availableGeometry() : QRect();
 }
 
-// Until the window system frames a window its frame is an estimate, and a move places the
-// client where the frame was meant to go (the title bar of a window asked for at the top edge
-// ends above the screen). Once the shown window has its frame, the rectangle that was asked
-// for is placed again with the real frame, unless the size was changed meanwhile. A window
-// manager reports the frame with the first exposure or shortly after, so it is looked for at
-// the exposure and then every 20 ms for two seconds; a frame that comes later still (a busy
-// machine) is taken at the move, resize, exposure or state change that comes with it. A window
-// that is never framed (no window manager) keeps its place.
+// Places the window so that its frame, for the margins m, asks for `wunsch` (the frame's
+// top-left corner and the client size) and lies on the screen's available area. The client
+// rectangle is set, framed or not: a window system that has not framed the window yet puts
+// the client where a frame position was asked for (the title bar above the screen), and a
+// window hidden before the window manager reports where it went keeps the rectangle set here.
+void klemmen(QWidget* w, const QRect& wunsch, const QMargins& m) {
+    const QRect rahmen(wunsch.topLeft(), wunsch.size().grownBy(m));
+    const QRect flaeche = verfuegbar(rahmen);
+    if (flaeche.isEmpty()) return;
+    const QRect innen = aufFlaeche(rahmen, flaeche).marginsRemoved(m);
+    if (innen != w->geometry()) w->setGeometry(innen);
+}
+
+// Until the window system frames a window its frame is an estimate. Once the shown window has
+// its frame, the rectangle that was asked for is placed again with the real frame, unless the
+// size was changed meanwhile. A window manager reports the frame with the first exposure or
+// shortly after, so it is looked for at the exposure and then every 20 ms for two seconds; a
+// frame that comes later still (a busy machine) is taken at the move, resize, exposure or state
+// change that comes with it. The first frame reported can be one read while the window manager
+// was still moving or resizing the window, and the window manager may move or resize it after
+// the placement: for two seconds after the placement, a frame reported anew places the window
+// again, and a frame off the available area is brought back onto it. A window closed or hidden
+// before that ran is placed at once, so that the rectangle it keeps (and stores) is one with
+// its frame on the screen. A window that is never framed (no window manager) keeps its place.
 class NachDemRahmen : public QObject {
 public:
     static constexpr const char* kName = "aufBildschirmNachDemRahmen";
@@ -87,14 +90,14 @@ public:
     NachDemRahmen(QWidget* w, const QRect& wunsch)
         : QObject(w), w_(w), wunsch_(wunsch), gesetzt_(w->size()) {
         setObjectName(kName);
-        if (w->windowHandle())
-            w->windowHandle()->installEventFilter(this);
-        else
-            w->installEventFilter(this);  // the show creates the window
+        w->installEventFilter(this);  // its closing; the show creates the window
+        if (w->windowHandle()) w->windowHandle()->installEventFilter(this);
         uhr_.setInterval(20);
         connect(&uhr_, &QTimer::timeout, this, [this] {
             versuchen();
-            if (frist_.hasExpired()) uhr_.stop();
+            if (!frist_.hasExpired()) return;
+            uhr_.stop();
+            if (rahmen_) ende();
         });
     }
 
@@ -102,13 +105,16 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (!w_ || fertig_) return false;
         if (o == w_.data()) {
-            if (e->type() == QEvent::Show && w_->windowHandle()) {
-                w_->removeEventFilter(this);
+            if (e->type() == QEvent::Show && w_->windowHandle())
                 w_->windowHandle()->installEventFilter(this);
-            }
+            else if (e->type() == QEvent::Close)
+                versuchen();
             return false;
         }
         switch (e->type()) {
+            case QEvent::Hide:
+                versuchen();
+                break;
             case QEvent::Expose:
             case QEvent::Move:
             case QEvent::Resize:
@@ -124,13 +130,23 @@ protected:
 private:
     static constexpr int kFristMs = 2000;
 
+    void beobachten() {
+        frist_.setRemainingTime(kFristMs);
+        uhr_.start();
+    }
+
+    void ende() {
+        fertig_ = true;
+        uhr_.stop();
+        deleteLater();
+    }
+
     // After the event was handled, so that the window's geometry is that of the report.
     void nachEreignis() {
         if (!w_ || fertig_ || !w_->isVisible()) return;
         if (!gestartet_ && w_->windowHandle()->isExposed()) {
             gestartet_ = true;
-            frist_.setRemainingTime(kFristMs);
-            uhr_.start();
+            beobachten();
         }
         versuchen();
     }
@@ -140,18 +156,26 @@ private:
         const QMargins m = raender(w_);
         // Known once it has its title bar.
         if (m.top() <= 0 && !(w_->windowFlags() & Qt::FramelessWindowHint)) return;
-        fertig_ = true;
-        uhr_.stop();
-        deleteLater();
-        if (!hatRahmen(m) || !normalerZustand(w_)) return;
-        gesehenerRahmen() = m;
+        if (!hatRahmen(m) || !normalerZustand(w_)) {
+            ende();
+            return;
+        }
         const QRect jetzt(w_->geometry().topLeft() - QPoint(m.left(), m.top()), w_->size());
-        klemmen(w_, w_->size() == gesetzt_ ? wunsch_ : jetzt, m);
+        if (m != rahmen_) {
+            if (!rahmen_) beobachten();
+            rahmen_ = m;
+            gesehenerRahmen() = m;
+            klemmen(w_, w_->size() == gesetzt_ ? wunsch_ : jetzt, m);
+        } else if (!verfuegbar(w_->geometry()).contains(w_->geometry().marginsAdded(m))) {
+            klemmen(w_, jetzt, m);
+        }
+        gesetzt_ = w_->size();
     }
 
     QPointer<QWidget> w_;
     QRect wunsch_;
     QSize gesetzt_;
+    std::optional<QMargins> rahmen_;  // the frame it was placed with
     QTimer uhr_;
     QDeadlineTimer frist_;
     bool gestartet_ = false;

@@ -23,10 +23,15 @@ QMargins rahmenRaender(const QWidget* w);
 // its stored or design geometry, so that a stored rectangle from a larger or absent screen and a
 // design size larger than a small screen both open a window whose title bar and buttons can be
 // reached. A minimum size larger than the screen still wins: keep layouts able to shrink.
-// Where the frame is not known yet (a first show under a window manager), the window is placed
-// again, with its real frame, at the place and size it asked for as soon as the window system
-// reports the frame: it is looked for every 20 ms for two seconds after the show, and after
-// that at each move, resize, exposure or state change of the window, however late the frame.
+// The client rectangle is set, so that a window kept from before its frame is known is where
+// the estimated frame puts it. Where the frame is not known yet (a first show under a window
+// manager), the window is placed again, with its real frame, at the place and size it asked
+// for as soon as the window system reports the frame: it is looked for every 20 ms for two
+// seconds after the show, and after that at each move, resize, exposure or state change of the
+// window, however late the frame; a window closed or hidden first is placed at its closing.
+// For two seconds after that placement, a frame reported anew (the first can be read while the
+// window manager was still moving the window) places it again, and a frame that a move or
+// resize takes off the available area is brought back onto it.
 void aufBildschirm(QWidget* w);
 
 // The frame the window system reports now for a top-level window (its margins around the
