@@ -4,62 +4,36 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
-#include <system_error>
+
+#include "foundation/ProcDateien.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<uint64_t> Zahl(const std::string& t) {
-    size_t i = 0;
-    while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
-    if (i == t.size() || !std::isdigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
-    uint64_t v = 0;
-    for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)
-        v = v * 10 + static_cast<uint64_t>(t[i] - '0');
-    return v;
-}
-
-std::string Text(const fs::path& datei) {
-    std::ifstream s(datei);
-    std::ostringstream t;
-    t << s.rdbuf();
-    return t.str();
-}
-
-std::optional<uint64_t> ZahlAus(const fs::path& datei) { return Zahl(Text(datei)); }
+using namespace ProcDatei;
 
 // The limit of a full pids cgroup: the one at pfad under wurzel or one above it.
 std::optional<uint64_t> VollerPidsCgroup(const fs::path& wurzel, const std::string& pfad) {
-    for (fs::path rel = fs::path(pfad).relative_path();; rel = rel.parent_path()) {
-        const fs::path dir = wurzel / rel;
+    std::optional<uint64_t> voll;
+    CgroupAufwaerts(wurzel, pfad, [&](const fs::path& dir) {
         const auto max = ZahlAus(dir / "pids.max");
         const auto belegt = ZahlAus(dir / "pids.current");
-        if (max && belegt && *belegt >= *max) return max;
-        if (rel.empty()) return std::nullopt;
-    }
+        if (!voll && max && belegt && *belegt >= *max) voll = max;
+    });
+    return voll;
 }
 
 std::optional<uint64_t> PidsGrenze(const fs::path& proc, const fs::path& cgroup) {
-    std::istringstream zeilen(Text(proc / "self" / "cgroup"));
-    std::string z;
-    while (std::getline(zeilen, z)) {
-        // "0::/a/b" (v2) or "<n>:pids:/a/b" (v1)
-        const size_t a = z.find(':'), b = a == std::string::npos ? a : z.find(':', a + 1);
-        if (b == std::string::npos) continue;
-        const std::string controller = z.substr(a + 1, b - a - 1), pfad = z.substr(b + 1);
-        std::optional<uint64_t> g;
-        if (controller.empty()) {
-            g = VollerPidsCgroup(cgroup, pfad);
-            if (!g) g = VollerPidsCgroup(cgroup / "unified", pfad);
-        } else if (controller == "pids") {
-            g = VollerPidsCgroup(cgroup / "pids", pfad);
-        }
-        if (g) return g;
+    const CgroupPfade pfade = CgroupPfadeLesen(proc, "pids");
+    std::optional<uint64_t> g;
+    if (pfade.v2) {
+        g = VollerPidsCgroup(cgroup, *pfade.v2);
+        if (!g) g = VollerPidsCgroup(cgroup / "unified", *pfade.v2);
     }
-    return std::nullopt;
+    if (!g && pfade.v1) g = VollerPidsCgroup(cgroup / "pids", *pfade.v1);
+    return g;
 }
 
 // Threads of the processes whose real user is uid.
@@ -69,13 +43,10 @@ uint64_t FaedenDesNutzers(const fs::path& proc, unsigned uid) {
     for (fs::directory_iterator it(proc, ec), ende; !ec && it != ende; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
-        std::istringstream zeilen(Text(it->path() / "status"));
-        std::string z;
-        std::optional<uint64_t> nutzer, faeden;
-        while (std::getline(zeilen, z)) {
-            if (z.rfind("Uid:", 0) == 0) nutzer = Zahl(z.substr(4));
-            if (z.rfind("Threads:", 0) == 0) faeden = Zahl(z.substr(8));
-        }
+        const std::optional<std::string> status = Text(it->path() / "status");
+        if (!status) continue;
+        const std::optional<uint64_t> nutzer = Eintrag(*status, "Uid");
+        const std::optional<uint64_t> faeden = Eintrag(*status, "Threads");
         if (nutzer && *nutzer == uid && faeden) n += *faeden;
     }
     return n;
@@ -96,7 +67,7 @@ FadenGrenze FadenGrenzeAus(const fs::path& proc, const fs::path& cgroup,
     } else {
         const auto max = ZahlAus(proc / "sys" / "kernel" / "threads-max");
         // The fourth field of loadavg: running/total threads.
-        std::istringstream last(Text(proc / "loadavg"));
+        std::istringstream last(Text(proc / "loadavg").value_or(""));
         std::string feld;
         for (int i = 0; i < 4 && last >> feld; ++i) {
         }

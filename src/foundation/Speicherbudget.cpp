@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ProcDateien.h"
 #include "foundation/Protokoll.h"
 
 namespace fs = std::filesystem;
+using namespace ProcDatei;
 
 namespace {
 
@@ -47,96 +49,7 @@ void VonLesungAbziehen(uint64_t bedarf) {
     lesung.rest -= std::min(lesung.rest, bedarf);
 }
 
-// The text of a small file; nullopt when it cannot be read.
-std::optional<std::string> Text(const fs::path& datei) {
-    std::ifstream f(datei, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::ostringstream s;
-    s << f.rdbuf();
-    if (f.bad()) return std::nullopt;
-    return s.str();
-}
-
-// A whole unsigned decimal number with blanks around it; nullopt for anything else ("max").
-std::optional<uint64_t> Zahl(std::string_view t) {
-    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
-    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
-    if (t.empty()) return std::nullopt;
-    uint64_t n = 0;
-    for (const char c : t) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const uint64_t ziffer = static_cast<uint64_t>(c - '0');
-        if (n > (UINT64_MAX - ziffer) / 10) return std::nullopt;
-        n = n * 10 + ziffer;
-    }
-    return n;
-}
-
-std::optional<uint64_t> ZahlAus(const fs::path& datei) {
-    const std::optional<std::string> t = Text(datei);
-    return t ? Zahl(*t) : std::nullopt;
-}
-
-// The value of "schluessel<sep> value[ kB]" in a key-value file (meminfo, status, memory.stat),
-// in bytes when it is given in kB.
-std::optional<uint64_t> Eintrag(const std::string& text, std::string_view schluessel) {
-    std::istringstream s(text);
-    std::string zeile;
-    while (std::getline(s, zeile)) {
-        if (zeile.size() <= schluessel.size() || zeile.compare(0, schluessel.size(), schluessel))
-            continue;
-        std::string_view rest(zeile);
-        rest.remove_prefix(schluessel.size());
-        if (rest.front() == ':')
-            rest.remove_prefix(1);
-        else if (!std::isspace(static_cast<unsigned char>(rest.front())))
-            continue;  // a longer key
-        uint64_t faktor = 1;
-        const size_t kb = rest.find("kB");
-        if (kb != std::string_view::npos) {
-            rest = rest.substr(0, kb);
-            faktor = 1024;
-        }
-        const std::optional<uint64_t> n = Zahl(rest);
-        if (!n || *n > UINT64_MAX / faktor) return std::nullopt;
-        return *n * faktor;
-    }
-    return std::nullopt;
-}
-
-std::optional<uint64_t> EintragAus(const fs::path& datei, std::string_view schluessel) {
-    const std::optional<std::string> t = Text(datei);
-    return t ? Eintrag(*t, schluessel) : std::nullopt;
-}
-
 uint64_t Rest(uint64_t grenze, uint64_t belegt) { return grenze > belegt ? grenze - belegt : 0; }
-
-// The cgroup paths of the process: v2's ("0::/a/b") and v1's memory controller's.
-struct CgroupPfade {
-    std::optional<std::string> v2, v1;
-};
-
-CgroupPfade CgroupPfadeLesen(const fs::path& proc) {
-    CgroupPfade p;
-    const std::optional<std::string> t = Text(proc / "self" / "cgroup");
-    if (!t) return p;
-    std::istringstream s(*t);
-    std::string zeile;
-    while (std::getline(s, zeile)) {
-        const size_t a = zeile.find(':');
-        const size_t b = a == std::string::npos ? a : zeile.find(':', a + 1);
-        if (b == std::string::npos) continue;
-        const std::string id = zeile.substr(0, a), regler = zeile.substr(a + 1, b - a - 1);
-        const std::string pfad = zeile.substr(b + 1);
-        if (pfad.empty() || pfad.front() != '/') continue;
-        if (id == "0" && regler.empty()) p.v2 = pfad;
-        std::istringstream r(regler);
-        std::string name;
-        while (std::getline(r, name, ','))
-            if (name == "memory") p.v1 = pfad;
-    }
-    return p;
-}
 
 // The least room below a limit in the cgroup at pfad under wurzel and every cgroup above it.
 struct CgroupDateien {
@@ -149,25 +62,20 @@ struct CgroupDateien {
 std::optional<uint64_t> CgroupRest(const fs::path& wurzel, const std::string& pfad,
                                    const CgroupDateien& d) {
     std::optional<uint64_t> rest;
-    fs::path rel = fs::path(pfad).relative_path();
-    for (;;) {
-        const fs::path dir = wurzel / rel;
+    CgroupAufwaerts(wurzel, pfad, [&](const fs::path& dir) {
         const std::optional<uint64_t> grenze = ZahlAus(dir / d.grenze);
         const std::optional<uint64_t> belegt = ZahlAus(dir / d.belegt);
         // v1 writes "no limit" as a number near 2^63.
-        if (grenze && belegt && *grenze < (uint64_t{1} << 62)) {
-            const std::optional<std::string> stat = Text(dir / "memory.stat");
-            uint64_t cache = 0;
-            if (stat) {
-                cache = Eintrag(*stat, d.aktiverCache).value_or(0);
-                cache += Eintrag(*stat, d.inaktiverCache).value_or(0);
-            }
-            const uint64_t r = Rest(*grenze, *belegt - std::min(*belegt, cache));
-            rest = rest ? std::min(*rest, r) : r;
+        if (!grenze || !belegt || *grenze >= (uint64_t{1} << 62)) return;
+        const std::optional<std::string> stat = Text(dir / "memory.stat");
+        uint64_t cache = 0;
+        if (stat) {
+            cache = Eintrag(*stat, d.aktiverCache).value_or(0);
+            cache += Eintrag(*stat, d.inaktiverCache).value_or(0);
         }
-        if (rel.empty()) break;
-        rel = rel.parent_path();
-    }
+        const uint64_t r = Rest(*grenze, *belegt - std::min(*belegt, cache));
+        rest = rest ? std::min(*rest, r) : r;
+    });
     return rest;
 }
 
@@ -195,7 +103,7 @@ uint64_t SpeicherVerfuegbarAus(const fs::path& proc, const fs::path& cgroup,
         const std::optional<uint64_t> belegt = EintragAus(proc / "self" / "status", "VmSize");
         begrenzen(Rest(*adressraumGrenze, belegt.value_or(0)));
     }
-    const CgroupPfade pfade = CgroupPfadeLesen(proc);
+    const CgroupPfade pfade = CgroupPfadeLesen(proc, "memory");
     if (pfade.v2) {
         const CgroupDateien v2{"memory.max", "memory.current", "active_file", "inactive_file"};
         begrenzen(CgroupRest(cgroup, *pfade.v2, v2));
