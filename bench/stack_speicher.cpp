@@ -28,15 +28,8 @@
 #include "foundation/SystemUtils.h"
 #include "foundation/TThreadPool.h"
 #include "imaging/io/BildDatei.h"
-#include "stacking/Collage00.h"
-#include "stacking/Dateienbeschneiden.h"
-#include "stacking/FocusP148.h"
-#include "stacking/FocusSimple1.h"
-#include "stacking/FocusSimple2.h"
-#include "stacking/FocusSubStack.h"
-#include "stacking/HDR00.h"
-#include "stacking/Mitteln00.h"
 #include "support/HeadlessHost.h"
+#include "support/StackNachName.h"
 
 namespace fs = std::filesystem;
 
@@ -73,16 +66,7 @@ int Lauf(const std::string& stack, const fs::path& dir, const std::string& einst
     SetSpeicherBedarfBeobachter([&](uint64_t b) { schaetzung = b; });
     const uint64_t vorher = ProzessStatusBytes("VmRSS");
     const uint64_t adressraumVorher = ProzessStatusBytes("VmSize");
-    bool ok = false;
-    const std::string d = dir.string();
-    if (stack == "S1") ok = FocusSimple1(files, d, "S1-S55a");
-    if (stack == "S2") ok = FocusSimple2(files, d, "S2-S55a");
-    if (stack == "P1") ok = FocusP148(files, d, false);
-    if (stack == "HDR") ok = HDR00(files, d, 49, 100, 1.0f, false);
-    if (stack == "average") ok = Mitteln00(files, d, false);
-    if (stack == "substack") ok = FocusSubStack(files, d);
-    if (stack == "collage") ok = Collage00(files, d, false);
-    if (stack == "crop") ok = Dateienbeschneiden(files, d, 100, 100, 1800, 1300);
+    const bool ok = brivel_test::StackNachNameLaufen(stack, files, dir.string());
     std::printf("%llu %llu %llu %d %llu %llu\n", static_cast<unsigned long long>(schaetzung),
                 static_cast<unsigned long long>(ProzessStatusBytes("VmHWM")),
                 static_cast<unsigned long long>(vorher), ok ? 1 : 0,

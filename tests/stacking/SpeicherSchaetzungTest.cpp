@@ -20,17 +20,10 @@
 #include "foundation/SystemUtils.h"
 #include "foundation/TThreadPool.h"
 #include "imaging/io/BildDatei.h"
-#include "stacking/Collage00.h"
-#include "stacking/Dateienbeschneiden.h"
-#include "stacking/FocusP148.h"
-#include "stacking/FocusSimple1.h"
-#include "stacking/FocusSimple2.h"
-#include "stacking/FocusSubStack.h"
-#include "stacking/HDR00.h"
-#include "stacking/Mitteln00.h"
 #include "support/HeadlessHost.h"
 #include "support/KindTest.h"
 #include "support/Laufzustand.h"
+#include "support/StackNachName.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +46,7 @@ struct Fall {
 const Fall kFaelle[] = {
     {"S1", false, false},        {"S2", false, false},        {"S2", true, false},
     {"S2", true, true},          {"P1", false, false},        {"P1", false, true},
-    {"HDR", false, false},       {"average", false, false},   {"sub-stack", false, false},
+    {"HDR", false, false},       {"average", false, false},   {"substack", false, false},
     {"collage", false, false},   {"crop", false, false},
 };
 
@@ -136,16 +129,7 @@ TEST(SpeicherSchaetzungKind, Lauf) {
     // The peak from here on: "5" resets it to the present resident memory.
     { std::ofstream("/proc/self/clear_refs") << "5"; }
     const uint64_t vorher = ProzessStatusBytes("VmRSS");
-    const std::string s = stack, d = ordner.string();
-    bool ok = false;
-    if (s == "S1") ok = FocusSimple1(files, d, "S1-S55a");
-    if (s == "S2") ok = FocusSimple2(files, d, "S2-S55a");
-    if (s == "P1") ok = FocusP148(files, d, false);
-    if (s == "HDR") ok = HDR00(files, d, 49, 100, 1.0f, false);
-    if (s == "average") ok = Mitteln00(files, d, false);
-    if (s == "sub-stack") ok = FocusSubStack(files, d);
-    if (s == "collage") ok = Collage00(files, d, false);
-    if (s == "crop") ok = Dateienbeschneiden(files, d, 100, 100, 1800, 1300);
+    const bool ok = brivel_test::StackNachNameLaufen(stack, files, ordner.string());
     const uint64_t spitze = ProzessStatusBytes("VmHWM");
     SetSpeicherBedarfBeobachter({});
     setBrivelHost(nullptr);
