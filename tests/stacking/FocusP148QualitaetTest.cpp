@@ -62,6 +62,26 @@ TIEBitmap P1Ergebnis(const fs::path& dir, const char* name) {
     return b;
 }
 
+// Saves bild as p (a JPEG of quality qualitaet, else by p's extension), adds it to files and
+// takes the darkest channel of each decoded pixel into minimum (w x h, row by row).
+void SpeichernUndMinimum(const fs::path& p, const TIEBitmap& bild, int qualitaet,
+                         std::vector<std::string>& files, std::vector<int>& minimum) {
+    std::string err;
+    SaveOptions opt;
+    opt.jpegQuality = qualitaet;
+    ASSERT_TRUE(SaveImageFile(p, bild, err, opt)) << err;
+    files.push_back(p.string());
+    TIEBitmap decodiert;
+    ASSERT_TRUE(LoadImageFile(p, decodiert, err)) << err;
+    const int w = decodiert.Width();
+    for (int y = 0; y < decodiert.Height(); ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* s = decodiert.ScanLine(y) + 3 * x;
+            int& m = minimum[static_cast<size_t>(y) * w + x];
+            m = std::min({m, int{s[0]}, int{s[1]}, int{s[2]}});
+        }
+}
+
 }  // namespace
 
 TEST(FocusP148Qualitaet, ResultsComeCloserToTheTruthThanEveryFrameAndS1) {
@@ -143,19 +163,8 @@ TEST(FocusP148Qualitaet, ABlownHighlightOfDecodedFramesComesOutAtItsOwnLevel) {
                                      [&] { return reihe.rauschen > 0 ? rauschen(rng) : 0.0; });
             const fs::path p =
                 dir / ("f" + std::to_string(i) + (reihe.qualitaet ? ".jpg" : ".png"));
-            std::string err;
-            SaveOptions opt;
-            opt.jpegQuality = reihe.qualitaet;
-            ASSERT_TRUE(SaveImageFile(p, AlsBild(f), err, opt)) << err;
-            files.push_back(p.string());
-            TIEBitmap decodiert;
-            ASSERT_TRUE(LoadImageFile(p, decodiert, err)) << err;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const uint8_t* s = decodiert.ScanLine(y) + 3 * x;
-                    int& m = minimum[static_cast<size_t>(y) * w + x];
-                    m = std::min({m, int{s[0]}, int{s[1]}, int{s[2]}});
-                }
+            ASSERT_NO_FATAL_FAILURE(
+                SpeichernUndMinimum(p, AlsBild(f), reihe.qualitaet, files, minimum));
         }
         auto innen = [&](int x, int y) { return std::hypot(x - cx, y - cy) < radius - 25; };
         // The blown part decodes near white; from JPEG not all of it to 255.
@@ -405,21 +414,8 @@ TEST(FocusP148Qualitaet, WhileItRunsThePreviewShowsTheBlownPartLifted) {
     std::vector<int> minimum(static_cast<size_t>(w) * h, 255);
     for (int i = 0; i < n; ++i) {
         const fs::path p = dir / ("f" + std::to_string(i) + ".jpg");
-        std::string err;
-        SaveOptions opt;
-        opt.jpegQuality = 92;
-        ASSERT_TRUE(
-            SaveImageFile(p, AlsBild(Scheibe(textur, i, 120, 90, 50, [] { return 0.0; })), err, opt))
-            << err;
-        files.push_back(p.string());
-        TIEBitmap decodiert;
-        ASSERT_TRUE(LoadImageFile(p, decodiert, err)) << err;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint8_t* s = decodiert.ScanLine(y) + 3 * x;
-                int& m = minimum[static_cast<size_t>(y) * w + x];
-                m = std::min({m, int{s[0]}, int{s[1]}, int{s[2]}});
-            }
+        ASSERT_NO_FATAL_FAILURE(SpeichernUndMinimum(
+            p, AlsBild(Scheibe(textur, i, 120, 90, 50, [] { return 0.0; })), 92, files, minimum));
         bisher.push_back(minimum);
     }
 
