@@ -20,6 +20,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "foundation/SpeicherMangel.h"
 #include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
 #include "imaging/io/BildDatei.h"
@@ -116,15 +117,18 @@ struct StackPlatz {
         task->Start();
     }
     bool Fertig() const { return !task || proc->fertig; }
-    // After the poll: "" when the run completed, else the text of its exception.
-    std::string Ausgang() const {
+    // After the poll: "" when the run completed, else the line that logs its failure ("<was>
+    // failed: <text>"; memory or a thread that could not be had: SpeicherMangelZeile's line).
+    std::string Ausgang(const std::string& was) const {
         try {
             task->Wait();
             return "";
         } catch (const std::exception& e) {
-            return e.what()[0] ? e.what() : "unknown exception";
+            const std::string zeile = SpeicherMangelZeile(e);
+            if (!zeile.empty()) return zeile;
+            return was + " failed: " + (e.what()[0] ? e.what() : "unknown exception");
         } catch (...) {
-            return "unknown exception";
+            return was + " failed: unknown exception";
         }
     }
 };
@@ -268,10 +272,10 @@ private:
 
     // Whether the finished task in p may be written; logs why not.
     bool Gelungen(const StackPlatz& p, const std::string& was) {
-        const std::string fehler = p.Ausgang();
+        const std::string fehler = p.Ausgang(was);
         AusfaelleMelden(*p.proc->stack);
         if (!fehler.empty()) {
-            Protokollfettrot(was + " failed: " + fehler);
+            Protokollfettrot(fehler);
             ok_ = false;
             return false;
         }

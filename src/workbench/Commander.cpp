@@ -15,6 +15,7 @@
 #include "foundation/SpeicherMangel.h"
 #include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
+#include "foundation/TThreadPool.h"
 #include "stacking/CreateSubfolder.h"
 #include "stacking/FocusP148.h"
 #include "stacking/FocusSimple1.h"
@@ -334,6 +335,8 @@ ZeilenSchritt ZeileBearbeiten(const std::string& line, int i, int n, bool proces
     } else {
         CommanderErgebnis e;
         try {
+            // Every worker runs (within the room for threads) before a line's work needs one.
+            if (process) TParallel::ArbeiterStarten();
             e = CommanderZeileAusfuehren(z, process, files, env, ops);
         } catch (const std::exception& ex) {
             const std::string speicher = SpeicherMangelZeile(ex);

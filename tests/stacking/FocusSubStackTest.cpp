@@ -1,15 +1,19 @@
 #include "stacking/FocusSubStack.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "SerienStackTestHilfen.h"
 #include "focus/TTask.h"
 #include "foundation/Farben.h"
+#include "foundation/Protokoll.h"
+#include "foundation/SpeicherMangel.h"
 #include "stacking/ReworkEintritt.h"
 #include "stacking/TTaskStackS2.h"
 
@@ -298,3 +302,23 @@ TEST_F(FocusSubStackTest, RefusedRunsCreateNothing) {
 }
 
 }  // namespace
+
+// A task whose thread could not be started logs the one line of a run without a thread, read
+// when its failure is caught, not "<task> failed: ...".
+TEST_F(FocusSubStackTest, ATaskWithoutAThreadLogsTheLineOfARunWithoutAThread) {
+    struct FadenloserStack : TTaskStackS2 {
+        void Invoke() override {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "thread");
+        }
+    };
+    const std::system_error fehler(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                   "thread");
+    const std::string zeile = SpeicherMangelZeile(fehler);
+    ASSERT_EQ(zeile.rfind("Cannot start a thread", 0), 0u) << zeile;
+    EXPECT_FALSE(FocusSubStack(Serie(9), dir.path().string(),
+                               [] { return std::make_shared<FadenloserStack>(); }));
+    EXPECT_TRUE(fettRot(zeile));
+    for (const auto& r : ProtokollRichEd().Runs())
+        EXPECT_EQ(r.text.find(" failed: "), std::string::npos) << r.text;
+}
