@@ -106,7 +106,9 @@ std::unique_ptr<oneapi::tbb::global_control> deckel;  // the cap, while one is n
 std::atomic<int> gewuenscht{0};                       // workers without the cap
 }  // namespace
 
-int LaufFaeden() { return std::max(gewuenscht.load(), ArbeiterZahl()) + 1 + kEigeneFaeden; }
+constexpr uint64_t kFreiHalten = kEigeneFaeden + kUeberzaehligeArbeiter;
+
+int LaufFaeden() { return std::max(gewuenscht.load(), ArbeiterZahl()) + 1 + kFreiHalten; }
 
 bool ArbeiterBegrenzen() {
     std::lock_guard lock(deckelSperre);
@@ -116,7 +118,7 @@ bool ArbeiterBegrenzen() {
     const int wunsch = ArbeiterZahl();
     gewuenscht = wunsch;
     if (!raum) return true;
-    const uint64_t neu = *raum > static_cast<uint64_t>(kEigeneFaeden) ? *raum - kEigeneFaeden : 0;
+    const uint64_t neu = *raum > kFreiHalten ? *raum - kFreiHalten : 0;
     const uint64_t moeglich = static_cast<uint64_t>(gesehen.load()) + neu;
     if (moeglich >= static_cast<uint64_t>(wunsch)) return true;
     deckel = std::make_unique<oneapi::tbb::global_control>(

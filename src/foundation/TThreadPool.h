@@ -56,19 +56,22 @@ uint64_t ArbeiterPlatz();
 void AllokatorArenenBegrenzen();
 
 // Threads of the program's own that a run starts at once beside the workers and its caller:
-// the stacks' writers and read-ahead (P1's three writers with its four luminance threads, a
-// background writer, a read-ahead).
-constexpr int kEigeneFaeden = 8;
+// the stacks' writers and their helpers (P1, the most: its three writers, four threads that
+// measure its variants and their writes, nine in all).
+constexpr int kEigeneFaeden = 9;
+// Workers oneTBB starts beyond its parallelism limit: a worker still leaving one arena is not
+// handed to the next, which gets a new thread (seen in 1 of 8 P1 runs with 8 workers).
+constexpr int kUeberzaehligeArbeiter = 2;
 
 // Threads a run may start: the workers oneTBB may use without ArbeiterBegrenzen's cap, the
-// caller and kEigeneFaeden.
+// caller, kEigeneFaeden and kUeberzaehligeArbeiter.
 int LaufFaeden();
 
 // Caps oneTBB's parallelism (a global_control kept until the next call) so that its workers
 // fit the room for threads that the system's limits leave (FadenGrenzeLesen), less
-// kEigeneFaeden for the program's other threads; workers already running count as had. No cap
-// when the room holds every worker, or when no limit can be read. Returns false when not one
-// more worker fits and none runs: the cap is 1 then (a loop runs on its caller alone).
+// kEigeneFaeden and kUeberzaehligeArbeiter; workers already running count as had. No cap when
+// the room holds every worker, or when no limit can be read. Returns false when not one more
+// worker fits and none runs: the cap is 1 then (a loop runs on its caller alone).
 // TParallel::For calls it before its first loop; ArbeiterStarten before every start.
 bool ArbeiterBegrenzen();
 
