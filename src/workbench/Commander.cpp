@@ -335,8 +335,9 @@ ZeilenSchritt ZeileBearbeiten(const std::string& line, int i, int n, bool proces
     } else {
         CommanderErgebnis e;
         try {
-            // Every worker runs (within the room for threads) before a line's work needs one.
-            if (process) TParallel::ArbeiterStarten();
+            // The workers fit the room for threads now, also for a line that never starts them
+            // (its loops ask oneTBB for them); the stacks start theirs after their memory check.
+            if (process) TParallel::ArbeiterBegrenzen();
             e = CommanderZeileAusfuehren(z, process, files, env, ops);
         } catch (const std::exception& ex) {
             const std::string speicher = SpeicherMangelZeile(ex);
