@@ -20,7 +20,6 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
-#include "foundation/TThreadPool.h"
 #include "support/HeadlessHost.h"
 #include "support/KindTest.h"
 #include "support/Laufzustand.h"
@@ -157,7 +156,10 @@ TEST(FadenGrenzeLaufKind, Lauf) {
     }
     std::string faeden = StatusZeile("Threads:");
     faeden.erase(0, faeden.find_first_not_of("Threads: \t"));
-    Protokoll("workers: " + std::to_string(TParallel::ArbeiterZahl()) + " threads: " + faeden);
+    // oneTBB's limit less the caller: 0 where the run found no room for a worker.
+    const size_t grenze = oneapi::tbb::global_control::active_value(
+        oneapi::tbb::global_control::max_allowed_parallelism);
+    Protokoll("workers: " + std::to_string(grenze - 1) + " threads: " + faeden);
     std::ofstream(fs::path(ordner) / kLogName) << ProtokollRichEd().PlainText();
     setBrivelHost(nullptr);
     std::exit(code);
