@@ -21,6 +21,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/Konstanten.h"
 #include "foundation/Protokoll.h"
+#include "foundation/SpeicherMangel.h"
 #include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
 #include "imaging/io/BildDatei.h"
@@ -123,14 +124,14 @@ struct StackPlatz {
     }
     bool Fertig() const { return !task || proc->fertig; }
     // After the poll: "" when the run completed, else the text of its exception. A task that
-    // found no memory passes its exception on: it ends the whole run.
+    // found no memory, or no thread, passes its exception on: it ends the whole run, as in the
+    // other series stacks (SerienStackLauf::MangelAbfangen).
     std::string Ausgang() const {
         try {
             task->Wait();
             return "";
-        } catch (const std::bad_alloc&) {
-            throw;
         } catch (const std::exception& e) {
+            if (dynamic_cast<const std::bad_alloc*>(&e) || FadenStartFehler(e)) throw;
             return e.what()[0] ? e.what() : "unknown exception";
         } catch (...) {
             return "unknown exception";
