@@ -233,7 +233,7 @@ private:
             haupt.Starten(files_);
             BereicheStapeln(bereiche, haupt, a, b);
         } catch (...) {
-            // A run that ends early (no memory for a file) leaves no task running on its
+            // A run that ends early (no memory, no thread) leaves no task running on its
             // objects; the windows stay alive meanwhile.
             Abwarten(lauf_, wecker_, {&haupt, &a, &b});
             throw;
@@ -280,8 +280,8 @@ private:
 
     // The files the finished task in p could not stack as read, each logged once per run as
     // the other series stacks log them (SerienStackLauf::LadefehlerMelden); any of them fails
-    // the run, and one that found no memory ends it (thrown). A task that found no memory
-    // itself ends it too (thrown).
+    // the run, and one that found no memory ends it (thrown). A task that found no memory or
+    // no thread itself ends it too (thrown).
     void AusfaelleMelden(const StackPlatz& p) {
         p.Ausgang();
         for (const TTaskStackS2::Ausfall& a : p.proc->stack->ausfaelle) {
