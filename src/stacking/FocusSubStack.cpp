@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -114,21 +115,26 @@ struct StackPlatz {
         proc->fertig = false;
         stack().SetPars(files, gb_StackSchaerfe);
         task = TTask::Create(proc);
-        task->Start();
+        try {
+            task->Start();
+        } catch (...) {
+            task.reset();  // never started: nothing to wait for
+            throw;
+        }
     }
     bool Fertig() const { return !task || proc->fertig; }
-    // After the poll: "" when the run completed, else the line that logs its failure ("<was>
-    // failed: <text>"; memory or a thread that could not be had: SpeicherMangelZeile's line).
-    std::string Ausgang(const std::string& was) const {
+    // After the poll: "" when the run completed, else the text of its exception. A task that
+    // found no memory, or no thread, passes its exception on: it ends the whole run, as in the
+    // other series stacks (SerienStackLauf::MangelAbfangen).
+    std::string Ausgang() const {
         try {
             task->Wait();
             return "";
         } catch (const std::exception& e) {
-            const std::string zeile = SpeicherMangelZeile(e);
-            if (!zeile.empty()) return zeile;
-            return was + " failed: " + (e.what()[0] ? e.what() : "unknown exception");
+            if (dynamic_cast<const std::bad_alloc*>(&e) || FadenStartFehler(e)) throw;
+            return e.what()[0] ? e.what() : "unknown exception";
         } catch (...) {
-            return was + " failed: unknown exception";
+            return "unknown exception";
         }
     }
 };
@@ -223,7 +229,20 @@ private:
                 std::to_string(n_) + " images, size " + std::to_string(gb_FocusSubStackSize) + ")");
 
         StackPlatz haupt(neu_, wecker_), a(neu_, wecker_), b(neu_, wecker_);
-        haupt.Starten(files_);
+        try {
+            haupt.Starten(files_);
+            BereicheStapeln(bereiche, haupt, a, b);
+        } catch (...) {
+            // A run that ends early (no memory, no thread) leaves no task running on its
+            // objects; the windows stay alive meanwhile.
+            Abwarten(lauf_, wecker_, {&haupt, &a, &b});
+            throw;
+        }
+    }
+
+    void BereicheStapeln(const std::vector<SubStackBereich>& bereiche, StackPlatz& haupt,
+                         StackPlatz& a, StackPlatz& b) {
+        const int m = static_cast<int>(bereiche.size());
         for (int k = 0; k < m; k += 2) {
             ErstesBildZeigen(files_[static_cast<size_t>(bereiche[k].first)]);
             Protokoll_infolinks("SubStack " + std::to_string(k + 1) + " of " + std::to_string(m) +
@@ -233,6 +252,9 @@ private:
             const bool mitB = k + 1 < m;
             if (mitB) b.Starten(Liste(bereiche[k + 1]));
             Abwarten(lauf_, wecker_, {&a, mitB ? &b : nullptr});
+            // A file that found no memory in either task ends the run before either is saved.
+            AusfaelleMelden(a);
+            if (mitB) AusfaelleMelden(b);
             BereichSichern(a, k);
             if (mitB) BereichSichern(b, k + 1);
         }
@@ -240,6 +262,7 @@ private:
         Protokoll_infolinks("SubStacks completed; waiting for main task");
         lauf_.pumpen();
         Abwarten(lauf_, wecker_, {&haupt});
+        AusfaelleMelden(haupt);
         Protokoll_infolinks("Main task completed; saving images");
         lauf_.pumpen();
         HauptSichern(haupt);
@@ -255,27 +278,25 @@ private:
         lauf_.zeigen(BrivelHost::Ansicht::Links);
     }
 
-    // The files a finished task could not stack as read, each logged once per run as the
-    // other stacks log them; any of them fails the run.
-    void AusfaelleMelden(const TTaskStackS2& s) {
-        for (const TTaskStackS2::Ausfall& a : s.ausfaelle) {
+    // The files the finished task in p could not stack as read, each logged once per run as
+    // the other series stacks log them (SerienStackLauf::LadefehlerMelden); any of them fails
+    // the run, and one that found no memory ends it (thrown). A task that found no memory or
+    // no thread itself ends it too (thrown).
+    void AusfaelleMelden(const StackPlatz& p) {
+        p.Ausgang();
+        for (const TTaskStackS2::Ausfall& a : p.proc->stack->ausfaelle) {
             ok_ = false;
-            if (!gemeldet_.insert(a.datei).second) continue;
-            if (a.groesse) {
-                Protokollfettrot(a.datei + ": " + ERR_DIMENSIONENDIFFERENTS);
-            } else {
-                Protokollfettrot(a.datei + ": Loading error");
-                if (!a.grund.empty()) Protokollrot(a.grund);
-            }
+            if (gemeldet_.insert(a.datei).second)
+                SerienStackLauf::LadefehlerMelden(a.datei, a.grund, a.groesse);
         }
     }
 
-    // Whether the finished task in p may be written; logs why not.
+    // Whether the finished task in p, its files reported (AusfaelleMelden), may be written;
+    // logs why not.
     bool Gelungen(const StackPlatz& p, const std::string& was) {
-        const std::string fehler = p.Ausgang(was);
-        AusfaelleMelden(*p.proc->stack);
+        const std::string fehler = p.Ausgang();
         if (!fehler.empty()) {
-            Protokollfettrot(fehler);
+            Protokollfettrot(was + " failed: " + fehler);
             ok_ = false;
             return false;
         }

@@ -39,13 +39,19 @@ bool SubStackBereiche(int n, int S, int O, std::vector<SubStackBereich>& ranges)
 //
 // Refused with a bold red line, before anything is created: fewer than two files ("Not enough
 // files selected") and an overlap not smaller than the size (also an error box outside the
-// Commander). A task that throws is logged in bold red with its exception and its files are
-// not written; a task that stacked nothing writes nothing (bold red). A failed write logs
-// "Error writing image " + path + " to disk" in bold red and the others go on; the atomic save
-// leaves an existing file intact. An exception of the run itself passes the closing lines.
+// Commander). A task that throws (for memory or a thread: below) is logged in bold red with
+// its exception and its files are not written; a task that stacked nothing writes nothing (bold
+// red). A failed write logs "Error writing image " + path + " to disk" in bold red and the
+// others go on; the atomic save leaves an existing file intact. An exception of the run itself
+// passes the closing lines.
 // A file a task could not read logs path + ": Loading error" (bold red) and the loader's
 // reason (red); one of another size than its list's first file path + ": Image sizes differs"
 // (bold red; the task still cuts or extends it); each once per run, and either fails the run.
+// A file a task found no memory for, or a task that found no memory or no thread itself, ends
+// the run instead (false) with the one bold red line of the other series stacks
+// (SerienStackLauf::LadefehlerMelden, MangelAbfangen), once every running task has ended:
+// nothing is saved from the tasks of that step or after it; range files saved before stay
+// (each holds its whole range).
 // No range (fewer than five images in the first one): a bold line says why no sub-stack was
 // written; Simple2 and the project are written as usual.
 // Returns true when every due file was written and nothing failed.

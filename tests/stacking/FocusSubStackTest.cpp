@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
+#include <atomic>
+#include <cctype>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <string>
 #include <system_error>
 
 #include "SerienStackTestHilfen.h"
 #include "focus/TTask.h"
 #include "foundation/Farben.h"
-#include "foundation/Protokoll.h"
 #include "foundation/SpeicherMangel.h"
+#include "foundation/Speicherbudget.h"
+#include "imaging/bitmap/TIEBitmap.h"
 #include "stacking/ReworkEintritt.h"
 #include "stacking/TTaskStackS2.h"
+#include "support/TestBilder.h"
 
 using namespace serien_test;
 
@@ -68,6 +72,23 @@ public:
 
 private:
     std::string werfen_;
+};
+
+// An S2 task that cannot have what it needs (memory for its planes, a thread for its band
+// tasks) when its list holds a file named in `datei`: it throws mangel.
+class MangelStack : public TTaskStackS2 {
+public:
+    MangelStack(std::string datei, std::exception_ptr mangel)
+        : datei_(std::move(datei)), mangel_(std::move(mangel)) {}
+    void Invoke() override {
+        for (const std::string& f : files)
+            if (fs::path(f).filename() == datei_) std::rethrow_exception(mangel_);
+        TTaskStackS2::Invoke();
+    }
+
+private:
+    std::string datei_;
+    std::exception_ptr mangel_;
 };
 
 // An S2 task that records the first file of every list it is given, by task object.
@@ -265,6 +286,88 @@ TEST_F(FocusSubStackTest, DamagedAndWrongSizedFilesAreLoggedOnceAndFailTheRun) {
     }
 }
 
+// A load in the middle of the series that finds no memory (a camera frame among small ones,
+// the memory left shrinking once the run's own check has let it in), or a task that finds
+// none for its planes or no thread: the run ends with the one line, false, once every task has
+// ended, and saves nothing from a task that met it; sub-stacks of whole ranges saved before stay.
+// No temporary is left behind.
+TEST_F(FocusSubStackTest, ALoadWithoutMemoryEndsTheRunWithOneLineAndSavesNoResultOfIt) {
+    struct Fall {
+        const char* name;
+        int overlap;
+        std::vector<int> gross;     // frames of 2048 x 1536
+        std::exception_ptr mangel;  // what a task holding f05 throws, if anything
+        std::string zeile;          // the one line, up to here
+        bool sub0;                  // substack000.tif written
+    };
+    const std::string bild = "Not enough memory for the image (2048 x 1536: about ";
+    const std::system_error faden(std::make_error_code(std::errc::resource_unavailable_try_again));
+    // Overlap 1: ranges 0..4 and 4..8 run as a pair; overlap 0: range 0..4 alone.
+    const Fall faelle[] = {
+        {"in a range and the whole list", 1, {6}, nullptr, bild, false},
+        {"in both ranges of a pair", 1, {2, 6}, nullptr, bild, false},
+        {"in the whole list only", 0, {7}, nullptr, bild, true},
+        {"a task's own memory",
+         1,
+         {},
+         std::make_exception_ptr(TIEBitmapKeinSpeicher(48, 40, ie32f)),
+         "Not enough memory for 48 x 40 pixels (1 MB)",
+         false},
+        // The line of the limit that stops it (the one the other series stacks log).
+        {"a task's thread",
+         1,
+         {},
+         std::make_exception_ptr(faden),
+         SpeicherMangelZeile(faden),
+         false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        ProtokollRichEd().Clear();
+        fs::remove_all(dir.path() / "brivel");
+        gb_FocusSubStackOverlap = f.overlap;
+        std::vector<std::string> files = Serie(9);
+        for (const int i : f.gross)
+            Schreiben(files[i], brivel_test::Flach(2048, 1536, ie24RGB, 90));
+        SetSpeicherVerfuegbarLesen([] { return std::numeric_limits<uint64_t>::max(); });
+        // Made once the run's check has passed, before any task starts.
+        bool knapp = false;
+        const bool ok = FocusSubStack(files, dir.path().string(), [&] {
+            if (!knapp) SetSpeicherVerfuegbarLesen([] { return uint64_t{4} << 20; });
+            knapp = true;
+            if (f.mangel)
+                return std::shared_ptr<TTaskStackS2>(
+                    std::make_shared<MangelStack>("f05.png", f.mangel));
+            return std::make_shared<TTaskStackS2>();
+        });
+        SetSpeicherVerfuegbarLesen({});
+        EXPECT_FALSE(ok);
+        std::string l = log();
+        EXPECT_TRUE(fettRot(f.zeile)) << l;
+        EXPECT_EQ(l.find(f.zeile), l.rfind(f.zeile)) << l;
+        std::transform(l.begin(), l.end(), l.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        EXPECT_EQ(l.find("not enough memory"), l.rfind("not enough memory")) << log();  // <= once
+        EXPECT_EQ(l.find("loading error"), std::string::npos) << log();
+        EXPECT_EQ(l.find("failed"), std::string::npos) << log();
+        EXPECT_EQ(l.find("saving images"), std::string::npos) << log();
+        EXPECT_NE(l.find("substack done;  duration: "), std::string::npos) << log();
+
+        const fs::path projekt = dir.path() / "brivel";
+        EXPECT_EQ(fs::exists(substack(0)), f.sub0);
+        EXPECT_FALSE(fs::exists(substack(1)));
+        EXPECT_FALSE(fs::exists(projekt / "Simple2.TIF"));
+        std::vector<std::string> dateien;
+        for (const auto& e : fs::recursive_directory_iterator(projekt))
+            if (e.is_regular_file()) dateien.push_back(e.path().filename().string());
+        std::sort(dateien.begin(), dateien.end());
+        std::vector<std::string> erwartet{"log.rtf"};
+        if (f.sub0) erwartet.push_back("substack000.tif");
+        EXPECT_EQ(dateien, erwartet);
+        EXPECT_EQ(gb_LogDatei, nullptr);
+    }
+}
+
 TEST_F(FocusSubStackTest, TooFewImagesForARangeSayWhyNoSubStackWasWritten) {
     gb_FocusSubStackSize = 10;
     const std::vector<std::string> files = Serie(4);
@@ -302,23 +405,3 @@ TEST_F(FocusSubStackTest, RefusedRunsCreateNothing) {
 }
 
 }  // namespace
-
-// A task whose thread could not be started logs the one line of a run without a thread, read
-// when its failure is caught, not "<task> failed: ...".
-TEST_F(FocusSubStackTest, ATaskWithoutAThreadLogsTheLineOfARunWithoutAThread) {
-    struct FadenloserStack : TTaskStackS2 {
-        void Invoke() override {
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                    "thread");
-        }
-    };
-    const std::system_error fehler(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                   "thread");
-    const std::string zeile = SpeicherMangelZeile(fehler);
-    ASSERT_EQ(zeile.rfind("Cannot start a thread", 0), 0u) << zeile;
-    EXPECT_FALSE(FocusSubStack(Serie(9), dir.path().string(),
-                               [] { return std::make_shared<FadenloserStack>(); }));
-    EXPECT_TRUE(fettRot(zeile));
-    for (const auto& r : ProtokollRichEd().Runs())
-        EXPECT_EQ(r.text.find(" failed: "), std::string::npos) << r.text;
-}

@@ -189,10 +189,11 @@ TEST(KnapperSpeicherKind, Lauf) {
 // limits set from its own need (the estimate its memory check is asked about, workers
 // included) above the address space it holds before the run: it ends by itself, failed or not;
 // a failure says "not enough memory" (in any case) exactly once and never "Serious internal Error";
-// the inputs still load in their size. Under half its need it fails.
+// the inputs still load in their size. Under half its need it fails; about 0.7 of it is where
+// a run meets the limit in the middle of its series.
 TEST(KnapperSpeicher, AStackUnderALimitedAddressSpaceEndsByItself) {
     BRIVEL_BEISPIELDATEN_NOETIG();
-    const double anteile[] = {0.5, 1.0};
+    const double anteile[] = {0.5, 0.7, 1.0};
     for (const int arbeiter : {2, 8}) {
         for (const char* stack : {"S1", "S2", "P1", "average", "hdr", "substack", "collage"}) {
             TempDir dir;
