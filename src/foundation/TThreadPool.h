@@ -60,8 +60,11 @@ void AllokatorArenenBegrenzen();
 // measure its variants and their writes, nine in all).
 constexpr int kEigeneFaeden = 9;
 // Workers oneTBB starts beyond its parallelism limit: a worker still leaving one arena is not
-// handed to the next, which gets a new thread (seen in 1 of 8 P1 runs with 8 workers).
-constexpr int kUeberzaehligeArbeiter = 2;
+// handed to the next, which gets a new thread. Seen in P1 (whose own threads run loops in
+// several arenas at once): up to 5 with a limit of 1 worker, 1 or 2 with 3 or 8, more under a
+// debugger. oneTBB offers no bound on this below its hard limit of 256, so this is a margin
+// that covers what was seen, not a guarantee.
+constexpr int kUeberzaehligeArbeiter = 8;
 
 // Threads a run may start: the workers oneTBB may use without ArbeiterBegrenzen's cap, the
 // caller, kEigeneFaeden and kUeberzaehligeArbeiter.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/BrivelGlobals.h"
@@ -175,7 +177,7 @@ TEST(FadenGrenzeLauf, StacksUnderTheUsersProcessLimitEndByThemselves) {
     if (!nobody) GTEST_SKIP() << "no user nobody to run the child as";
     const unsigned uid = nobody->pw_uid, gid = nobody->pw_gid;
     LaeufeUnterGrenzen(
-        "RLIMIT_NPROC", {2, 9, 15, 24},
+        "RLIMIT_NPROC", {2, 12, 20, 28},
         [&](int wert, brivel_test::KindAuftrag& a) {
             a.prozessGrenze = wert;
             a.nutzer = uid;
@@ -197,14 +199,20 @@ TEST(FadenGrenzeLauf, StacksUnderAControlGroupsTaskLimitEndByThemselves) {
         cgroup = fs::path("/sys/fs/cgroup/pids") / name;
     else if (fs::exists("/sys/fs/cgroup/cgroup.controllers", ec))
         cgroup = fs::path("/sys/fs/cgroup") / name;
-    if (cgroup.empty() || !fs::create_directory(cgroup, ec) || !fs::exists(cgroup / "pids.max"))
+    if (cgroup.empty() || !fs::create_directory(cgroup, ec))
         GTEST_SKIP() << "no pids cgroup can be made here (" << cgroup << ")";
     struct Weg {
         fs::path p;
-        ~Weg() { ::rmdir(p.c_str()); }
+        // The kernel may still count a task of the child just reaped.
+        ~Weg() {
+            for (int i = 0; i < 100 && ::rmdir(p.c_str()) != 0 && errno == EBUSY; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     } weg{cgroup};
+    if (!fs::exists(cgroup / "pids.max", ec))
+        GTEST_SKIP() << "the pids controller is not enabled for " << cgroup;
     LaeufeUnterGrenzen(
-        "pids.max", {2, 9, 15, 24},
+        "pids.max", {2, 12, 20, 28},
         [&](int wert, brivel_test::KindAuftrag& a) {
             std::ofstream(cgroup / "pids.max") << wert << "\n";
             a.cgroup = cgroup;
