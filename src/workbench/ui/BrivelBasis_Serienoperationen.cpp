@@ -91,8 +91,9 @@ void UmbenennenClick(TBrivelBasis_Form& f) {
         UmbenennenErgebnis e;
         if (MRename_Form && MRename_Form->exec() == 1)
             DateienUmbenennenAusfuehren(listenReihenfolge(f, k.dateien), MRename_Form->Regel(), &e);
-        // Only a file renamed may leave the views showing a name that is gone.
-        UmbenennenLaufBeenden(e.umbenannt > 0);
+        // Only a file renamed (by the run or by the recovery it started with) may leave the
+        // views showing a name that is gone.
+        UmbenennenLaufBeenden(e.umbenannt + e.wiederhergestellt > 0);
         // A refused file ends the run as a failed series operation: red label, error box.
         k.fehlgeschlagen = e.fehler;
     });
