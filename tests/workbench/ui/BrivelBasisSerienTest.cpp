@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -394,6 +395,21 @@ TEST_F(SerienTest, RenamingAgainAfterAKillEndsWithoutErrors) {
         // Files took other names: the view may show one that is gone.
         EXPECT_FALSE(form->ansichtLinks().HasImage());
         EXPECT_FALSE(gflag_aktion);
+        // The list and the tree, which did not watch the folders while the run worked, watch
+        // them again: the list shows all six files, the tree a folder made beside the series.
+        auto* liste = form->dateienLinks.liste;
+        EXPECT_TRUE(
+            brivel_test::BisZu([&] { return liste->model()->rowCount(liste->rootIndex()) == 6; }));
+        const fs::path neu = tmp / (std::string("neu-") + (f.neu ? "2" : "1"));
+        fs::create_directory(neu);
+        QFileSystemModel* baum = form->dateienLinks.ordnerModell;
+        EXPECT_TRUE(brivel_test::BisZu([&] {
+            const QModelIndex eltern = baum->index(ToQString(tmp.path().string()));
+            for (int r = 0; r < baum->rowCount(eltern); ++r)
+                if (baum->fileName(baum->index(r, 0, eltern)) == ToQString(neu.filename().string()))
+                    return true;
+            return false;
+        }));
         fs::remove_all(dir);
     }
 }
