@@ -451,7 +451,8 @@ bool UmbenennenBeimStart(const std::vector<std::string>& folders) {
     auto wiederherstellen = [&](const fs::path& ordner) {
         UmbenennenRueckschau was;
         const bool fertig = UmbenennenWiederherstellen(ordner, &was);
-        if (const std::string b = UmbenennenRueckschauText(ordner, was); !b.empty())
+        // A recovery that could not finish said so in red already.
+        if (const std::string b = UmbenennenRueckschauText(ordner, was); fertig && !b.empty())
             berichte.push_back(b);
         return fertig;
     };

@@ -315,15 +315,18 @@ TEST_F(SerienTest, StartSaysHowToFinishAStuckRename) {
     std::ofstream(dir / "a.jpg~rename") << "moved";
     std::ofstream(dir / "a.jpg") << "other a";
     std::ofstream(dir / "b.jpg") << "other b";
+    std::ofstream(dir / "c.jpg~rename") << "moved c";  // one that can be finished
     gb_ProtokollOrdner = (tmp / "Documents" / "brivel").string() + "/";
     std::string grund;
-    ASSERT_TRUE(UmbenennenJournalSchreiben(dir, UmbenennenPhase::Umbenennen,
-                                           {{"a.jpg~rename", "a.jpg", "b.jpg"}}, grund))
+    ASSERT_TRUE(UmbenennenJournalSchreiben(
+        dir, UmbenennenPhase::Umbenennen,
+        {{"a.jpg~rename", "a.jpg", "b.jpg"}, {"c.jpg~rename", "c.jpg", "d.jpg"}}, grund))
         << grund;
     gb_ProtokollOrdner.clear();
     ProtokollRichEd().Clear();
     start();
     EXPECT_TRUE(fs::exists(dir / "a.jpg~rename"));
+    EXPECT_TRUE(fs::exists(dir / "d.jpg"));
     EXPECT_EQ(form->oben.info->text().trimmed().toStdString(),
               "Move b.jpg out of " + dir.string() +
                   ", then rename again to finish the interrupted rename");
