@@ -103,12 +103,11 @@ std::string UmbenennenJournalOffen(const std::filesystem::path& folder);
 // Program start: recovers every folder noted in the log folder and the given folders; false
 // when a journal stays or the note folder is not read (each with its red lines). Each
 // recovery that settled its journal after moving files is told by its
-// UmbenennenRueckschauText, logged after all
-// recoveries; when every journal was settled the last of these lines is also on the status
-// label, else the red line saying what to do stays there. Only
-// notes of the program's own form are read or removed (16 hexadecimal digits and ".txt",
-// regular files of this user); a note whose folder is gone is removed with a log line, one
-// whose rename finished silently. A note folder that is a link (or not a folder) is not
+// UmbenennenRueckschauText, logged after all recoveries; when every journal was settled the
+// last of these lines is also on the status label, else the red line saying what to do stays
+// there. Only notes of the program's own form are read or removed (16 hexadecimal digits and
+// ".txt", regular files of this user); a note whose folder is gone is removed with a log line,
+// one whose rename finished silently. A note folder that is a link (or not a folder) is not
 // followed: one red line asks to remove it, nothing is read or removed. Notes are written
 // only into a note folder of its own.
 bool UmbenennenBeimStart(const std::vector<std::string>& folders);
