@@ -179,7 +179,7 @@ std::string SpeicherText(uint64_t bytes, bool aufrunden) {
     return std::to_string(zehntel / 10) + "." + std::to_string(zehntel % 10) + " GB";
 }
 
-std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar) {
+std::string SpeicherZahlenText(uint64_t bedarf, uint64_t verfuegbar) {
     std::string noetig = SpeicherText(bedarf), frei = SpeicherText(verfuegbar, false);
     constexpr uint64_t kGB = uint64_t{1} << 30;
     if (noetig == frei && bedarf >= kGB && verfuegbar >= kGB) {
@@ -195,7 +195,11 @@ std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t
         noetig = hundertstel(bedarf, true);
         frei = hundertstel(verfuegbar, false);
     }
-    return "Not enough memory for " + was + ": about " + noetig + " needed, " + frei + " available";
+    return "about " + noetig + " needed, " + frei + " available";
+}
+
+std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar) {
+    return "Not enough memory for " + was + ": " + SpeicherZahlenText(bedarf, verfuegbar);
 }
 
 SpeicherBefund SpeicherBefinden(const SpeicherGrenzen& g, uint64_t bedarf, uint64_t nurAdressraum) {

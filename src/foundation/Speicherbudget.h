@@ -55,9 +55,11 @@ SpeicherGrenzen SpeicherGrenzenAus(const std::filesystem::path& proc,
 // "850 MB", "19.3 GB" (1 GB = 2^30 bytes; MB rounded up, GB to the nearest tenth; without
 // aufrunden both rounded down, as memory that is available is told).
 std::string SpeicherText(uint64_t bytes, bool aufrunden = true);
-// "Not enough memory for <was>: about <bedarf> needed, <verfuegbar> available", the figures as
-// SpeicherText gives them; where both would read alike ("3.5 GB") they are given to the
-// hundredth of a GB, the need rounded up and the memory available down ("3.52 GB", "3.47 GB").
+// "about <bedarf> needed, <verfuegbar> available", the figures as SpeicherText gives them;
+// where both would read alike ("3.5 GB") they are given to the hundredth of a GB, the need
+// rounded up and the memory available down ("3.52 GB", "3.47 GB").
+std::string SpeicherZahlenText(uint64_t bedarf, uint64_t verfuegbar);
+// "Not enough memory for <was>: " and SpeicherZahlenText(bedarf, verfuegbar).
 std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar);
 
 // What a run's check finds on the bounds g: the bedarf bytes it holds resident must fit every
