@@ -2,10 +2,11 @@
 //  1. What starting the workers holds resident: VmRSS, VmSize and the group's usage before and
 //     after TParallel::ArbeiterStarten with 7 and 31 workers, each in a fresh child in a group of
 //     its own.
-//  2. The smallest group each stack runs in on the pcb series (2048 x 1536 JPEGs) with 8 workers
-//     not yet started (as the Commander and the core's runs meet them), the memory check on and
-//     off (off: the reading replaced by "no bound", so neither the run's check nor the loads'
-//     refuse): a binary search over the group's limit (swap counted too), each probe a fresh
+//  2. The smallest group each stack runs in on the pcb series (2048 x 1536 JPEGs) with a
+//     parallelism of 8 (the caller and 7 workers, the workers not yet started, as the
+//     Commander and the core's runs meet them), the memory check on and off (off: the
+//     reading replaced by "no bound", so neither the run's check nor the loads' refuse): a
+//     binary search over the group's limit (swap counted too), each probe a fresh
 //     child over a fresh copy of the series in a fresh group. A probe runs when the stack
 //     returns true; it fails when the check refuses it, the stack returns false, or the kernel
 //     kills it. Settings as the window's run (no Commander: S2 hands its bands to the rework),
@@ -226,8 +227,10 @@ int main(int argc, char** argv) {
         const int aus = Kleinste(s, false, schritt, arbeit);
         zeilen.push_back({s, an, aus});
     }
-    std::printf("\nsmallest memory cgroup on pcb, %d workers not yet started (MB, step %d)\n",
-                kArbeiter, schritt);
+    std::printf(
+        "\nsmallest memory cgroup on pcb, parallelism %d, workers not yet started (MB, "
+        "step %d)\n",
+        kArbeiter, schritt);
     std::printf("%-8s %9s %9s %7s\n", "stack", "check on", "check off", "ratio");
     for (const Zeile& z : zeilen)
         std::printf("%-8s %9d %9d %7.2f\n", z.stack.c_str(), z.an, z.aus,
