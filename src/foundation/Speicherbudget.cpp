@@ -38,6 +38,19 @@ struct Lesung {
 std::mutex lesungMutex;
 Lesung lesung;
 
+// The clock the kept reading ages by: steady_clock, or the one a test set.
+std::mutex uhrMutex;
+std::function<std::chrono::steady_clock::time_point()> uhrErsatz;
+
+std::chrono::steady_clock::time_point LesungJetzt() {
+    std::function<std::chrono::steady_clock::time_point()> uhr;
+    {
+        std::lock_guard<std::mutex> lock(uhrMutex);
+        uhr = uhrErsatz;
+    }
+    return uhr ? uhr() : std::chrono::steady_clock::now();
+}
+
 rlim_t AdressraumGrenze() {
     struct rlimit r {};
     return ::getrlimit(RLIMIT_AS, &r) == 0 ? r.rlim_cur : RLIM_INFINITY;
@@ -132,8 +145,7 @@ static SpeicherGrenzen GrenzenLesen() {
         g = SystemLesen();
     }
     const uint64_t verfuegbar = g.Kleinste();
-    const Lesung neu{true, verfuegbar, std::chrono::steady_clock::now(), ::getpid(),
-                     AdressraumGrenze()};
+    const Lesung neu{true, verfuegbar, LesungJetzt(), ::getpid(), AdressraumGrenze()};
     std::lock_guard<std::mutex> lock(lesungMutex);
     lesung = neu;
     return g;
@@ -152,7 +164,7 @@ void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen) {
 
 bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar) {
     if (bedarf <= kKleinerBedarf) {
-        const auto jetzt = std::chrono::steady_clock::now();
+        const auto jetzt = LesungJetzt();
         const pid_t prozess = ::getpid();
         const rlim_t adressraum = AdressraumGrenze();
         std::lock_guard<std::mutex> lock(lesungMutex);
@@ -168,6 +180,11 @@ bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar) {
     if (bedarf > verfuegbar) return false;
     VonLesungAbziehen(bedarf);
     return true;
+}
+
+void SetSpeicherLesungUhr(std::function<std::chrono::steady_clock::time_point()> uhr) {
+    std::lock_guard<std::mutex> lock(uhrMutex);
+    uhrErsatz = std::move(uhr);
 }
 
 std::string SpeicherText(uint64_t bytes, bool aufrunden) {

@@ -15,6 +15,7 @@
 // holds resident (the pages it touched), the address-space limit all it maps, touched or not.
 // A run's check holds each part of its need against the bounds that count it (SpeicherPruefen).
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,10 @@ void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen);
 // Any other need takes a new reading (SpeicherVerfuegbar). verfuegbar is set to the reading
 // the answer rests on (what is left of the kept one, or the new one).
 bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar);
+// Replaces the clock the kept reading's age is read from (steady_clock::now()), so that tests
+// age it without waiting and keep it from aging on a slow machine; an empty function restores
+// steady_clock.
+void SetSpeicherLesungUhr(std::function<std::chrono::steady_clock::time_point()> uhr);
 
 // The reading from other roots than "/proc" and "/sys/fs/cgroup", with the address-space
 // limit given (nullopt: none), for tests.

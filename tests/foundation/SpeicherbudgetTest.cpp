@@ -260,8 +260,9 @@ namespace {
 // A reading of frei bytes that counts how often it is taken.
 struct ZaehlendeLesung {
     int lesungen = 0;
-    explicit ZaehlendeLesung(uint64_t frei) {
-        SetSpeicherVerfuegbarLesen([this, frei] {
+    uint64_t frei;
+    explicit ZaehlendeLesung(uint64_t f) : frei(f) {
+        SetSpeicherVerfuegbarLesen([this] {
             ++lesungen;
             return frei;
         });
@@ -269,42 +270,59 @@ struct ZaehlendeLesung {
     ~ZaehlendeLesung() { SetSpeicherVerfuegbarLesen({}); }
 };
 
+// The clock of the kept reading, standing still until the test moves it on.
+struct StehendeUhr {
+    std::chrono::steady_clock::time_point jetzt{};
+    StehendeUhr() {
+        SetSpeicherLesungUhr([this] { return jetzt; });
+    }
+    ~StehendeUhr() { SetSpeicherLesungUhr({}); }
+};
+
 }  // namespace
 
 // Small needs are held against the last reading while it is fresh and holds them many times
-// over, each taking its share (a run's checked need too); a large need, a reading used up or
-// grown old reads anew, and a need beyond a new reading is refused with it.
+// over, each taking its share (a run's checked need too); a need above 64 MB, a reading used
+// up or grown old reads anew, and a need beyond a new reading is refused with it.
 TEST(SpeicherbudgetTest, SmallNeedsAreHeldAgainstARecentReading) {
-    ZaehlendeLesung z(kGB);
+    StehendeUhr uhr;
+    ZaehlendeLesung z(4 * kGB);
     uint64_t verfuegbar = 0;
     struct Schritt {
         const char* was;
+        uint64_t frei;                    // what a new reading finds
+        std::chrono::milliseconds alter;  // the clock moved on before the step
         uint64_t bedarf;
         int lesungenDanach;
         uint64_t verfuegbar;
     };
+    using ms = std::chrono::milliseconds;
     for (const Schritt& s : {
-             Schritt{"no reading kept yet", kMB, 1, kGB},
-             Schritt{"the kept reading", kMB, 1, kGB - kMB},
-             Schritt{"above 64 MB", 65 * kMB, 2, kGB},
-             Schritt{"kept rest below 16 times the need", 60 * kMB, 3, kGB},
-             Schritt{"kept rest still 16 times the need", 20 * kMB, 3, kGB - 60 * kMB},
-             Schritt{"used up by what was let through", 60 * kMB, 4, kGB},
+             Schritt{"no reading kept yet", 4 * kGB, ms(0), kMB, 1, 4 * kGB},
+             Schritt{"the kept reading", 4 * kGB, ms(0), kMB, 1, 4 * kGB - kMB},
+             // The kept rest holds 16 times the need: only the cap makes it read.
+             Schritt{"just above 64 MB", 4 * kGB, ms(0), 64 * kMB + 1, 2, 4 * kGB},
+             Schritt{"64 MB", 4 * kGB, ms(0), 64 * kMB, 2, 4 * kGB - 64 * kMB - 1},
+             Schritt{"a large need", kGB, ms(0), 100 * kMB, 3, kGB},
+             Schritt{"kept rest below 16 times the need", kGB, ms(0), 60 * kMB, 4, kGB},
+             Schritt{"kept rest still 16 times the need", kGB, ms(0), 60 * kMB, 4, kGB - 60 * kMB},
+             Schritt{"used up by what was let through", kGB, ms(0), 60 * kMB, 5, kGB},
+             Schritt{"a reading of 250 ms", kGB, ms(250), kMB, 5, kGB - 60 * kMB},
+             Schritt{"a reading grown old", kGB, ms(1), kMB, 6, kGB},
          }) {
         SCOPED_TRACE(s.was);
+        z.frei = s.frei;
+        uhr.jetzt += s.alter;
         EXPECT_TRUE(SpeicherReichtFuer(s.bedarf, verfuegbar));
         EXPECT_EQ(z.lesungen, s.lesungenDanach);
         EXPECT_EQ(verfuegbar, s.verfuegbar);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
-    EXPECT_EQ(z.lesungen, 5) << "a reading grown old was used";
 
     // A run's need checked before its loads leaves them the rest.
     ASSERT_TRUE(SpeicherPruefen(900 * kMB, "this series"));
-    EXPECT_EQ(z.lesungen, 6);
-    EXPECT_TRUE(SpeicherReichtFuer(10 * kMB, verfuegbar));
     EXPECT_EQ(z.lesungen, 7);
+    EXPECT_TRUE(SpeicherReichtFuer(10 * kMB, verfuegbar));
+    EXPECT_EQ(z.lesungen, 8);
 
     ZaehlendeLesung knapp(10 * kMB);
     EXPECT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
@@ -315,6 +333,7 @@ TEST(SpeicherbudgetTest, SmallNeedsAreHeldAgainstARecentReading) {
 
 // A child of a fork, or a process whose address-space limit changed, reads anew.
 TEST(SpeicherbudgetTest, AReadingIsNotKeptAcrossAForkOrANewAddressSpaceLimit) {
+    StehendeUhr uhr;  // the reading never ages here
     ZaehlendeLesung z(kGB);
     uint64_t verfuegbar = 0;
     ASSERT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
