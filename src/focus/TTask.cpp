@@ -1,15 +1,40 @@
 #include "focus/TTask.h"
 
+#include <thread>
+
+#include <oneapi/tbb/task.h>
 #include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_scheduler_observer.h>
 
 namespace {
-// How many task bodies this thread is running, one inside the other.
-thread_local int tTaskTiefe = 0;
 
-struct InTask {
-    InTask() { ++tTaskTiefe; }
-    ~InTask() { --tTaskTiefe; }
-};
+// Whether the calling thread is one of oneTBB's workers (a worker inside a pool's execute,
+// between the rows of its loop, runs no task as oneTBB sees it). Asked once per thread: an
+// observer switched on is told at once whether the calling thread is a worker, and, until it
+// is switched off, of other threads entering the arena, which are not asked about.
+bool AufArbeiter() {
+    thread_local const bool arbeiter = [] {
+        struct Frage : oneapi::tbb::task_scheduler_observer {
+            const std::thread::id frager = std::this_thread::get_id();
+            bool arbeiter = false;
+            void on_scheduler_entry(bool istArbeiter) override {
+                if (std::this_thread::get_id() == frager) arbeiter = istArbeiter;
+            }
+        } frage;
+        frage.observe(true);
+        frage.observe(false);
+        return frage.arbeiter;
+    }();
+    return arbeiter;
+}
+
+// Whether a task started now goes to this thread's own queue: on a worker, and on any thread
+// while it runs a task (a task body or a row of a parallel loop, also on the GUI thread when
+// its wait took the task). A wait inside a task takes tasks from that queue, never queued
+// ones: a task queued there waits for a thread outside every task, and there may be none (the
+// rows of a loop that a task runs each waiting for the task its row queued never ended).
+bool InEigeneSchlange() { return oneapi::tbb::task::current_context() != nullptr || AufArbeiter(); }
+
 }  // namespace
 
 std::shared_ptr<TTask> TTask::Create(std::shared_ptr<TTaskProc> procedure) {
@@ -27,7 +52,6 @@ TTask& TTask::Start() {
     error_ = nullptr;
     status_ = TTaskStatus::WaitingToRun;
     auto lauf = [this] {
-        const InTask innen;
         status_ = TTaskStatus::Running;
         try {
             procedure_->Invoke();
@@ -38,10 +62,11 @@ TTask& TTask::Start() {
         }
     };
     try {
-        // From inside a task the new one goes to this worker's own queue, where its wait runs
-        // it. From outside (the GUI thread, which may poll the status rather than wait) it is
-        // queued for the workers: a queued task gets a worker even on a one-core machine.
-        if (tTaskTiefe > 0)
+        // On a worker or inside a task the new one goes to this thread's own queue, where its
+        // wait runs it unless another thread of the arena took it first. From a thread outside
+        // the workers and every task (the GUI thread, which may poll the status rather than
+        // wait) it is queued for the workers: a queued task gets a worker even on one core.
+        if (InEigeneSchlange())
             group_.run(std::move(lauf));
         else
             oneapi::tbb::this_task_arena::enqueue(group_.defer(std::move(lauf)));

@@ -38,6 +38,19 @@ struct Lesung {
 std::mutex lesungMutex;
 Lesung lesung;
 
+// The clock the kept reading ages by: steady_clock, or the one a test set.
+std::mutex uhrMutex;
+std::function<std::chrono::steady_clock::time_point()> uhrErsatz;
+
+std::chrono::steady_clock::time_point LesungJetzt() {
+    std::function<std::chrono::steady_clock::time_point()> uhr;
+    {
+        std::lock_guard<std::mutex> lock(uhrMutex);
+        uhr = uhrErsatz;
+    }
+    return uhr ? uhr() : std::chrono::steady_clock::now();
+}
+
 rlim_t AdressraumGrenze() {
     struct rlimit r {};
     return ::getrlimit(RLIMIT_AS, &r) == 0 ? r.rlim_cur : RLIM_INFINITY;
@@ -79,21 +92,21 @@ std::optional<uint64_t> CgroupRest(const fs::path& wurzel, const std::string& pf
     return rest;
 }
 
-uint64_t SystemLesen() {
+SpeicherGrenzen SystemLesen() {
     struct rlimit r {};
     std::optional<uint64_t> grenze;
     if (::getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
         grenze = static_cast<uint64_t>(r.rlim_cur);
-    return SpeicherVerfuegbarAus("/proc", "/sys/fs/cgroup", grenze);
+    return SpeicherGrenzenAus("/proc", "/sys/fs/cgroup", grenze);
 }
 
 }  // namespace
 
-uint64_t SpeicherVerfuegbarAus(const fs::path& proc, const fs::path& cgroup,
-                               std::optional<uint64_t> adressraumGrenze) {
-    uint64_t verfuegbar = UINT64_MAX;
+SpeicherGrenzen SpeicherGrenzenAus(const fs::path& proc, const fs::path& cgroup,
+                                   std::optional<uint64_t> adressraumGrenze) {
+    SpeicherGrenzen g;
     auto begrenzen = [&](std::optional<uint64_t> n) {
-        if (n) verfuegbar = std::min(verfuegbar, *n);
+        if (n) g.resident = std::min(g.resident, *n);
     };
     if (const std::optional<std::string> meminfo = Text(proc / "meminfo")) {
         const std::optional<uint64_t> frei = Eintrag(*meminfo, "MemAvailable");
@@ -101,7 +114,7 @@ uint64_t SpeicherVerfuegbarAus(const fs::path& proc, const fs::path& cgroup,
     }
     if (adressraumGrenze) {
         const std::optional<uint64_t> belegt = EintragAus(proc / "self" / "status", "VmSize");
-        begrenzen(Rest(*adressraumGrenze, belegt.value_or(0)));
+        g.adressraum = Rest(*adressraumGrenze, belegt.value_or(0));
     }
     const CgroupPfade pfade = CgroupPfadeLesen(proc, "memory");
     if (pfade.v2) {
@@ -114,22 +127,31 @@ uint64_t SpeicherVerfuegbarAus(const fs::path& proc, const fs::path& cgroup,
                              {"memory.limit_in_bytes", "memory.usage_in_bytes", "total_active_file",
                               "total_inactive_file"}));
     }
-    return verfuegbar;
+    return g;
 }
 
-uint64_t SpeicherVerfuegbar() {
+// A new reading by bound, kept for SpeicherReichtFuer (its least).
+static SpeicherGrenzen GrenzenLesen() {
     std::function<uint64_t()> l;
     {
         std::lock_guard<std::mutex> lock(lesenMutex);
         l = lesenErsatz;
     }
-    const uint64_t verfuegbar = l ? l() : SystemLesen();
-    const Lesung neu{true, verfuegbar, std::chrono::steady_clock::now(), ::getpid(),
-                     AdressraumGrenze()};
+    SpeicherGrenzen g;
+    if (l) {
+        g.resident = l();
+        if (AdressraumGrenze() != RLIM_INFINITY) g.adressraum = g.resident;
+    } else {
+        g = SystemLesen();
+    }
+    const uint64_t verfuegbar = g.Kleinste();
+    const Lesung neu{true, verfuegbar, LesungJetzt(), ::getpid(), AdressraumGrenze()};
     std::lock_guard<std::mutex> lock(lesungMutex);
     lesung = neu;
-    return verfuegbar;
+    return g;
 }
+
+uint64_t SpeicherVerfuegbar() { return GrenzenLesen().Kleinste(); }
 
 void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen) {
     {
@@ -142,7 +164,7 @@ void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen) {
 
 bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar) {
     if (bedarf <= kKleinerBedarf) {
-        const auto jetzt = std::chrono::steady_clock::now();
+        const auto jetzt = LesungJetzt();
         const pid_t prozess = ::getpid();
         const rlim_t adressraum = AdressraumGrenze();
         std::lock_guard<std::mutex> lock(lesungMutex);
@@ -160,6 +182,11 @@ bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar) {
     return true;
 }
 
+void SetSpeicherLesungUhr(std::function<std::chrono::steady_clock::time_point()> uhr) {
+    std::lock_guard<std::mutex> lock(uhrMutex);
+    uhrErsatz = std::move(uhr);
+}
+
 std::string SpeicherText(uint64_t bytes, bool aufrunden) {
     constexpr uint64_t kMB = uint64_t{1} << 20, kGB = uint64_t{1} << 30;
     if (bytes < kGB) return std::to_string((bytes + (aufrunden ? kMB - 1 : 0)) / kMB) + " MB";
@@ -169,28 +196,54 @@ std::string SpeicherText(uint64_t bytes, bool aufrunden) {
     return std::to_string(zehntel / 10) + "." + std::to_string(zehntel % 10) + " GB";
 }
 
-std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar) {
-    return "Not enough memory for " + was + ": about " + SpeicherText(bedarf) + " needed, " +
-           SpeicherText(verfuegbar, false) + " available";
+std::string SpeicherZahlenText(uint64_t bedarf, uint64_t verfuegbar) {
+    std::string noetig = SpeicherText(bedarf), frei = SpeicherText(verfuegbar, false);
+    constexpr uint64_t kGB = uint64_t{1} << 30;
+    if (noetig == frei && bedarf >= kGB && verfuegbar >= kGB) {
+        // Hundredths of a GB, the need rounded up and the room down: a need above the room
+        // reads above it.
+        const auto hundertstel = [](uint64_t bytes, bool aufrunden) {
+            const unsigned __int128 z =
+                static_cast<unsigned __int128>(bytes) * 100 + (aufrunden ? kGB - 1 : 0);
+            const uint64_t h = static_cast<uint64_t>(z / kGB);
+            return std::to_string(h / 100) + (h % 100 < 10 ? ".0" : ".") + std::to_string(h % 100) +
+                   " GB";
+        };
+        noetig = hundertstel(bedarf, true);
+        frei = hundertstel(verfuegbar, false);
+    }
+    return "about " + noetig + " needed, " + frei + " available";
 }
 
-bool SpeicherPruefen(uint64_t bedarf, const std::string& was) {
+std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar) {
+    return "Not enough memory for " + was + ": " + SpeicherZahlenText(bedarf, verfuegbar);
+}
+
+SpeicherBefund SpeicherBefinden(const SpeicherGrenzen& g, uint64_t bedarf, uint64_t nurAdressraum) {
+    constexpr uint64_t kFadenStapel = uint64_t{128} << 20;
+    if (bedarf > g.resident) return {false, bedarf, g.resident, 0};
+    uint64_t adressraum = bedarf;
+    for (const uint64_t mehr : {nurAdressraum, kFadenStapel})
+        adressraum = mehr > UINT64_MAX - adressraum ? UINT64_MAX : adressraum + mehr;
+    if (adressraum > g.adressraum) return {false, adressraum, g.adressraum, 0};
+    return {true, bedarf, g.resident,
+            std::min(Rest(g.resident, bedarf), Rest(g.adressraum, adressraum))};
+}
+
+bool SpeicherPruefen(uint64_t bedarf, const std::string& was, uint64_t nurAdressraum) {
     std::function<void(uint64_t)> b;
     {
         std::lock_guard<std::mutex> lock(lesenMutex);
         b = bedarfBeobachter;
     }
-    if (b) b(bedarf);
-    // Under an address-space limit a run also needs the stacks of the threads it starts
-    // besides the workers (writers, read-ahead): up to 16 of 8 MB at a time.
-    constexpr uint64_t kFadenStapel = uint64_t{128} << 20;
-    const uint64_t noetig = bedarf + (AdressraumGrenze() != RLIM_INFINITY ? kFadenStapel : 0);
-    const uint64_t verfuegbar = SpeicherVerfuegbar();
-    if (noetig <= verfuegbar) {
-        VonLesungAbziehen(noetig);
+    if (b) b(bedarf + nurAdressraum);
+    const SpeicherGrenzen g = GrenzenLesen();
+    const SpeicherBefund befund = SpeicherBefinden(g, bedarf, nurAdressraum);
+    if (befund.reicht) {
+        VonLesungAbziehen(g.Kleinste() - befund.rest);
         return true;
     }
-    Protokollfettrot(SpeicherFehlerText(was, noetig, verfuegbar));
+    Protokollfettrot(SpeicherFehlerText(was, befund.noetig, befund.verfuegbar));
     return false;
 }
 

@@ -10,16 +10,33 @@
 //     its memory.stat) counts as free, as MemAvailable counts the system's.
 // Files that are missing or do not parse ("max", garbage) give no bound; with none at all the
 // reading is UINT64_MAX (nothing is refused).
+//
+// The bounds hold different things: the system and the cgroups count the memory a process
+// holds resident (the pages it touched), the address-space limit all it maps, touched or not.
+// A run's check holds each part of its need against the bounds that count it (SpeicherPruefen).
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
-// Bytes the process may still allocate: a new reading (about 0.2 ms: a dozen files).
+// The reading by bound (bytes; UINT64_MAX where nothing bounds): resident, the least room of
+// the system and the cgroups; adressraum, the address-space limit's room.
+struct SpeicherGrenzen {
+    uint64_t resident = UINT64_MAX;
+    uint64_t adressraum = UINT64_MAX;
+    uint64_t Kleinste() const { return std::min(resident, adressraum); }
+};
+
+// Bytes the process may still allocate: a new reading (about 0.2 ms: a dozen files), the
+// least of its bounds.
 uint64_t SpeicherVerfuegbar();
-// Replaces the reading (tests simulate a small machine); an empty function restores it.
-// Either way the reading kept for SpeicherReichtFuer is dropped.
+// Replaces the reading (tests simulate a small machine): its bytes bound what the process
+// holds resident and, while an address-space limit is set, its address space too; UINT64_MAX
+// refuses nothing. An empty function restores the reading. Either way the reading kept for
+// SpeicherReichtFuer is dropped.
 void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen);
 
 // Whether bedarf bytes are available, for checks made many times a second (each image load).
@@ -29,24 +46,45 @@ void SetSpeicherVerfuegbarLesen(std::function<uint64_t()> lesen);
 // Any other need takes a new reading (SpeicherVerfuegbar). verfuegbar is set to the reading
 // the answer rests on (what is left of the kept one, or the new one).
 bool SpeicherReichtFuer(uint64_t bedarf, uint64_t& verfuegbar);
+// Replaces the clock the kept reading's age is read from (steady_clock::now()), so that tests
+// age it without waiting and keep it from aging on a slow machine; an empty function restores
+// steady_clock.
+void SetSpeicherLesungUhr(std::function<std::chrono::steady_clock::time_point()> uhr);
 
 // The reading from other roots than "/proc" and "/sys/fs/cgroup", with the address-space
 // limit given (nullopt: none), for tests.
-uint64_t SpeicherVerfuegbarAus(const std::filesystem::path& proc,
-                               const std::filesystem::path& cgroup,
-                               std::optional<uint64_t> adressraumGrenze);
+SpeicherGrenzen SpeicherGrenzenAus(const std::filesystem::path& proc,
+                                   const std::filesystem::path& cgroup,
+                                   std::optional<uint64_t> adressraumGrenze);
 
 // "850 MB", "19.3 GB" (1 GB = 2^30 bytes; MB rounded up, GB to the nearest tenth; without
 // aufrunden both rounded down, as memory that is available is told).
 std::string SpeicherText(uint64_t bytes, bool aufrunden = true);
-// "Not enough memory for <was>: about <bedarf> needed, <verfuegbar> available".
+// "about <bedarf> needed, <verfuegbar> available", the figures as SpeicherText gives them;
+// where both would read alike ("3.5 GB") they are given to the hundredth of a GB, the need
+// rounded up and the memory available down ("3.52 GB", "3.47 GB").
+std::string SpeicherZahlenText(uint64_t bedarf, uint64_t verfuegbar);
+// "Not enough memory for <was>: " and SpeicherZahlenText(bedarf, verfuegbar).
 std::string SpeicherFehlerText(const std::string& was, uint64_t bedarf, uint64_t verfuegbar);
 
-// Checks that bedarf bytes are available for was ("this series"), with a new reading; under
-// an address-space limit 128 MB more, for the stacks of the threads a run starts besides its
-// workers. A need let through is taken from the reading SpeicherReichtFuer keeps. False after
-// the bold red line SpeicherFehlerText(was, the need, available).
-bool SpeicherPruefen(uint64_t bedarf, const std::string& was);
+// What a run's check finds on the bounds g: the bedarf bytes it holds resident must fit every
+// bound; what it only reserves (nurAdressraum: the address space of the worker threads still
+// to start, TParallel::ArbeiterPlatz) and 128 MB for the stacks of the threads it starts
+// besides its workers (writers, read-ahead: up to 16 of 8 MB at a time) count on top of it
+// against the address-space limit alone. noetig and verfuegbar are the need and the room of
+// the bound that refuses it (the resident one first), of the resident one when it fits; rest
+// is then the least room any bound has left once the need is taken.
+struct SpeicherBefund {
+    bool reicht = true;
+    uint64_t noetig = 0, verfuegbar = UINT64_MAX, rest = 0;
+};
+SpeicherBefund SpeicherBefinden(const SpeicherGrenzen& g, uint64_t bedarf, uint64_t nurAdressraum);
 
-// Test seam: sees every need SpeicherPruefen is asked about. An empty function removes it.
+// Checks for was ("this series") with a new reading that bedarf and nurAdressraum bytes fit
+// (SpeicherBefinden). A need let through is taken from the reading SpeicherReichtFuer keeps.
+// False after the bold red line SpeicherFehlerText(was, noetig, verfuegbar).
+bool SpeicherPruefen(uint64_t bedarf, const std::string& was, uint64_t nurAdressraum = 0);
+
+// Test seam: sees every need SpeicherPruefen is asked about (bedarf and nurAdressraum added).
+// An empty function removes it.
 void SetSpeicherBedarfBeobachter(std::function<void(uint64_t bedarf)> beobachter);

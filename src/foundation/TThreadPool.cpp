@@ -132,6 +132,12 @@ uint64_t ArbeiterPlatz() {
     return static_cast<uint64_t>(fehlend) * (kStapel + kArena) + kArena;
 }
 
+uint64_t ArbeiterBelegung() {
+    constexpr uint64_t kBelegt = uint64_t{256} << 10;
+    const int fehlend = ArbeiterZahl() - gesehen.load();
+    return fehlend > 0 ? static_cast<uint64_t>(fehlend) * kBelegt : 0;
+}
+
 void AllokatorArenenBegrenzen() {
     static std::mutex m;
     static int arenen = 0;

@@ -46,8 +46,13 @@ int ArbeiterZahl();
 // Address space that starting the workers still reserves: for each worker not yet seen
 // running, its stack (oneTBB's 4 MB) and the allocator arena its first allocation reserves
 // (64 MB), and one arena more for the arena's alignment; 0 once every worker runs. A memory
-// check before a run adds it to the run's need.
+// check before a run holds it against an address-space limit only (SpeicherPruefen).
 uint64_t ArbeiterPlatz();
+// Memory that starting the workers still takes resident: 256 KB for each worker not yet seen
+// running (its touched stack pages, its arena's first chunk and the kernel's share: starting 7
+// workers grew VmRSS by 0.5 MB and a memory cgroup's usage by 1.0-1.5 MB, 31 workers 1.3 MB
+// and 3.0-3.3 MB); 0 once every worker runs. A memory check before a run adds it to the need.
+uint64_t ArbeiterBelegung();
 
 // Bounds the allocator's arenas to one for each worker and the caller (M_ARENA_MAX), so that
 // the other threads a run starts (writers, read-ahead) share those instead of reserving 64 MB

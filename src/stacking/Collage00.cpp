@@ -44,18 +44,49 @@ bool LadenUndPruefen(SerienStackLauf& lauf, const fs::path& f, int w, int h,
     return true;
 }
 
+// Blocks from this size on get pages of their own (TIEBitmap::Allocate), which go back when
+// freed; smaller ones stay with the allocator of the thread that freed them, for its next
+// allocations.
+constexpr uint64_t kEigeneSeiten = uint64_t{4} << 20;
+
+// What one thread of the shift search holds of a w x h image's grey pyramid: level 0 and its
+// four halvings, each halving made from a copy of the level before. At once, at the first
+// halving: level 0, its copy and level 1. What its allocator keeps afterwards: the small
+// blocks of the levels and of that first copy (the later copies fit where it was).
+struct PyramidenFaden {
+    uint64_t zugleich = 0, bleibt = 0;
+};
+
+PyramidenFaden Pyramide(int w, int h) {
+    PyramidenFaden p;
+    const uint64_t kopie = Bilder(1, w, h, ie8g);
+    p.bleibt = kopie < kEigeneSeiten ? kopie : 0;
+    p.zugleich = kopie;
+    for (int stufe = 0; stufe < 5; ++stufe, w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+        const uint64_t ebene = Bilder(1, w, h, ie8g);
+        if (ebene < kEigeneSeiten) p.bleibt += ebene;
+        p.zugleich += ebene;
+    }
+    return p;
+}
+
 // The run's peak.
-uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
+uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int n) {
     const int w = kopf.width, h = kopf.height;
-    // The threads that can run the search: the workers and the caller.
-    const uint64_t faeden = static_cast<uint64_t>(TParallel::ArbeiterZahl()) + 1;
+    // Each search builds its two pyramids side by side, one on the caller and one on a worker,
+    // so a series of n images reaches at most n threads; each thread that built one keeps
+    // the small blocks of it.
+    const int faeden = std::max(2, std::min(n, TParallel::ArbeiterZahl() + 1));
+    const PyramidenFaden p = Pyramide(w, h);
     return SpeicherSumme({
         {"the reference and the canvas", Bilder(2, w, h, ie24RGB)},
         {"a 16-bit image's 8-bit copy while it is converted",
          kopf.pixelFormat == ie48RGB ? Bilder(1, w, h, ie24RGB) : 0},
         {"the views and the image loaded", Bilder(3, w, h, kopf.pixelFormat)},
-        {"the shift search's grey pyramids of both images", Bilder(3, w, h, ie8g)},
-        {"what each worker's allocations of the search keep", faeden * (uint64_t{3} << 20)},
+        {"the two pyramids built at once", 2 * p.zugleich},
+        {"what the other threads' allocators keep of theirs",
+         static_cast<uint64_t>(faeden - 2) * p.bleibt},
+        {"the search's shifted copy of level 0", Bilder(1, w, h, ie8g)},
     });
 }
 

@@ -107,8 +107,9 @@ bool SerienStackLauf::SpeicherReicht(const std::vector<std::string>& files,
     ImageFileInfo kopf;
     std::string fehler;
     if (files.empty() || !ReadImageInfo(files[0], kopf, fehler)) return true;
-    if (!SpeicherPruefen(bedarf(kopf, static_cast<int>(files.size())) + TParallel::ArbeiterPlatz(),
-                         "this series"))
+    if (!SpeicherPruefen(
+            bedarf(kopf, static_cast<int>(files.size())) + TParallel::ArbeiterBelegung(),
+            "this series", TParallel::ArbeiterPlatz()))
         return false;
     return MangelAbfangen([] {
         TParallel::ArbeiterStarten();

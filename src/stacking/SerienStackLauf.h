@@ -61,9 +61,10 @@ public:
     // What a series stack holds at its peak for n files whose first one has the header kopf.
     using SpeicherSchaetzung = std::function<uint64_t(const ImageFileInfo& kopf, int n)>;
     // Before the first decode: whether the memory left holds bedarf of the first file's header
-    // and the room the worker threads will still take (TParallel::ArbeiterPlatz), then the
-    // workers started. False after the bold red "Not enough memory for this series: about <n>
-    // needed, <m> available", or the line for workers that could not be started
+    // and what the worker threads will still take (TParallel::ArbeiterBelegung resident,
+    // TParallel::ArbeiterPlatz of an address-space limit), then the workers started. False
+    // after the bold red "Not enough memory for this series: about <n> needed, <m>
+    // available", or the line for workers that could not be started
     // (SpeicherMangelZeile); no files or an unreadable header pass the check (the load
     // reports it).
     static bool SpeicherReicht(const std::vector<std::string>& files,

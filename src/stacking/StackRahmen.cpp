@@ -194,7 +194,8 @@ private:
 
     // Before the first decode: room in memory for the frame's and the stack's images at the
     // size and depth the first file's header gives, and for the worker threads still to start
-    // (an unreadable header is left to the load).
+    // (their room in an address-space limit counts against that limit only; an unreadable
+    // header is left to the load).
     bool SpeicherReicht() {
         ImageFileInfo kopf;
         std::string fehler;
@@ -202,8 +203,8 @@ private:
         const TIEPixelFormat tiefe = kopf.pixelFormat == ie48RGB ? ie48RGB : ie24RGB;
         const uint64_t bedarf =
             RahmenSpeicherBytes(kopf.width, kopf.height, kopf.pixelFormat, tiefe) +
-            arbeit_.SpeicherBytes(kopf.width, kopf.height, tiefe) + TParallel::ArbeiterPlatz();
-        if (SpeicherPruefen(bedarf, "this series")) return true;
+            arbeit_.SpeicherBytes(kopf.width, kopf.height, tiefe) + TParallel::ArbeiterBelegung();
+        if (SpeicherPruefen(bedarf, "this series", TParallel::ArbeiterPlatz())) return true;
         ergebnis_ = false;
         return false;
     }

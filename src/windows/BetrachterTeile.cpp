@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "foundation/ui/Bildschirm.h"
+#include "foundation/ui/TextSetzen.h"
 #include "imaging/filter/FilterGauss.h"
 #include "imaging/point/AutoVerbessern.h"
 #include "imaging/point/Tonwerte.h"
@@ -31,11 +32,11 @@ QLabel* wertLabel(QWidget* parent, QLayout* layout, const char* name, const QStr
 
 void zeigePixelAnzeige(const PixelAnzeige& a, const AnzeigeLabels& l) {
     auto set = [](QLabel* lab, const std::string& t) {
-        if (lab) lab->setText(QString::fromStdString(t));
+        if (lab) textSetzen(lab, QString::fromStdString(t));
     };
     if (!a.innen) {
         for (QLabel* lab : {l.x, l.y, l.r, l.g, l.b, l.h, l.h1, l.hf})
-            if (lab) lab->clear();
+            if (lab) textSetzen(lab, {});
         return;
     }
     set(l.x, a.x);

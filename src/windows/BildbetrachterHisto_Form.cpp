@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/ui/RadNurMitFokus.h"
+#include "foundation/ui/TextSetzen.h"
 #include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
@@ -373,26 +374,24 @@ void TBildbetrachterHisto_Form::SetInfos() {
 }
 
 void TBildbetrachterHisto_Form::ClearHistoinfo() {
-    for (QLabel* l : {Label_Histor, Label_Histog, Label_Histob, Label_Histograu}) l->clear();
+    for (QLabel* l : {Label_Histor, Label_Histog, Label_Histob, Label_Histograu}) textSetzen(l, {});
 }
 
 void TBildbetrachterHisto_Form::HistogramBox1SelectionChanged() {
     if (!histoGueltig_) return;
     const int v = HistogramBox1->auswahl();
     const HistogrammEintrag& e = HistogramBox1->histogramm()[v];
-    Label_HistoChannel->setText(QString::number(v));
+    textSetzen(Label_HistoChannel, QString::number(v));
     switch (ansicht_.IEBitmap().PixelFormat()) {
         case ie24RGB:
-            Label_Histor->setText(QString::number(e.rot));
-            Label_Histog->setText(QString::number(e.gruen));
-            Label_Histob->setText(QString::number(e.blau));
-            Label_Histograu->setText(QString::number(e.grau));
+            textSetzen(Label_Histor, QString::number(e.rot));
+            textSetzen(Label_Histog, QString::number(e.gruen));
+            textSetzen(Label_Histob, QString::number(e.blau));
+            textSetzen(Label_Histograu, QString::number(e.grau));
             break;
         case ie8g:
-            Label_Histor->clear();
-            Label_Histog->clear();
-            Label_Histob->clear();
-            Label_Histograu->setText(QString::number(e.grau));
+            for (QLabel* l : {Label_Histor, Label_Histog, Label_Histob}) textSetzen(l, {});
+            textSetzen(Label_Histograu, QString::number(e.grau));
             break;
         default:
             break;

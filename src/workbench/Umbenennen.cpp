@@ -8,8 +8,8 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/Protokoll.h"
 #include "imaging/bitmap/BildFilterBasis.h"
-#include "imaging/io/DateiAtomar.h"
 #include "imaging/io/BildMetadaten.h"
+#include "imaging/io/DateiAtomar.h"
 #include "imaging/view/BildAnsicht.h"
 #include "workbench/SerienText.h"
 #include "workbench/UmbenennenJournal.h"
@@ -154,22 +154,36 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
     if (ergebnis) *ergebnis = e;
     if (files.empty()) return false;
     // A run killed earlier in one of these folders is finished first; while it cannot be (or
-    // another run works there) the folder is left alone, so that its journal stays.
-    std::set<fs::path> ordner, gesperrt;
+    // another run works there) the folder is left alone, so that its journal stays. A folder
+    // whose files the recovery moved is left alone too: the list was taken before, its names
+    // may be gone or belong to other files now.
+    std::set<fs::path> ordner, gesperrt, wiederhergestellt;
     std::map<fs::path, std::string> sperrGrund;  // the refusal of each file there
     for (const std::string& f : files) ordner.insert(fs::path(f).parent_path());
-    for (const fs::path& o : ordner)
-        if (!UmbenennenWiederherstellen(o)) {
-            e.fehler = true;
-            gesperrt.insert(o);
-            // Another run may have finished it since.
-            const std::string offen = UmbenennenJournalOffen(o);
-            sperrGrund[o] =
-                offen.empty()
-                    ? "an unfinished rename in this folder was finished meanwhile; "
-                      "try again"
-                    : "an unfinished rename in this folder must be finished first (" + offen + ")";
+    for (const fs::path& o : ordner) {
+        UmbenennenRueckschau was;
+        if (UmbenennenWiederherstellen(o, &was)) {
+            if (was.Bewegt() == 0) continue;
+            wiederhergestellt.insert(o);
+            e.wiederhergestellt += was.Bewegt();
+            Protokoll_infolinks(UmbenennenRueckschauText(o, was) +
+                                "; nothing else was renamed there. Select the files again to "
+                                "rename them.");
+            continue;
         }
+        e.fehler = true;
+        gesperrt.insert(o);
+        // Another run may have finished it since.
+        const std::string offen = UmbenennenJournalOffen(o);
+        sperrGrund[o] =
+            offen.empty()
+                ? "an unfinished rename in this folder was finished meanwhile; "
+                  "try again"
+                : "an unfinished rename in this folder must be finished first (" + offen + ")";
+    }
+    auto ausgelassen = [&](const std::string& f) {
+        return wiederhergestellt.count(fs::path(f).parent_path()) > 0;
+    };
 
     const std::vector<UmbenennenPlan> plaene = UmbenennenPlanen(files, regel);
 
@@ -179,7 +193,8 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
     for (size_t i = 0; i < plaene.size(); ++i) {
         const UmbenennenPlan& p = plaene[i];
         if (!p.neu.empty() && p.fehler.empty() && p.neu != p.alt &&
-            !gesperrt.count(fs::path(p.alt).parent_path()) && ziele.insert(p.neu).second)
+            !gesperrt.count(fs::path(p.alt).parent_path()) && !ausgelassen(p.alt) &&
+            ziele.insert(p.neu).second)
             aktiv[i] = true;
     }
     // The files of the run that hold a name it wants, by folder, with their temporary names.
@@ -215,6 +230,7 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
         }
         offen[dir] = false;
         for (const auto& [i, h] : liste) {
+            UmbenennenNachrichten();
             UmbenennenSchritt();
             if (DateiUmbenennenOhneErsetzen(dir / h.alt, dir / h.temp, grund)) {
                 zwischen[i] = dir / h.temp;
@@ -241,6 +257,8 @@ bool DateienUmbenennenAusfuehren(const std::vector<std::string>& files,
 
     for (size_t i = 0; i < plaene.size(); ++i) {
         const UmbenennenPlan& p = plaene[i];
+        if (ausgelassen(p.alt)) continue;  // told in one line above
+        UmbenennenNachrichten();
         Protokoll_infolinks("");
         Protokoll_infolinks("Old name: \t" + p.alt);
         if (p.neu.empty()) continue;

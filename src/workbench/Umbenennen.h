@@ -9,7 +9,13 @@
 // aimed at one name the first wins. A journal in the folder (UmbenennenJournal.h) lets a run
 // killed meanwhile be finished; each run first finishes one left in its folders and renames
 // nothing in a folder whose journal stays (a file that could take neither name, a journal it
-// cannot read, another run at work there): each of its files gets the red error line.
+// cannot read, another run at work there): each of its files gets the red error line. Nor
+// does it rename anything in a folder whose files that recovery moved: the list was taken
+// before, so its names may be gone or belong to other files. One line says so ("Interrupted
+// rename in <folder> finished: N files renamed; nothing else was renamed there. Select the
+// files again to rename them.", or "An interrupted rename in <folder> was undone: ..." for a
+// run killed while freeing names); no file there gets a line of its own, and it is no error.
+// The windows repaint during the run (UmbenennenNachrichten).
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -50,6 +56,8 @@ std::vector<UmbenennenPlan> UmbenennenPlanen(
 // What a run did.
 struct UmbenennenErgebnis {
     size_t umbenannt = 0;  // files that took their new name
+    // Files that the recovery of an interrupted rename moved from their temporary names.
+    size_t wiederhergestellt = 0;
     // A red line: a refused file ("Error - renaming impossible!!!"), a journal that stays, a
     // name not freed.
     bool fehler = false;

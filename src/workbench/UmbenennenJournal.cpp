@@ -8,9 +8,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "foundation/BrivelGlobals.h"
+#include "foundation/BrivelHost.h"
+#include "foundation/Laufuhr.h"
 #include "foundation/Protokoll.h"
 #include "imaging/io/DateiAtomar.h"
 #include "imaging/io/DateiGemeinsam.h"
@@ -27,6 +30,9 @@ constexpr std::uintmax_t kJournalGroesseMax = 64u << 20;
 
 std::function<void(int)> schrittHook;
 int schrittZaehler = 0;
+
+constexpr auto kNachrichtenAbstand = std::chrono::milliseconds(100);
+std::optional<Laufzeitpunkt> letzteNachrichten;
 
 // Names may hold any byte but "/" and NUL: tab, line break and backslash are escaped.
 std::string maskieren(const std::string& s) {
@@ -256,6 +262,13 @@ void UmbenennenSchritt() {
     if (schrittHook) schrittHook(schrittZaehler++);
 }
 
+void UmbenennenNachrichten() {
+    const Laufzeitpunkt jetzt = LaufuhrJetzt();
+    if (letzteNachrichten && jetzt - *letzteNachrichten < kNachrichtenAbstand) return;
+    letzteNachrichten = jetzt;
+    HostProcessMessages();
+}
+
 UmbenennenJournalSperre::~UmbenennenJournalSperre() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -300,7 +313,8 @@ void UmbenennenJournalLoeschen(const fs::path& folder) {
         fs::remove(n, ec);
 }
 
-bool UmbenennenWiederherstellen(const fs::path& folder) {
+bool UmbenennenWiederherstellen(const fs::path& folder, UmbenennenRueckschau* was) {
+    if (was) *was = UmbenennenRueckschau{};
     const fs::path journal = folder / kJournal;
     if (!existiert(journal)) return true;
     OffenesJournal offen;
@@ -333,17 +347,22 @@ bool UmbenennenWiederherstellen(const fs::path& folder) {
     std::vector<Zeile> zeilen;
     std::vector<std::string> belegt;  // names a stuck file wants that another file holds
     size_t haengend = 0;
+    UmbenennenRueckschau r;
+    r.phase = j.phase;
     for (const UmbenennenEintrag& e : j.eintraege) {
         const fs::path temp = folder / e.temp;
         if (!existiert(temp)) continue;
+        UmbenennenNachrichten();
         const bool vor = j.phase == UmbenennenPhase::Umbenennen;
         const std::string& erst = vor ? e.neu : e.alt;
         const std::string& dann = vor ? e.alt : e.neu;
         std::string g1, g2;
         if (DateiUmbenennenOhneErsetzen(temp, folder / erst, g1)) {
             zeilen.push_back({e.temp + " -> " + erst, false});
+            ++(vor ? r.zuNeu : r.zuAlt);
         } else if (DateiUmbenennenOhneErsetzen(temp, folder / dann, g2)) {
             zeilen.push_back({e.temp + " -> " + dann, false});
+            ++(vor ? r.zuAlt : r.zuNeu);
         } else {
             zeilen.push_back({temp.string() + " keeps its temporary name (" + erst + ": " + g1 +
                                   "; " + dann + ": " + g2 + ")",
@@ -380,7 +399,25 @@ bool UmbenennenWiederherstellen(const fs::path& folder) {
     const bool alle = haengend == 0;
     // Removed while still locked, so no run takes it over half-done.
     if (alle) UmbenennenJournalLoeschen(folder);
+    if (was) *was = r;
     return alle;
+}
+
+std::string UmbenennenRueckschauText(const fs::path& folder, const UmbenennenRueckschau& was) {
+    if (was.Bewegt() == 0) return {};
+    std::string ordner = folder.string();
+    while (ordner.size() > 1 && ordner.back() == '/') ordner.pop_back();
+    auto dateien = [](size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); };
+    if (was.phase == UmbenennenPhase::Freimachen)
+        return "An interrupted rename in " + ordner + " was undone: " + dateien(was.zuAlt) +
+               (was.zuAlt == 1 ? " has its old name" : " have their old names") +
+               (was.zuNeu == 0 ? ""
+                               : ", " + dateien(was.zuNeu) +
+                                     (was.zuNeu == 1 ? " its new name" : " their new names"));
+    return "Interrupted rename in " + ordner + " finished: " + dateien(was.zuNeu) + " renamed" +
+           (was.zuAlt == 0 ? ""
+                           : ", " + dateien(was.zuAlt) +
+                                 (was.zuAlt == 1 ? " kept its old name" : " kept their old names"));
 }
 
 std::string UmbenennenJournalOffen(const fs::path& folder) {
@@ -410,6 +447,15 @@ std::string UmbenennenJournalOffen(const fs::path& folder) {
 
 bool UmbenennenBeimStart(const std::vector<std::string>& folders) {
     bool alle = true;
+    std::vector<std::string> berichte;  // what each recovery that moved files did
+    auto wiederherstellen = [&](const fs::path& ordner) {
+        UmbenennenRueckschau was;
+        const bool fertig = UmbenennenWiederherstellen(ordner, &was);
+        // A recovery that could not finish said so in red already.
+        if (const std::string b = UmbenennenRueckschauText(ordner, was); fertig && !b.empty())
+            berichte.push_back(b);
+        return fertig;
+    };
     if (const fs::path n = notiz("."); !n.empty() && existiert(n.parent_path())) {
         const fs::path notizen = n.parent_path();
         if (!notizOrdnerEcht(notizen)) {
@@ -434,7 +480,7 @@ bool UmbenennenBeimStart(const std::vector<std::string>& folders) {
                 const std::string ordner(bytes.begin(), bytes.end());
                 if (!ordner.empty() && fs::is_directory(ordner, ec)) {
                     if (!existiert(fs::path(ordner) / kJournal)) fs::remove(datei, ec);
-                    alle = UmbenennenWiederherstellen(ordner) && alle;
+                    alle = wiederherstellen(ordner) && alle;
                 } else if (fs::remove(datei, ec)) {
                     // The folder is gone: its own next rename run recovers.
                     Protokoll(datei.string() + ": note of an unfinished rename removed (" +
@@ -446,6 +492,13 @@ bool UmbenennenBeimStart(const std::vector<std::string>& folders) {
         }
     }
     for (const std::string& f : folders)
-        if (!f.empty()) alle = UmbenennenWiederherstellen(f) && alle;
+        if (!f.empty()) alle = wiederherstellen(f) && alle;
+    // The red line of a journal that stays keeps the status label.
+    for (const std::string& b : berichte) {
+        if (alle)
+            Protokoll_infolinks(b);
+        else
+            Protokoll(b);
+    }
     return alle;
 }

@@ -30,6 +30,7 @@
 // Folders with an open journal are also noted in the log folder (gb_ProtokollOrdner +
 // "rename-journals/", one small file per folder), so the program start finds them; nothing is
 // noted while gb_ProtokollOrdner is empty.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -68,13 +69,30 @@ bool UmbenennenJournalSchreiben(const std::filesystem::path& folder, UmbenennenP
 // Removes the journal of folder and its note in the log folder.
 void UmbenennenJournalLoeschen(const std::filesystem::path& folder);
 
+// What a recovery did: the phase of the journal it found and how many files it moved from
+// their temporary names to their old and to their new names (both 0 when it moved none).
+struct UmbenennenRueckschau {
+    UmbenennenPhase phase = UmbenennenPhase::Freimachen;
+    size_t zuAlt = 0, zuNeu = 0;
+    size_t Bewegt() const { return zuAlt + zuNeu; }
+};
+
 // Finishes a run killed in folder, if its journal is there: logs a head line ("Interrupted
 // rename in <folder> finished:", in red "... could not be finished: N file(s) keep(s) ...")
 // and each file it moves, red lines for files that keep their temporary names, then a red
 // line on the status label saying what to do ("Move <names> out of <folder>, then rename
 // again ..."). False when the journal stays: such a file remains, the journal cannot be
-// read, or a live run holds it.
-bool UmbenennenWiederherstellen(const std::filesystem::path& folder);
+// read, or a live run holds it. was (when given) receives what it did.
+bool UmbenennenWiederherstellen(const std::filesystem::path& folder,
+                                UmbenennenRueckschau* was = nullptr);
+
+// The line that tells what a recovery that moved files did in folder, "" when it moved none:
+//   first phase   "An interrupted rename in <folder> was undone: N files have their old names"
+//   second phase  "Interrupted rename in <folder> finished: N files renamed"
+// followed, for files that took the other name, by ", M files their new names" or ", M files
+// kept their old names" (singular forms for one file).
+std::string UmbenennenRueckschauText(const std::filesystem::path& folder,
+                                     const UmbenennenRueckschau& was);
 
 // Why folder's journal stays, for the refusal of a rename there: "journal <path> still holds
 // <temporary names of files that exist>" (the first three, then "and N more"), or what keeps
@@ -83,10 +101,13 @@ bool UmbenennenWiederherstellen(const std::filesystem::path& folder);
 std::string UmbenennenJournalOffen(const std::filesystem::path& folder);
 
 // Program start: recovers every folder noted in the log folder and the given folders; false
-// when a journal stays or the note folder is not read (each with its red lines). Only
-// notes of the program's own form are read or removed (16 hexadecimal digits and ".txt",
-// regular files of this user); a note whose folder is gone is removed with a log line, one
-// whose rename finished silently. A note folder that is a link (or not a folder) is not
+// when a journal stays or the note folder is not read (each with its red lines). Each
+// recovery that settled its journal after moving files is told by its
+// UmbenennenRueckschauText, logged after all recoveries; when every journal was settled the
+// last of these lines is also on the status label, else the red line saying what to do stays
+// there. Only notes of the program's own form are read or removed (16 hexadecimal digits and
+// ".txt", regular files of this user); a note whose folder is gone is removed with a log line,
+// one whose rename finished silently. A note folder that is a link (or not a folder) is not
 // followed: one red line asks to remove it, nothing is read or removed. Notes are written
 // only into a note folder of its own.
 bool UmbenennenBeimStart(const std::vector<std::string>& folders);
@@ -96,3 +117,8 @@ bool UmbenennenBeimStart(const std::vector<std::string>& folders);
 void SetUmbenennenSchrittHook(std::function<void(int)> hook);
 // Runs the hook (renames of Umbenennen.cpp call it too).
 void UmbenennenSchritt();
+
+// Lets the windows repaint during a long rename or recovery: processes the host's pending
+// events when 100 ms passed on the run clock (Laufuhr.h) since this last did, at once on the
+// first call. Called once per file by the runs and the recovery.
+void UmbenennenNachrichten();

@@ -1,11 +1,15 @@
 #include "focus/TTask.h"
 #include "foundation/TThreadPool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -19,6 +23,9 @@
 #include <gtest/gtest.h>
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/info.h>
+
+#include "support/KindTest.h"
+#include "support/TestSupport.h"
 
 TEST(TParallelFor, VisitsEveryRowOnceWhateverTheStride) {
     struct Case {
@@ -185,5 +192,109 @@ TEST(TTask, RunsWhileItsStarterOnlyPollsEvenOnOneThread) {
         EXPECT_EQ(task->Status(), TTaskStatus::Completed) << faeden << " thread(s)";
         task->Wait();
         EXPECT_EQ(proc->result, 8);
+    }
+}
+
+namespace {
+
+constexpr const char* kKerneVar = "BRIVEL_TASK_SCHLEIFE_KERNE";
+
+struct Zaehlen : TTaskProc {
+    std::atomic<int>* zahl = nullptr;
+    void Invoke() override { ++*zahl; }
+};
+
+// A loop over 32 rows whose every row starts a task and waits for it.
+void SchleifeMitTasks(TThreadPool* pool, std::atomic<int>& zahl) {
+    TParallel::For(
+        1, 0, 31,
+        [&](int) {
+            auto proc = std::make_shared<Zaehlen>();
+            proc->zahl = &zahl;
+            auto task = TTask::Create(proc);
+            task->Start();
+            task->Wait();
+        },
+        pool);
+}
+
+struct SchleifeImTask : TTaskProc {
+    std::function<void()> f;
+    void Invoke() override { f(); }
+};
+
+// Pins this process to the first n processors it may use (fewer where it has fewer).
+int KerneBegrenzen(int n) {
+    cpu_set_t alle, erste;
+    CPU_ZERO(&erste);
+    if (::sched_getaffinity(0, sizeof alle, &alle) != 0) return 0;
+    int genommen = 0;
+    for (int c = 0; c < CPU_SETSIZE && genommen < n; ++c)
+        if (CPU_ISSET(c, &alle)) {
+            CPU_SET(c, &erste);
+            ++genommen;
+        }
+    return ::sched_setaffinity(0, sizeof erste, &erste) == 0 ? genommen : 0;
+}
+
+}  // namespace
+
+// The child: pinned to the cores its parent names before oneTBB starts, it runs loops whose
+// rows start and wait for tasks: inside a task (in a pool and in the default arena; the task
+// waited for or polled) and on the test's own thread. Skipped when run alone.
+TEST(TTaskKind, TasksInLoops) {
+    const char* kerne = std::getenv(kKerneVar);
+    if (!kerne) GTEST_SKIP() << "the child of TTask.StartedInARowOfALoopEndsOnAnyNumberOfCores";
+    const int n = KerneBegrenzen(std::atoi(kerne));
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(oneapi::tbb::info::default_concurrency(), n);
+    TThreadPool pool;
+    pool.SetMaxWorkerThreads(64);
+    struct Fall {
+        const char* name;
+        TThreadPool* pool;
+        bool imTask, gepollt;
+    };
+    for (const Fall& f : {Fall{"a pool's loop in a task that is waited for", &pool, true, false},
+                          Fall{"a pool's loop in a task that is polled", &pool, true, true},
+                          Fall{"a loop in the default arena in a task", nullptr, true, false},
+                          Fall{"a pool's loop on the starter's own thread", &pool, false, false}}) {
+        SCOPED_TRACE(f.name);
+        for (int runde = 0; runde < 20; ++runde) {
+            std::atomic<int> zahl{0};
+            if (!f.imTask) {
+                SchleifeMitTasks(f.pool, zahl);
+            } else {
+                auto proc = std::make_shared<SchleifeImTask>();
+                proc->f = [&] { SchleifeMitTasks(f.pool, zahl); };
+                auto task = TTask::Create(proc);
+                task->Start();
+                while (f.gepollt && (task->Status() == TTaskStatus::WaitingToRun ||
+                                     task->Status() == TTaskStatus::Running))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                task->Wait();
+            }
+            ASSERT_EQ(zahl.load(), 32);
+        }
+    }
+}
+
+// A task started inside a row of a parallel loop, and waited for there, ends whatever thread
+// runs the row (a worker, the thread that runs the task of the loop, the caller of the loop),
+// on one, two and three cores and on all. A child that hangs is killed after a minute.
+TEST(TTask, StartedInARowOfALoopEndsOnAnyNumberOfCores) {
+    for (const int kerne : {1, 2, 3, CPU_SETSIZE}) {
+        SCOPED_TRACE(std::to_string(kerne) + " core(s)");
+        brivel_test::KindAuftrag auftrag;
+        auftrag.test = "TTaskKind.TasksInLoops";
+        auftrag.umgebung = {std::string(kKerneVar) + "=" + std::to_string(kerne)};
+        auftrag.frist = std::chrono::seconds(60);
+        const brivel_test::TempDir dir;
+        auftrag.ausgabe = dir.path() / "kind.txt";
+        const brivel_test::KindAusgang k = brivel_test::KindTestLaufen(auftrag);
+        std::ifstream aus(auftrag.ausgabe);
+        const std::string text{std::istreambuf_iterator<char>(aus), {}};
+        EXPECT_TRUE(k.beendet) << "hung";
+        EXPECT_TRUE(k.vonSelbst && k.code == 0) << "ended with " << k.code << ":\n" << text;
     }
 }

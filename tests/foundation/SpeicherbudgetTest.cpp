@@ -22,7 +22,7 @@ using brivel_test::TempDir;
 
 namespace {
 
-constexpr uint64_t kKB = 1024, kGB = uint64_t{1} << 30;
+constexpr uint64_t kKB = 1024, kMB = uint64_t{1} << 20, kGB = uint64_t{1} << 30;
 
 // A /proc and a /sys/fs/cgroup built from files: path below the root -> content.
 struct Wurzeln {
@@ -34,7 +34,7 @@ struct Wurzeln {
         std::ofstream(pfad, std::ios::binary) << inhalt;
     }
     uint64_t Lesen(std::optional<uint64_t> grenze = std::nullopt) const {
-        return SpeicherVerfuegbarAus(proc(), cgroup(), grenze);
+        return SpeicherGrenzenAus(proc(), cgroup(), grenze).Kleinste();
     }
 };
 
@@ -160,6 +160,94 @@ TEST(SpeicherbudgetTest, CgroupLimitsOfTheProcessAndItsParents) {
     }
 }
 
+// A run's check on built readings: what the run holds resident (bedarf) counts against every
+// bound; the room of the workers still to start (nurAdressraum) and the other threads' stacks
+// (128 MB) count against an address-space limit only, never against the system's or a
+// cgroup's. 540 MB is the room of 7 workers not yet started.
+TEST(SpeicherbudgetTest, TheWorkersRoomCountsAgainstAnAddressSpaceLimitOnly) {
+    constexpr uint64_t kArbeiter = 540 * kMB;
+    const std::map<std::string, std::string> v1Gruppe = {
+        {"memory/box/memory.limit_in_bytes", std::to_string(350 * kMB) + "\n"},
+        {"memory/box/memory.usage_in_bytes", std::to_string(40 * kMB) + "\n"}};
+    const std::map<std::string, std::string> v2Gruppe = {
+        {"box/memory.max", std::to_string(350 * kMB) + "\n"},
+        {"box/memory.current", std::to_string(40 * kMB) + "\n"}};
+    struct Fall {
+        const char* name;
+        std::string procCgroup;
+        std::map<std::string, std::string> gruppe;  // below the cgroup root
+        std::optional<uint64_t> adressraum;         // the limit; VmSize is 500 MB
+        uint64_t bedarf, nurAdressraum;
+        bool reicht;
+        std::string text;  // the refusal's figures, or the room left when it fits
+    };
+    const uint64_t vm = 500 * kMB;
+    for (const Fall& f : {
+             Fall{"v1 cgroup: the workers' room is not held against it", "4:memory:/box\n",
+                  v1Gruppe, std::nullopt, 130 * kMB, kArbeiter, true, "180 MB left"},
+             Fall{"v1 cgroup: the need is", "4:memory:/box\n", v1Gruppe, std::nullopt, 320 * kMB,
+                  kArbeiter, false, "about 320 MB needed, 310 MB available"},
+             Fall{"v2 cgroup: the workers' room is not held against it", "0::/box\n", v2Gruppe,
+                  std::nullopt, 310 * kMB, kArbeiter, true, "0 MB left"},
+             Fall{"no limit but the system's",
+                  "0::/\n",
+                  {},
+                  std::nullopt,
+                  130 * kMB,
+                  kArbeiter,
+                  true,
+                  "8.4 GB left"},
+             Fall{"the system's room",
+                  "0::/\n",
+                  {},
+                  std::nullopt,
+                  9 * kGB,
+                  0,
+                  false,
+                  "about 9.0 GB needed, 8.5 GB available"},
+             Fall{"address-space limit: the workers' room and the threads' stacks are held "
+                  "against it",
+                  "0::/\n",
+                  {},
+                  vm + 700 * kMB,
+                  130 * kMB,
+                  kArbeiter,
+                  false,
+                  "about 798 MB needed, 700 MB available"},
+             Fall{"address-space limit with room for them",
+                  "0::/\n",
+                  {},
+                  vm + 800 * kMB,
+                  130 * kMB,
+                  kArbeiter,
+                  true,
+                  "2 MB left"},
+             Fall{"cgroup and address-space limit: each holds its part", "4:memory:/box\n",
+                  v1Gruppe, vm + 1000 * kMB, 300 * kMB, kArbeiter, true, "10 MB left"},
+             Fall{"cgroup and address-space limit: the address space refuses", "4:memory:/box\n",
+                  v1Gruppe, vm + 900 * kMB, 300 * kMB, 480 * kMB, false,
+                  "about 908 MB needed, 900 MB available"},
+             Fall{"cgroup and address-space limit: the cgroup refuses first", "4:memory:/box\n",
+                  v1Gruppe, vm + 100 * kMB, 320 * kMB, kArbeiter, false,
+                  "about 320 MB needed, 310 MB available"},
+         }) {
+        SCOPED_TRACE(f.name);
+        Wurzeln w;
+        w.Datei(w.proc() / "meminfo", kMeminfo);
+        w.Datei(w.proc() / "self" / "status", "VmSize:\t  512000 kB\n");
+        w.Datei(w.proc() / "self" / "cgroup", f.procCgroup);
+        for (const auto& [pfad, inhalt] : f.gruppe) w.Datei(w.cgroup() / pfad, inhalt);
+        const SpeicherGrenzen g = SpeicherGrenzenAus(w.proc(), w.cgroup(), f.adressraum);
+        const SpeicherBefund b = SpeicherBefinden(g, f.bedarf, f.nurAdressraum);
+        EXPECT_EQ(b.reicht, f.reicht);
+        if (b.reicht)
+            EXPECT_EQ(SpeicherText(b.rest, false) + " left", f.text);
+        else
+            EXPECT_EQ(SpeicherFehlerText("x", b.noetig, b.verfuegbar),
+                      "Not enough memory for x: " + f.text);
+    }
+}
+
 TEST(SpeicherbudgetTest, TheReadingCanBeReplacedAndRestored) {
     SetSpeicherVerfuegbarLesen([] { return uint64_t{1234}; });
     EXPECT_EQ(SpeicherVerfuegbar(), 1234u);
@@ -169,13 +257,12 @@ TEST(SpeicherbudgetTest, TheReadingCanBeReplacedAndRestored) {
 
 namespace {
 
-constexpr uint64_t kMB = uint64_t{1} << 20;
-
 // A reading of frei bytes that counts how often it is taken.
 struct ZaehlendeLesung {
     int lesungen = 0;
-    explicit ZaehlendeLesung(uint64_t frei) {
-        SetSpeicherVerfuegbarLesen([this, frei] {
+    uint64_t frei;
+    explicit ZaehlendeLesung(uint64_t f) : frei(f) {
+        SetSpeicherVerfuegbarLesen([this] {
             ++lesungen;
             return frei;
         });
@@ -183,42 +270,59 @@ struct ZaehlendeLesung {
     ~ZaehlendeLesung() { SetSpeicherVerfuegbarLesen({}); }
 };
 
+// The clock of the kept reading, standing still until the test moves it on.
+struct StehendeUhr {
+    std::chrono::steady_clock::time_point jetzt{};
+    StehendeUhr() {
+        SetSpeicherLesungUhr([this] { return jetzt; });
+    }
+    ~StehendeUhr() { SetSpeicherLesungUhr({}); }
+};
+
 }  // namespace
 
 // Small needs are held against the last reading while it is fresh and holds them many times
-// over, each taking its share (a run's checked need too); a large need, a reading used up or
-// grown old reads anew, and a need beyond a new reading is refused with it.
+// over, each taking its share (a run's checked need too); a need above 64 MB, a reading used
+// up or grown old reads anew, and a need beyond a new reading is refused with it.
 TEST(SpeicherbudgetTest, SmallNeedsAreHeldAgainstARecentReading) {
-    ZaehlendeLesung z(kGB);
+    StehendeUhr uhr;
+    ZaehlendeLesung z(4 * kGB);
     uint64_t verfuegbar = 0;
     struct Schritt {
         const char* was;
+        uint64_t frei;                    // what a new reading finds
+        std::chrono::milliseconds alter;  // the clock moved on before the step
         uint64_t bedarf;
         int lesungenDanach;
         uint64_t verfuegbar;
     };
+    using ms = std::chrono::milliseconds;
     for (const Schritt& s : {
-             Schritt{"no reading kept yet", kMB, 1, kGB},
-             Schritt{"the kept reading", kMB, 1, kGB - kMB},
-             Schritt{"above 64 MB", 65 * kMB, 2, kGB},
-             Schritt{"kept rest below 16 times the need", 60 * kMB, 3, kGB},
-             Schritt{"kept rest still 16 times the need", 20 * kMB, 3, kGB - 60 * kMB},
-             Schritt{"used up by what was let through", 60 * kMB, 4, kGB},
+             Schritt{"no reading kept yet", 4 * kGB, ms(0), kMB, 1, 4 * kGB},
+             Schritt{"the kept reading", 4 * kGB, ms(0), kMB, 1, 4 * kGB - kMB},
+             // The kept rest holds 16 times the need: only the cap makes it read.
+             Schritt{"just above 64 MB", 4 * kGB, ms(0), 64 * kMB + 1, 2, 4 * kGB},
+             Schritt{"64 MB", 4 * kGB, ms(0), 64 * kMB, 2, 4 * kGB - 64 * kMB - 1},
+             Schritt{"a large need", kGB, ms(0), 100 * kMB, 3, kGB},
+             Schritt{"kept rest below 16 times the need", kGB, ms(0), 60 * kMB, 4, kGB},
+             Schritt{"kept rest still 16 times the need", kGB, ms(0), 60 * kMB, 4, kGB - 60 * kMB},
+             Schritt{"used up by what was let through", kGB, ms(0), 60 * kMB, 5, kGB},
+             Schritt{"a reading of 250 ms", kGB, ms(250), kMB, 5, kGB - 60 * kMB},
+             Schritt{"a reading grown old", kGB, ms(1), kMB, 6, kGB},
          }) {
         SCOPED_TRACE(s.was);
+        z.frei = s.frei;
+        uhr.jetzt += s.alter;
         EXPECT_TRUE(SpeicherReichtFuer(s.bedarf, verfuegbar));
         EXPECT_EQ(z.lesungen, s.lesungenDanach);
         EXPECT_EQ(verfuegbar, s.verfuegbar);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
-    EXPECT_EQ(z.lesungen, 5) << "a reading grown old was used";
 
     // A run's need checked before its loads leaves them the rest.
     ASSERT_TRUE(SpeicherPruefen(900 * kMB, "this series"));
-    EXPECT_EQ(z.lesungen, 6);
-    EXPECT_TRUE(SpeicherReichtFuer(10 * kMB, verfuegbar));
     EXPECT_EQ(z.lesungen, 7);
+    EXPECT_TRUE(SpeicherReichtFuer(10 * kMB, verfuegbar));
+    EXPECT_EQ(z.lesungen, 8);
 
     ZaehlendeLesung knapp(10 * kMB);
     EXPECT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
@@ -229,6 +333,7 @@ TEST(SpeicherbudgetTest, SmallNeedsAreHeldAgainstARecentReading) {
 
 // A child of a fork, or a process whose address-space limit changed, reads anew.
 TEST(SpeicherbudgetTest, AReadingIsNotKeptAcrossAForkOrANewAddressSpaceLimit) {
+    StehendeUhr uhr;  // the reading never ages here
     ZaehlendeLesung z(kGB);
     uint64_t verfuegbar = 0;
     ASSERT_TRUE(SpeicherReichtFuer(kMB, verfuegbar));
@@ -251,14 +356,15 @@ TEST(SpeicherbudgetTest, AReadingIsNotKeptAcrossAForkOrANewAddressSpaceLimit) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// A run's check under an address-space limit keeps room for the stacks of its other threads;
+// A run's check under an address-space limit keeps room for the stacks of its other threads
+// and its workers still to start (a replaced reading stands for that limit's room too);
 // without a limit the need alone counts. Each load's check keeps none.
 TEST(SpeicherbudgetTest, UnderAnAddressSpaceLimitARunAlsoNeedsRoomForItsThreadsStacks) {
     SetSpeicherVerfuegbarLesen([] { return kGB; });
     const uint64_t bedarf = kGB - 64 * kMB;
     const auto pruefen = [&] {
         ProtokollRichEd().Clear();
-        return SpeicherPruefen(bedarf, "this series");
+        return SpeicherPruefen(bedarf, "this series", 540 * kMB);
     };
     EXPECT_TRUE(pruefen());
     const pid_t kind = ::fork();
@@ -270,7 +376,7 @@ TEST(SpeicherbudgetTest, UnderAnAddressSpaceLimitARunAlsoNeedsRoomForItsThreadsS
         if (r.rlim_max != RLIM_INFINITY && r.rlim_cur > r.rlim_max) r.rlim_cur = r.rlim_max - 1;
         if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(10);
         if (pruefen()) ::_exit(11);
-        if (ProtokollRichEd().PlainText().find("about 1.1 GB needed, 1.0 GB available") ==
+        if (ProtokollRichEd().PlainText().find("about 1.6 GB needed, 1.0 GB available") ==
             std::string::npos)
             ::_exit(12);
         uint64_t verfuegbar = 0;
@@ -293,6 +399,24 @@ TEST(SpeicherbudgetTest, Texts) {
     EXPECT_EQ(SpeicherText(8 * kGB - 1), "8.0 GB");
     EXPECT_EQ(SpeicherText(8 * kGB - 1, false), "7.9 GB");
     EXPECT_EQ(SpeicherText(20000, false), "0 MB");
-    EXPECT_EQ(SpeicherFehlerText("this series", 193 * kGB / 10, 78 * kGB / 10 + 1),
-              "Not enough memory for this series: about 19.3 GB needed, 7.8 GB available");
+    // A refusal's figures differ where they are told as they differ: to the hundredth of a GB
+    // where the tenths read alike, the need rounded up and the room down.
+    struct Fall {
+        uint64_t bedarf, verfuegbar;
+        const char* text;
+    };
+    for (const Fall& f : {
+             Fall{193 * kGB / 10, 78 * kGB / 10 + 1, "19.3 GB needed, 7.8 GB available"},
+             Fall{7 * kGB / 2 + 20 * kMB, 7 * kGB / 2 + 5 * kMB,
+                  "3.52 GB needed, 3.50 GB available"},
+             Fall{7 * kGB / 2 + 3 * kMB, 7 * kGB / 2 + 2 * kMB,
+                  "3.51 GB needed, 3.50 GB available"},
+             Fall{10 * kGB + 30 * kMB, 10 * kGB + 10 * kMB, "10.03 GB needed, 10.00 GB available"},
+             Fall{kGB + 1, kGB - 1, "1.0 GB needed, 1023 MB available"},
+             Fall{900 * kMB + 1, 900 * kMB, "901 MB needed, 900 MB available"},
+         }) {
+        SCOPED_TRACE(f.text);
+        EXPECT_EQ(SpeicherFehlerText("this series", f.bedarf, f.verfuegbar),
+                  std::string("Not enough memory for this series: about ") + f.text);
+    }
 }

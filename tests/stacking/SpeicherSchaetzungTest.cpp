@@ -35,36 +35,42 @@ constexpr const char* kStackVar = "BRIVEL_SCHAETZUNG_STACK";
 constexpr const char* kOrdnerVar = "BRIVEL_SCHAETZUNG_ORDNER";
 constexpr const char* kFensterVar = "BRIVEL_SCHAETZUNG_FENSTER";
 constexpr const char* kMessName = "messung.txt";
-constexpr int kBilder = 5;  // the fewest a sub-stack takes
+constexpr int kBilder = 5;       // the fewest a sub-stack takes
+constexpr int kLangeSerie = 14;  // the sample series twice
 
 struct Fall {
     const char* stack;
-    bool fenster;     // run as the window does: no Commander (S2 hands its bands to the rework)
-    bool sechzehn;    // the frames as 16-bit TIFFs
+    bool fenster;   // run as the window does: no Commander (S2 hands its bands to the rework)
+    bool sechzehn;  // the frames as 16-bit TIFFs
+    int bilder = kBilder;
 };
 
+// The collage's search leaves memory with each thread that ran it: only a longer series
+// reaches all of them.
 const Fall kFaelle[] = {
     {"S1", false, false},        {"S2", false, false},        {"S2", true, false},
     {"S2", true, true},          {"P1", false, false},        {"P1", false, true},
     {"HDR", false, false},       {"average", false, false},   {"substack", false, false},
-    {"collage", false, false},   {"crop", false, false},
+    {"collage", false, false},   {"collage", false, false, kLangeSerie},
+    {"crop", false, false},
 };
 
-// The first kBilder frames of the sample series in dir, as JPEGs or as 16-bit TIFFs.
-void Bilder(const fs::path& dir, bool sechzehn) {
-    for (int i = 1; i <= kBilder; ++i) {
-        const std::string name = "pcb_00" + std::to_string(i) + ".jpg";
-        const fs::path quelle = brivel_test::dataDir() / "pcb" / name;
+// n frames of the sample series in dir (from its first, again from the first after its
+// seventh), as JPEGs or as 16-bit TIFFs.
+void Bilder(const fs::path& dir, bool sechzehn, int n) {
+    for (int i = 1; i <= n; ++i) {
+        const fs::path quelle =
+            brivel_test::dataDir() / "pcb" / ("pcb_00" + std::to_string((i - 1) % 7 + 1) + ".jpg");
+        const std::string name = "pcb_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
         if (!sechzehn) {
-            fs::copy_file(quelle, dir / name);
+            fs::copy_file(quelle, dir / (name + ".jpg"));
             continue;
         }
         TIEBitmap b;
         std::string fehler;
         ASSERT_TRUE(LoadImageFile(quelle, b, fehler)) << fehler;
         b.SetPixelFormat(ie48RGB);
-        ASSERT_TRUE(SaveImageFile(dir / ("pcb_00" + std::to_string(i) + ".tif"), b, fehler))
-            << fehler;
+        ASSERT_TRUE(SaveImageFile(dir / (name + ".tif"), b, fehler)) << fehler;
     }
 }
 
@@ -142,14 +148,18 @@ TEST(SpeicherSchaetzungKind, Lauf) {
 // on, and in the window's S2 that keeps its bands for the rework; and it is at most 1.6 times
 // that rise.
 TEST(SpeicherSchaetzung, EachStacksEstimateCoversItsRunsPeakAndNotFarMore) {
-    TempDir quelle8, quelle16;
-    Bilder(quelle8.path(), false);
-    Bilder(quelle16.path(), true);
+    TempDir quelle8, quelle16, lang8;
+    Bilder(quelle8.path(), false, kBilder);
+    Bilder(quelle16.path(), true, kBilder);
+    Bilder(lang8.path(), false, kLangeSerie);
     for (const Fall& f : kFaelle) {
         SCOPED_TRACE(std::string(f.stack) + (f.fenster ? " (window)" : "") +
-                     (f.sechzehn ? " 16-bit" : " 8-bit"));
+                     (f.sechzehn ? " 16-bit" : " 8-bit") + ", " + std::to_string(f.bilder) +
+                     " frames");
+        ASSERT_TRUE(!f.sechzehn || f.bilder == kBilder);
         TempDir dir;
-        for (const auto& e : fs::directory_iterator((f.sechzehn ? quelle16 : quelle8).path())) {
+        const TempDir& quelle = f.bilder == kLangeSerie ? lang8 : f.sechzehn ? quelle16 : quelle8;
+        for (const auto& e : fs::directory_iterator(quelle.path())) {
             fs::copy_file(e.path(), dir.path() / e.path().filename());
             fs::permissions(dir.path() / e.path().filename(), fs::perms::owner_write,
                             fs::perm_options::add);
@@ -160,9 +170,9 @@ TEST(SpeicherSchaetzung, EachStacksEstimateCoversItsRunsPeakAndNotFarMore) {
             << Mb(m.schaetzung) << " MB estimated, " << Mb(m.anstieg) << " MB taken";
         EXPECT_LE(static_cast<double>(m.schaetzung), 1.6 * static_cast<double>(m.anstieg))
             << Mb(m.schaetzung) << " MB estimated, " << Mb(m.anstieg) << " MB taken";
-        std::printf("%-10s %-6s %-6s %6.0f MB estimated %6.0f MB taken %5.2f\n", f.stack,
-                    f.fenster ? "window" : "", f.sechzehn ? "16-bit" : "8-bit", Mb(m.schaetzung),
-                    Mb(m.anstieg),
+        std::printf("%-10s %-6s %-6s %2d %6.0f MB estimated %6.0f MB taken %5.2f\n", f.stack,
+                    f.fenster ? "window" : "", f.sechzehn ? "16-bit" : "8-bit", f.bilder,
+                    Mb(m.schaetzung), Mb(m.anstieg),
                     static_cast<double>(m.schaetzung) / static_cast<double>(m.anstieg));
     }
 }

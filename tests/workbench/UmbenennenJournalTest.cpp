@@ -144,7 +144,19 @@ TEST(UmbenennenJournal, AKeptJournalOutlivesTheNextRun) {
     EXPECT_EQ(Bytes(u / "pre002.jpg").size(), 1u);
     EXPECT_TRUE(LogHat("an unfinished rename in this folder must be finished first"));
 
+    // The run that finishes it renames nothing else in the folder; the next one does.
     fs::rename(u / "b.jpg", u / "b-kept.jpg");
+    ASSERT_TRUE(DateienUmbenennenAusfuehren(
+        {(u / "pre001.jpg").string(), (u / "pre002.jpg").string()}, Weiterzaehlen()));
+    EXPECT_EQ(Dateien(u.dir.path()), (std::map<std::string, std::string>{{"a.jpg", "other a"},
+                                                                         {"b.jpg", "moved"},
+                                                                         {"b-kept.jpg", "other b"},
+                                                                         {"pre001.jpg", "1"},
+                                                                         {"pre002.jpg", "2"}}));
+    EXPECT_FALSE(fs::exists(u / kJournal));
+    EXPECT_TRUE(LogHat("Interrupted rename in " + u.dir.path().string() +
+                       " finished: 1 file renamed; nothing else was renamed there."))
+        << LogText();
     ASSERT_TRUE(DateienUmbenennenAusfuehren(
         {(u / "pre001.jpg").string(), (u / "pre002.jpg").string()}, Weiterzaehlen()));
     EXPECT_EQ(Dateien(u.dir.path()), (std::map<std::string, std::string>{{"a.jpg", "other a"},
@@ -152,7 +164,6 @@ TEST(UmbenennenJournal, AKeptJournalOutlivesTheNextRun) {
                                                                          {"b-kept.jpg", "other b"},
                                                                          {"pre002.jpg", "1"},
                                                                          {"pre003.jpg", "2"}}));
-    EXPECT_FALSE(fs::exists(u / kJournal));
 }
 
 // While another process holds the journal (its run is live) neither a recovery nor a run

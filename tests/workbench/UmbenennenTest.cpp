@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <set>
 
+#include "foundation/Laufuhr.h"
 #include "imaging/io/BildMetadaten.h"
 #include "imaging/io/DateiAtomar.h"
 #include "workbench/SerienTestHilfe.h"
@@ -413,4 +415,147 @@ TEST(Umbenennen, NamesStayUtf8) {
     EXPECT_EQ(Bytes(u / "Blüte_002.jpg").size(), 1u);
     EXPECT_FALSE(fs::exists(u / "Käfer.jpg"));
     EXPECT_TRUE(LogHat("New name: \t" + (u / "Blüte_002.jpg").string()));
+}
+
+namespace {
+
+// pre001 .. pre006 numbered backwards: every target is held by another file of the run.
+UmbenennenRegel Rueckwaerts() {
+    UmbenennenRegel r;
+    r.aktion = 4;
+    r.prefix = "pre";
+    r.nummStart = 1;
+    r.reverse = true;
+    return r;
+}
+
+// Six files pre001 .. pre006 in dir ("content N" in preN): their paths, and content -> the
+// old and the new name of the backwards numbering.
+std::vector<std::string> SechsDateien(
+    const fs::path& dir, std::map<std::string, std::pair<std::string, std::string>>& namen) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= 6; ++i) {
+        const std::string inhalt = "content " + std::to_string(i);
+        Schreiben(dir / ("pre00" + std::to_string(i) + ".jpg"), inhalt);
+        files.push_back((dir / ("pre00" + std::to_string(i) + ".jpg")).string());
+        namen[inhalt] = {"pre00" + std::to_string(i) + ".jpg",
+                         "pre00" + std::to_string(7 - i) + ".jpg"};
+    }
+    return files;
+}
+
+// The files of dir that the file list shows: neither temporaries nor the hidden journal.
+std::vector<std::string> Gezeigt(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& [name, inhalt] : Ordnerinhalt(dir))
+        if (name.find("~rename") == std::string::npos && name[0] != '.')
+            out.push_back((dir / name).string());
+    return out;
+}
+
+size_t Temporaere(const fs::path& dir) {
+    size_t n = 0;
+    for (const auto& [name, inhalt] : Ordnerinhalt(dir)) n += name.find("~rename") != name.npos;
+    return n;
+}
+
+}  // namespace
+
+// Following the red line after a kill: the user selects the files the list shows and renames
+// again with the same rule. The run finishes the interrupted rename (first phase: undone;
+// second phase: every file under its new name) and renames nothing else in that folder, so no
+// name of the list that is gone or taken meanwhile fails; one line says so. A folder of the
+// same run without a journal is renamed as before.
+TEST(Umbenennen, RenamingAgainAfterAKillRenamesNothingElseInThatFolder) {
+    struct Fall {
+        const char* was;
+        int schritt;        // the change the first run is killed at (0: the first journal)
+        char phase;         // of the journal it leaves
+        std::string zeile;  // <folder>, <n>: the temporaries the kill left
+    };
+    const Fall faelle[] = {
+        {"killed while freeing names", 3, '1',
+         "An interrupted rename in <folder> was undone: <n> files have their old names"},
+        {"killed while renaming", 10, '2',
+         "Interrupted rename in <folder> finished: <n> files renamed"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        SerienUmgebung u;
+        fs::create_directory(u / "serie");
+        fs::create_directory(u / "andere");
+        const fs::path dir = u / "serie";
+        std::map<std::string, std::pair<std::string, std::string>> namen;
+        ASSERT_TRUE(GetoetetBei(SechsDateien(dir, namen), Rueckwaerts(), f.schritt));
+        const auto journal = Ordnerinhalt(dir)[".brivel-rename.journal"];
+        ASSERT_EQ(journal.substr(0, 26), std::string("brivel rename journal 1\n") + f.phase + "\n");
+        const size_t temporaere = Temporaere(dir);
+        ASSERT_GT(temporaere, 1u);
+        ASSERT_LT(temporaere, 6u);
+
+        Schreiben(u / "andere" / "x.jpg", "x");
+        Schreiben(u / "andere" / "y.jpg", "y");
+        std::vector<std::string> liste = {(u / "andere" / "x.jpg").string(),
+                                          (u / "andere" / "y.jpg").string()};
+        for (const std::string& g : Gezeigt(dir)) liste.push_back(g);
+        const auto plaene = UmbenennenPlanen(liste, Rueckwaerts());
+        ProtokollRichEd().Clear();
+        ASSERT_TRUE(DateienUmbenennenAusfuehren(liste, Rueckwaerts()));
+
+        EXPECT_TRUE(RoteZeilen().empty()) << LogText();
+        const auto nachher = Ordnerinhalt(dir);
+        ASSERT_EQ(nachher.size(), 6u);
+        for (const auto& [inhalt, an] : namen) {
+            const std::string& name = f.phase == '1' ? an.first : an.second;
+            EXPECT_EQ(nachher.count(name) ? nachher.at(name) : "", inhalt) << name;
+        }
+        std::string zeile = f.zeile;
+        zeile.replace(zeile.find("<folder>"), 8, dir.string());
+        zeile.replace(zeile.find("<n>"), 3, std::to_string(temporaere));
+        EXPECT_TRUE(LogHat(zeile +
+                           "; nothing else was renamed there. Select the files again to rename "
+                           "them."))
+            << LogText();
+        EXPECT_FALSE(LogHat("Old name: \t" + dir.string())) << LogText();
+        // The other folder: renamed as planned for the whole list.
+        EXPECT_EQ(Ordnerinhalt(u / "andere"),
+                  (std::map<std::string, std::string>{
+                      {fs::path(plaene[0].neu).filename().string(), "x"},
+                      {fs::path(plaene[1].neu).filename().string(), "y"}}));
+    }
+}
+
+// The windows get their events while a long rename or recovery works, not only before and
+// after it (here every file is a tenth of a second on the run clock).
+TEST(Umbenennen, TheWindowsRepaintDuringARenameAndItsRecovery) {
+    SerienUmgebung u;
+    const fs::path dir = u / "serie";
+    fs::create_directory(dir);
+    std::map<std::string, std::pair<std::string, std::string>> namen;
+    const std::vector<std::string> files = SechsDateien(dir, namen);
+    ASSERT_TRUE(GetoetetBei(files, Rueckwaerts(), 10));
+    auto uhr = std::chrono::steady_clock::now();
+    setLaufuhrLeser([&] { return uhr += std::chrono::milliseconds(100); });
+    // What the folder held at each pump: temporaries, and whether the journal was there.
+    std::vector<std::pair<size_t, bool>> gesehen;
+    u.host.beimPumpen = [&](int) {
+        gesehen.push_back({Temporaere(dir), fs::exists(dir / ".brivel-rename.journal")});
+    };
+    const size_t temporaere = Temporaere(dir);
+    ASSERT_GT(temporaere, 1u);
+    ASSERT_TRUE(UmbenennenWiederherstellen(dir));
+    bool zwischen = false;  // a pump while some but not all files were back
+    for (const auto& [t, j] : gesehen) zwischen = zwischen || (t > 0 && t < temporaere);
+    EXPECT_TRUE(zwischen);
+
+    gesehen.clear();
+    std::vector<std::string> alle;
+    for (int i = 1; i <= 6; ++i)
+        alle.push_back((dir / ("pre00" + std::to_string(i) + ".jpg")).string());
+    ASSERT_TRUE(DateienUmbenennenAusfuehren(alle, Rueckwaerts()));
+    bool waehrend = false;  // a pump while the run's journal was there
+    for (const auto& [t, j] : gesehen) waehrend = waehrend || j;
+    EXPECT_TRUE(waehrend);
+    setLaufuhrLeser({});
+    u.host.beimPumpen = nullptr;
 }

@@ -65,8 +65,8 @@ bool dekodieren(const uint8_t* data, size_t size, TIEBitmap* dst, ImageFileInfo&
             uint64_t verfuegbar = 0;
             if (!SpeicherReichtFuer(bedarf, verfuegbar)) {
                 reason = "not enough memory for the image (" + std::to_string(kopf.width) + " x " +
-                         std::to_string(kopf.height) + ": about " + SpeicherText(bedarf) +
-                         " needed, " + SpeicherText(verfuegbar, false) + " available)";
+                         std::to_string(kopf.height) + ": " +
+                         SpeicherZahlenText(bedarf, verfuegbar) + ")";
                 return false;
             }
         }

@@ -211,8 +211,6 @@ void ImageView::paintEvent(QPaintEvent*) {
     }
     drawBrushCircle(p);
     if (rulers_) paintRulers(p);
-    p.end();
-    Q_EMIT painted();
 }
 
 void ImageView::resizeEvent(QResizeEvent* event) {

@@ -61,7 +61,6 @@ Q_SIGNALS:
     void viewChange();
     void mouseMoved(int x, int y);
     void mouseEntered();
-    void painted();
     void viewDoubleClicked();
     // Mouse press, move with the left button held, release and leave, in view coordinates.
     void mousePressed(int x, int y, Qt::MouseButton button);

@@ -481,15 +481,15 @@ void TBrivelBasis_Form::ordnerWechseln(DateiPane& seite, std::string& aktFolder)
 // Views
 
 void TBrivelBasis_Form::connectViews() {
+    // The right info bar shows nothing while its view is empty, the left one keeps its zoom.
     connect(links_->view, &ImageView::viewChange, this, [this] {
         if (!gflag_NoViewChange) SynchronizeRechts();
-        links_->zoom->setText(QString::number(static_cast<int>(links_->model.Zoom())));
+        links_->zeigeZoom();
     });
     connect(rechts_->view, &ImageView::viewChange, this, [this] {
         if (!gflag_NoViewChange) SynchronizeLinks();
-        rechts_->zoom->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
+        setInfoRechts();
     });
-    connect(rechts_->view, &ImageView::painted, this, [this] { setInfoRechts(); });
     connect(links_->view, &ImageView::mouseEntered, this, [this] { links_->view->setFocus(); });
     connect(rechts_->view, &ImageView::mouseEntered, this, [this] { rechts_->view->setFocus(); });
     connect(links_->view, &ImageView::mouseMoved, this, [this](int x, int y) {
@@ -536,7 +536,7 @@ bool TBrivelBasis_Form::BildLadenLinks(const std::string& name) {
     SynchronizeRechts();
     DateiNameLinks = name;
     links_->name->setText(ToQString(name));
-    links_->zoom->setText(QString::number(static_cast<int>(links_->model.Zoom())));
+    links_->zeigeZoom();
     CheckUndoStatusrechts();
     if (gflag_retusche && rechts_->model.HasImage() &&
         links_->model.IEBitmap().PixelFormat() != rechts_->model.IEBitmap().PixelFormat()) {
@@ -574,7 +574,7 @@ bool TBrivelBasis_Form::BildLadenRechts(const std::string& name) {
     const QFileInfo fi(ToQString(name));
     SaveDialogRechts_InitialDir = FromQString(fi.absolutePath() + "/");
     SaveDialogRechts_FileName = name;
-    rechts_->zoom->setText(QString::number(static_cast<int>(rechts_->model.Zoom())));
+    rechts_->zeigeZoom();
     if (!flagb_commander && PageControl_BildCommand->currentWidget() == seiteCommander.seite) {
         PageControl_BildCommand->setCurrentWidget(seiteBilder.seite);
         PageControl_BildCommand->repaint();
@@ -598,11 +598,13 @@ void TBrivelBasis_Form::setRechtsFarbLabel(int x, int y) { rechts_->setFarbLabel
 void TBrivelBasis_Form::SynchronizeRechts() {
     rechts_->folge(*links_);
     links_->zeigeZoom();
+    setInfoRechts();
 }
 
 void TBrivelBasis_Form::SynchronizeLinks() {
     links_->folge(*rechts_);
-    rechts_->zeigeZoom();
+    links_->zeigeZoom();
+    setInfoRechts();
 }
 
 void TBrivelBasis_Form::zoomToggle(ImageView* view) {

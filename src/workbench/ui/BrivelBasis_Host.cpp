@@ -115,8 +115,10 @@ void TBrivelBasis_Form::repaintView(Ansicht which) {
     if (which == Ansicht::Links) {
         if (!m.HasImage()) setNameLinks("");
         setInfoLinks();
-    } else if (!m.HasImage() && rechts_->name->text() != ToQString(TXT_SYMBOLBILDS)) {
-        setNameRechts("", 0);
+    } else {
+        if (!m.HasImage() && rechts_->name->text() != ToQString(TXT_SYMBOLBILDS))
+            setNameRechts("", 0);
+        setInfoRechts();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "foundation/BrivelGlobals.h"
+#include "foundation/ui/TextSetzen.h"
 #include "foundation/ui/UiConvert.h"
 #include "imaging/bitmap/BildFehler.h"
 #include "imaging/io/BildDatei.h"
@@ -82,38 +83,39 @@ bool BrivelBildPane::laden(const std::string& file, std::string& error) {
 void BrivelBildPane::setInfo() {
     const TIEBitmap& bmp = model.IEBitmap();
     if (bmp.IsEmpty()) {
-        for (QLabel* l : {breite, hoehe, format, zoom, x, y, r, g, b, h}) l->clear();
+        for (QLabel* l : {breite, hoehe, format, zoom, x, y, r, g, b, h}) textSetzen(l, {});
         return;
     }
-    breite->setText("Width: " + QString::number(bmp.Width()));
-    hoehe->setText("Height: " + QString::number(bmp.Height()));
-    format->setText("Format: " + ToQString(getPixelFormatString(bmp)));
+    textSetzen(breite, "Width: " + QString::number(bmp.Width()));
+    textSetzen(hoehe, "Height: " + QString::number(bmp.Height()));
+    textSetzen(format, "Format: " + ToQString(getPixelFormatString(bmp)));
     zeigeZoom();
 }
 
-void BrivelBildPane::zeigeZoom() { zoom->setText(QString::number(static_cast<int>(model.Zoom()))); }
+void BrivelBildPane::zeigeZoom() {
+    textSetzen(zoom, QString::number(static_cast<int>(model.Zoom())));
+}
 
 void BrivelBildPane::setFarbLabel(int sx, int sy) {
     const PixelAnzeige a =
         getPixelAnzeige(model.IEBitmap(), model.XScr2Bmp(sx), model.YScr2Bmp(sy));
     if (!a.innen) {
-        for (QLabel* l : {x, y, r, g, b, h}) l->clear();
+        for (QLabel* l : {x, y, r, g, b, h}) textSetzen(l, {});
         return;
     }
-    x->setText(ToQString(a.x));
-    y->setText(ToQString(a.y));
+    textSetzen(x, ToQString(a.x));
+    textSetzen(y, ToQString(a.y));
     if (a.farbe) {
-        r->setText(ToQString(a.r));
-        g->setText(ToQString(a.g));
-        b->setText(ToQString(a.b));
+        textSetzen(r, ToQString(a.r));
+        textSetzen(g, ToQString(a.g));
+        textSetzen(b, ToQString(a.b));
     }
-    if (a.helligkeit) h->setText(ToQString(a.h));
+    if (a.helligkeit) textSetzen(h, ToQString(a.h));
 }
 
 void BrivelBildPane::folge(const BrivelBildPane& other) {
     gflag_NoViewChange = true;
     view->setZoom(other.model.Zoom());
     view->setViewXY(other.model.ViewX(), other.model.ViewY());
-    zeigeZoom();
     gflag_NoViewChange = false;
 }

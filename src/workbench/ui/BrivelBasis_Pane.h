@@ -32,11 +32,14 @@ public:
     // Reads a file into the model in its stored format and remembers its name there. On failure
     // the model is unchanged and error holds the file layer's reason.
     bool laden(const std::string& file, std::string& error);
-    // Width, height, format and zoom labels; an empty image empties the whole info bar.
+    // Width, height, format and zoom labels; an empty image empties the whole info bar. Every
+    // label is written only when its text changes, so a call that changes nothing costs nothing.
     void setInfo();
+    // The zoom label alone, also for an empty image.
     void zeigeZoom();
     // Pixel readout for the view position (sx, sy); emptied outside the image.
     void setFarbLabel(int sx, int sy);
-    // Takes the other side's zoom and scroll position without reporting it back.
+    // Takes the other side's zoom and scroll position without reporting it back; the caller
+    // shows the new zoom.
     void folge(const BrivelBildPane& other);
 };

@@ -193,6 +193,7 @@ bool TBrivelBasis_Form::retuscheBereit() {
     if (!malbar(r.PixelFormat())) {
         r.SetPixelFormat(ie24RGB);
         rechts_->model.Update();
+        setInfoRechts();
         neu = true;
     }
     if (l.PixelFormat() != r.PixelFormat()) {

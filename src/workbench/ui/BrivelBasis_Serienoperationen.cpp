@@ -1,14 +1,18 @@
 #include "workbench/ui/BrivelBasis_Serienoperationen.h"
 
 #include <QAbstractButton>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/BrivelGlobals.h"
@@ -80,6 +84,56 @@ std::vector<std::string> listenReihenfolge(TBrivelBasis_Form& f,
     return v;
 }
 
+// A rename moves each file of its folder once or twice. A file model that watches the folder
+// reads it whole again after every change the window's events pass on, so a run over
+// thousands of files that lets the window repaint would crawl. While the run works no file
+// model of the window watches; afterwards each reads again the folders it shows (the list its
+// root, the tree its root and every open folder) and watches them again.
+class OrdnerOhneWache {
+public:
+    explicit OrdnerOhneWache(TBrivelBasis_Form& f)
+        : seiten_{{{f.dateienLinks.dateiModell, nullptr},
+                   {f.dateienRechts.dateiModell, nullptr},
+                   {f.dateienLinks.ordnerModell, f.dateienLinks.baum},
+                   {f.dateienRechts.ordnerModell, f.dateienRechts.baum}}} {
+        for (const auto& [m, baum] : seiten_)
+            if (m) m->setOption(QFileSystemModel::DontWatchForChanges, true);
+    }
+    ~OrdnerOhneWache() {
+        for (const auto& [m, baum] : seiten_) {
+            if (!m) continue;
+            m->setOption(QFileSystemModel::DontWatchForChanges, false);
+            // A model reads a folder again when it is fetched after it was its root.
+            const QString wurzel = m->rootPath();
+            QStringList offen;
+            if (baum) offenSammeln(*baum, baum->rootIndex(), offen);
+            for (const QString& o : offen) m->setRootPath(o);
+            m->setRootPath(QString());
+            m->setRootPath(wurzel);
+            for (const QString& o : offen) {
+                const QModelIndex i = m->index(o);
+                if (m->canFetchMore(i)) m->fetchMore(i);
+            }
+        }
+    }
+    OrdnerOhneWache(const OrdnerOhneWache&) = delete;
+    OrdnerOhneWache& operator=(const OrdnerOhneWache&) = delete;
+
+private:
+    // The folders open in a tree.
+    static void offenSammeln(const QTreeView& baum, const QModelIndex& eltern, QStringList& out) {
+        auto* m = static_cast<QFileSystemModel*>(baum.model());
+        for (int r = 0; r < m->rowCount(eltern); ++r) {
+            const QModelIndex i = m->index(r, 0, eltern);
+            if (!baum.isExpanded(i)) continue;
+            out << m->filePath(i);
+            offenSammeln(baum, i, out);
+        }
+    }
+
+    std::array<std::pair<QFileSystemModel*, QTreeView*>, 4> seiten_;
+};
+
 void UmbenennenClick(TBrivelBasis_Form& f) {
     f.setInfoLinksText("");
     f.setInfoLinksColor(RGBFarbe(245, 245, 245));
@@ -89,10 +143,13 @@ void UmbenennenClick(TBrivelBasis_Form& f) {
     f.LaufStarten(art, [&](LaufKontext& k) {
         UmbenennenLaufBeginnen();
         UmbenennenErgebnis e;
-        if (MRename_Form && MRename_Form->exec() == 1)
+        if (MRename_Form && MRename_Form->exec() == 1) {
+            OrdnerOhneWache ohneWache(f);
             DateienUmbenennenAusfuehren(listenReihenfolge(f, k.dateien), MRename_Form->Regel(), &e);
-        // Only a file renamed may leave the views showing a name that is gone.
-        UmbenennenLaufBeenden(e.umbenannt > 0);
+        }
+        // Only a file renamed (by the run or by the recovery it started with) may leave the
+        // views showing a name that is gone.
+        UmbenennenLaufBeenden(e.umbenannt + e.wiederhergestellt > 0);
         // A refused file ends the run as a failed series operation: red label, error box.
         k.fehlgeschlagen = e.fehler;
     });

@@ -4,6 +4,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,14 @@ void FlachesTiff(const fs::path& p, uint32_t w, uint32_t h) {
 
 class BildDateiSpeicherTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetSpeicherVerfuegbarLesen({}); }
+    // The kept reading does not age while a test runs, however slow the machine.
+    void SetUp() override {
+        SetSpeicherLesungUhr([] { return std::chrono::steady_clock::time_point{}; });
+    }
+    void TearDown() override {
+        SetSpeicherVerfuegbarLesen({});
+        SetSpeicherLesungUhr({});
+    }
 };
 
 constexpr uint32_t kSeite = 8192;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,10 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
+
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "foundation/Farben.h"
 #include "foundation/Konstanten.h"
@@ -77,6 +82,55 @@ protected:
         ASSERT_NE(b, nullptr) << name;
         b->click();
         QCoreApplication::processEvents();
+    }
+
+    // The folder a numbered backwards rename of pre001 .. pre006 (every target held by another
+    // file of the run; "content N" in preN) leaves when it is killed, written as the run writes
+    // it: the journal of every holder, then `bewegt` of them under their temporary names; in
+    // the second phase all six moved, the journal of the moved ones, and `umbenannt` of them
+    // under their new names. A note in the log folder lets the program start find it.
+    fs::path unterbrochen(UmbenennenPhase phase, int bewegt, int umbenannt = 0) {
+        const fs::path dir = tmp / "unterbrochen";
+        fs::create_directories(dir);
+        std::vector<UmbenennenEintrag> halter;
+        for (int i = 1; i <= 6; ++i) {
+            const std::string alt = "pre00" + std::to_string(i) + ".jpg";
+            std::ofstream(dir / alt) << "content " << i;
+            halter.push_back({alt + "~rename", alt, "pre00" + std::to_string(7 - i) + ".jpg"});
+        }
+        gb_ProtokollOrdner = (tmp / "Documents" / "brivel").string() + "/";
+        std::string grund;
+        EXPECT_TRUE(UmbenennenJournalSchreiben(dir, UmbenennenPhase::Freimachen, halter, grund))
+            << grund;
+        if (phase == UmbenennenPhase::Umbenennen) bewegt = 6;
+        for (int i = 0; i < bewegt; ++i) fs::rename(dir / halter[i].alt, dir / halter[i].temp);
+        if (phase == UmbenennenPhase::Umbenennen) {
+            EXPECT_TRUE(UmbenennenJournalSchreiben(dir, phase, halter, grund)) << grund;
+            for (int i = 0; i < umbenannt; ++i)
+                fs::rename(dir / halter[i].temp, dir / halter[i].neu);
+        }
+        gb_ProtokollOrdner.clear();
+        return dir;
+    }
+
+    // Content -> name of every file in dir but the journal.
+    static std::map<std::string, std::string> inhalte(const fs::path& dir) {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (e.path().filename() == ".brivel-rename.journal") continue;
+            std::ifstream in(e.path());
+            out[std::string(std::istreambuf_iterator<char>(in), {})] = e.path().filename().string();
+        }
+        return out;
+    }
+
+    // preN holds "content N" (old names) or "content 7-N" (new names).
+    static std::map<std::string, std::string> namen(bool neu) {
+        std::map<std::string, std::string> out;
+        for (int i = 1; i <= 6; ++i)
+            out["content " + std::to_string(i)] =
+                "pre00" + std::to_string(neu ? 7 - i : i) + ".jpg";
+        return out;
     }
 
     static int vorkommen(const std::string& text, const std::string& was) {
@@ -219,22 +273,39 @@ TEST_F(SerienTest, RenameActionEnablesItsWholeBox) {
     EXPECT_FALSE(w.Edit_Alt->isEnabled());
 }
 
-// A rename killed in some folder is finished when the program starts: the folder is found
-// through its note in the log folder.
-TEST_F(SerienTest, StartFinishesAKilledRename) {
-    const fs::path dir = tmp / "anderswo";
-    fs::create_directories(dir);
-    std::ofstream(dir / "a.jpg~rename") << "a";
-    gb_ProtokollOrdner = (tmp / "Documents" / "brivel").string() + "/";
-    std::string grund;
-    ASSERT_TRUE(UmbenennenJournalSchreiben(dir, UmbenennenPhase::Umbenennen,
-                                           {{"a.jpg~rename", "a.jpg", "b.jpg"}}, grund))
-        << grund;
-    gb_ProtokollOrdner.clear();
-    start();
-    EXPECT_TRUE(fs::exists(dir / "b.jpg"));
-    EXPECT_FALSE(fs::exists(dir / "a.jpg~rename"));
-    EXPECT_FALSE(fs::exists(dir / ".brivel-rename.journal"));
+// A rename killed in some folder is finished when the program starts (the folder is found
+// through its note in the log folder), and the status label says what became of it, in the
+// colour of a plain line: undone in the first phase, finished in the second.
+TEST_F(SerienTest, StartFinishesAKilledRenameAndSaysSo) {
+    struct Fall {
+        const char* was;
+        UmbenennenPhase phase;
+        int bewegt, umbenannt;
+        bool neu;           // every file under its new name afterwards (else its old one)
+        std::string label;  // after the folder
+    };
+    const Fall faelle[] = {
+        {"first phase", UmbenennenPhase::Freimachen, 4, 0, false,
+         " was undone: 4 files have their old names"},
+        {"second phase", UmbenennenPhase::Umbenennen, 6, 2, true, " finished: 4 files renamed"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        const fs::path dir = unterbrochen(f.phase, f.bewegt, f.umbenannt);
+        ProtokollRichEd().Clear();
+        restart();
+        EXPECT_EQ(inhalte(dir), namen(f.neu));
+        EXPECT_FALSE(fs::exists(dir / ".brivel-rename.journal"));
+        const std::string label = (f.neu ? "Interrupted rename in " : "An interrupted rename in ") +
+                                  dir.string() + f.label;
+        EXPECT_EQ(form->oben.info->text().trimmed().toStdString(), label);
+        EXPECT_NE(form->oben.info->palette().color(QPalette::Window), ToQColor(clRed));
+        bool schwarz = false;
+        for (const LogRun& r : ProtokollRichEd().Runs())
+            if (r.text.find(label) != std::string::npos) schwarz = r.color == clBlack;
+        EXPECT_TRUE(schwarz) << ProtokollRichEd().PlainText();
+        fs::remove_all(dir);
+    }
 }
 
 // A stuck rename found at the start turns the label red, and its text says what to do.
@@ -244,15 +315,18 @@ TEST_F(SerienTest, StartSaysHowToFinishAStuckRename) {
     std::ofstream(dir / "a.jpg~rename") << "moved";
     std::ofstream(dir / "a.jpg") << "other a";
     std::ofstream(dir / "b.jpg") << "other b";
+    std::ofstream(dir / "c.jpg~rename") << "moved c";  // one that can be finished
     gb_ProtokollOrdner = (tmp / "Documents" / "brivel").string() + "/";
     std::string grund;
-    ASSERT_TRUE(UmbenennenJournalSchreiben(dir, UmbenennenPhase::Umbenennen,
-                                           {{"a.jpg~rename", "a.jpg", "b.jpg"}}, grund))
+    ASSERT_TRUE(UmbenennenJournalSchreiben(
+        dir, UmbenennenPhase::Umbenennen,
+        {{"a.jpg~rename", "a.jpg", "b.jpg"}, {"c.jpg~rename", "c.jpg", "d.jpg"}}, grund))
         << grund;
     gb_ProtokollOrdner.clear();
     ProtokollRichEd().Clear();
     start();
     EXPECT_TRUE(fs::exists(dir / "a.jpg~rename"));
+    EXPECT_TRUE(fs::exists(dir / "d.jpg"));
     EXPECT_EQ(form->oben.info->text().trimmed().toStdString(),
               "Move b.jpg out of " + dir.string() +
                   ", then rename again to finish the interrupted rename");
@@ -263,6 +337,84 @@ TEST_F(SerienTest, StartSaysHowToFinishAStuckRename) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find(dir.string() + " finished:"), std::string::npos) << log;
+}
+
+// Following the red line: after a kill the user selects what the list shows and renames
+// again with the same rule. The run finishes the interrupted rename, renames nothing else
+// there and says so in one line; it ends as a plain run (no red label, no error box).
+TEST_F(SerienTest, RenamingAgainAfterAKillEndsWithoutErrors) {
+    start();
+    struct Fall {
+        const char* was;
+        UmbenennenPhase phase;
+        int bewegt, umbenannt, gezeigt;  // gezeigt: files the list shows
+        bool neu;
+        std::string zeile;  // after the folder
+    };
+    const Fall faelle[] = {
+        {"first phase", UmbenennenPhase::Freimachen, 3, 0, 3, false,
+         " was undone: 3 files have their old names"},
+        {"second phase", UmbenennenPhase::Umbenennen, 6, 2, 2, true, " finished: 4 files renamed"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        const fs::path dir = unterbrochen(f.phase, f.bewegt, f.umbenannt);
+        openLeft(dir, f.gezeigt);
+        form->alleAuswaehlen();
+        form->ansichtLinks().IEBitmap().Allocate(4, 3, ie24RGB);
+        form->ansichtLinks().Update();
+        TMRename_Form fenster;
+        MRename_Form = &fenster;
+        QTimer antwort;  // the rule of the killed run, then Ok
+        QObject::connect(&antwort, &QTimer::timeout, &fenster, [&] {
+            if (!fenster.isVisible()) return;
+            fenster.AktionswahlGruppe->button(4)->setChecked(true);
+            fenster.Edit_NummListenPrefix->setText("pre");
+            fenster.Edit_NummListenSuffix->setText("");
+            fenster.SpinEd_NummStellen->setValue(3);
+            fenster.SpinEd_NummStart->setValue(1);
+            fenster.SpinEd_NummSchrittweite->setValue(1);
+            fenster.CheckBox_Reverse->setChecked(true);
+            fenster.SpeedButton_Ok->click();
+        });
+        antwort.start(10);
+        form->letzteMeldung.clear();
+        ProtokollRichEd().Clear();
+        klicken("Button_Umbenennen");
+        MRename_Form = nullptr;
+        EXPECT_EQ(inhalte(dir), namen(f.neu));
+        const std::string log = ProtokollRichEd().PlainText();
+        EXPECT_EQ(vorkommen(log, (f.neu ? "Interrupted rename in " : "An interrupted rename in ") +
+                                     dir.string() + f.zeile +
+                                     "; nothing else was renamed there. Select the files again "
+                                     "to rename them."),
+                  1)
+            << log;
+        EXPECT_EQ(vorkommen(log, "Error"), 0) << log;
+        EXPECT_EQ(vorkommen(log, "Old name:"), 0) << log;
+        EXPECT_EQ(form->letzteMeldung, "");
+        EXPECT_EQ(form->oben.info->text().trimmed().toStdString(), "Operation completed");
+        EXPECT_NE(form->oben.info->palette().color(QPalette::Window), ToQColor(clRed));
+        // Files took other names: the view may show one that is gone.
+        EXPECT_FALSE(form->ansichtLinks().HasImage());
+        EXPECT_FALSE(gflag_aktion);
+        // The list and the tree, which did not watch the folders while the run worked, watch
+        // them again: the list shows all six files, the tree a folder made beside the series.
+        auto* liste = form->dateienLinks.liste;
+        EXPECT_TRUE(
+            brivel_test::BisZu([&] { return liste->model()->rowCount(liste->rootIndex()) == 6; }));
+        const fs::path neu = tmp / (std::string("neu-") + (f.neu ? "2" : "1"));
+        fs::create_directory(neu);
+        QFileSystemModel* baum = form->dateienLinks.ordnerModell;
+        EXPECT_TRUE(brivel_test::BisZu([&] {
+            const QModelIndex eltern = baum->index(ToQString(tmp.path().string()));
+            for (int r = 0; r < baum->rowCount(eltern); ++r)
+                if (baum->fileName(baum->index(r, 0, eltern)) == ToQString(neu.filename().string()))
+                    return true;
+            return false;
+        }));
+        fs::remove_all(dir);
+    }
 }
 
 // A rename with a refused file ends as a failed series operation: the red label names the
