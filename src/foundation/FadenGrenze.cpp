@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -14,26 +15,27 @@ namespace {
 
 using namespace ProcDatei;
 
-// The limit of a full pids cgroup: the one at pfad under wurzel or one above it.
-std::optional<uint64_t> VollerPidsCgroup(const fs::path& wurzel, const std::string& pfad) {
-    std::optional<uint64_t> voll;
+// The limit with the least room so far; a later one replaces it only with less.
+struct Engste {
+    std::optional<uint64_t> raum;
+    std::string text;
+    void Pruefen(uint64_t grenze, uint64_t belegt, const std::string& name) {
+        const uint64_t r = belegt >= grenze ? 0 : grenze - belegt;
+        if (raum && *raum <= r) return;
+        raum = r;
+        text = name;
+    }
+};
+
+// The pids cgroups at pfad under wurzel and above it.
+void PidsGrenzen(const fs::path& wurzel, const std::string& pfad, Engste& e) {
     CgroupAufwaerts(wurzel, pfad, [&](const fs::path& dir) {
         const auto max = ZahlAus(dir / "pids.max");
         const auto belegt = ZahlAus(dir / "pids.current");
-        if (!voll && max && belegt && *belegt >= *max) voll = max;
+        if (max && belegt)
+            e.Pruefen(*max, *belegt,
+                      "the control group's limit of " + std::to_string(*max) + " tasks (pids.max)");
     });
-    return voll;
-}
-
-std::optional<uint64_t> PidsGrenze(const fs::path& proc, const fs::path& cgroup) {
-    const CgroupPfade pfade = CgroupPfadeLesen(proc, "pids");
-    std::optional<uint64_t> g;
-    if (pfade.v2) {
-        g = VollerPidsCgroup(cgroup, *pfade.v2);
-        if (!g) g = VollerPidsCgroup(cgroup / "unified", *pfade.v2);
-    }
-    if (!g && pfade.v1) g = VollerPidsCgroup(cgroup / "pids", *pfade.v1);
-    return g;
 }
 
 // Threads of the processes whose real user is uid.
@@ -52,35 +54,47 @@ uint64_t FaedenDesNutzers(const fs::path& proc, unsigned uid) {
     return n;
 }
 
+// The system's threads: the total of the fourth field of loadavg ("running/total").
+std::optional<uint64_t> AlleFaeden(const fs::path& proc) {
+    std::istringstream last(Text(proc / "loadavg").value_or(""));
+    std::string feld;
+    for (int i = 0; i < 4 && last >> feld; ++i) {
+    }
+    const size_t s = feld.find('/');
+    return s == std::string::npos ? std::nullopt : Zahl(feld.substr(s + 1));
+}
+
 }  // namespace
 
 FadenGrenze FadenGrenzeAus(const fs::path& proc, const fs::path& cgroup,
                            std::optional<uint64_t> prozessGrenze, unsigned uid,
-                           bool adressraumBegrenzt) {
+                           bool adressraumBegrenzt, uint64_t spanne) {
+    // On a tie the cgroup is named before the user and the user before the system.
+    Engste e;
+    const CgroupPfade pfade = CgroupPfadeLesen(proc, "pids");
+    if (pfade.v2) {
+        PidsGrenzen(cgroup, *pfade.v2, e);
+        PidsGrenzen(cgroup / "unified", *pfade.v2, e);
+    }
+    if (pfade.v1) PidsGrenzen(cgroup / "pids", *pfade.v1, e);
+    if (prozessGrenze)
+        e.Pruefen(*prozessGrenze, FaedenDesNutzers(proc, uid),
+                  "the user's limit of " + std::to_string(*prozessGrenze) +
+                      " processes and threads (RLIMIT_NPROC)");
+    const auto max = ZahlAus(proc / "sys" / "kernel" / "threads-max");
+    const auto alle = AlleFaeden(proc);
+    if (max && alle)
+        e.Pruefen(
+            *max, *alle,
+            "the system's limit of " + std::to_string(*max) + " threads (kernel.threads-max)");
     FadenGrenze g;
     g.adressraumBegrenzt = adressraumBegrenzt;
-    if (const auto pids = PidsGrenze(proc, cgroup)) {
-        g.erreicht = "the control group's limit of " + std::to_string(*pids) + " tasks (pids.max)";
-    } else if (prozessGrenze && FaedenDesNutzers(proc, uid) >= *prozessGrenze) {
-        g.erreicht = "the user's limit of " + std::to_string(*prozessGrenze) +
-                     " processes and threads (RLIMIT_NPROC)";
-    } else {
-        const auto max = ZahlAus(proc / "sys" / "kernel" / "threads-max");
-        // The fourth field of loadavg: running/total threads.
-        std::istringstream last(Text(proc / "loadavg").value_or(""));
-        std::string feld;
-        for (int i = 0; i < 4 && last >> feld; ++i) {
-        }
-        const size_t s = feld.find('/');
-        const auto alle = s == std::string::npos ? std::nullopt : Zahl(feld.substr(s + 1));
-        if (max && alle && *alle >= *max)
-            g.erreicht =
-                "the system's limit of " + std::to_string(*max) + " threads (kernel.threads-max)";
-    }
+    g.raum = e.raum;
+    if (e.raum && *e.raum < std::max<uint64_t>(spanne, 1)) g.erreicht = e.text;
     return g;
 }
 
-FadenGrenze FadenGrenzeLesen() {
+FadenGrenze FadenGrenzeLesen(uint64_t spanne) {
     rlimit nproc{}, as{};
     std::optional<uint64_t> prozessGrenze;
     // The limit does not bind root.
@@ -88,5 +102,5 @@ FadenGrenze FadenGrenzeLesen() {
         ::geteuid() != 0)
         prozessGrenze = nproc.rlim_cur;
     const bool adressraum = ::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY;
-    return FadenGrenzeAus("/proc", "/sys/fs/cgroup", prozessGrenze, ::getuid(), adressraum);
+    return FadenGrenzeAus("/proc", "/sys/fs/cgroup", prozessGrenze, ::getuid(), adressraum, spanne);
 }

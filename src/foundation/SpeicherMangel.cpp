@@ -3,6 +3,8 @@
 #include <new>
 #include <system_error>
 
+#include "foundation/TThreadPool.h"
+
 namespace {
 const std::string kKlein = "not enough memory";
 const std::string kGross = "Not enough memory";
@@ -28,5 +30,6 @@ std::string SpeicherMangelZeile(const std::exception& e, const FadenGrenze& gren
 }
 
 std::string SpeicherMangelZeile(const std::exception& e) {
-    return SpeicherMangelZeile(e, FadenStartFehler(e) ? FadenGrenzeLesen() : FadenGrenze{});
+    return SpeicherMangelZeile(
+        e, FadenStartFehler(e) ? FadenGrenzeLesen(TParallel::LaufFaeden()) : FadenGrenze{});
 }

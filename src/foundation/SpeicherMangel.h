@@ -13,12 +13,14 @@ bool FadenStartFehler(const std::exception& e);
 //   std::bad_alloc whose text begins "not enough memory"   that text, capitalised
 //   any other std::bad_alloc                               "Not enough memory: " + its text
 //   a thread that could not be started (FadenStartFehler), by grenze:
-//     a limit on threads reached                           "Cannot start a thread: " +
+//     a limit on threads that bound (grenze.erreicht)      "Cannot start a thread: " +
 //                                                          grenze.erreicht + " is reached"
 //     else under an address-space limit                    "Not enough memory: cannot start a
 //                                                          thread (" + its text + ")"
 //     else                                                 "Cannot start a thread (" + its
 //                                                          text + ")"
 std::string SpeicherMangelZeile(const std::exception& e, const FadenGrenze& grenze);
-// The same with the system's limits read (FadenGrenzeLesen) when a thread failed.
+// The same with the system's limits read when a thread failed (FadenGrenzeLesen, its span the
+// threads a run starts: TParallel::LaufFaeden). Read where the failure is caught: the limit
+// closest to use is named even when the run's threads have ended by then.
 std::string SpeicherMangelZeile(const std::exception& e);

@@ -7,11 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <memory>
-#include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -20,6 +22,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include "foundation/FadenGrenze.h"
 #include "foundation/Speicherbudget.h"
 
 bool TThreadPool::SetMinWorkerThreads(int value) {
@@ -51,6 +54,9 @@ namespace TParallel {
 
 void For(int stride, int first, int last, const std::function<void(int)>& fn, TThreadPool* pool) {
     if (last < first) return;
+    // A path that never started its workers (ArbeiterStarten) is capped before its first loop.
+    static std::once_flag begrenzt;
+    std::call_once(begrenzt, [] { ArbeiterBegrenzen(); });
     if (stride < 1) stride = 1;
     const long count = static_cast<long>(last) - first + 1;
     const long chunks = (count + stride - 1) / stride;
@@ -94,6 +100,32 @@ int ArbeiterZahl() {
     return std::max(static_cast<int>(std::clamp<size_t>(n, 1, 4096)) - 1, 1);
 }
 
+namespace {
+std::mutex deckelSperre;
+std::unique_ptr<oneapi::tbb::global_control> deckel;  // the cap, while one is needed
+std::atomic<int> gewuenscht{0};                       // workers without the cap
+}  // namespace
+
+constexpr uint64_t kFreiHalten = kEigeneFaeden + kUeberzaehligeArbeiter;
+
+int LaufFaeden() { return std::max(gewuenscht.load(), ArbeiterZahl()) + 1 + kFreiHalten; }
+
+bool ArbeiterBegrenzen() {
+    std::lock_guard lock(deckelSperre);
+    // The room first: reading it takes a while, and the cap stays until the new one is set.
+    const std::optional<uint64_t> raum = FadenGrenzeLesen(0).raum;
+    deckel.reset();
+    const int wunsch = ArbeiterZahl();
+    gewuenscht = wunsch;
+    if (!raum) return true;
+    const uint64_t neu = *raum > kFreiHalten ? *raum - kFreiHalten : 0;
+    const uint64_t moeglich = static_cast<uint64_t>(gesehen.load()) + neu;
+    if (moeglich >= static_cast<uint64_t>(wunsch)) return true;
+    deckel = std::make_unique<oneapi::tbb::global_control>(
+        oneapi::tbb::global_control::max_allowed_parallelism, static_cast<size_t>(moeglich) + 1);
+    return moeglich > 0;
+}
+
 uint64_t ArbeiterPlatz() {
     const int fehlend = ArbeiterZahl() - gesehen.load();
     if (fehlend <= 0) return 0;
@@ -118,6 +150,9 @@ void AllokatorArenenBegrenzen() {
 
 void ArbeiterStarten() {
     std::lock_guard lock(startSperre);
+    if (!ArbeiterBegrenzen())
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "no room for a worker thread");
     const int gewollt = ArbeiterZahl();
     AllokatorArenenBegrenzen();
     if (gesehen.load() >= gewollt) return;

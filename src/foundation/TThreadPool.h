@@ -60,15 +60,41 @@ uint64_t ArbeiterBelegung();
 // program calls this first thing, before any thread; ArbeiterStarten calls it too.
 void AllokatorArenenBegrenzen();
 
+// Threads of the program's own that a run starts at once beside the workers and its caller:
+// the stacks' writers and their helpers (P1, the most: its three writers, four threads that
+// measure its variants and their writes, nine in all).
+constexpr int kEigeneFaeden = 9;
+// Workers oneTBB starts beyond its parallelism limit: a worker still leaving one arena is not
+// handed to the next, which gets a new thread. Seen in P1 (whose own threads run loops in
+// several arenas at once): up to 5 with a limit of 1 worker, 1 or 2 with 3 or 8, more under a
+// debugger. oneTBB offers no bound on this below its hard limit of 256, so this is a margin
+// that covers what was seen, not a guarantee.
+constexpr int kUeberzaehligeArbeiter = 8;
+
+// Threads a run may start: the workers oneTBB may use without ArbeiterBegrenzen's cap, the
+// caller, kEigeneFaeden and kUeberzaehligeArbeiter.
+int LaufFaeden();
+
+// Caps oneTBB's parallelism (a global_control kept until the next call) so that its workers
+// fit the room for threads that the system's limits leave (FadenGrenzeLesen), less
+// kEigeneFaeden and kUeberzaehligeArbeiter; workers already running count as had. No cap when
+// the room holds every worker, or when no limit can be read. Returns false when not one more
+// worker fits and none runs: the cap is 1 then (a loop runs on its caller alone).
+// TParallel::For calls it before its first loop; ArbeiterStarten before every start.
+bool ArbeiterBegrenzen();
+
 // Starts every worker thread oneTBB may use now, before a run needs them: oneTBB starts its
-// workers from one another, where a thread that cannot be made ends the process. Each worker
+// workers from one another, where a thread that cannot be made ends the process. First the
+// workers are capped to the room for threads (ArbeiterBegrenzen). Each worker
 // makes its first allocation here, so that its arena is reserved too
 // (AllokatorArenenBegrenzen first). While workers keep
 // joining it waits for the rest (at most 5 s); after a quarter of a second without one (the
 // rest busy with tasks) it returns: the next call tries again. Once all run (they stay for
 // the process) this returns at once.
-// Throws a std::bad_alloc whose text is "not enough memory for the worker threads (about
-// <ArbeiterPlatz()>)" when the address space has no room for them; none is started then.
+// Throws a std::system_error resource_unavailable_try_again when the room for threads holds
+// no worker (ArbeiterBegrenzen false), and a std::bad_alloc whose text is "not enough memory
+// for the worker threads (about <ArbeiterPlatz()>)" when the address space has no room for
+// them; none is started then.
 void ArbeiterStarten();
 }  // namespace TParallel
 

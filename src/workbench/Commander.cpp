@@ -15,6 +15,7 @@
 #include "foundation/SpeicherMangel.h"
 #include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
+#include "foundation/TThreadPool.h"
 #include "stacking/CreateSubfolder.h"
 #include "stacking/FocusP148.h"
 #include "stacking/FocusSimple1.h"
@@ -334,6 +335,9 @@ ZeilenSchritt ZeileBearbeiten(const std::string& line, int i, int n, bool proces
     } else {
         CommanderErgebnis e;
         try {
+            // The workers fit the room for threads now, also for a line that never starts them
+            // (its loops ask oneTBB for them); the stacks start theirs after their memory check.
+            if (process) TParallel::ArbeiterBegrenzen();
             e = CommanderZeileAusfuehren(z, process, files, env, ops);
         } catch (const std::exception& ex) {
             const std::string speicher = SpeicherMangelZeile(ex);

@@ -44,17 +44,6 @@ constexpr const char* kArbeiterVar = "BRIVEL_KNAPP_ARBEITER";
 constexpr const char* kMessenVar = "BRIVEL_KNAPP_MESSEN";
 constexpr const char* kLogName = "knapp-log.txt";
 
-std::vector<std::string> PcbKopieren(const fs::path& dir) {
-    std::vector<std::string> files;
-    for (int i = 1; i <= 7; ++i) {
-        const std::string name = "pcb_00" + std::to_string(i) + ".jpg";
-        fs::copy_file(brivel_test::dataDir() / "pcb" / name, dir / name);
-        fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
-        files.push_back((dir / name).string());
-    }
-    return files;
-}
-
 // A line of /proc/self/status ("VmPeak:", "VmSize:").
 std::string StatusZeile(const std::string& schluessel) {
     std::ifstream s("/proc/self/status");
@@ -208,7 +197,7 @@ TEST(KnapperSpeicher, AStackUnderALimitedAddressSpaceEndsByItself) {
     for (const int arbeiter : {2, 8}) {
         for (const char* stack : {"S1", "S2", "P1", "average", "hdr", "substack", "collage"}) {
             TempDir dir;
-            const auto files = PcbKopieren(dir.path());
+            const auto files = brivel_test::PcbKopieren(dir.path());
             const Ausgang m = KindLaufen(stack, dir.path(), arbeiter, 0, true);
             const Bedarf b = BedarfLesen(m.log);
             ASSERT_GT(b.bedarf, 0u) << stack << " asked no memory check\n" << m.log;

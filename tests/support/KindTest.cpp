@@ -1,6 +1,7 @@
 #include "support/KindTest.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,11 +29,18 @@ KindAusgang KindTestLaufen(const KindAuftrag& auftrag) {
     std::vector<char*> envp;
     for (auto& v : umgebung) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::string exe = "/proc/self/exe", filter = "--gtest_filter=" + auftrag.test;
+    // A child that drops to another user may no longer read its /proc/self/exe.
+    std::error_code ec;
+    const std::filesystem::path selbst = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string exe = auftrag.nutzer != 0 && !ec ? selbst.string() : "/proc/self/exe", filter = "--gtest_filter=" + auftrag.test;
     char* argv[] = {exe.data(), filter.data(), nullptr};
     const rlim_t grenze = static_cast<rlim_t>(auftrag.adressraumMb) << 20;
     const rlimit r{grenze, grenze};
     const std::string ausgabe = auftrag.ausgabe.string();
+    const std::string cgroupProcs =
+        auftrag.cgroup.empty() ? "" : (auftrag.cgroup / "cgroup.procs").string();
+    const rlimit nproc{static_cast<rlim_t>(auftrag.prozessGrenze),
+                       static_cast<rlim_t>(auftrag.prozessGrenze)};
 
     KindAusgang a;
     const pid_t pid = ::fork();
@@ -42,6 +50,16 @@ KindAusgang KindTestLaufen(const KindAuftrag& auftrag) {
             if (aus >= 0) ::dup2(aus, 1);
         }
         if (auftrag.adressraumMb > 0) ::setrlimit(RLIMIT_AS, &r);
+        if (!cgroupProcs.empty()) {
+            // "0" moves the writer.
+            const int procs = ::open(cgroupProcs.c_str(), O_WRONLY);
+            if (procs < 0 || ::write(procs, "0", 1) != 1) ::_exit(125);
+            ::close(procs);
+        }
+        if (auftrag.prozessGrenze > 0 && ::setrlimit(RLIMIT_NPROC, &nproc) != 0) ::_exit(125);
+        if (auftrag.gruppe != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(auftrag.gruppe) != 0))
+            ::_exit(125);
+        if (auftrag.nutzer != 0 && ::setuid(auftrag.nutzer) != 0) ::_exit(125);
         ::execve(exe.c_str(), argv, envp.data());
         ::_exit(127);
     }

@@ -27,6 +27,18 @@ bool fehlendeDatenErlaubt() {
     return v != nullptr && *v != '\0';
 }
 
+std::vector<std::string> PcbKopieren(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    for (int i = 1; i <= 7; ++i) {
+        const std::string name = "pcb_00" + std::to_string(i) + ".jpg";
+        fs::copy_file(dataDir() / "pcb" / name, dir / name);
+        fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
+        files.push_back((dir / name).string());
+    }
+    return files;
+}
+
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: temporary folders and the sample data.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace brivel_test {
 
@@ -12,6 +13,10 @@ std::filesystem::path dataDir();
 std::string fehlendeBeispieldaten();
 // True when the environment variable BRIVEL_ALLOW_MISSING_DATA is set to a non-empty value.
 bool fehlendeDatenErlaubt();
+
+// Copies the sample series' seven frames (pcb_001.jpg .. pcb_007.jpg) into dir, writable by
+// their owner; their paths in order.
+std::vector<std::string> PcbKopieren(const std::filesystem::path& dir);
 
 // A fresh empty folder below the system temp folder, removed on destruction.
 class TempDir {
@@ -32,11 +37,11 @@ private:
 // For tests that need the sample series: a missing series fails the test (so that CI cannot
 // pass without it) unless BRIVEL_ALLOW_MISSING_DATA is set, which skips it with the reason.
 // Use in a test body or SetUp.
-#define BRIVEL_BEISPIELDATEN_NOETIG()                                                   \
-    do {                                                                                \
-        const std::string brivel_grund_ = brivel_test::fehlendeBeispieldaten();         \
-        if (!brivel_grund_.empty()) {                                                   \
-            if (brivel_test::fehlendeDatenErlaubt()) GTEST_SKIP() << brivel_grund_;     \
-            FAIL() << brivel_grund_ << " (set BRIVEL_ALLOW_MISSING_DATA=1 to skip)";    \
-        }                                                                               \
+#define BRIVEL_BEISPIELDATEN_NOETIG()                                                \
+    do {                                                                             \
+        const std::string brivel_grund_ = brivel_test::fehlendeBeispieldaten();      \
+        if (!brivel_grund_.empty()) {                                                \
+            if (brivel_test::fehlendeDatenErlaubt()) GTEST_SKIP() << brivel_grund_;  \
+            FAIL() << brivel_grund_ << " (set BRIVEL_ALLOW_MISSING_DATA=1 to skip)"; \
+        }                                                                            \
     } while (0)
