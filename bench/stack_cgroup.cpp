@@ -88,10 +88,7 @@ int Lauf(const std::string& stack, const fs::path& dir, bool pruefen, const fs::
     gflag_DateTimeFiles = false;
     gb_FocusSubStackSize = 5;
     gb_FocusSubStackOverlap = 2;
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".jpg") files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = brivel_test::SerienDateien(dir);
     const bool ok = brivel_test::StackNachNameLaufen(stack, files, dir.string());
     const bool abgewiesen = ProtokollRichEd().PlainText().find(
                                 "Not enough memory for this series") != std::string::npos;

@@ -38,12 +38,7 @@ namespace {
 const char* const kStacks[] = {"S1", "S2", "P1", "HDR", "average", "substack", "collage", "crop"};
 
 std::vector<std::string> Dateien(const fs::path& dir) {
-    std::vector<std::string> v;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".jpg" || e.path().extension() == ".tif")
-            v.push_back(e.path().string());
-    std::sort(v.begin(), v.end());
-    return v;
+    return brivel_test::SerienDateien(dir, true);
 }
 
 // The child: one stack over the JPEGs in dir; prints "estimate peak before".

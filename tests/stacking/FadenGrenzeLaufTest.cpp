@@ -140,10 +140,7 @@ TEST(FadenGrenzeLaufKind, Lauf) {
     gb_StackSchaerfe = 50;
     gb_StackStruktur = 50;
     gb_StackRauschRed = 40;
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(ordner))
-        if (e.path().extension() == ".jpg") files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = brivel_test::SerienDateien(ordner);
     int code = 1;
     try {
         code = brivel_test::StackNachNameLaufen(stack, files, ordner) ? 0 : 1;

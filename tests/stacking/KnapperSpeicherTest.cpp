@@ -30,6 +30,7 @@
 #include "support/HeadlessHost.h"
 #include "support/KindTest.h"
 #include "support/Laufzustand.h"
+#include "support/StackNachName.h"
 #include "support/TestSupport.h"
 #include "workbench/Commander.h"
 
@@ -144,10 +145,7 @@ TEST(KnapperSpeicherKind, Lauf) {
     gb_StackSchaerfe = 50;
     gb_StackStruktur = 50;
     gb_StackRauschRed = 40;
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(ordner))
-        if (e.path().extension() == ".jpg") files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = brivel_test::SerienDateien(ordner);
     const std::string s = stack;
     int code = 1;
     try {

@@ -36,14 +36,6 @@ constexpr const char* kOrdnerVar = "BRIVEL_GRUPPE_ORDNER";
 constexpr const char* kLogName = "gruppe-log.txt";
 constexpr int kParallel = 8;  // the caller and 7 workers, none started before the run
 
-void PcbKopieren(const fs::path& dir) {
-    for (int i = 1; i <= 7; ++i) {
-        const std::string name = "pcb_00" + std::to_string(i) + ".jpg";
-        fs::copy_file(brivel_test::dataDir() / "pcb" / name, dir / name);
-        fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
-    }
-}
-
 struct Ausgang {
     brivel_test::KindAusgang kind;
     std::string log;
@@ -52,7 +44,7 @@ struct Ausgang {
 // S1 over a fresh copy of the series, in a child that joins gruppe.
 Ausgang S1InGruppe(const brivel_test::SpeicherGruppe& gruppe) {
     TempDir dir;
-    PcbKopieren(dir.path());
+    brivel_test::PcbKopieren(dir.path());
     brivel_test::KindAuftrag auftrag;
     auftrag.test = "SpeicherGruppeKind.S1";
     auftrag.umgebung = {std::string(kGruppeVar) + "=" + gruppe.Pfad().string(),
@@ -87,10 +79,7 @@ TEST(SpeicherGruppeKind, S1) {
     setBrivelHost(&host);
     flagb_commander = false;
     gflag_StackShiftSI = true;
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(ordner))
-        if (e.path().extension() == ".jpg") files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = brivel_test::SerienDateien(ordner);
     const bool ok = brivel_test::StackNachNameLaufen("S1", files, ordner);
     std::ofstream(fs::path(ordner) / kLogName) << ProtokollRichEd().PlainText();
     setBrivelHost(nullptr);

@@ -2,6 +2,8 @@
 // Runs one of the eight stacks by its name over files in folder, with the settings the
 // memory tests and benchmarks use: "S1", "S2", "P1", "HDR", "average", "substack", "collage",
 // "crop". False for an unknown name, else the stack's result.
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,17 @@
 #include "stacking/Mitteln00.h"
 
 namespace brivel_test {
+
+// The series in ordner: its .jpg files (and .tif with mitTif), sorted by path.
+inline std::vector<std::string> SerienDateien(const std::filesystem::path& ordner,
+                                              bool mitTif = false) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(ordner))
+        if (e.path().extension() == ".jpg" || (mitTif && e.path().extension() == ".tif"))
+            files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 inline bool StackNachNameLaufen(const std::string& name, const std::vector<std::string>& files,
                                 const std::string& ordner) {
