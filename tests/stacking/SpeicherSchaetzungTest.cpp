@@ -38,8 +38,8 @@ constexpr const char* kOrdnerVar = "BRIVEL_SCHAETZUNG_ORDNER";
 constexpr const char* kFensterVar = "BRIVEL_SCHAETZUNG_FENSTER";
 constexpr const char* kMessName = "messung.txt";
 constexpr int kBilder = 5;  // the fewest a sub-stack takes
-constexpr int kZweiBereiche =
-    8;  // two sub-stacks (size 5, overlap 2): two tasks beside the main one
+// Two sub-stacks (size 5, overlap 2): two sub-stack tasks beside the main one.
+constexpr int kZweiBereiche = 8;
 constexpr int kLangeSerie = 14;  // the sample series twice
 
 struct Fall {
@@ -61,6 +61,8 @@ const Fall kFaelle[] = {
     {"HDR", false, false},
     {"average", false, false},
     {"substack", false, false},
+    {"substack", false, false, kZweiBereiche},
+    {"substack", false, true, kZweiBereiche},
     {"collage", false, false},
     {"collage", false, false, kLangeSerie},
     {"crop", false, false},
