@@ -174,7 +174,8 @@ std::string Nummer3(int k) {
 // live; one waiting or ended holds its six results (a waiting sub-stack task the last run's,
 // its result at the writer) until they are taken. The read-ahead of a running task's loop is
 // counted beside its end as well, though it has ended there: measured runs took up to about
-// an image more than the other buffers listed here (allocator and decoder leftovers).
+// an image (8 bits) or two (16 bits) more than the other buffers listed here, which that
+// covers; where exactly was not pinned down (the allocators' and decoders' leftovers).
 uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int n) {
     const int w = kopf.width, h = kopf.height, w2 = (w + 1) / 2, h2 = (h + 1) / 2;
     const TIEPixelFormat tiefe = kopf.pixelFormat == ie48RGB ? ie48RGB : ie24RGB;
