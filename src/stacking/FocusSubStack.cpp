@@ -24,6 +24,7 @@
 #include "foundation/SpeicherMangel.h"
 #include "foundation/StringUtils.h"
 #include "foundation/SystemUtils.h"
+#include "foundation/TThreadPool.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/HintergrundSchreiber.h"
 #include "stacking/LaufOrdner.h"
@@ -165,15 +166,55 @@ std::string Nummer3(int k) {
     return buf;
 }
 
-// The run's peak: the main task and two sub-stack tasks run at once; how much of them is held
-// at once depends on how they overlap.
-uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int) {
-    const int w = kopf.width, h = kopf.height;
+// The run's peak. The main task and one sub-stack task per range of the current pair (two
+// once the series has more than one range) are queued from this thread, which only polls and
+// takes none of them: as many of them run at once as oneTBB has workers, the others wait or
+// have ended. Per task (TTaskStackS2.cpp) in the working depth: a running one peaks at its end,
+// where its results are made while its planes, band sums, last image and band tasks still
+// live; one waiting or ended holds its six results (a waiting sub-stack task the last run's,
+// its result at the writer) until they are taken. The read-ahead of a running task's loop is
+// counted beside its end as well, though it has ended there: measured runs took up to about
+// an image (8 bits) or two (16 bits) more than the other buffers listed here, which that
+// covers; where exactly was not pinned down (the allocators' and decoders' leftovers).
+uint64_t SpeicherBedarf(const ImageFileInfo& kopf, int n) {
+    const int w = kopf.width, h = kopf.height, w2 = (w + 1) / 2, h2 = (h + 1) / 2;
+    const TIEPixelFormat tiefe = kopf.pixelFormat == ie48RGB ? ie48RGB : ie24RGB;
+    std::vector<SubStackBereich> bereiche;
+    SubStackBereiche(n, gb_FocusSubStackSize, gb_FocusSubStackOverlap, bereiche);
+    const int m = static_cast<int>(bereiche.size());
+    const int tasks = 1 + std::min(m, 2);
+    const int laufend = std::min(tasks, TParallel::ArbeiterZahl());
+    const uint64_t laeuft = SpeicherSumme({
+        {"the red, green, blue and weight sums", Bilder(4, w, h, ie32f)},
+        {"the two band sums and the detail sum", Bilder(3, w, h, ie48RGB)},
+        {"the last image, band 0's blur of it, the mean and the result", Bilder(4, w, h, tiefe)},
+        {"the weights' gamma-mapped copy of a 16-bit image, with its 2-pixel border",
+         tiefe == ie48RGB ? Bilder(1, w + 4, h + 4, tiefe) : 0},
+        {"band 1's halved blur and the blur of that", Bilder(2, w2, h2, tiefe)},
+        {"band 1's detail map", Bilder(1, w2, h2, ie48RGB)},
+        {"the loop's read-ahead: the next image as loaded, and its file read whole (no larger "
+         "than its pixels)",
+         Bilder(2, w, h, kopf.pixelFormat)},
+    });
+    const uint64_t haelt = SpeicherSumme({
+        {"the mean and the result", Bilder(2, w, h, tiefe)},
+        {"the weight sums", Bilder(1, w, h, ie32f)},
+        {"the two band sums and the detail sum", Bilder(3, w, h, ie48RGB)},
+    });
+    // The writer compresses a batch of four strips of about 256 KB per core at once, each
+    // thread into a strip of its own.
+    const uint64_t streifen = uint64_t{256} << 10;
     return SpeicherSumme({
-        {"each task's weighted sums and its band tasks' planes", Bilder(3 * 6, w, h, ie32f)},
-        {"each task's image, read-ahead, band sums and result",
-         Bilder(3 * 5, w, h, kopf.pixelFormat)},
-        {"the two views", Bilder(2, w, h, ie24RGB)},
+        {"the running tasks", static_cast<uint64_t>(laufend) * laeuft},
+        {"the tasks waiting or ended", static_cast<uint64_t>(tasks - laufend) * haelt},
+        {"the last pair's second sub-stack, still written while the next pair runs",
+         m >= 3 ? Bilder(1, w, h, tiefe) : 0},
+        {"the writer's compressed strips and each thread's raw strip",
+         (4 * static_cast<uint64_t>(CoreCount()) +
+          static_cast<uint64_t>(TParallel::ArbeiterZahl()) + 1) *
+             streifen},
+        {"the left view's first image of a range, and the next one's decoded beside it, as loaded",
+         Bilder(2, w, h, kopf.pixelFormat)},
     });
 }
 

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/BrivelGlobals.h"
@@ -35,7 +37,9 @@ constexpr const char* kStackVar = "BRIVEL_SCHAETZUNG_STACK";
 constexpr const char* kOrdnerVar = "BRIVEL_SCHAETZUNG_ORDNER";
 constexpr const char* kFensterVar = "BRIVEL_SCHAETZUNG_FENSTER";
 constexpr const char* kMessName = "messung.txt";
-constexpr int kBilder = 5;       // the fewest a sub-stack takes
+constexpr int kBilder = 5;  // the fewest a sub-stack takes
+// Two sub-stacks (size 5, overlap 2): two sub-stack tasks beside the main one.
+constexpr int kZweiBereiche = 8;
 constexpr int kLangeSerie = 14;  // the sample series twice
 
 struct Fall {
@@ -48,10 +52,19 @@ struct Fall {
 // The collage's search leaves memory with each thread that ran it: only a longer series
 // reaches all of them.
 const Fall kFaelle[] = {
-    {"S1", false, false},        {"S2", false, false},        {"S2", true, false},
-    {"S2", true, true},          {"P1", false, false},        {"P1", false, true},
-    {"HDR", false, false},       {"average", false, false},   {"substack", false, false},
-    {"collage", false, false},   {"collage", false, false, kLangeSerie},
+    {"S1", false, false},
+    {"S2", false, false},
+    {"S2", true, false},
+    {"S2", true, true},
+    {"P1", false, false},
+    {"P1", false, true},
+    {"HDR", false, false},
+    {"average", false, false},
+    {"substack", false, false},
+    {"substack", false, false, kZweiBereiche},
+    {"substack", false, true, kZweiBereiche},
+    {"collage", false, false},
+    {"collage", false, false, kLangeSerie},
     {"crop", false, false},
 };
 
@@ -139,8 +152,8 @@ TEST(SpeicherSchaetzungKind, Lauf) {
     const uint64_t spitze = ProzessStatusBytes("VmHWM");
     SetSpeicherBedarfBeobachter({});
     setBrivelHost(nullptr);
-    std::ofstream(ordner / kMessName) << schaetzung << ' ' << (spitze - std::min(spitze, vorher))
-                                      << ' ' << (ok ? 1 : 0) << '\n';
+    std::ofstream(ordner / kMessName)
+        << schaetzung << ' ' << (spitze - std::min(spitze, vorher)) << ' ' << (ok ? 1 : 0) << '\n';
 }
 
 // Every stack's estimate (the run frame's and its own, or the series stack's) covers the rise of
@@ -148,17 +161,17 @@ TEST(SpeicherSchaetzungKind, Lauf) {
 // on, and in the window's S2 that keeps its bands for the rework; and it is at most 1.6 times
 // that rise.
 TEST(SpeicherSchaetzung, EachStacksEstimateCoversItsRunsPeakAndNotFarMore) {
-    TempDir quelle8, quelle16, lang8;
-    Bilder(quelle8.path(), false, kBilder);
-    Bilder(quelle16.path(), true, kBilder);
-    Bilder(lang8.path(), false, kLangeSerie);
+    // The frames of each depth and length, made once.
+    std::map<std::pair<bool, int>, TempDir> quellen;
     for (const Fall& f : kFaelle) {
         SCOPED_TRACE(std::string(f.stack) + (f.fenster ? " (window)" : "") +
                      (f.sechzehn ? " 16-bit" : " 8-bit") + ", " + std::to_string(f.bilder) +
                      " frames");
-        ASSERT_TRUE(!f.sechzehn || f.bilder == kBilder);
+        const auto [it, neu] = quellen.try_emplace({f.sechzehn, f.bilder});
+        if (neu) Bilder(it->second.path(), f.sechzehn, f.bilder);
+        ASSERT_FALSE(HasFatalFailure());
+        const TempDir& quelle = it->second;
         TempDir dir;
-        const TempDir& quelle = f.bilder == kLangeSerie ? lang8 : f.sechzehn ? quelle16 : quelle8;
         for (const auto& e : fs::directory_iterator(quelle.path())) {
             fs::copy_file(e.path(), dir.path() / e.path().filename());
             fs::permissions(dir.path() / e.path().filename(), fs::perms::owner_write,
