@@ -103,6 +103,10 @@ void LaeufeUnterGrenzen(const std::string& art, const std::vector<int>& werte, S
             const Lauf l = KindLaufen(stack, auftrag);
             ASSERT_TRUE(l.ausgang.beendet) << "did not end";
             ASSERT_TRUE(l.ausgang.vonSelbst) << "ended by signal " << l.ausgang.code;
+            // Other processes of the user (nobody may be shared with the rest of the machine)
+            // can fill a small limit before the child starts: the limit refuses the program
+            // itself, and there is no run to judge.
+            if (l.ausgang.code == 126) continue;
             ASSERT_LT(l.ausgang.code, 125) << "the child could not be set up or started";
             const std::string zeile = "Cannot start a thread: " + grenzeText(wert) + " is reached";
             std::cout << stack << " under " << art << " " << wert << ": "

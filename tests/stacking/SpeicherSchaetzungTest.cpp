@@ -47,6 +47,10 @@ struct Fall {
     bool fenster;   // run as the window does: no Commander (S2 hands its bands to the rework)
     bool sechzehn;  // the frames as 16-bit TIFFs
     int bilder = kBilder;
+    // How far the estimate may lie above the rise. The collage counts what each thread that
+    // can take one of its searches keeps; over five frames its four searches may all land on
+    // two threads on a loaded machine (49 MB taken against 83 MB counted for five threads).
+    double hoechstens = 1.6;
 };
 
 // The collage's search leaves memory with each thread that ran it: only a longer series
@@ -63,7 +67,7 @@ const Fall kFaelle[] = {
     {"substack", false, false},
     {"substack", false, false, kZweiBereiche},
     {"substack", false, true, kZweiBereiche},
-    {"collage", false, false},
+    {"collage", false, false, kBilder, 1.8},
     {"collage", false, false, kLangeSerie},
     {"crop", false, false},
 };
@@ -159,7 +163,7 @@ TEST(SpeicherSchaetzungKind, Lauf) {
 // Every stack's estimate (the run frame's and its own, or the series stack's) covers the rise of
 // the peak resident memory its run really takes, in 8 and 16 bits, with alignment and backups
 // on, and in the window's S2 that keeps its bands for the rework; and it is at most 1.6 times
-// that rise.
+// that rise (the collage's short series a little more: see Fall).
 TEST(SpeicherSchaetzung, EachStacksEstimateCoversItsRunsPeakAndNotFarMore) {
     // The frames of each depth and length, made once.
     std::map<std::pair<bool, int>, TempDir> quellen;
@@ -181,7 +185,7 @@ TEST(SpeicherSchaetzung, EachStacksEstimateCoversItsRunsPeakAndNotFarMore) {
         ASSERT_TRUE(m.gelaufen);
         EXPECT_GE(m.schaetzung, m.anstieg)
             << Mb(m.schaetzung) << " MB estimated, " << Mb(m.anstieg) << " MB taken";
-        EXPECT_LE(static_cast<double>(m.schaetzung), 1.6 * static_cast<double>(m.anstieg))
+        EXPECT_LE(static_cast<double>(m.schaetzung), f.hoechstens * static_cast<double>(m.anstieg))
             << Mb(m.schaetzung) << " MB estimated, " << Mb(m.anstieg) << " MB taken";
         std::printf("%-10s %-6s %-6s %2d %6.0f MB estimated %6.0f MB taken %5.2f\n", f.stack,
                     f.fenster ? "window" : "", f.sechzehn ? "16-bit" : "8-bit", f.bilder,

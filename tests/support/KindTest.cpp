@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 extern char** environ;
@@ -61,7 +62,7 @@ KindAusgang KindTestLaufen(const KindAuftrag& auftrag) {
             ::_exit(125);
         if (auftrag.nutzer != 0 && ::setuid(auftrag.nutzer) != 0) ::_exit(125);
         ::execve(exe.c_str(), argv, envp.data());
-        ::_exit(127);
+        ::_exit(errno == EAGAIN ? 126 : 127);
     }
     if (pid < 0) return a;
     int status = 0;

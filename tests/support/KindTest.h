@@ -28,7 +28,9 @@ struct KindAuftrag {
 // The child gets this process's environment without GTEST_ variables and without those the
 // order sets (they are set anew). Between fork and exec it only calls async-signal-safe
 // functions: it opens its output, joins the cgroup, sets its limits and drops to its user
-// (no supplementary groups then); a child that cannot do one of these exits with 125.
+// (no supplementary groups then); a child that cannot do one of these exits with 125. One whose
+// start the user's process limit refuses (execve's EAGAIN: the user's tasks, of any process of
+// that user on the machine, are above RLIMIT_NPROC) exits with 126, any other failed start 127.
 KindAusgang KindTestLaufen(const KindAuftrag& auftrag);
 
 }  // namespace brivel_test
