@@ -2,8 +2,10 @@
 // The main window built for a test: settings and documents in a temporary home, message boxes
 // answered with their defaults, an options window beside it.
 #include <QCoreApplication>
+#include <QFileSystemModel>
 #include <QListView>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -84,8 +86,25 @@ protected:
     void openLeft(const fs::path& dir, int expectedRows) {
         form->oeffneOrdnerLinks(dir.string());
         auto* liste = form->dateienLinks.liste;
-        ASSERT_TRUE(brivel_test::BisZu(
-            [&] { return liste->model()->rowCount(liste->rootIndex()) == expectedRows; }, 5000))
+        // The rows of this folder: the list may still show the last folder's for a while.
+        const fs::path ordner = fs::canonical(dir);
+        const auto zeigtOrdner = [&] {
+            const QModelIndex wurzel = liste->rootIndex();
+            // The folders a rename read again may still be coming in and take the tree's
+            // current folder back: open it again, as a user would.
+            if (fs::weakly_canonical(form->ordnerLinks()) != ordner)
+                form->oeffneOrdnerLinks(dir.string());
+            if (liste->model()->rowCount(wurzel) != expectedRows) return false;
+            for (int r = 0; r < expectedRows; ++r) {
+                const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(liste->model());
+                const QModelIndex zeile = liste->model()->index(r, 0, wurzel);
+                const QString pfad = form->dateienLinks.dateiModell->filePath(
+                    proxy ? proxy->mapToSource(zeile) : zeile);
+                if (fs::weakly_canonical(pfad.toStdString()).parent_path() != ordner) return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(brivel_test::BisZu(zeigtOrdner, 10000))
             << "the list of " << dir << " never showed " << expectedRows << " rows";
         form->dateienLinks.liste->model()->sort(0);
         QCoreApplication::processEvents();
