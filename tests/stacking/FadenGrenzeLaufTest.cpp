@@ -22,6 +22,7 @@
 #include "foundation/BrivelGlobals.h"
 #include "foundation/BrivelHost.h"
 #include "foundation/Protokoll.h"
+#include "foundation/ProcDateien.h"
 #include "support/HeadlessHost.h"
 #include "support/KindTest.h"
 #include "support/Laufzustand.h"
@@ -37,21 +38,6 @@ constexpr const char* kStackVar = "BRIVEL_FADEN_STACK";
 constexpr const char* kOrdnerVar = "BRIVEL_FADEN_ORDNER";
 constexpr const char* kLogName = "faden-log.txt";
 constexpr int kArbeiter = 8;
-
-// A line of /proc/self/status ("Threads:").
-std::string StatusZeile(const std::string& schluessel) {
-    std::ifstream s("/proc/self/status");
-    std::string zeile;
-    while (std::getline(s, zeile))
-        if (zeile.rfind(schluessel, 0) == 0) return zeile;
-    return "";
-}
-
-size_t Anzahl(const std::string& text, const std::string& teil) {
-    size_t n = 0;
-    for (size_t p = text.find(teil); p != std::string::npos; p = text.find(teil, p + 1)) ++n;
-    return n;
-}
 
 // How a child ran: how it ended, what it logged.
 struct Lauf {
@@ -113,12 +99,12 @@ void LaeufeUnterGrenzen(const std::string& art, const std::vector<int>& werte, S
                       << (l.ausgang.code == 0 ? "result" : "no result") << ", " << Faeden(l.log)
                       << std::endl;
             if (l.ausgang.code == 0) {
-                EXPECT_EQ(Anzahl(l.log, "Cannot start a thread"), 0u) << l.log;
+                EXPECT_EQ(brivel_test::Vorkommen(l.log, "Cannot start a thread"), 0u) << l.log;
             } else {
                 EXPECT_EQ(l.ausgang.code, 1) << l.log;
-                EXPECT_EQ(Anzahl(l.log, "Cannot start a thread"), 1u) << l.log;
-                EXPECT_EQ(Anzahl(l.log, zeile), 1u) << l.log;
-                EXPECT_EQ(Anzahl(l.log, "ot enough memory"), 0u) << l.log;
+                EXPECT_EQ(brivel_test::Vorkommen(l.log, "Cannot start a thread"), 1u) << l.log;
+                EXPECT_EQ(brivel_test::Vorkommen(l.log, zeile), 1u) << l.log;
+                EXPECT_EQ(brivel_test::Vorkommen(l.log, "ot enough memory"), 0u) << l.log;
             }
         }
     }
@@ -152,8 +138,8 @@ TEST(FadenGrenzeLaufKind, Lauf) {
         Protokoll(std::string("escaped: ") + e.what());
         code = 3;
     }
-    std::string faeden = StatusZeile("Threads:");
-    faeden.erase(0, faeden.find_first_not_of("Threads: \t"));
+    const std::string faeden =
+        std::to_string(ProcDatei::EintragAus("/proc/self/status", "Threads").value_or(0));
     // oneTBB's limit less the caller: 0 where the run found no room for a worker.
     const size_t grenze = oneapi::tbb::global_control::active_value(
         oneapi::tbb::global_control::max_allowed_parallelism);

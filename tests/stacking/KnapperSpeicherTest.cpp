@@ -22,6 +22,7 @@
 #include "foundation/Protokoll.h"
 #include "foundation/SpeicherMangel.h"
 #include "foundation/Speicherbudget.h"
+#include "foundation/SystemUtils.h"
 #include "imaging/io/BildDatei.h"
 #include "stacking/Collage00.h"
 #include "stacking/FocusP148.h"
@@ -44,15 +45,6 @@ constexpr const char* kOrdnerVar = "BRIVEL_KNAPP_ORDNER";
 constexpr const char* kArbeiterVar = "BRIVEL_KNAPP_ARBEITER";
 constexpr const char* kMessenVar = "BRIVEL_KNAPP_MESSEN";
 constexpr const char* kLogName = "knapp-log.txt";
-
-// A line of /proc/self/status ("VmPeak:", "VmSize:").
-std::string StatusZeile(const std::string& schluessel) {
-    std::ifstream s("/proc/self/status");
-    std::string zeile;
-    while (std::getline(s, zeile))
-        if (zeile.rfind(schluessel, 0) == 0) return zeile;
-    return "";
-}
 
 struct Ausgang {
     bool vonSelbst = false;  // exited, not killed by a signal
@@ -104,12 +96,6 @@ std::string Klein(std::string t) {
     return t;
 }
 
-size_t Anzahl(const std::string& text, const std::string& teil) {
-    size_t n = 0;
-    for (size_t p = text.find(teil); p != std::string::npos; p = text.find(teil, p + 1)) ++n;
-    return n;
-}
-
 }  // namespace
 
 // The child: one stack over the folder its parent names, the log written beside the images,
@@ -129,11 +115,8 @@ TEST(KnapperSpeicherKind, Lauf) {
         SetSpeicherBedarfBeobachter([gesehen = false](uint64_t bedarf) mutable {
             if (gesehen) return;
             gesehen = true;
-            std::istringstream z(StatusZeile("VmSize:").substr(7));
-            unsigned long long kb = 0;
-            z >> kb;
             Protokoll("need: " + std::to_string(bedarf) +
-                      " address space: " + std::to_string(kb * 1024));
+                      " address space: " + std::to_string(ProzessStatusBytes("VmSize")));
         });
     } else {
         // Past the up-front memory check: the run itself meets the limit.
@@ -177,7 +160,7 @@ TEST(KnapperSpeicherKind, Lauf) {
         Protokoll(std::string("escaped: ") + e.what());
         code = 3;  // an exception left the stack
     }
-    Protokoll(StatusZeile("VmPeak:"));
+    Protokoll("VmPeak: " + std::to_string(ProzessStatusBytes("VmPeak") >> 20) + " MB");
     std::ofstream(fs::path(ordner) / kLogName) << ProtokollRichEd().PlainText();
     setBrivelHost(nullptr);
     std::exit(code);
@@ -213,7 +196,7 @@ TEST(KnapperSpeicher, AStackUnderALimitedAddressSpaceEndsByItself) {
                 EXPECT_TRUE(a.code == 0 || a.code == 1) << a.code << "\n" << a.log;
                 EXPECT_EQ(a.log.find("Serious internal Error"), std::string::npos) << a.log;
                 if (a.code == 1) {
-                    EXPECT_EQ(Anzahl(Klein(a.log), "not enough memory"), 1u) << a.log;
+                    EXPECT_EQ(brivel_test::Vorkommen(Klein(a.log), "not enough memory"), 1u) << a.log;
                 }
                 if (anteil == anteile[0]) {
                     EXPECT_EQ(a.code, 1) << a.log;

@@ -8,6 +8,12 @@
 
 namespace brivel_test {
 
+size_t Vorkommen(const std::string& text, const std::string& teil) {
+    size_t n = 0;
+    for (size_t p = text.find(teil); p != std::string::npos; p = text.find(teil, p + 1)) ++n;
+    return n;
+}
+
 std::filesystem::path dataDir() { return std::filesystem::path(BRIVEL_TEST_DATA_DIR); }
 
 std::string fehlendeBeispieldaten() {

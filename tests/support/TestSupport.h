@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the tests: temporary folders and the sample data.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ bool fehlendeDatenErlaubt();
 // Copies the sample series' seven frames (pcb_001.jpg .. pcb_007.jpg) into dir, writable by
 // their owner; their paths in order.
 std::vector<std::string> PcbKopieren(const std::filesystem::path& dir);
+
+// How often teil stands in text (overlapping places counted).
+size_t Vorkommen(const std::string& text, const std::string& teil);
 
 // A fresh empty folder below the system temp folder, removed on destruction.
 class TempDir {
