@@ -93,6 +93,9 @@ void LaeufeUnterGrenzen(const std::string& art, const std::vector<int>& werte, S
             // can fill a small limit before the child starts: the limit refuses the program
             // itself, and there is no run to judge.
             if (l.ausgang.code == 126) continue;
+            // A test program in a folder closed to other users cannot be started as nobody.
+            if (l.ausgang.code == 127 && auftrag.nutzer != 0)
+                GTEST_SKIP() << "the child cannot be started as its user from this folder";
             ASSERT_LT(l.ausgang.code, 125) << "the child could not be set up or started";
             const std::string zeile = "Cannot start a thread: " + grenzeText(wert) + " is reached";
             std::cout << stack << " under " << art << " " << wert << ": "
